@@ -1,0 +1,71 @@
+# Build conventions of the suite: every deliverable keeps its Windows file name in
+# build/bin (ELF files found through $ORIGIN run paths), warnings are errors-in-waiting,
+# and tests are GoogleTest executables registered with CTest under a name prefix.
+
+set(SUITE_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+set(SUITE_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/tests)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${SUITE_BIN_DIR})
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${SUITE_BIN_DIR})
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
+
+add_compile_options(-Wall -Wextra)
+
+# SUITE_SANITIZE=address builds everything with AddressSanitizer (a separate build tree).
+set(SUITE_SANITIZE "" CACHE STRING "Sanitizer to build with (address, undefined or empty)")
+if(SUITE_SANITIZE)
+  add_compile_options(-fsanitize=${SUITE_SANITIZE} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${SUITE_SANITIZE})
+endif()
+
+# A program under its Windows name: suite_add_program(<target> <WindowsName.exe> [SUBDIR dir] SOURCES ...)
+function(suite_add_program target winname)
+  cmake_parse_arguments(ARG "" "SUBDIR" "SOURCES" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  _suite_windows_name(${target} ${winname} "${ARG_SUBDIR}")
+endfunction()
+
+# A shared library under its Windows name: suite_add_dll(<target> <Name.dll> [SUBDIR dir] SOURCES ...)
+function(suite_add_dll target winname)
+  cmake_parse_arguments(ARG "" "SUBDIR" "SOURCES" ${ARGN})
+  add_library(${target} SHARED ${ARG_SOURCES})
+  _suite_windows_name(${target} ${winname} "${ARG_SUBDIR}")
+endfunction()
+
+function(_suite_windows_name target winname subdir)
+  get_filename_component(base ${winname} NAME_WE)
+  get_filename_component(ext ${winname} LAST_EXT)
+  set(outdir ${SUITE_BIN_DIR})
+  set(rpath "$ORIGIN")
+  if(subdir)
+    set(outdir ${SUITE_BIN_DIR}/${subdir})
+    set(rpath "$ORIGIN:$ORIGIN/..")
+  endif()
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${base} PREFIX "" SUFFIX "${ext}"
+    RUNTIME_OUTPUT_DIRECTORY ${outdir}
+    LIBRARY_OUTPUT_DIRECTORY ${outdir}
+    BUILD_RPATH "${rpath}")
+endfunction()
+
+# A GoogleTest executable whose tests CTest lists as <prefix>.<Suite>.<Test>:
+# suite_add_gtest(<target> PREFIX <prefix> SOURCES ... LIBS ... [ENVIRONMENT VAR=value ...])
+function(suite_add_gtest target)
+  cmake_parse_arguments(ARG "" "PREFIX" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${target} PRIVATE
+    SUITE_BIN_DIR="${SUITE_BIN_DIR}"
+    SUITE_TEST_BIN_DIR="${SUITE_TEST_BIN_DIR}"
+    SUITE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${SUITE_TEST_BIN_DIR}
+    BUILD_RPATH "${SUITE_BIN_DIR}")
+  if(NOT ARG_PREFIX)
+    set(ARG_PREFIX ${target})
+  endif()
+  gtest_discover_tests(${target}
+    TEST_PREFIX "${ARG_PREFIX}."
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}")
+endfunction()

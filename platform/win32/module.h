@@ -1,0 +1,29 @@
+// Libraries loaded at run time by name (LoadLibraryW over dlopen).
+#pragma once
+
+#include <string>
+
+#include "platform/win32/types.h"
+
+// A bare name is searched in the program's folder first, as Windows does; a path is taken
+// as given (with Windows separators and case rules). Failure: nullptr with
+// ERROR_MOD_NOT_FOUND, or ERROR_BAD_EXE_FORMAT for a file that is no loadable library.
+HMODULE LoadLibraryW(LPCWSTR fileName);
+HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE reserved, DWORD flags);
+FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
+BOOL FreeLibrary(HMODULE module);
+// nullptr names the program; the result is the module that holds the calling code otherwise.
+HMODULE GetModuleHandleW(LPCWSTR moduleName);
+// The full path of a module (nullptr: the program), cut to `size` characters with the
+// terminator, as Windows does (ERROR_INSUFFICIENT_BUFFER when cut).
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
+
+#define LOAD_WITH_ALTERED_SEARCH_PATH 0x00000008
+#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
+
+namespace win32 {
+// The folder searched first for bare library names (the program's folder), also the
+// folder LOAD_LIBRARY_SEARCH_SYSTEM32 means; the environment variable
+// PLATFORM_SYSTEM_DIR names the system folder when set.
+std::wstring SystemDirectory();
+}  // namespace win32
