@@ -6,6 +6,7 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/handle.h"
 #include "platform/win32/text.h"
+#include "platform/win32/strings.h"
 #include "platform/win32/format.h"
 #include "platform/win32/paths.h"
 #include "platform/win32/files.h"
