@@ -1,0 +1,4 @@
+# The HTTP client: libcurl, and pugixml for the proxy settings file.
+find_package(CURL REQUIRED)
+find_package(pugixml CONFIG REQUIRED)
+target_link_libraries(updater_core PUBLIC CURL::libcurl pugixml::pugixml)
