@@ -43,6 +43,17 @@ TEST(PathUtil, ModulePathIsTheRunningExecutable) {
   EXPECT_EQ(GetModuleDir() + L"/" + GetFileNameOfPath(expected), expected);
 }
 
+TEST(PathUtil, ClearReadOnlyMakesAReadOnlyFileWritable) {
+  CTestFolder folder;
+  folder.Write("locked.exe", "x");
+  std::wstring path = folder.Wide() + L"\\locked.exe";
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY);
+  ClearReadOnly(path);
+  EXPECT_FALSE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY);
+  ClearReadOnly(folder.Wide() + L"\\missing.exe");  // nothing to do, no failure
+}
+
 TEST(TextUtil, BracketIPv6Host) {
   const std::pair<const wchar_t*, const wchar_t*> cases[] = {
       {L"::1", L"[::1]"},
