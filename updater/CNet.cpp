@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 #include <pugixml.hpp>
 
 #include "LogFile.h"
@@ -22,6 +23,7 @@ constexpr long kLowSpeedBytes = 1, kLowSpeedSeconds = 5;
 constexpr long kDownloadTimeoutSeconds = 3600;
 constexpr long kProbeTimeoutSeconds = 5;
 constexpr int kAbortTransfer = 42;
+constexpr size_t kFileBufferBytes = 1 << 20;
 
 void Log(int level, const char* where, const std::wstring& text) {
   LogFile::GetInstance()->WriteLine(level, where, text);
@@ -317,6 +319,9 @@ bool CNet::Download(const std::wstring& url, const std::wstring& hostHeader,
     Log(kError, "CNet::Download", L"打开文件失败:" + path);
     return false;
   }
+  // Packages are large: write them in big blocks rather than stdio's default few KiB.
+  std::vector<char> fileBuffer(kFileBufferBytes);
+  std::setvbuf(file, fileBuffer.data(), _IOFBF, fileBuffer.size());
 
   CEasyTransfer transfer;
   CURL* curl = transfer.Handle();
