@@ -30,13 +30,11 @@ void Log(int level, const char* where, const std::wstring& text) {
 }
 
 // libcurl's process-wide state is set up once, whatever number of CNet objects and
-// threads come and go, and torn down when the process ends.
+// threads come and go. It is never torn down: another thread may still be transferring
+// while the process ends, and the system reclaims everything then.
 void InitCurlOnce() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    curl_global_init(CURL_GLOBAL_ALL);
-    std::atexit(curl_global_cleanup);
-  });
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
 }
 
 std::mutex& CaFileLock() {
