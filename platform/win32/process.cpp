@@ -441,6 +441,11 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode) {
   if (process == kCurrentProcess) _exit(static_cast<int>(exitCode));
   CProcessRef ref(process);
   if (!ref || !ref.Allows(PROCESS_TERMINATE)) return FALSE;
+  // An ended process that is not yet reaped would still take the signal.
+  if (ref->State().HasEnded()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
   ref->State().NoteTerminated(exitCode);
   if (PidfdSendSignal(ref->State().PidFd(), SIGKILL) != 0) {
     SetLastError(errno == ESRCH ? ERROR_ACCESS_DENIED : Win32ErrorFromErrno(errno));
