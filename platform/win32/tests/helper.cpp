@@ -5,6 +5,7 @@
 //   mutex-hold NAME READY [own] creates the mutex (owning it with "own"), writes CREATED
 //                               or EXISTS to READY, waits until killed
 //   mutex-race NAME GATE OUT    waits for GATE to exist, then does as mutex-hold
+//   messagebox OUT CAPTION TEXT TYPE  shows a box, writes its result to OUT
 //   mapping-write NAME TEXT READY  opens the mapping, writes TEXT at its start, flushes,
 //                               writes READY, waits until killed
 #include <unistd.h>
@@ -61,6 +62,12 @@ int main(int argc, char** argv) {
     while (access(argv[3], F_OK) != 0) usleep(1000);
     WriteWhole(argv[4], CreateMutexResult(argv[2], false));
     WaitForever();
+  }
+  if (mode == "messagebox" && argc == 6) {
+    int result = MessageBoxW(nullptr, win32::Utf8ToWide(argv[4]).c_str(), win32::Utf8ToWide(argv[3]).c_str(),
+                             static_cast<UINT>(std::atoi(argv[5])));
+    WriteWhole(argv[2], std::to_string(result));
+    return 0;
   }
   if (mode == "mapping-write" && argc == 5) {
     HANDLE mapping = OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, win32::Utf8ToWide(argv[2]).c_str());
