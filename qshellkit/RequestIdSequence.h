@@ -17,7 +17,7 @@ template <typename InUse>
 quint32 next(quint32& last, InUse&& inUse) {
   constexpr quint64 count = quint64(LAST) - FIRST + 1;
   for (quint64 tried = 0; tried < count; ++tried) {
-    last = (last >= LAST || last < FIRST - 1) ? FIRST : last + 1;
+    last = (last >= LAST || last < BEFORE_FIRST) ? FIRST : last + 1;
     if (!inUse(last)) return last;
   }
   return 0;

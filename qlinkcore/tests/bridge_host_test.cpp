@@ -5,6 +5,8 @@
 #include <QWeakPointer>
 
 #include <climits>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
