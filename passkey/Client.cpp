@@ -94,6 +94,14 @@ bool HasAssertionParts(const WEBAUTHN_ASSERTION* a) {
          a->cbAuthenticatorData != 0 && a->pbSignature && a->cbSignature != 0;
 }
 
+// The library stays loaded as long as the implementation lives, whatever the binding found.
+void ReleaseImpl(ClientImpl*& impl) noexcept {
+  if (!impl) return;
+  if (impl->binding.module) impl->loader.Free(impl->binding.module);
+  delete impl;
+  impl = nullptr;
+}
+
 }  // namespace
 
 Client::Client() : m_impl(nullptr) {
@@ -106,21 +114,14 @@ Client::Client(Client&& other) noexcept : m_impl(other.m_impl) { other.m_impl = 
 
 Client& Client::operator=(Client&& other) noexcept {
   if (this != &other) {
-    ReleaseImpl();
+    ReleaseImpl(m_impl);
     m_impl = other.m_impl;
     other.m_impl = nullptr;
   }
   return *this;
 }
 
-Client::~Client() { ReleaseImpl(); }
-
-void Client::ReleaseImpl() noexcept {
-  if (!m_impl) return;
-  if (m_impl->binding.module) m_impl->loader.Free(m_impl->binding.module);
-  delete m_impl;
-  m_impl = nullptr;
-}
+Client::~Client() { ReleaseImpl(m_impl); }
 
 Capabilities Client::GetCapabilities() const {
   if (!m_impl) return {static_cast<int>(CapabilityState::LibraryNotLoaded), 0, 0, kModNotFound};

@@ -96,8 +96,6 @@ class PASSKEYBRIDGE_API Client {
   Status DeletePlatformCredential(const std::vector<unsigned char>& credentialId) const;
 
  private:
-  void ReleaseImpl() noexcept;
-
   detail::ClientImpl* m_impl;
 };
 
