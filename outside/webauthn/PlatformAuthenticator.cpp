@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include <openssl/crypto.h>
+
 #include "outside/webauthn/CborWriter.h"
 #include "outside/webauthn/CredentialStore.h"
 #include "outside/webauthn/PlatformKey.h"
@@ -77,6 +79,17 @@ std::vector<uint8_t> AttestationObjectNone(const std::vector<uint8_t>& authentic
   return w.Data();
 }
 
+// Removes the credentials `match` picks, wiping their keys first; false when none matched.
+template <class Match>
+bool Forget(std::vector<STORED_CREDENTIAL>& credentials, Match match) {
+  auto end = std::stable_partition(credentials.begin(), credentials.end(),
+                                   [&](const STORED_CREDENTIAL& c) { return !match(c); });
+  if (end == credentials.end()) return false;
+  for (auto it = end; it != credentials.end(); ++it) OPENSSL_cleanse(it->privateKey.data(), it->privateKey.size());
+  credentials.erase(end, credentials.end());
+  return true;
+}
+
 }  // namespace
 
 bool CPlatformAuthenticator::Available() { return !CCredentialStore::Path().empty(); }
@@ -123,11 +136,9 @@ HRESULT CPlatformAuthenticator::MakeCredential(PCWEBAUTHN_RP_ENTITY_INFORMATION 
 
   // A new discoverable credential replaces the one the same account had with this party.
   if (credential.discoverable) {
-    credentials.erase(std::remove_if(credentials.begin(), credentials.end(),
-                                     [&](const STORED_CREDENTIAL& c) {
-                                       return c.discoverable && c.rpId == rpId && c.userHandle == credential.userHandle;
-                                     }),
-                      credentials.end());
+    Forget(credentials, [&](const STORED_CREDENTIAL& c) {
+      return c.discoverable && c.rpId == rpId && c.userHandle == credential.userHandle;
+    });
   }
   made.credentialId = credential.id;
   made.residentKey = credential.discoverable;
@@ -187,8 +198,6 @@ HRESULT CPlatformAuthenticator::DeleteCredential(DWORD cbCredentialId, const BYT
   CCredentialStore store;
   if (HRESULT hr = store.Open(); FAILED(hr)) return hr;
   auto& credentials = store.Credentials();
-  auto end = std::remove_if(credentials.begin(), credentials.end(), [&](const STORED_CREDENTIAL& c) { return c.id == id; });
-  if (end == credentials.end()) return NTE_NOT_FOUND;
-  credentials.erase(end, credentials.end());
+  if (!Forget(credentials, [&](const STORED_CREDENTIAL& c) { return c.id == id; })) return NTE_NOT_FOUND;
   return store.Save();
 }
