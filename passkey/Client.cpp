@@ -1,5 +1,6 @@
 #include "passkey/Client.h"
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ bool Bound(const ClientImpl* impl) {
 // on as replacement characters or a silently shortened text (an rp id cut at a NUL would name
 // another relying party).
 bool Utf8ToUtf16(const std::string& utf8, std::wstring& wide) {
-  if (utf8.empty() || utf8.find('\0') != std::string::npos) return false;
+  if (utf8.empty() || utf8.size() > static_cast<size_t>(INT_MAX) || utf8.find('\0') != std::string::npos) return false;
   int length = static_cast<int>(utf8.size());
   int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, nullptr, 0);
   if (size <= 0) return false;
