@@ -113,7 +113,7 @@ std::string JsonString(const std::string& utf8) {
 
 void AppendToTranscript(const std::string& transcript, LPCWSTR text, LPCWSTR caption, UINT type, int answer) {
   const char* name = NameOfResult(answer);
-  std::string line = "{\"caption\":" + JsonString(win32::WideToUtf8(caption ? caption : L"")) +
+  std::string line = "{\"caption\":" + JsonString(win32::WideToUtf8(caption)) +
                      ",\"text\":" + JsonString(win32::WideToUtf8(text ? text : L"")) +
                      ",\"type\":" + std::to_string(type) +
                      ",\"answer\":" + (name ? JsonString(name) : std::string("null")) + "}\n";
@@ -162,7 +162,7 @@ int ShowDialog(LPCWSTR text, LPCWSTR caption, UINT type) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return 0;
   }
-  QMessageBox box(IconFor(type), QString::fromWCharArray(caption ? caption : L"Error"),
+  QMessageBox box(IconFor(type), QString::fromWCharArray(caption),
                   QString::fromWCharArray(text ? text : L""));
   std::vector<std::pair<QAbstractButton*, int>> buttons;
   for (const auto& [standard, id] : ButtonsFor(type)) buttons.emplace_back(box.addButton(standard), id);
@@ -181,6 +181,7 @@ int ShowDialog(LPCWSTR text, LPCWSTR caption, UINT type) {
 }  // namespace
 
 int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
+  if (!caption) caption = L"Error";  // the title Windows gives a box without one
   const char* script = std::getenv("PLATFORM_MESSAGEBOX_SCRIPT");
   int answer = (script && *script) ? NextScriptedAnswer(script) : ShowDialog(text, caption, type);
   if (const char* transcript = std::getenv("PLATFORM_MESSAGEBOX_TRANSCRIPT"); transcript && *transcript)

@@ -29,8 +29,8 @@ bool RunsImage(HANDLE process, const std::string& wanted) {
 bool IsClientRunning(HANDLE& instanceMutex) {
   std::wstring name = ReadInstanceMutexName();
   instanceMutex = CreateMutexW(nullptr, TRUE, name.c_str());
-  if (GetLastError() == ERROR_ALREADY_EXISTS) return true;
-  if (!name.empty()) return false;
+  if (instanceMutex && GetLastError() == ERROR_ALREADY_EXISTS) return true;
+  if (instanceMutex && !name.empty()) return false;
   std::wstring clientPath = ReadClientBinPath();
   return !clientPath.empty() && FindClientProcesses(clientPath, false);
 }

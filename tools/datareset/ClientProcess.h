@@ -7,8 +7,8 @@
 
 // Creates ClientInstanceMutex (initially owned, kept in `instanceMutex` until the program
 // ends, so that no client starts during the reset) and reports whether the client runs:
-// the mutex existed before. Without an instance name no mutex can tell, so a process
-// running the client's image counts as a running client.
+// the mutex existed before. Without an instance name (or when the mutex cannot be made)
+// no mutex can tell, so a process running the client's image counts as a running client.
 bool IsClientRunning(HANDLE& instanceMutex);
 
 // Whether a process runs the client's image (`clientPath`); with `endThem`, every such

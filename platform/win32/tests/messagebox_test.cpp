@@ -44,7 +44,7 @@ TEST_F(CScriptedBoxes, AnswersAreTakenInOrderAcrossProcessesAndEveryBoxIsTranscr
             "\"type\":36,\"answer\":\"IDYES\"}\n"
             "{\"caption\":\"Other\",\"text\":\"Text\",\"type\":32,\"answer\":\"IDNO\"}\n"
             "{\"caption\":\"c\",\"text\":\"unknown answer\",\"type\":0,\"answer\":null}\n"
-            "{\"caption\":\"\",\"text\":\"t\",\"type\":1,\"answer\":\"IDOK\"}\n"
+            "{\"caption\":\"Error\",\"text\":\"t\",\"type\":1,\"answer\":\"IDOK\"}\n"
             "{\"caption\":\"c\",\"text\":\"no answer left\",\"type\":0,\"answer\":null}\n");
 }
 
