@@ -41,7 +41,7 @@ uint64_t Fnv1a(const std::string& bytes) {
 std::string RuntimeDirectory() {
   if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg && IsPrivateFolderOfMine(xdg))
     return xdg;
-  std::string folder = TempFolder() + "/platform-runtime-" + std::to_string(geteuid());
+  std::string folder = TempFolder() + "/suite-runtime-" + std::to_string(geteuid());
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     SetLastError(Win32ErrorFromErrno(errno));
     return std::string();

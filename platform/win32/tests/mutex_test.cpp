@@ -147,7 +147,7 @@ TEST(RuntimeFolder, RefusesAFolderOwnedBySomeoneElse) {
   setenv("TMPDIR", tmp.Path().c_str(), 1);
   unsetenv("XDG_RUNTIME_DIR");
   std::string made = win32::RuntimeDirectory();
-  EXPECT_EQ(made, tmp / ("platform-runtime-" + std::to_string(geteuid())));
+  EXPECT_EQ(made, tmp / ("suite-runtime-" + std::to_string(geteuid())));
   struct stat st;
   ASSERT_EQ(stat(made.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
