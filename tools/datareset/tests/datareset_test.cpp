@@ -125,8 +125,8 @@ class CDataResetFlow : public ::testing::TestWithParam<Flow> {
 
   std::string ClientPath() const { return m_install + "/" + GetParam().clientFile; }
 
-  // The tool, the client and its settings, a data folder with the user's data, and a
-  // program named by the client path's first word, which must never be started.
+  // The tool, the client and its settings, a data folder with the user's data, and
+  // programs that must never be started.
   void LayOutInstallation(const std::string& folder) {
     const Flow& flow = GetParam();
     fs::create_directories(folder + "/config");
@@ -137,8 +137,11 @@ class CDataResetFlow : public ::testing::TestWithParam<Flow> {
         << (flow.hasObjectName ? "<object_name>" + m_mutexName + "</object_name>" : "") << "<name>client</name></app></root>\n";
     fs::copy_file(std::string(SUITE_TEST_BIN_DIR) + "/sampleclient", folder + "/" + flow.clientFile);
     fs::copy_file(std::string(SUITE_BIN_DIR) + "/KWDataReset.exe", folder + "/KWDataReset.exe");
-    std::ofstream(folder + "/Quotes") << "#!/bin/sh\necho decoy >> \"$(dirname \"$0\")/client-events.log\"\n";
-    fs::permissions(folder + "/Quotes", fs::perms::owner_all);
+    // Programs named by the path up to one of its blanks.
+    for (const std::string& decoy : {folder + "/Quotes", folder.substr(0, folder.rfind(' '))}) {
+      std::ofstream(decoy) << "#!/bin/sh\necho decoy >> '" << folder << "/client-events.log'\n";
+      fs::permissions(decoy, fs::perms::owner_all);
+    }
     if (flow.hasDataFolder) {
       fs::create_directories(folder + "/data");
       std::ofstream(folder + "/data/userdata.txt") << "the user's data";
