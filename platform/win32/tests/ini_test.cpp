@@ -211,6 +211,8 @@ TEST(Ini, AWriterKilledMidWriteLeavesTheOldOrTheNewFileAndReadersNeverSeeHalfAFi
   // The next writer goes on from whatever the killed one left.
   EXPECT_TRUE(WritePrivateProfileStringW(L"s", L"counter", L"done", file.c_str()));
   EXPECT_EQ(ReadValue(file, L"counter"), L"done");
+  // ... and removes what the killed writer left half-written beside the file.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Native()), {}), 1);
 }
 
 TEST(Ini, ConcurrentWritersInSeveralProcessesAndThreadsLoseNoKey) {
