@@ -245,23 +245,42 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
   return TRUE;
 }
 
-errno_t _wfopen_s(FILE** file, const wchar_t* fileName, const wchar_t* mode) {
-  if (!file) return EINVAL;
-  *file = nullptr;
-  if (!fileName || !mode || !*mode) return EINVAL;
+namespace {
+
+// fopen with the CRT's mode letters; a failure also sets the Windows last error, as the
+// CRT's open does on Windows.
+errno_t OpenStream(FILE** file, const std::string& native, const std::wstring& mode) {
   std::string m;
-  for (const wchar_t* p = mode; *p && *p != L','; ++p)
-    if (*p != L't' && *p != L' ') m += static_cast<char>(*p);  // text mode: bytes as they are
-  if (m.empty() || (m[0] != 'r' && m[0] != 'w' && m[0] != 'a')) return EINVAL;
+  for (size_t i = 0; i < mode.size() && mode[i] != L','; ++i)
+    if (mode[i] != L't' && mode[i] != L' ') m += static_cast<char>(mode[i]);  // text mode: bytes as they are
+  if (m.empty() || (m[0] != 'r' && m[0] != 'w' && m[0] != 'a')) return errno = EINVAL;
   m += 'e';  // close-on-exec
-  std::string native = win32::ToNativePath(fileName);
   struct stat st;
   if (m.find_first_of("wa+") != std::string::npos && stat(native.c_str(), &st) == 0 && IsReadOnly(st)) {
-    errno = EACCES;
-    return EACCES;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return errno = EACCES;
   }
   *file = fopen(native.c_str(), m.c_str());
-  return *file ? 0 : errno;
+  if (*file) return 0;
+  int err = errno;
+  SetLastError(win32::ErrorForPath(err, native));
+  return errno = err;
+}
+
+}  // namespace
+
+errno_t _wfopen_s(FILE** file, const wchar_t* fileName, const wchar_t* mode) {
+  if (!file) return errno = EINVAL;
+  *file = nullptr;
+  if (!fileName || !mode || !*mode) return errno = EINVAL;
+  return OpenStream(file, win32::ToNativePath(fileName), mode);
+}
+
+errno_t fopen_s(FILE** file, const char* fileName, const char* mode) {
+  if (!file) return errno = EINVAL;
+  *file = nullptr;
+  if (!fileName || !mode || !*mode) return errno = EINVAL;
+  return OpenStream(file, win32::ToNativePath(std::string_view(fileName)), win32::Utf8ToWide(mode));
 }
 
 FILE* _wfopen(const wchar_t* fileName, const wchar_t* mode) {

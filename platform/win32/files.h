@@ -129,6 +129,8 @@ BOOL FindClose(HANDLE find);
 // The CRT's fopen with a wide name; mode may carry ",ccs=UTF-8" (ignored: files are bytes).
 errno_t _wfopen_s(FILE** file, const wchar_t* fileName, const wchar_t* mode);
 FILE* _wfopen(const wchar_t* fileName, const wchar_t* mode);
+// The same with a UTF-8 name. Both set the Windows last error when the open fails.
+errno_t fopen_s(FILE** file, const char* fileName, const char* mode);
 
 namespace win32 {
 // FILETIME (100 ns since 1601) from a POSIX time and back.

@@ -191,6 +191,7 @@ TEST(Files, TheReadOnlyAttributeIsTheWriteBitAndBlocksWritingAndDeleting) {
   EXPECT_FALSE(DeleteFileW(dir.Wide("sub").c_str()));
   EXPECT_EQ(LastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_EQ(_wfopen_s(&file, dir.Wide("absent").c_str(), L"rb"), ENOENT);
+  EXPECT_EQ(LastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
 TEST(Files, CreateAndRemoveDirectoryReportExistingNonEmptyAndMissingFolders) {
