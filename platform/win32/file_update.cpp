@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/win32/errors.h"
@@ -152,7 +153,16 @@ DWORD ReplaceFileContents(const std::string& nativePath, const std::string& byte
 
 void SyncFolderOf(const std::string& nativePath) { SyncFolder(nativePath); }
 
-DWORD UpdateFileLocked(const std::string& nativePath, bool create, const std::function<bool(std::string&)>& edit) {
+DWORD UpdateFileLocked(const std::string& linkOrPath, bool create, const std::function<bool(std::string&)>& edit) {
+  // A symbolic link stays a link: the file it points at is the one replaced.
+  std::string nativePath = linkOrPath;
+  struct stat link;
+  if (lstat(linkOrPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* target = realpath(linkOrPath.c_str(), nullptr)) {
+      nativePath = target;
+      free(target);
+    }
+  }
   bool created = false;
   DWORD error = ERROR_SUCCESS;
   int fd = OpenLockedCurrent(nativePath, create, created, error);

@@ -129,6 +129,11 @@ TEST(Ini, WritePrivateProfileStringCreatesReplacesAndDeletesLeavingOtherLinesAlo
   ASSERT_TRUE(WritePrivateProfileStringW(L"A", L"one", nullptr, file.c_str()));
   ASSERT_TRUE(WritePrivateProfileStringW(L"b", nullptr, nullptr, file.c_str()));
   EXPECT_EQ(dir.Read("w.ini"), "; keep me\n[A]\nnew=n\n\n");
+  // A link to the file stays a link.
+  std::filesystem::create_symlink(dir.Native("w.ini"), dir.Native("link.ini"));
+  ASSERT_TRUE(WritePrivateProfileStringW(L"A", L"via", L"link", dir.Wide("link.ini").c_str()));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Native("link.ini")));
+  EXPECT_EQ(dir.Read("w.ini"), "; keep me\n[A]\nnew=n\nvia=link\n\n");
   // Deleting what is not there succeeds and creates nothing.
   EXPECT_TRUE(WritePrivateProfileStringW(L"A", L"gone", nullptr, dir.Wide("none.ini").c_str()));
   EXPECT_FALSE(std::filesystem::exists(dir.Native("none.ini")));
