@@ -14,6 +14,7 @@
 #include "platform/win32/file_update.h"
 #include "platform/win32/files.h"
 #include "platform/win32/paths.h"
+#include "platform/win32/running_image.h"
 #include "platform/win32/text.h"
 
 namespace {
@@ -121,7 +122,7 @@ BOOL DeleteFileW(LPCWSTR fileName) {
   std::string path = win32::ToNativePath(fileName);
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) return win32::FailForPath(errno, path);
-  if (S_ISDIR(st.st_mode) || IsReadOnly(st)) return Fail(ERROR_ACCESS_DENIED);
+  if (S_ISDIR(st.st_mode) || IsReadOnly(st) || win32::IsRunningImage(st)) return Fail(ERROR_ACCESS_DENIED);
   if (unlink(path.c_str()) != 0) return win32::FailForPath(errno, path);
   return TRUE;
 }
@@ -138,6 +139,7 @@ BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
     if (failIfExists) return Fail(ERROR_FILE_EXISTS);
     if (dst.st_dev == st.st_dev && dst.st_ino == st.st_ino) return Fail(ERROR_SHARING_VIOLATION);  // onto itself
     if (S_ISDIR(dst.st_mode) || IsReadOnly(dst)) return Fail(ERROR_ACCESS_DENIED);
+    if (win32::IsRunningImage(dst)) return Fail(ERROR_SHARING_VIOLATION);
   }
   DWORD error = CopyInto(from, st, to, !failIfExists);
   if (error != ERROR_SUCCESS) return Fail(error);
@@ -157,7 +159,8 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
   if (targetExists) {
     // Windows never replaces a folder, nor a read-only file, nor anything with a folder.
     if (!replace) return Fail(ERROR_ALREADY_EXISTS);
-    if (S_ISDIR(dst.st_mode) || S_ISDIR(st.st_mode) || IsReadOnly(dst)) return Fail(ERROR_ACCESS_DENIED);
+    if (S_ISDIR(dst.st_mode) || S_ISDIR(st.st_mode) || IsReadOnly(dst) || win32::IsRunningImage(dst))
+      return Fail(ERROR_ACCESS_DENIED);
   }
   int r = replace ? rename(from.c_str(), to.c_str())
                   : renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);

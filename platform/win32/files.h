@@ -2,7 +2,8 @@
 // CloseHandle), copies, moves, folders, attributes and folder listings with wildcards.
 // Paths go through win32::ToNativePath ("\" or "/", names found without case). The
 // read-only attribute is the file's write permission, and is honoured as Windows honours
-// it (a read-only file cannot be written or deleted), also for root.
+// it (a read-only file cannot be written or deleted), also for root. The image of a running
+// program can be renamed but not deleted or overwritten, as on Windows.
 #pragma once
 
 #include <cstdio>
@@ -20,7 +21,6 @@
 #define FILE_APPEND_DATA 0x0004u
 #define FILE_READ_ATTRIBUTES 0x0080u
 #define FILE_WRITE_ATTRIBUTES 0x0100u
-#define DELETE 0x00010000u
 
 #define FILE_SHARE_READ 0x00000001u
 #define FILE_SHARE_WRITE 0x00000002u
