@@ -14,7 +14,7 @@
 #include "platform/win32/file_update.h"
 #include "platform/win32/files.h"
 #include "platform/win32/paths.h"
-#include "platform/win32/running_image.h"
+#include "platform/win32/in_use.h"
 #include "platform/win32/text.h"
 
 namespace {
@@ -152,6 +152,8 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
   std::string from = win32::ToNativePath(existing);
   struct stat st;
   if (lstat(from.c_str(), &st) != 0) return win32::FailForPath(errno, from);
+  // Windows refuses to rename a folder while a process holds something open in it.
+  if (S_ISDIR(st.st_mode) && win32::IsFolderInUse(from)) return Fail(ERROR_ACCESS_DENIED);
   std::string to = TargetPath(target, st);
   bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
   struct stat dst;

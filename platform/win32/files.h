@@ -3,7 +3,8 @@
 // Paths go through win32::ToNativePath ("\" or "/", names found without case). The
 // read-only attribute is the file's write permission, and is honoured as Windows honours
 // it (a read-only file cannot be written or deleted), also for root. The image of a running
-// program can be renamed but not deleted or overwritten, as on Windows.
+// program can be renamed but not deleted or overwritten, and a folder in which a process
+// holds a file open (or runs, or has its current folder) cannot be renamed, as on Windows.
 #pragma once
 
 #include <cstdio>

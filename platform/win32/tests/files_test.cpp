@@ -147,6 +147,35 @@ TEST(Files, ARunningProgramCanBeRenamedButNotDeletedOrOverwritten) {
   EXPECT_TRUE(DeleteFileW(dir.Wide("client.exe.forbid").c_str()));
 }
 
+TEST(Files, AFolderCannotBeRenamedWhileAProcessHoldsAFileOpenInIt) {
+  CTempFolder dir;
+  std::filesystem::create_directories(dir.Native("data/sub"));
+  dir.Write("data/sub/quotes.dat", "x");
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    int fd = open(dir.Native("data/sub/quotes.dat").c_str(), O_RDONLY);
+    char ready = fd >= 0 ? 'y' : 'n';
+    if (write(pipeFds[1], &ready, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char ready = 0;
+  ASSERT_EQ(read(pipeFds[0], &ready, 1), 1);
+  ASSERT_EQ(ready, 'y');
+  EXPECT_FALSE(MoveFileW(dir.Wide("data").c_str(), dir.Wide("databk_1").c_str()));
+  EXPECT_EQ(LastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(std::filesystem::exists(dir.Native("data/sub/quotes.dat")));
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+  EXPECT_TRUE(MoveFileW(dir.Wide("data").c_str(), dir.Wide("databk_1").c_str()));
+  EXPECT_TRUE(std::filesystem::exists(dir.Native("databk_1/sub/quotes.dat")));
+}
+
 TEST(Files, CreateFileDispositionsSucceedAndFailAsOnWindows) {
   CTempFolder dir;
   dir.Write("exists", "content");
