@@ -157,7 +157,7 @@ bool IsDigit(Char c) {
   return c >= Char('0') && c <= Char('9');
 }
 
-// Reads flags, width, precision and length; false for a malformed specification.
+// Reads flags, width, precision and length; false for a malformed conversion.
 template <class Char>
 bool ParseSpec(const Char*& p, va_list* args, Conversion& conv) {
   for (;; ++p) {
