@@ -17,3 +17,4 @@
 #include "platform/win32/mapping.h"
 #include "platform/win32/process.h"
 #include "platform/win32/messagebox.h"
+#include "platform/win32/version.h"
