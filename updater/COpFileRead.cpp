@@ -4,16 +4,22 @@
 #include <new>
 
 #include "COpFile.h"
+#include "FileRead.h"
 #include "LogFile.h"
 
-bool COpFile::ReadFileToMem(const std::wstring& path, std::unique_ptr<char[]>& buffer, size_t& size) {
-  if (path.empty()) return false;
+FILE* OpenFileForReading(const std::wstring& path) {
   FILE* file = std::fopen(win32::ToNativePath(path).c_str(), "rb");
   if (!file) {
     LogError("COpFile::ReadFileToMem", L"ReadFileToMem::_wfopen_s = false,GetLastError=" +
                                            std::to_wstring(Win32ErrorFromErrno(errno)) + L".");
-    return false;
   }
+  return file;
+}
+
+bool COpFile::ReadFileToMem(const std::wstring& path, std::unique_ptr<char[]>& buffer, size_t& size) {
+  if (path.empty()) return false;
+  FILE* file = OpenFileForReading(path);
+  if (!file) return false;
   long long length = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) length = ftello(file);
   if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {

@@ -1,11 +1,14 @@
 #include "Md5Digest.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "COpFile.h"
+#include "FileRead.h"
 
 namespace {
+
+constexpr size_t kFileBlockBytes = 256 * 1024;
 
 inline uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
@@ -22,7 +25,9 @@ inline void StoreLittleEndian(uint32_t v, uint8_t* p) {
 }
 
 #define MD5_F(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
-#define MD5_G(x, y, z) ((y) ^ ((z) & ((x) ^ (y))))
+// The two halves of G never share a set bit, so they may be added: two independent
+// operations instead of a chain of three.
+#define MD5_G(x, y, z) (((x) & (z)) + ((y) & ~(z)))
 #define MD5_H(x, y, z) ((x) ^ (y) ^ (z))
 #define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
 #define MD5_STEP(f, a, b, c, d, x, t, s) \
@@ -158,11 +163,18 @@ void Md5Digest::Transform(const uint8_t block[64]) {
 }
 
 std::wstring GetFileMd5(const std::wstring& path) {
-  std::unique_ptr<char[]> buffer;
-  size_t size = 0;
-  if (!COpFile::ReadFileToMem(path, buffer, size)) return std::wstring();
+  if (path.empty()) return std::wstring();
+  FILE* file = OpenFileForReading(path);
+  if (!file) return std::wstring();
+  // Digested block by block: a package of hundreds of megabytes never has to fit in memory
+  // at once, and the cache-sized buffer keeps the digest as fast as md5sum.
+  std::unique_ptr<char[]> block(new char[kFileBlockBytes]);
   Md5Digest md5;
-  md5.Update(buffer.get(), size);
+  size_t got;
+  while ((got = std::fread(block.get(), 1, kFileBlockBytes, file)) > 0) md5.Update(block.get(), got);
+  bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return std::wstring();
   std::string hex = md5.HexDigest();
   return std::wstring(hex.begin(), hex.end());
 }
