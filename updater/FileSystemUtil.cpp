@@ -32,6 +32,8 @@ bool CreateDirectoryTree(const std::wstring& folder)
 
 bool ReplaceFileAtomic(const std::wstring& source, const std::wstring& target)
 {
+  // A read-only file is replaced all the same, as a rename on Windows would move it.
+  ClearReadOnly(target);
   return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
 
