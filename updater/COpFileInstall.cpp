@@ -28,10 +28,12 @@ constexpr char kTagInstall[] = "COpFile::UpdateReadyToReal";
 constexpr char kTagRecover[] = "COpFile::RecoverByRcd";
 constexpr char kTagSettle[] = "COpFile::SettleInterruptedInstall";
 
+// Windows compares paths without case, and either separator may appear in them.
 bool SamePathNoCase(const std::wstring& a, const std::wstring& b)
 {
+  auto fold = [](wchar_t c) { return c == L'/' ? L'\\' : static_cast<wchar_t>(std::towlower(c)); };
   return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
+         std::equal(a.begin(), a.end(), b.begin(), [&](wchar_t x, wchar_t y) { return fold(x) == fold(y); });
 }
 
 // Appends bytes to the record and forces them to disk: the line must be there before the

@@ -51,7 +51,11 @@ __attribute__((destructor)) static void Report(void)
   }
 }
 
-#define REAL(name, type) static type real; if (!real) real = (type)dlsym(RTLD_NEXT, name)
+/* The next definition of the call; the type is variadic because it holds commas. */
+#define REAL(name, ...)                      \
+  static __typeof__(__VA_ARGS__) real = NULL; \
+  if (!real)                                 \
+  real = (__typeof__(__VA_ARGS__))dlsym(RTLD_NEXT, name)
 
 static int Writes(int flags)
 {
