@@ -94,9 +94,9 @@ bool LogFile::WriteLine(int level, const char* where, const std::wstring& text) 
   if (!written || !closed) return false;
 
   if (lengthBefore >= kRollOverBytes) {
-    std::string oldPath = win32::ToNativePath(OldGenerationPath(m_path));
-    std::remove(oldPath.c_str());
-    std::rename(nativePath.c_str(), oldPath.c_str());
+    std::wstring oldPath = OldGenerationPath(m_path);
+    DeleteFileW(oldPath.c_str());
+    MoveFileW(m_path.c_str(), oldPath.c_str());
   }
   return true;
 }

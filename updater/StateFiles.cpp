@@ -1,8 +1,5 @@
 #include "StateFiles.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "InstallConfig.h"
 #include "platform/win32.h"
 
@@ -21,11 +18,11 @@ std::wstring Padded(unsigned value, size_t width) {
 std::wstring LiveUpdateCfgExPath(const std::wstring& folder) { return folder + L"\\config\\liveupdatecfg_ex.ini"; }
 
 void FlushFileToDisk(const std::wstring& path) {
-  // Reopens the existing file (never creates it) and forces its content to disk.
-  int file = open(win32::ToNativePath(path).c_str(), O_RDWR | O_CLOEXEC);
-  if (file < 0) return;
-  fsync(file);
-  close(file);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  FlushFileBuffers(file);
+  CloseHandle(file);
 }
 
 void WriteIniValueFlushed(const std::wstring& iniPath, const std::wstring& section, const std::wstring& key,
