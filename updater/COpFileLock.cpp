@@ -4,9 +4,9 @@
 //
 // Order of the lock, chosen so that X never goes missing and the real client is never the
 // only copy under a name that a clean-up deletes:
-//   copy the updater to "X.update" and X to "X.oldbak" (both forced to disk);
-//   rename "X.oldbak" to "X.forbid" (now a second copy of the real client);
-//   replace X by "X.update" in one atomic rename.
+//   "X.forbid" becomes a second name of the real client (a hard link; no ".oldbak" stage);
+//   "X.update" becomes a second name of the updater (or a flushed copy across volumes);
+//   X is replaced by "X.update" in one atomic rename.
 // The undo puts "X.forbid" back over X in one atomic rename. A ".forbid" file is dropped
 // only when X holds a client of its own, never while X is the updater's copy.
 #include <algorithm>
@@ -33,17 +33,34 @@ bool SamePathNoCase(const std::wstring& a, const std::wstring& b)
          std::equal(a.begin(), a.end(), b.begin(), [&](wchar_t x, wchar_t y) { return fold(x) == fold(y); });
 }
 
+// The updater's executable as it now stands in the folder. Once an install has replaced the
+// running file, the system reports its old image as "<path> (deleted)".
+std::wstring UpdaterImage()
+{
+  static const std::wstring kReplaced = L" (deleted)";
+  std::wstring path = GetModulePath();
+  if (path.size() > kReplaced.size() && path.compare(path.size() - kReplaced.size(), kReplaced.size(), kReplaced) == 0)
+    path.resize(path.size() - kReplaced.size());
+  return path;
+}
+
 // Whether exe holds a client of its own: present and not the updater's copy.
 bool HoldsOwnClient(const std::wstring& exe)
 {
-  return PathExists(exe) && !SameFileContent(exe, GetModulePath());
+  return PathExists(exe) && !SameFileContent(exe, UpdaterImage());
 }
 
 // Puts the real client back from "X.forbid" over the updater's copy at X.
 bool RestoreFromForbid(const std::wstring& exe)
 {
-  if (ReplaceFileAtomic(exe + L".forbid", exe))
+  const std::wstring forbid = exe + L".forbid";
+  if (ReplaceFileAtomic(forbid, exe)) {
+    // Both names of one file (interrupted right after ".forbid" was made): the rename
+    // leaves them as they are, and X already is the real client.
+    if (PathExists(forbid))
+      DeleteFileForce(forbid);
     return true;
+  }
   LogError(kTagEnable, L"移动文件失败:" + exe + L".forbid->" + exe + L",GetLastError=" + std::to_wstring(GetLastError()));
   return false;
 }
@@ -96,21 +113,6 @@ bool COpFile::ForbidClientExe(const std::wstring& installDir, const std::wstring
   if (std::all_of(exes.begin(), exes.end(), [](const std::wstring& exe) { return PathExists(exe + L".forbid"); }))
     return true;
 
-  for (const std::wstring& exe : exes) {
-    if (!CopyFileW(exe, exe + L".oldbak", false, true)) {
-      LogError(kTagForbid, L"复制文件失败:" + exe + L"->" + exe + L".oldbak");
-      return false;
-    }
-  }
-  for (const std::wstring& exe : exes) {
-    if (!CopyFileW(self, exe + L".update", false, true)) {
-      LogError(kTagForbid, L"复制文件失败:" + self + L"->" + exe + L".update");
-      return false;
-    }
-  }
-  if (m_bSessionEnding)
-    return false;
-
   std::vector<std::wstring> locked;
   auto undo = [&locked] {
     for (const std::wstring& exe : locked)
@@ -118,13 +120,31 @@ bool COpFile::ForbidClientExe(const std::wstring& installDir, const std::wstring
     return false;
   };
   for (const std::wstring& exe : exes) {
+    const std::wstring forbid = exe + L".forbid";
+    const std::wstring update = exe + L".update";
     // A half-set lock of an earlier run: its ".forbid" already is the real client.
-    if (!PathExists(exe + L".forbid") && !MoveFileW(exe + L".oldbak", exe + L".forbid"))
+    if (!PathExists(forbid) && !MakeBackupName(exe, forbid)) {
+      LogError(kTagForbid, L"复制文件失败:" + exe + L"->" + forbid);
       return undo();
-    if (!ReplaceFileAtomic(exe + L".update", exe)) {
-      LogFile::GetInstance()->WriteLine(LOG_LEVEL_WARN, kTagForbid, L"删除文件失败:" + exe);
+    }
+    DeleteFileForce(update);
+    if (!MakeBackupName(self, update)) {
+      LogError(kTagForbid, L"复制文件失败:" + self + L"->" + update);
       if (HoldsOwnClient(exe))
-        DeleteFileForce(exe + L".forbid");
+        DeleteFileForce(forbid);
+      return undo();
+    }
+    if (m_bSessionEnding) {
+      DeleteFileForce(update);
+      if (HoldsOwnClient(exe))
+        DeleteFileForce(forbid);
+      return undo();
+    }
+    if (!ReplaceFileAtomic(update, exe)) {
+      LogFile::GetInstance()->WriteLine(LOG_LEVEL_WARN, kTagForbid, L"删除文件失败:" + exe);
+      DeleteFileForce(update);
+      if (HoldsOwnClient(exe))
+        DeleteFileForce(forbid);
       return undo();
     }
     locked.push_back(exe);

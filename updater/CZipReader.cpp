@@ -111,12 +111,31 @@ CZipReader::~CZipReader()
   Close();
 }
 
+bool CZipReader::IsEmptyArchive(const unsigned char* data, size_t size)
+{
+  // End of central directory: signature, disk numbers, entry counts, directory size and
+  // offset all zero, then the comment length and the comment.
+  static const unsigned char kEmpty[20] = {'P', 'K', 5, 6};
+  if (size < 22 || std::memcmp(data, kEmpty, 20) != 0)
+    return false;
+  return 22u + (data[20] | (data[21] << 8)) == size;
+}
+
 bool CZipReader::OpenFile(const std::wstring& path)
 {
   Close();
   const std::string native = win32::ToNativePath(path);
   m_zip = unzOpen64(native.c_str());
-  return m_zip != nullptr;
+  if (m_zip != nullptr)
+    return true;
+  FILE* file = std::fopen(native.c_str(), "rb");
+  if (file == nullptr)
+    return false;
+  unsigned char head[22 + 0xffff];
+  const size_t got = std::fread(head, 1, sizeof head, file);
+  std::fclose(file);
+  m_empty = IsEmptyArchive(head, got);
+  return m_empty;
 }
 
 bool CZipReader::OpenMemory(const void* data, size_t size)
@@ -135,9 +154,11 @@ bool CZipReader::OpenMemory(const void* data, size_t size)
   functions.zerror_file = MemoryError;
   functions.opaque = m_memory;
   m_zip = unzOpen2_64("memory", &functions);
-  if (m_zip == nullptr)
-    Close();
-  return m_zip != nullptr;
+  if (m_zip != nullptr)
+    return true;
+  Close();
+  m_empty = IsEmptyArchive(static_cast<const unsigned char*>(data), size);
+  return m_empty;
 }
 
 void CZipReader::Close()
@@ -146,12 +167,17 @@ void CZipReader::Close()
     unzClose(m_zip);
   m_zip = nullptr;
   m_current = -1;
+  m_empty = false;
   delete m_memory;
   m_memory = nullptr;
 }
 
 bool CZipReader::GetEntryCount(long& count)
 {
+  if (m_empty) {
+    count = 0;
+    return true;
+  }
   unz_global_info64 global{};
   if (m_zip == nullptr || unzGetGlobalInfo64(m_zip, &global) != UNZ_OK)
     return false;

@@ -44,6 +44,10 @@ public:
 
 private:
   bool GoToEntry(long index);
+  // minizip cannot open an archive without entries (its directory record at offset 0).
+  static bool IsEmptyArchive(const unsigned char* data, size_t size);
+
+  bool m_empty = false;
 
   void* m_zip = nullptr;
   long m_current = -1;

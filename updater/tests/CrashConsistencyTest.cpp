@@ -107,6 +107,11 @@ protected:
                  {"lib/core.dll", Edited(big, 10, 42)},
                  {"lib/added.dll", "added by the update"},
                  {"plugins/fresh/p.dll", "a new folder's file"}};
+    // The updater itself (this harness's child) lives in the installation, and the update
+    // brings a new one of it.
+    const std::string updater = ReadFile(INSTALL_CHILD);
+    m_old["ferrowin.exe"] = updater;
+    m_changes["ferrowin.exe"] = updater + "\n# next version\n";
     m_new = m_old;
     for (const auto& [rel, data] : m_changes)
       m_new[rel] = data;
@@ -147,7 +152,7 @@ TEST_F(CrashConsistencyTest, KilledAtEveryFileOperationSettlesToOneWholeVersion)
   int settleKillPoints = 0;
   for (int n = 1;; ++n) {
     const fs::path run = FreshInstallation("run");
-    const ChildResult install = RunChild({INSTALL_CHILD, "install", run.string()},
+    const ChildResult install = RunChild({(run / "ferrowin.exe").string(), "install", run.string()},
                                          {"LD_PRELOAD=" KILL_SHIM, "KILLSHIM_AT=" + std::to_string(n)});
     if (!install.killed) {
       ASSERT_EQ(install.exitCode, 0) << "install failed without a kill";
@@ -160,7 +165,7 @@ TEST_F(CrashConsistencyTest, KilledAtEveryFileOperationSettlesToOneWholeVersion)
 
     // The next start settles; it may itself be killed, and the start after it settles again.
     for (int m = 1;; ++m) {
-      const ChildResult settle = RunChild({INSTALL_CHILD, "settle", run.string()},
+      const ChildResult settle = RunChild({(run / "ferrowin.exe").string(), "settle", run.string()},
                                           {"LD_PRELOAD=" KILL_SHIM, "KILLSHIM_AT=" + std::to_string(m)});
       if (!settle.killed) {
         ASSERT_EQ(settle.exitCode, 0) << "settling failed after a kill at call " << n;

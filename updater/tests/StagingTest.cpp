@@ -19,7 +19,8 @@ using Tree = std::map<std::string, std::string>;
 
 std::wstring W(const fs::path& path)
 {
-  return std::wstring(path.string().begin(), path.string().end());
+  const std::string text = path.string();
+  return std::wstring(text.begin(), text.end());
 }
 
 void WriteTree(const fs::path& root, const Tree& tree)
@@ -176,7 +177,10 @@ TEST_F(StagingTest, FailuresStopStagingAndLeaveTheInstallationAlone)
       {"delta for a file neither staged nor installed", {{"missing.bin.delta", good}}},
       {"truncated delta", {{"x.bin.delta", good.substr(0, good.size() - 3)}}},
       {"empty delta", {{"x.bin.delta", ""}}},
-      {"delta against another file", {{"x.bin.delta", Delta(RandomBytes(40000, 13), installed)}}},
+      {"delta made against another version", {{"x.bin.delta", [&] {
+         const std::string other = Edited(installed, 30, 14);
+         return Delta(other, Edited(other, 5, 15));
+       }()}}},
       {"parent folder", {{"../escaped.txt", "x"}}},
       {"parent folder inside the name", {{"a/../../escaped.txt", "x"}}},
       {"backslash parent folder", {{"a\\..\\..\\escaped.txt", "x"}}},
