@@ -13,6 +13,14 @@ using namespace testutil;
 
 namespace {
 
+// Puts new content at path by rename, as the install does: while the lock is in force the
+// client's name is a second name of the updater, which must never be written through.
+void ReplaceWith(const fs::path& path, const std::string& data)
+{
+  WriteFile(path.string() + ".tmp", data);
+  fs::rename(path.string() + ".tmp", path);
+}
+
 std::wstring W(const fs::path& path)
 {
   const std::string text = path.string();
@@ -77,10 +85,10 @@ TEST_F(InstallTest, UndoKeepsANewClientAndNeverDropsTheOnlyRealOne)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteFile(Inst() / "orbapp.exe", "real client");
+    ReplaceWith(Inst() / "orbapp.exe", "real client");
     ASSERT_TRUE(m_op.ForbidClientExe(Dir(), Record()));
     if (c.installNewClient)
-      WriteFile(Inst() / "orbapp.exe", "new client");
+      ReplaceWith(Inst() / "orbapp.exe", "new client");
     ASSERT_TRUE(m_op.EnableClientExe(Dir(), c.replacedFlag));
     EXPECT_EQ(Read("orbapp.exe"), c.expected);
     EXPECT_FALSE(Exists("orbapp.exe.forbid"));
@@ -103,7 +111,7 @@ TEST_F(InstallTest, TradeClientIsLockedAndPutBackUnlessReplacedToo)
   ASSERT_TRUE(m_op.ForbidClientExe(Dir(), Record()));
   EXPECT_TRUE(Read("KwTrade/trade.exe") == m_self);
   EXPECT_EQ(Read("KwTrade/trade.exe.forbid"), "real trade");
-  WriteFile(Inst() / "orbapp.exe", "new client");
+  ReplaceWith(Inst() / "orbapp.exe", "new client");
   ASSERT_TRUE(m_op.EnableClientExe(Dir(), true));
   EXPECT_EQ(Read("orbapp.exe"), "new client");
   EXPECT_EQ(Read("KwTrade/trade.exe"), "real trade");
