@@ -19,3 +19,4 @@
 #include "platform/win32/messagebox.h"
 #include "platform/win32/window.h"
 #include "platform/win32/message.h"
+#include "platform/win32/version.h"
