@@ -133,7 +133,7 @@ bool COpFile::UpdateReadyToReal(const std::wstring& readyDir, const std::wstring
     const std::wstring rel = staged[i].substr(readyDir.size());
     const std::wstring real = installDir + rel;
     const std::wstring oldbak = real + L".oldbak";
-    if (PathExists(oldbak) && !DeleteFileForce(oldbak)) {
+    if (!DeleteOrPark(oldbak, bakDir)) {
       LogError(kTagInstall, L"删除文件失败:" + oldbak);
       return fail();
     }

@@ -88,7 +88,7 @@ bool COpFile::ForbidClientExe(const std::wstring& installDir, const std::wstring
 {
   if (m_bSessionEnding || installDir.empty() || m_strBinFile.empty())
     return false;
-  const std::wstring self = GetModulePath();
+  const std::wstring self = UpdaterImage();
   std::vector<std::wstring> exes{GetClientExePath(installDir)};
   if (!PathExists(exes[0])) {
     LogError(kTagForbid, L"客户端文件不存在:" + exes[0]);
@@ -103,7 +103,10 @@ bool COpFile::ForbidClientExe(const std::wstring& installDir, const std::wstring
   }
   if (std::any_of(exes.begin(), exes.end(), [&](const std::wstring& exe) { return SamePathNoCase(exe, self); }))
     return true;
-  if (std::all_of(exes.begin(), exes.end(), [](const std::wstring& exe) { return PathExists(exe + L".forbid"); }))
+  // In force: the real client aside and the updater's copy at its name. A ".forbid" beside
+  // a client of its own is a stale leftover and is made afresh below.
+  if (std::all_of(exes.begin(), exes.end(),
+                  [](const std::wstring& exe) { return PathExists(exe + L".forbid") && !HoldsOwnClient(exe); }))
     return true;
 
   const std::wstring bakDir = installDir + L"\\bak";
@@ -123,7 +126,9 @@ bool COpFile::ForbidClientExe(const std::wstring& installDir, const std::wstring
       if (HoldsOwnClient(exe))
         DeleteFileForce(forbid);
     };
-    // A half-set lock of an earlier run: its ".forbid" already is the real client.
+    // A half-set lock of an earlier run keeps its ".forbid", the real client.
+    if (PathExists(forbid) && HoldsOwnClient(exe))
+      DeleteOrPark(forbid, bakDir);
     if (!PathExists(forbid) && !MakeBackupName(exe, forbid)) {
       LogError(kTagForbid, L"复制文件失败:" + exe + L"->" + forbid);
       return undo();
