@@ -53,7 +53,7 @@ typedef struct tagCREATESTRUCTW {
   LPCWSTR lpszName;
   LPCWSTR lpszClass;
   DWORD dwExStyle;
-} CREATESTRUCTW;
+} CREATESTRUCTW, *LPCREATESTRUCTW;
 
 typedef struct tagMINMAXINFO {
   POINT ptReserved;

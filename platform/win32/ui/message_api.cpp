@@ -227,6 +227,13 @@ MessagePreTranslator SetThreadMessagePreTranslator(MessagePreTranslator hook) {
   return previous;
 }
 
+WindowCreateHook SetThreadWindowCreateHook(WindowCreateHook hook) {
+  CThreadQueue* queue = CThreadQueue::Current();
+  WindowCreateHook previous = queue->m_createHook;
+  queue->m_createHook = hook;
+  return previous;
+}
+
 QWidget* WidgetFromHandle(HWND hwnd) {
   CWindowPtr entry = CWindowRegistry::Instance().Find(hwnd);
   return entry ? entry->widget.data() : nullptr;
@@ -247,6 +254,9 @@ namespace win32 {
 
 HDC MakeDeviceContext(QPainter* painter) { return new HDC__{painter}; }
 QPainter* PainterFromDC(HDC dc) { return dc ? dc->painter : nullptr; }
+void SetDeviceContextPainter(HDC dc, QPainter* painter) {
+  if (dc) dc->painter = painter;
+}
 void ReleaseDeviceContext(HDC dc) { delete dc; }
 
 }  // namespace win32

@@ -162,6 +162,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     entry->widget = widget;
   }
   Registry().Add(entry);
+  if (entry->queue->m_createHook) entry->queue->m_createHook(entry->hwnd);
 
   CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
                    windowName, className, exStyle};

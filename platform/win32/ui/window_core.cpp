@@ -230,12 +230,19 @@ void CThreadQueue::PostQuit(int exitCode) {
 
 void CThreadQueue::DeliverOnePosted() {
   MSG msg{};
+  bool more;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_posted.empty()) return;  // taken by PeekMessageW meanwhile
     msg = m_posted.front();
     m_posted.pop_front();
+    more = !m_posted.empty();
   }
+  // A handler may run a nested loop (a modal dialog, a message box). Qt's dispatcher runs
+  // posted events in a nested loop only after a new wake-up, so give it one: the messages
+  // queued behind this one must keep coming, as they do in a Windows modal loop.
+  if (more)
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
   if (msg.message == WM_QUIT) {
     // The thread's loops end, as GetMessage returning FALSE ends a Windows loop.
     if (QThread::currentThread() == QCoreApplication::instance()->thread())

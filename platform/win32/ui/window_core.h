@@ -113,6 +113,7 @@ class CThreadQueue : public QObject {
 
   pid_t ThreadId() const { return m_tid; }
   MessagePreTranslator m_preTranslator = nullptr;
+  void (*m_createHook)(HWND) = nullptr;
 
  protected:
   bool event(QEvent* event) override;
