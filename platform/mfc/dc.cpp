@@ -305,7 +305,9 @@ CSize CDC::GetTextExtent(const CString& text) const {
   return CSize(metrics.horizontalAdvance(shown), metrics.height());
 }
 
-int CDC::GetDeviceCaps(int index) const {
+int CDC::GetDeviceCaps(int index) const { return ::GetDeviceCaps(m_hDC, index); }
+
+int GetDeviceCaps(HDC, int index) {
   QScreen* screen = QGuiApplication::primaryScreen();
   switch (index) {
     case LOGPIXELSX: return screen ? qRound(screen->logicalDotsPerInchX()) : 96;

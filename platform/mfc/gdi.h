@@ -112,6 +112,8 @@ HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int widthEllip
 // The window keeps the region (and deletes it), as Windows does.
 int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw);
 COLORREF GetSysColor(int index);
+// LOGPIXELSX/Y (the screen's logical DPI), HORZRES and VERTRES of the primary screen.
+int GetDeviceCaps(HDC dc, int index);
 HBRUSH GetSysColorBrush(int index);
 
 // Bitmaps: from files (BMP, PNG, ...) or from the program's bitmap resources, which are Qt

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -206,6 +207,41 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
 }
 
 BOOL EndPaint(HWND, const PAINTSTRUCT*) { return TRUE; }
+
+struct HHOOK__ {
+  HOOKPROC proc;
+  CThreadQueue* queue;
+};
+
+HHOOK SetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE, DWORD threadId) {
+  // Hooks of the calling thread only; global hooks do not exist here.
+  if (idHook != WH_GETMESSAGE || !proc || (threadId != 0 && threadId != static_cast<DWORD>(win32::ui::CurrentThreadId()))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  CThreadQueue* queue = CThreadQueue::Current();
+  HHOOK hook = new HHOOK__{proc, queue};
+  queue->m_getMessageHooks.insert(queue->m_getMessageHooks.begin(), hook);
+  return hook;
+}
+
+BOOL UnhookWindowsHookEx(HHOOK hook) {
+  if (!hook) return FALSE;
+  auto& hooks = hook->queue->m_getMessageHooks;
+  auto it = std::find(hooks.begin(), hooks.end(), hook);
+  if (it == hooks.end()) return FALSE;
+  hooks.erase(it);
+  delete hook;
+  return TRUE;
+}
+
+// With a null hook, the first hook of the thread runs (how the queue starts the chain).
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
+  auto& hooks = CThreadQueue::Current()->m_getMessageHooks;
+  auto it = hook ? std::find(hooks.begin(), hooks.end(), hook) : hooks.begin();
+  if (hook && it != hooks.end()) ++it;
+  return it == hooks.end() ? 0 : (*it)->proc(code, wParam, lParam);
+}
 
 namespace win32 {
 

@@ -6,6 +6,8 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QSessionManager>
 #include <QThread>
 #include <QThreadStorage>
 #include <QTimer>
@@ -317,12 +319,14 @@ void DeliverQueued(MSG msg) {
     CWindowPtr entry = CWindowRegistry::Instance().Find(msg.hwnd);
     if (!entry || entry->destroying) return;
   }
+  CThreadQueue* own = CThreadQueue::Current();
+  if (!own->m_getMessageHooks.empty())
+    CallNextHookEx(nullptr, HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&msg));
   if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
     long result = 0;
     if (dispatcher->filterNativeEvent("windows_generic_MSG", &msg, &result)) return;
   }
-  CThreadQueue* queue = CThreadQueue::Current();
-  if (queue->m_preTranslator && queue->m_preTranslator(&msg)) return;
+  if (own->m_preTranslator && own->m_preTranslator(&msg)) return;
   DispatchMessageW(&msg);
 }
 
@@ -356,6 +360,30 @@ void ReceiveFromOtherProcess(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
   m.wParam = wParam;
   m.lParam = lParam;
   queue->Post(m);
+}
+
+void EnsureSessionBridge() {
+  static std::once_flag s_once;
+  std::call_once(s_once, [] {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app) return;
+    QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager& manager) {
+      // Every top-level window of this thread is asked; one refusal keeps the session.
+      pid_t self = CurrentThreadId();
+      bool allowed = true;
+      std::vector<HWND> asked;
+      for (const CWindowPtr& entry : CWindowRegistry::Instance().ChildrenOf(nullptr)) {
+        if (entry->tid != self || entry->destroying) continue;
+        asked.push_back(entry->hwnd);
+        if (!SendMessageW(entry->hwnd, WM_QUERYENDSESSION, 0, static_cast<LPARAM>(ENDSESSION_LOGOFF))) {
+          allowed = false;
+          break;
+        }
+      }
+      if (!allowed && manager.allowsInteraction()) manager.cancel();
+      for (HWND hwnd : asked) SendMessageW(hwnd, WM_ENDSESSION, allowed ? TRUE : FALSE, static_cast<LPARAM>(ENDSESSION_LOGOFF));
+    }, Qt::DirectConnection);
+  });
 }
 
 void EnsureDirectoryPresence() {

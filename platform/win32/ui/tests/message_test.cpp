@@ -166,3 +166,28 @@ TEST(NestedLoops, AHandlerRunningALoopStillGetsTheMessagesBehindIt) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<UINT> g_hooked;
+HHOOK g_hook = nullptr;
+
+LRESULT CALLBACK GetMessageHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && wParam == PM_REMOVE) g_hooked.push_back(reinterpret_cast<MSG*>(lParam)->message);
+  return CallNextHookEx(g_hook, code, wParam, lParam);
+}
+
+TEST(Hooks, AGetMessageHookSeesQueuedMessagesButNotSentOnes) {
+  HWND hwnd = CreateWindowExW(0, L"#32770", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  g_hook = SetWindowsHookExW(WH_GETMESSAGE, GetMessageHook, nullptr, 0);
+  ASSERT_TRUE(g_hook);
+  SendMessageW(hwnd, WM_USER + 30, 0, 0);
+  PostMessageW(hwnd, WM_USER + 31, 0, 0);
+  ASSERT_TRUE(uitest::PumpUntil([] { return !g_hooked.empty(); }));
+  EXPECT_EQ(g_hooked, std::vector<UINT>{WM_USER + 31});
+  EXPECT_TRUE(UnhookWindowsHookEx(g_hook));
+  EXPECT_FALSE(UnhookWindowsHookEx(nullptr));
+  DestroyWindow(hwnd);
+}
+
+}  // namespace
