@@ -1,5 +1,5 @@
-// CString: MFC's wide string over std::wstring. Format follows the Windows rules of wide
-// formats (%s is a wide string, %S a narrow UTF-8 one, %I64d a 64-bit number).
+// CString: MFC's wide string over std::wstring. Format is the layer's formatter with the
+// Windows rules of wide formats (%s is a wide string, %S a narrow UTF-8 one, %I64d).
 #pragma once
 
 #include <cstdarg>
@@ -75,8 +75,3 @@ class CString {
  private:
   std::wstring m_text;
 };
-
-namespace mfc {
-// Formats by the Windows rules of wide printf formats.
-std::wstring FormatWindowsV(const wchar_t* format, va_list args);
-}  // namespace mfc

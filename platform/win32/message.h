@@ -7,6 +7,7 @@
 // - SetTimer delivers WM_TIMER through the queue; setting an id again replaces the timer.
 #pragma once
 
+#include "platform/win32/messagebox.h"  // the dialog results IDOK, IDCANCEL, ...
 #include "platform/win32/window.h"
 
 typedef struct tagMSG {
@@ -94,14 +95,6 @@ typedef VOID(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 // Button notifications (high word of WM_COMMAND's wParam).
 #define BN_CLICKED 0
 
-// Dialog results.
-#define IDOK 1
-#define IDCANCEL 2
-#define IDABORT 3
-#define IDRETRY 4
-#define IDIGNORE 5
-#define IDYES 6
-#define IDNO 7
 
 // Virtual keys.
 #define VK_BACK 0x08

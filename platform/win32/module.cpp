@@ -144,3 +144,15 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
   SetLastError(ERROR_SUCCESS);
   return static_cast<DWORD>(wide.size());
 }
+
+UINT GetSystemDirectoryW(LPWSTR buffer, UINT size) {
+  std::wstring dir = win32::SystemDirectory();
+  if (dir.empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return 0;
+  }
+  if (!buffer || dir.size() >= size) return static_cast<UINT>(dir.size() + 1);
+  wmemcpy(buffer, dir.data(), dir.size());
+  buffer[dir.size()] = L'\0';
+  return static_cast<UINT>(dir.size());
+}

@@ -27,3 +27,8 @@ namespace win32 {
 // PLATFORM_SYSTEM_DIR names the system folder when set.
 std::wstring SystemDirectory();
 }  // namespace win32
+
+// The system folder (win32::SystemDirectory()) into `buffer`: its length without the
+// terminator on success, the size needed with the terminator when `size` is too small, 0 on
+// failure, as Windows does.
+UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
