@@ -1,0 +1,74 @@
+// Digests one file with GetFileMd5 and with md5sum, side by side, several rounds each after
+// a warm-up read, and prints the best times and their ratio (below 1: faster than md5sum).
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Md5Digest.h"
+#include "platform/win32.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+std::string Md5sum(const std::string& path) {
+  FILE* pipe = popen(("md5sum '" + path + "'").c_str(), "r");
+  if (!pipe) return std::string();
+  char line[256] = {};
+  bool got = std::fgets(line, sizeof(line), pipe) != nullptr;
+  pclose(pipe);
+  return got ? std::string(line, 32) : std::string();
+}
+
+bool WriteRandomFile(const std::string& path, size_t megabytes) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  std::mt19937_64 random(2026);
+  std::vector<uint64_t> block(1 << 17);  // 1 MiB
+  for (size_t i = 0; i < megabytes; ++i) {
+    for (uint64_t& word : block) word = random();
+    std::fwrite(block.data(), sizeof(uint64_t), block.size(), file);
+  }
+  return std::fclose(file) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200;
+  std::string folder = argc > 2 ? argv[2] : "/tmp";
+  std::string path = folder + "/bench-md5-" + std::to_string(getpid()) + ".bin";
+  if (!WriteRandomFile(path, megabytes)) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    return 1;
+  }
+  std::wstring widePath = win32::Utf8ToWide(path);
+
+  const int kRounds = 5;
+  double ours = 1e9, theirs = 1e9;
+  std::string ourDigest, theirDigest;
+  GetFileMd5(widePath);  // warm the page cache for both
+  for (int round = 0; round < kRounds; ++round) {
+    Clock::time_point start = Clock::now();
+    theirDigest = Md5sum(path);
+    theirs = std::min(theirs, Seconds(start));
+    start = Clock::now();
+    ourDigest = win32::WideToUtf8(GetFileMd5(widePath));
+    ours = std::min(ours, Seconds(start));
+  }
+  std::remove(path.c_str());
+
+  std::printf("file: %zu MB, best of %d rounds\n", megabytes, kRounds);
+  std::printf("GetFileMd5: %.3f s (%.0f MB/s)  %s\n", ours, megabytes / ours, ourDigest.c_str());
+  std::printf("md5sum:     %.3f s (%.0f MB/s)  %s\n", theirs, megabytes / theirs, theirDigest.c_str());
+  std::printf("ratio GetFileMd5 / md5sum: %.3f\n", ours / theirs);
+  return ourDigest == theirDigest ? 0 : 2;
+}

@@ -1,0 +1,271 @@
+// Whole-file and folder operations of the Windows file API.
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/win32/errors.h"
+#include "platform/win32/file_errors.h"
+#include "platform/win32/file_update.h"
+#include "platform/win32/files.h"
+#include "platform/win32/paths.h"
+#include "platform/win32/text.h"
+
+namespace {
+
+bool IsReadOnly(const struct stat& st) { return S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0; }
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The target's native path. When the target names the source itself in another case
+// (a rename that only changes case), the last component is taken as written.
+std::string TargetPath(LPCWSTR target, const struct stat& source) {
+  std::string native = win32::ToNativePath(target);
+  struct stat st;
+  if (stat(native.c_str(), &st) == 0 && st.st_dev == source.st_dev && st.st_ino == source.st_ino) {
+    std::wstring wide = target;
+    size_t cut = wide.find_last_of(L"\\/");
+    std::string name = win32::WideToUtf8(cut == std::wstring::npos ? wide : wide.substr(cut + 1));
+    return FolderOf(native) + "/" + name;
+  }
+  return native;
+}
+
+// Copies the bytes, permissions and times of `from` into a new file beside `to`, forces
+// it to disk and renames it into place (without replacing when `replace` is false).
+DWORD CopyInto(const std::string& from, const struct stat& st, const std::string& to, bool replace) {
+  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return win32::ErrorForPath(errno, from);
+  std::string temp = FolderOf(to) + "/." + to.substr(to.rfind('/') + 1) + ".copyXXXXXX";
+  std::vector<char> name(temp.begin(), temp.end());
+  name.push_back('\0');
+  int out = mkostemp(name.data(), O_CLOEXEC);
+  if (out < 0) {
+    int err = errno;
+    close(in);
+    return err == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(err);
+  }
+  bool ok = true;
+  off_t left = st.st_size;
+  while (ok && left > 0) {
+    ssize_t n = sendfile(out, in, nullptr, static_cast<size_t>(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;  // the source shrank while copying: what was there is copied
+      break;
+    }
+    left -= n;
+  }
+  int err = errno;
+  // Sizes that grew while copying: take the rest too.
+  char buffer[65536];
+  for (ssize_t n; ok && (n = read(in, buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      err = errno;
+      break;
+    }
+    if (write(out, buffer, static_cast<size_t>(n)) != n) {
+      ok = false;
+      err = errno;
+    }
+  }
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+  if (ok && (fchmod(out, st.st_mode & 07777) != 0 || futimens(out, times) != 0 || fsync(out) != 0)) {
+    ok = false;
+    err = errno;
+  }
+  close(in);
+  if (close(out) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok) {
+    int r = replace ? rename(name.data(), to.c_str()) : renameat2(AT_FDCWD, name.data(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (r != 0 && !replace && errno == EINVAL) {
+      // A file system without no-replace renames: a hard link fails just as well when taken.
+      r = link(name.data(), to.c_str());
+      if (r == 0) unlink(name.data());
+    }
+    if (r != 0) {
+      ok = false;
+      err = errno;
+    }
+  }
+  if (!ok) {
+    unlink(name.data());
+    return err == EEXIST ? ERROR_FILE_EXISTS : Win32ErrorFromErrno(err);
+  }
+  return ERROR_SUCCESS;
+}
+
+BOOL Fail(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
+
+}  // namespace
+
+BOOL DeleteFileW(LPCWSTR fileName) {
+  if (!fileName || !*fileName) return Fail(ERROR_PATH_NOT_FOUND);
+  std::string path = win32::ToNativePath(fileName);
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return win32::FailForPath(errno, path);
+  if (S_ISDIR(st.st_mode) || IsReadOnly(st)) return Fail(ERROR_ACCESS_DENIED);
+  if (unlink(path.c_str()) != 0) return win32::FailForPath(errno, path);
+  return TRUE;
+}
+
+BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
+  if (!existing || !target) return Fail(ERROR_INVALID_PARAMETER);
+  std::string from = win32::ToNativePath(existing);
+  struct stat st;
+  if (stat(from.c_str(), &st) != 0) return win32::FailForPath(errno, from);
+  if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+  std::string to = win32::ToNativePath(target);
+  struct stat dst;
+  if (stat(to.c_str(), &dst) == 0) {
+    if (failIfExists) return Fail(ERROR_FILE_EXISTS);
+    if (dst.st_dev == st.st_dev && dst.st_ino == st.st_ino) return Fail(ERROR_SHARING_VIOLATION);  // onto itself
+    if (S_ISDIR(dst.st_mode) || IsReadOnly(dst)) return Fail(ERROR_ACCESS_DENIED);
+  }
+  DWORD error = CopyInto(from, st, to, !failIfExists);
+  if (error != ERROR_SUCCESS) return Fail(error);
+  return TRUE;
+}
+
+BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
+  if (!existing || !target) return Fail(ERROR_INVALID_PARAMETER);
+  if (flags & MOVEFILE_DELAY_UNTIL_REBOOT) return Fail(ERROR_NOT_SUPPORTED);
+  std::string from = win32::ToNativePath(existing);
+  struct stat st;
+  if (lstat(from.c_str(), &st) != 0) return win32::FailForPath(errno, from);
+  std::string to = TargetPath(target, st);
+  bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
+  struct stat dst;
+  bool targetExists = lstat(to.c_str(), &dst) == 0 && !(dst.st_dev == st.st_dev && dst.st_ino == st.st_ino);
+  if (targetExists) {
+    // Windows never replaces a folder, nor a read-only file, nor anything with a folder.
+    if (!replace) return Fail(ERROR_ALREADY_EXISTS);
+    if (S_ISDIR(dst.st_mode) || S_ISDIR(st.st_mode) || IsReadOnly(dst)) return Fail(ERROR_ACCESS_DENIED);
+  }
+  int r = replace ? rename(from.c_str(), to.c_str())
+                  : renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  if (r != 0 && errno == EINVAL && !replace) {
+    // No no-replace renames on this file system: check first (a narrow race remains).
+    r = (lstat(to.c_str(), &dst) == 0) ? (errno = EEXIST, -1) : rename(from.c_str(), to.c_str());
+  }
+  if (r != 0 && errno == EXDEV) {
+    if (S_ISDIR(st.st_mode) || !(flags & MOVEFILE_COPY_ALLOWED)) return Fail(ERROR_NOT_SAME_DEVICE);
+    DWORD error = CopyInto(from, st, to, replace);
+    if (error != ERROR_SUCCESS) return Fail(error == ERROR_FILE_EXISTS ? ERROR_ALREADY_EXISTS : error);
+    unlink(from.c_str());
+    r = 0;
+  }
+  if (r != 0) {
+    if (errno == EEXIST || errno == ENOTEMPTY) return Fail(ERROR_ALREADY_EXISTS);
+    return win32::FailForPath(errno, to);
+  }
+  if (flags & MOVEFILE_WRITE_THROUGH) {
+    int fd = open(to.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      fsync(fd);
+      close(fd);
+    }
+    win32::SyncFolderOf(to);
+    if (FolderOf(to) != FolderOf(from)) win32::SyncFolderOf(from);
+  }
+  return TRUE;
+}
+
+BOOL MoveFileW(LPCWSTR existing, LPCWSTR target) { return MoveFileExW(existing, target, MOVEFILE_COPY_ALLOWED); }
+
+BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
+  if (!path || !*path) return Fail(ERROR_PATH_NOT_FOUND);
+  std::string native = win32::ToNativePath(path);
+  if (mkdir(native.c_str(), 0777) != 0) {
+    if (errno == EEXIST) return Fail(ERROR_ALREADY_EXISTS);
+    return Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : win32::ErrorForPath(errno, native));
+  }
+  return TRUE;
+}
+
+BOOL RemoveDirectoryW(LPCWSTR path) {
+  if (!path || !*path) return Fail(ERROR_PATH_NOT_FOUND);
+  std::string native = win32::ToNativePath(path);
+  if (rmdir(native.c_str()) != 0) {
+    if (errno == ENOTEMPTY || errno == EEXIST) return Fail(ERROR_DIR_NOT_EMPTY);
+    if (errno == ENOTDIR) {
+      struct stat st;
+      if (stat(native.c_str(), &st) == 0) return Fail(ERROR_DIRECTORY);
+    }
+    return win32::FailForPath(errno, native);
+  }
+  return TRUE;
+}
+
+DWORD GetFileAttributesW(LPCWSTR fileName) {
+  if (!fileName || !*fileName) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  std::string native = win32::ToNativePath(fileName);
+  struct stat st;
+  if (stat(native.c_str(), &st) != 0) {
+    win32::FailForPath(errno, native);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+  return FILE_ATTRIBUTE_ARCHIVE | (IsReadOnly(st) ? FILE_ATTRIBUTE_READONLY : 0);
+}
+
+BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
+  if (!fileName || !*fileName) return Fail(ERROR_PATH_NOT_FOUND);
+  std::string native = win32::ToNativePath(fileName);
+  struct stat st;
+  if (stat(native.c_str(), &st) != 0) return win32::FailForPath(errno, native);
+  if (S_ISDIR(st.st_mode)) return TRUE;  // the read-only attribute does not bind folders
+  mode_t mode = st.st_mode & 07777;
+  if (attributes & FILE_ATTRIBUTE_READONLY) {
+    mode &= ~static_cast<mode_t>(0222);
+  } else if ((mode & 0222) == 0) {
+    mode |= S_IWUSR;  // writing comes back for the owner
+  }
+  if (mode != (st.st_mode & 07777) && chmod(native.c_str(), mode) != 0) return win32::FailForPath(errno, native);
+  return TRUE;
+}
+
+errno_t _wfopen_s(FILE** file, const wchar_t* fileName, const wchar_t* mode) {
+  if (!file) return EINVAL;
+  *file = nullptr;
+  if (!fileName || !mode || !*mode) return EINVAL;
+  std::string m;
+  for (const wchar_t* p = mode; *p && *p != L','; ++p)
+    if (*p != L't' && *p != L' ') m += static_cast<char>(*p);  // text mode: bytes as they are
+  if (m.empty() || (m[0] != 'r' && m[0] != 'w' && m[0] != 'a')) return EINVAL;
+  m += 'e';  // close-on-exec
+  std::string native = win32::ToNativePath(fileName);
+  struct stat st;
+  if (m.find_first_of("wa+") != std::string::npos && stat(native.c_str(), &st) == 0 && IsReadOnly(st)) {
+    errno = EACCES;
+    return EACCES;
+  }
+  *file = fopen(native.c_str(), m.c_str());
+  return *file ? 0 : errno;
+}
+
+FILE* _wfopen(const wchar_t* fileName, const wchar_t* mode) {
+  FILE* file = nullptr;
+  _wfopen_s(&file, fileName, mode);
+  return file;
+}

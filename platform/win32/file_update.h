@@ -1,0 +1,26 @@
+// Read-modify-write of a whole file that neither a crash nor a concurrent writer can break:
+// an exclusive lock on the file orders writers across threads and processes, and the new
+// content replaces the file by rename, so readers see the old or the new file, never half.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/win32/types.h"
+
+namespace win32 {
+
+// Calls `edit` with the file's current bytes (empty when it does not exist); when it
+// returns true the bytes it left replace the file. A missing file is created only when
+// `create` is set. Returns ERROR_SUCCESS or the Windows error of the failed step
+// (ERROR_ACCESS_DENIED for a read-only file, as Windows refuses to write one).
+DWORD UpdateFileLocked(const std::string& nativePath, bool create, const std::function<bool(std::string&)>& edit);
+
+// Writes `bytes` to a new file beside `nativePath`, forces it to disk and renames it over
+// `nativePath`, then forces the folder entry to disk. `mode` applies to the new file.
+DWORD ReplaceFileContents(const std::string& nativePath, const std::string& bytes, unsigned mode);
+
+// Forces a folder's entries (renames, creations) to disk.
+void SyncFolderOf(const std::string& nativePath);
+
+}  // namespace win32

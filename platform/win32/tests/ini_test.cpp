@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win32.h"
+#include "platform/win32/tests/temp_folder.h"
+
+namespace {
+
+const char kSample[] =
+    "\xEF\xBB\xBF; settings\r\n"
+    "[General]\r\n"
+    "  Name  =  Alice  \r\n"
+    "quoted=\"  spaced  \"\r\n"
+    "single='x'\r\n"
+    "half=\"open\r\n"
+    "empty=\r\n"
+    "dup=first\r\n"
+    "dup=second\r\n"
+    "\r\n"
+    "[\xE6\x95\xB0\xE6\x8D\xAE]\r\n"             // [数据]
+    "\xE9\x94\xAE=\xE5\x80\xBC\r\n";             // 键=值
+
+struct ValueCase {
+  const wchar_t* section;
+  const wchar_t* key;
+  const wchar_t* defaultValue;
+  DWORD size;
+  std::wstring expected;
+  DWORD result;
+};
+
+TEST(Ini, GetPrivateProfileStringComparesNamesWithoutCaseTrimsUnquotesAndCutsToTheBuffer) {
+  CTempFolder dir;
+  dir.Write("a.ini", kSample);
+  const ValueCase cases[] = {
+      {L"General", L"Name", L"", 64, L"Alice", 5},
+      {L"GENERAL", L"name", L"", 64, L"Alice", 5},
+      {L"General", L"quoted", L"", 64, L"  spaced  ", 10},
+      {L"General", L"single", L"", 64, L"x", 1},
+      {L"General", L"half", L"", 64, L"\"open", 5},
+      {L"General", L"empty", L"def", 64, L"", 0},        // present but empty: no default
+      {L"General", L"dup", L"", 64, L"first", 5},        // the first entry wins
+      {L"General", L"missing", L"def  ", 64, L"def", 3},  // the default loses trailing blanks
+      {L"General", L"missing", nullptr, 64, L"", 0},
+      {L"Nowhere", L"Name", L"dflt", 64, L"dflt", 4},
+      {L"General", L"Name", L"", 3, L"Al", 2},            // cut: size - 1 with the terminator
+      {L"General", L"Name", L"", 1, L"", 0},
+      {L"General", L"missing", L"default", 4, L"def", 3},
+      {L"\u6570\u636E", L"\u952E", L"", 64, L"\u503C", 1},
+  };
+  for (const auto& c : cases) {
+    wchar_t buffer[64];
+    wmemset(buffer, L'#', 64);
+    DWORD n = GetPrivateProfileStringW(c.section, c.key, c.defaultValue, buffer, c.size, dir.Wide("a.ini").c_str());
+    EXPECT_EQ(n, c.result) << c.section << L"/" << c.key << L" size " << c.size;
+    EXPECT_EQ(std::wstring(buffer), c.expected) << c.section << L"/" << c.key << L" size " << c.size;
+  }
+}
+
+std::wstring List(const wchar_t* buffer, DWORD n) { return std::wstring(buffer, n + 1); }
+
+TEST(Ini, NullSectionOrKeyListsNamesDoubleTerminatedAndCutListsReturnSizeMinusTwo) {
+  CTempFolder dir;
+  dir.Write("a.ini", kSample);
+  std::wstring file = dir.Wide("a.ini");
+  wchar_t buffer[128];
+  DWORD n = GetPrivateProfileStringW(nullptr, nullptr, L"x", buffer, 128, file.c_str());
+  EXPECT_EQ(List(buffer, n), std::wstring(L"General\0\u6570\u636E\0\0", 12));
+  n = GetPrivateProfileStringW(L"general", nullptr, L"x", buffer, 128, file.c_str());
+  EXPECT_EQ(List(buffer, n), std::wstring(L"Name\0quoted\0single\0half\0empty\0dup\0dup\0\0", 39));
+  n = GetPrivateProfileStringW(nullptr, nullptr, L"x", buffer, 6, file.c_str());
+  EXPECT_EQ(n, 4u);
+  EXPECT_EQ(std::wstring(buffer, 6), std::wstring(L"Gene\0\0", 6));
+  n = GetPrivateProfileSectionNamesW(buffer, 128, file.c_str());
+  EXPECT_EQ(List(buffer, n), std::wstring(L"General\0\u6570\u636E\0\0", 12));
+  n = GetPrivateProfileSectionW(L"\u6570\u636E", buffer, 128, file.c_str());
+  EXPECT_EQ(List(buffer, n), std::wstring(L"\u952E=\u503C\0\0", 5));
+}
+
+TEST(Ini, MissingFileReadsAsDefaultsWithFileNotFound) {
+  CTempFolder dir;
+  std::wstring file = dir.Wide("absent.ini");
+  wchar_t buffer[16];
+  EXPECT_EQ(GetPrivateProfileStringW(L"s", L"k", L"dflt", buffer, 16, file.c_str()), 4u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_STREQ(buffer, L"dflt");
+  EXPECT_EQ(GetPrivateProfileStringW(nullptr, nullptr, L"dflt", buffer, 16, file.c_str()), 0u);
+  EXPECT_EQ(buffer[0], L'\0');
+  EXPECT_EQ(buffer[1], L'\0');
+  EXPECT_EQ(GetPrivateProfileIntW(L"s", L"k", -1, file.c_str()), static_cast<UINT>(-1));
+}
+
+TEST(Ini, GetPrivateProfileIntReadsLeadingDecimalDigitsOnly) {
+  CTempFolder dir;
+  dir.Write("n.ini",
+            "[n]\nplain=42\nneg=-7\nplus=+5\nhex=0x10\ntail=12abc\nword=abc\nempty=\nblank=   9\n"
+            "wrap=4294967297\n");
+  struct {
+    const wchar_t* key;
+    UINT expected;
+  } cases[] = {{L"plain", 42},         {L"neg", static_cast<UINT>(-7)}, {L"plus", 5}, {L"hex", 0},
+               {L"tail", 12},          {L"word", 0},                    {L"empty", 99}, {L"blank", 9},
+               {L"missing", 99},       {L"wrap", 1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(GetPrivateProfileIntW(L"N", c.key, 99, dir.Wide("n.ini").c_str()), c.expected) << c.key;
+}
+
+TEST(Ini, WritePrivateProfileStringCreatesReplacesAndDeletesLeavingOtherLinesAlone) {
+  CTempFolder dir;
+  std::wstring file = dir.Wide("w.ini");
+  ASSERT_TRUE(WritePrivateProfileStringW(L"A", L"one", L"1", file.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringW(L"B", L"two", L"2", file.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringW(L"a", L"Three", L"3", file.c_str()));
+  EXPECT_EQ(dir.Read("w.ini"), "[A]\r\none=1\r\nThree=3\r\n[B]\r\ntwo=2\r\n");
+
+  dir.Write("w.ini", "; keep me\n[A]\n one = 1 ; not a comment\n\n[B]\ntwo=2");
+  ASSERT_TRUE(WritePrivateProfileStringW(L"a", L"ONE", L"uno", file.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringW(L"A", L"new", L"n", file.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringW(L"B", L"three", L"3", file.c_str()));
+  EXPECT_EQ(dir.Read("w.ini"), "; keep me\n[A]\none=uno\nnew=n\n\n[B]\ntwo=2\nthree=3\n");
+
+  ASSERT_TRUE(WritePrivateProfileStringW(L"A", L"one", nullptr, file.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringW(L"b", nullptr, nullptr, file.c_str()));
+  EXPECT_EQ(dir.Read("w.ini"), "; keep me\n[A]\nnew=n\n\n");
+  // Deleting what is not there succeeds and creates nothing.
+  EXPECT_TRUE(WritePrivateProfileStringW(L"A", L"gone", nullptr, dir.Wide("none.ini").c_str()));
+  EXPECT_FALSE(std::filesystem::exists(dir.Native("none.ini")));
+}
+
+TEST(Ini, Utf8BomAndUtf16FilesKeepTheirEncodingAcrossWrites) {
+  CTempFolder dir;
+  dir.Write("bom.ini", "\xEF\xBB\xBF[s]\r\nk=v\r\n");
+  ASSERT_TRUE(WritePrivateProfileStringW(L"s", L"x", L"\u503C", dir.Wide("bom.ini").c_str()));
+  EXPECT_EQ(dir.Read("bom.ini"), "\xEF\xBB\xBF[s]\r\nk=v\r\nx=\xE5\x80\xBC\r\n");
+
+  std::u16string text = u"\uFEFF[s]\r\nk=\u503C\r\n";
+  std::string utf16(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+  dir.Write("wide.ini", utf16);
+  wchar_t buffer[16];
+  EXPECT_EQ(GetPrivateProfileStringW(L"s", L"k", L"", buffer, 16, dir.Wide("wide.ini").c_str()), 1u);
+  EXPECT_STREQ(buffer, L"\u503C");
+  ASSERT_TRUE(WritePrivateProfileStringW(L"s", L"n", L"1", dir.Wide("wide.ini").c_str()));
+  std::u16string after = u"\uFEFF[s]\r\nk=\u503C\r\nn=1\r\n";
+  EXPECT_EQ(dir.Read("wide.ini"), std::string(reinterpret_cast<const char*>(after.data()), after.size() * 2));
+
+  // Bytes that are not UTF-8 survive a write to another key untouched.
+  dir.Write("gbk.ini", "[s]\r\nname=\xC4\xE3\xBA\xC3\r\n");
+  ASSERT_TRUE(WritePrivateProfileStringW(L"s", L"k", L"v", dir.Wide("gbk.ini").c_str()));
+  EXPECT_EQ(dir.Read("gbk.ini"), "[s]\r\nname=\xC4\xE3\xBA\xC3\r\nk=v\r\n");
+}
+
+TEST(Ini, WriteFailsWithoutTouchingAReadOnlyFileOrAMissingFolder) {
+  CTempFolder dir;
+  dir.Write("ro.ini", "[s]\nk=old\n");
+  ASSERT_EQ(chmod(dir.Native("ro.ini").c_str(), 0444), 0);
+  EXPECT_FALSE(WritePrivateProfileStringW(L"s", L"k", L"new", dir.Wide("ro.ini").c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(dir.Read("ro.ini"), "[s]\nk=old\n");
+  EXPECT_FALSE(WritePrivateProfileStringW(L"s", L"k", L"v", dir.Wide("no\\such\\w.ini").c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+std::wstring ReadValue(const std::wstring& file, const wchar_t* key) {
+  wchar_t buffer[70000];
+  GetPrivateProfileStringW(L"s", key, L"", buffer, 70000, file.c_str());
+  return buffer;
+}
+
+// Waits (generously) for a condition that another process makes true.
+template <class F>
+bool WaitFor(F condition) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+TEST(Ini, AWriterKilledMidWriteLeavesTheOldOrTheNewFileAndReadersNeverSeeHalfAFile) {
+  CTempFolder dir;
+  std::wstring file = dir.Wide("crash.ini");
+  const std::wstring filler(60000, L'f');  // a large file, so a kill often lands mid-write
+  ASSERT_TRUE(WritePrivateProfileStringW(L"s", L"filler", filler.c_str(), file.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringW(L"s", L"tail", L"end", file.c_str()));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (int i = 1;; ++i) WritePrivateProfileStringW(L"s", L"counter", std::to_wstring(i).c_str(), file.c_str());
+  }
+  int reads = 0;
+  bool whole = WaitFor([&] {
+    ++reads;
+    if (ReadValue(file, L"filler") != filler || ReadValue(file, L"tail") != L"end") return true;
+    return _wtoi(ReadValue(file, L"counter").c_str()) >= 50;
+  });
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(ReadValue(file, L"filler"), filler) << "after " << reads << " reads";
+  EXPECT_EQ(ReadValue(file, L"tail"), L"end");
+  int last = _wtoi(ReadValue(file, L"counter").c_str());
+  EXPECT_GE(last, 50);
+  // The next writer goes on from whatever the killed one left.
+  EXPECT_TRUE(WritePrivateProfileStringW(L"s", L"counter", L"done", file.c_str()));
+  EXPECT_EQ(ReadValue(file, L"counter"), L"done");
+}
+
+TEST(Ini, ConcurrentWritersInSeveralProcessesAndThreadsLoseNoKey) {
+  CTempFolder dir;
+  std::wstring file = dir.Wide("shared.ini");
+  const int kProcesses = 3, kThreads = 2, kKeys = 25;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::vector<std::thread> threads;
+      for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+          for (int k = 0; k < kKeys; ++k) {
+            std::wstring key = L"p" + std::to_wstring(p) + L"t" + std::to_wstring(t) + L"k" + std::to_wstring(k);
+            WritePrivateProfileStringW(L"s", key.c_str(), key.c_str(), file.c_str());
+          }
+        });
+      for (auto& th : threads) th.join();
+      _exit(0);
+    }
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  for (int p = 0; p < kProcesses; ++p)
+    for (int t = 0; t < kThreads; ++t)
+      for (int k = 0; k < kKeys; ++k) {
+        std::wstring key = L"p" + std::to_wstring(p) + L"t" + std::to_wstring(t) + L"k" + std::to_wstring(k);
+        EXPECT_EQ(ReadValue(file, key.c_str()), key);
+      }
+  // No temporary files are left beside it.
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Native())) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);
+}
+
+}  // namespace

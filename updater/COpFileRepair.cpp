@@ -1,0 +1,75 @@
+// COpFile: the client file list check (orb7_filelist.lst), which tells a damaged installation.
+#include <cstdio>
+#include <cstring>
+#include <cwctype>
+#include <vector>
+
+#include "COpFile.h"
+#include "LogFile.h"
+
+namespace {
+
+// A line of the list holds at most this many bytes; a longer one reads as several lines.
+constexpr int kMaxLineBytes = 1022;
+
+std::wstring Trimmed(const std::wstring& text) {
+  size_t first = 0;
+  while (first < text.size() && std::iswspace(text[first])) ++first;
+  size_t last = text.size();
+  while (last > first && std::iswspace(text[last - 1])) --last;
+  return text.substr(first, last - first);
+}
+
+bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
+  size_t length = std::wcslen(prefix);
+  return text.size() >= length && wcsncasecmp(text.c_str(), prefix, length) == 0;
+}
+
+bool EndsWithNoCase(const std::wstring& text, const wchar_t* suffix) {
+  size_t length = std::wcslen(suffix);
+  return text.size() >= length && wcscasecmp(text.c_str() + text.size() - length, suffix) == 0;
+}
+
+// Files the updater does not own: the trade client's folder, the data folder (the clients and
+// the data reset may remove it) and data files.
+bool IsPassedOver(const std::wstring& line) {
+  return StartsWithNoCase(line, L"KwTrade\\") || StartsWithNoCase(line, L"Data\\") || EndsWithNoCase(line, L".dat") ||
+         line.empty();
+}
+
+bool FileExists(const std::wstring& path) { return PathFileExistsW(path.c_str()) != FALSE; }
+
+}  // namespace
+
+bool COpFile::IsNeedRepair(const std::wstring& installDir) {
+  const char* where = "COpFile::IsNeedRepair";
+  std::wstring listPath = installDir + L"\\orb7_filelist.lst";
+  FILE* file = std::fopen(win32::ToNativePath(listPath).c_str(), "rb");
+  if (!file) {
+    LogError(where, L"客户端缺少文件:" + listPath);
+    return true;
+  }
+
+  std::vector<std::wstring> paths;
+  char line[kMaxLineBytes + 1];
+  bool first = true;
+  while (std::fgets(line, sizeof(line), file)) {
+    const char* start = line;
+    // A list saved by an editor may open with a UTF-8 byte-order mark.
+    if (first && std::strncmp(start, "\xEF\xBB\xBF", 3) == 0) start += 3;
+    first = false;
+    std::wstring path = Trimmed(win32::Utf8ToWide(start));
+    if (!IsPassedOver(path)) paths.push_back(path);
+  }
+  std::fclose(file);
+
+  // Listed paths are relative to the folder that holds the list: the installation folder.
+  for (const std::wstring& path : paths) {
+    std::wstring full = installDir + L"\\" + path;
+    if (!FileExists(full)) {
+      LogError(where, L"客户端缺少文件:" + full);
+      return true;
+    }
+  }
+  return false;
+}

@@ -1,0 +1,20 @@
+// Text, identifier and whole-file helpers of the updater. Every function here may be called
+// from several threads at once.
+#pragma once
+
+#include <string>
+
+// An IPv6 literal comes back enclosed in "[" and "]" (once); anything else unchanged.
+std::wstring BracketIPv6Host(const std::wstring& host);
+// Strict UTF-8 decoding: false and out unchanged on invalid input.
+bool Utf8ToWide(const std::string& utf8, std::wstring& out);
+// Text in the ANSI code page to wide text; empty for absent input or a failed conversion.
+std::wstring AnsiToWide(const char* ansi);
+// A narrow copy in the ANSI code page; characters it cannot hold become its default
+// character; empty for absent input or a failed conversion.
+std::string WideToAnsiDup(const wchar_t* wide);
+// A new random GUID as "XXXXXXXX-XXXX-xxxx-XXXX-XXXXXXXXXXXX" (36 characters, no braces),
+// or empty text when the system cannot create one. Each call returns its own text.
+std::wstring NewGuidString();
+// Reads the whole file into out; on any error out is left as it was.
+void ReadFileToString(const std::wstring& path, std::string& out);

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <regex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "BasePackageId.h"
+#include "Md5Digest.h"
+#include "PathUtil.h"
+#include "TestFolder.h"
+#include "TextUtil.h"
+#include "platform/win32.h"
+
+TEST(PathUtil, FolderAndFileNameParts) {
+  struct Case {
+    const wchar_t* path;
+    const wchar_t* folder;
+    const wchar_t* name;
+  };
+  const Case cases[] = {
+      {L"C:\\a\\b.txt", L"C:\\a", L"b.txt"},
+      {L"C:\\a.txt", L"C:", L"a.txt"},
+      {L"a/b/c.txt", L"a\\b", L"c.txt"},
+      {L"C:/x/y.exe", L"C:\\x", L"y.exe"},
+      {L"b.txt", L"", L"b.txt"},
+      {L"C:\\", L"C:", L""},
+      {L"", L"", L""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GetDirOfPath(c.path), c.folder) << c.path;
+    EXPECT_EQ(GetFileNameOfPath(c.path), c.name) << c.path;
+  }
+}
+
+TEST(PathUtil, ModulePathIsTheRunningExecutable) {
+  char self[4096];
+  ssize_t length = readlink("/proc/self/exe", self, sizeof(self));
+  ASSERT_GT(length, 0);
+  std::wstring expected = win32::Utf8ToWide(std::string(self, static_cast<size_t>(length)));
+  EXPECT_EQ(GetModulePath(), expected);
+  EXPECT_EQ(GetModuleDir() + L"/" + GetFileNameOfPath(expected), expected);
+}
+
+TEST(PathUtil, ClearReadOnlyMakesAReadOnlyFileWritable) {
+  CTestFolder folder;
+  folder.Write("locked.exe", "x");
+  std::wstring path = folder.Wide() + L"\\locked.exe";
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY);
+  ClearReadOnly(path);
+  EXPECT_FALSE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY);
+  ClearReadOnly(folder.Wide() + L"\\missing.exe");  // nothing to do, no failure
+}
+
+TEST(TextUtil, BracketIPv6Host) {
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"::1", L"[::1]"},
+      {L"[::1]", L"[::1]"},
+      {L"::1]", L"::1]"},
+      {L"[fe80::1", L"[fe80::1]"},
+      {L"2001:db8:0:0:0:0:2:1", L"[2001:db8:0:0:0:0:2:1]"},
+      {L"fe80::", L"[fe80::]"},
+      {L"192.168.1.1", L"192.168.1.1"},
+      {L"proxy.example.com", L"proxy.example.com"},
+      {L"::", L"::"},
+      {L"[]", L"[]"},
+      {L"", L""},
+  };
+  for (const auto& [host, expected] : cases) EXPECT_EQ(BracketIPv6Host(host), expected) << host;
+}
+
+TEST(TextUtil, Utf8ToWideIsStrict) {
+  std::wstring out = L"unchanged";
+  EXPECT_TRUE(Utf8ToWide("", out));
+  EXPECT_EQ(out, L"");
+  EXPECT_TRUE(Utf8ToWide("版本 1.2", out));
+  EXPECT_EQ(out, L"版本 1.2");
+  out = L"unchanged";
+  EXPECT_FALSE(Utf8ToWide("a\x80" "b", out));  // a lone continuation byte
+  EXPECT_FALSE(Utf8ToWide("\xE7\x89", out));   // a sequence cut short
+  EXPECT_EQ(out, L"unchanged");
+}
+
+TEST(TextUtil, AnsiConversionsRoundTripAndTreatAbsentInputAsEmpty) {
+  EXPECT_EQ(AnsiToWide(nullptr), L"");
+  EXPECT_EQ(WideToAnsiDup(nullptr), "");
+  EXPECT_EQ(AnsiToWide("update\\ferrowin.rcd 中文"), L"update\\ferrowin.rcd 中文");
+  EXPECT_EQ(WideToAnsiDup(L"update\\ferrowin.rcd 中文"), "update\\ferrowin.rcd 中文");
+}
+
+TEST(TextUtil, NewGuidStringHasTheFormatAndIsUniqueAcrossThreads) {
+  const std::wregex format(L"[0-9A-F]{8}-[0-9A-F]{4}-[0-9a-f]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+  std::mutex lock;
+  std::set<std::wstring> seen;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 500; ++i) {
+        std::wstring guid = NewGuidString();
+        std::lock_guard<std::mutex> guard(lock);
+        EXPECT_TRUE(std::regex_match(guid, format)) << win32::WideToUtf8(guid);
+        seen.insert(guid);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(seen.size(), 2000u);
+}
+
+TEST(TextUtil, ReadFileToString) {
+  CTestFolder folder;
+  std::string binary("a\0b\r\n\xff", 6);
+  folder.Write("switch.txt", binary);
+  std::string out = "kept";
+  ReadFileToString(folder.Wide() + L"\\missing.txt", out);
+  EXPECT_EQ(out, "kept");
+  ReadFileToString(folder.Wide() + L"\\switch.txt", out);
+  EXPECT_EQ(out, binary);
+}
+
+TEST(BasePackageId, DigestOfTheFirst63BytesOfUpdateIni) {
+  CTestFolder folder;
+  auto digestOf = [](const std::string& bytes) {
+    Md5Digest md5;
+    md5.Update(bytes.data(), bytes.size());
+    std::string hex = md5.HexDigest();
+    return L"p" + std::wstring(hex.begin(), hex.end());
+  };
+  std::string longMarker(100, 'm');
+  longMarker[70] = 'X';  // beyond the identifying bytes
+  const std::pair<const char*, std::wstring> cases[] = {
+      {nullptr, L""},
+      {"", L""},
+      {"base-1", digestOf("base-1")},
+  };
+  for (const auto& [content, expected] : cases) {
+    if (content) folder.Write("update.ini", content);
+    EXPECT_EQ(GetBasePackageId(folder.Wide() + L"\\update.ini"), expected);
+  }
+  folder.Write("update.ini", longMarker);
+  EXPECT_EQ(GetBasePackageId(folder.Wide() + L"\\update.ini"), digestOf(longMarker.substr(0, 63)));
+}

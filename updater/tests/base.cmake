@@ -1,0 +1,12 @@
+# The updater's base: log, MD5, utilities, configuration, state files, file list, report.
+suite_add_gtest(updater_base_tests PREFIX updater
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/TestFolder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Md5DigestTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LogFileTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UtilitiesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/COpFileConfigTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/COpFileStateTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/COpFileRepairTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/COpFileReportTest.cpp
+  LIBS updater_core)
