@@ -95,6 +95,7 @@ class COpFile {
   void ListSubFolders(const std::wstring& folder, std::vector<std::wstring>& folders);
   void ListFiles(const std::wstring& folder, std::vector<std::wstring>& files);
   void ClearUpdateDir(const std::wstring& updateDir);
+  // These two hide the system's CopyFileW and MoveFileW inside COpFile: call those as ::CopyFileW.
   bool CopyFileW(const std::wstring& source, const std::wstring& target, bool failIfExists, bool flushed);
   bool MoveFileW(const std::wstring& source, const std::wstring& target);
   void DeleteFileWithLog(const std::wstring& path);

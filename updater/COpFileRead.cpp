@@ -1,4 +1,6 @@
 // COpFile: whole-file reads, shared by the digests, staging and the flushed copy.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <new>
@@ -9,6 +11,13 @@
 
 FILE* OpenFileForReading(const std::wstring& path) {
   FILE* file = std::fopen(win32::ToNativePath(path).c_str(), "rb");
+  struct stat info;
+  if (file && fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+    // Windows refuses to open a folder as a file.
+    std::fclose(file);
+    file = nullptr;
+    errno = EACCES;
+  }
   if (!file) {
     LogError("COpFile::ReadFileToMem", L"ReadFileToMem::_wfopen_s = false,GetLastError=" +
                                            std::to_wstring(Win32ErrorFromErrno(errno)) + L".");

@@ -1,6 +1,7 @@
 #include "CFileResponder.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,11 +52,18 @@ bool CFileResponder::Respond(const httplib::Request& req, httplib::Response& res
 
   const ScriptRule plain;
   const ScriptRule r = rule ? *rule : plain;
+  bool rangesAnnounced = false;
+  for (const auto& [name, value] : r.headers) {
+    res.set_header(name.c_str(), value);
+    if (strcasecmp(name.c_str(), "Accept-Ranges") == 0) rangesAnnounced = true;
+  }
   if (r.noRanges) {
     // The request object is ours for the length of this call; emptying its ranges makes
-    // httplib answer 200 with the whole file, like a server that knows no ranges.
+    // httplib answer 200 with the whole file, like a server that knows no ranges. httplib
+    // announces ranges on its own in HEAD answers unless the header is already there.
     const_cast<httplib::Request&>(req).ranges.clear();
-  } else {
+    if (!rangesAnnounced) res.set_header("Accept-Ranges", "none");
+  } else if (!rangesAnnounced) {
     res.set_header("Accept-Ranges", "bytes");
   }
 

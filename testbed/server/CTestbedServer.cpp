@@ -59,6 +59,8 @@ bool CTestbedServer::AnswerScripted(const ScriptRule& rule, httplib::Response& r
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   if (rule.status == 0) return false;
   res.status = rule.status;
+  // Otherwise httplib would announce ranges in the answer to a HEAD request.
+  res.set_header("Accept-Ranges", "none");
   if (!rule.location.empty()) res.set_header("Location", rule.location);
   res.set_content(rule.body, "text/plain; charset=utf-8");
   return true;

@@ -91,7 +91,10 @@ TEST_F(LogFileTest, NameWithoutDotRollsOverToNameWithSuffixEvenInDottedFolder) {
   EXPECT_FALSE(m_folder.Exists("Orb 7.0/ferrowin"));
 }
 
-TEST_F(LogFileTest, ThreeThreadsWritingLoseAndTearNoLine) {
+TEST_F(LogFileTest, ThreeThreadsWritingAcrossARollOverLoseAndTearNoLine) {
+  // The log is a little short of the limit, so the writers race through one roll-over.
+  const std::string filler = std::string(LogFile::kRollOverBytes - 2000, 'a') + "\r\n";
+  m_folder.Write("Logs/ferrowin.log", filler);
   const int kLinesPerThread = 400;
   std::vector<std::thread> writers;
   for (int t = 0; t < 3; ++t) {
@@ -103,12 +106,16 @@ TEST_F(LogFileTest, ThreeThreadsWritingLoseAndTearNoLine) {
   }
   for (std::thread& writer : writers) writer.join();
 
+  std::string old = m_folder.Read("Logs/ferrowin_0.log");
+  ASSERT_EQ(old.substr(0, filler.size()), filler) << "one roll-over, the filled log kept whole";
   std::set<std::string> seen;
-  for (const std::string& line : LinesOf(Log())) {
-    EXPECT_TRUE(std::regex_match(line, kLinePattern)) << line;
-    size_t text = line.find("] [CUpdateDlg::DoWork] ");
-    ASSERT_NE(text, std::string::npos) << line;
-    EXPECT_TRUE(seen.insert(line.substr(text)).second) << "duplicate " << line;
+  for (const std::string& content : {old.substr(filler.size()), Log()}) {
+    for (const std::string& line : LinesOf(content)) {
+      EXPECT_TRUE(std::regex_match(line, kLinePattern)) << line;
+      size_t text = line.find("] [CUpdateDlg::DoWork] ");
+      ASSERT_NE(text, std::string::npos) << line;
+      EXPECT_TRUE(seen.insert(line.substr(text)).second) << "duplicate " << line;
+    }
   }
   EXPECT_EQ(seen.size(), 3u * kLinesPerThread);
 }

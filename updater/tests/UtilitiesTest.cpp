@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <regex>
 #include <set>
@@ -41,6 +43,20 @@ TEST(PathUtil, ModulePathIsTheRunningExecutable) {
   std::wstring expected = win32::Utf8ToWide(std::string(self, static_cast<size_t>(length)));
   EXPECT_EQ(GetModulePath(), expected);
   EXPECT_EQ(GetModuleDir() + L"/" + GetFileNameOfPath(expected), expected);
+}
+
+TEST(PathUtil, ModulePathOfADeepInstallationIsNotCut) {
+  // This test program, copied into a folder far deeper than MAX_PATH, checks its own path.
+  if (std::getenv("UPDATER_DEEP_COPY")) GTEST_SKIP() << "already the deep copy";
+  CTestFolder folder;
+  std::string deep = folder.Native();
+  while (deep.size() < 400) deep += "/installation-folder-level";
+  std::filesystem::create_directories(deep);
+  std::string copy = deep + "/ferrowin.exe";
+  std::filesystem::copy_file("/proc/self/exe", copy);
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+  std::string command = "UPDATER_DEEP_COPY=1 '" + copy + "' --gtest_filter=PathUtil.ModulePathIsTheRunningExecutable";
+  EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
 TEST(PathUtil, ClearReadOnlyMakesAReadOnlyFileWritable) {

@@ -9,4 +9,5 @@ suite_add_gtest(updater_base_tests PREFIX updater
     ${CMAKE_CURRENT_LIST_DIR}/COpFileStateTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/COpFileRepairTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/COpFileReportTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/COpFileReadTest.cpp
   LIBS updater_core)

@@ -109,7 +109,7 @@ TEST_F(TestbedServer, ScriptedMisbehaviour) {
   Reply ignored = Fetch(server.Url("/norange/a.zip"), "50-");
   EXPECT_EQ(ignored.status, 200);
   EXPECT_EQ(ignored.body, m_content);
-  EXPECT_EQ(ignored.headers.find("Accept-Ranges"), std::string::npos);
+  EXPECT_EQ(ignored.headers.find("Accept-Ranges: bytes"), std::string::npos);
 
   Reply moved = Fetch(server.Url("/moved"));
   EXPECT_EQ(moved.status, 302);

@@ -1,0 +1,496 @@
+#include "platform/win32/format.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+
+#include "platform/win32/text.h"
+
+namespace win32 {
+namespace {
+
+enum class Size { Default, Char, Short, Long32, Int64, Pointer, LongDouble };
+enum class Width { Default, Narrow, Wide };
+
+struct Spec {
+  bool left = false, plus = false, space = false, alternate = false, zero = false;
+  int width = 0;
+  int precision = -1;
+  Size size = Size::Default;
+  Width textWidth = Width::Default;
+};
+
+std::wstring Widen(const std::string& s) { return Utf8ToWide(s); }
+
+template <class Char>
+std::basic_string<Char> FromAscii(const std::string& s) {
+  return std::basic_string<Char>(s.begin(), s.end());
+}
+
+template <class Char>
+void Pad(std::basic_string<Char>& out, const std::basic_string<Char>& body, const Spec& spec) {
+  size_t width = spec.width > 0 ? static_cast<size_t>(spec.width) : 0;
+  if (body.size() >= width) {
+    out += body;
+  } else if (spec.left) {
+    out += body;
+    out.append(width - body.size(), Char(' '));
+  } else {
+    out.append(width - body.size(), Char(' '));
+    out += body;
+  }
+}
+
+// Digits, precision, sign or prefix and zero padding of one integer conversion.
+template <class Char>
+void FormatInteger(std::basic_string<Char>& out, uint64_t magnitude, bool negative, char conversion, const Spec& spec) {
+  unsigned base = (conversion == 'o') ? 8 : (conversion == 'x' || conversion == 'X') ? 16 : 10;
+  const char* digitSet = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+  std::string digits;
+  for (uint64_t v = magnitude; v; v /= base) digits.insert(digits.begin(), digitSet[v % base]);
+  if (magnitude == 0 && spec.precision != 0) digits = "0";
+  if (spec.precision > 0 && digits.size() < static_cast<size_t>(spec.precision))
+    digits.insert(0, static_cast<size_t>(spec.precision) - digits.size(), '0');
+  std::string prefix;
+  bool isSigned = conversion == 'd' || conversion == 'i';
+  if (isSigned) {
+    if (negative) prefix = "-";
+    else if (spec.plus) prefix = "+";
+    else if (spec.space) prefix = " ";
+  }
+  if (spec.alternate && magnitude != 0) {
+    if (base == 16) prefix = conversion == 'X' ? "0X" : "0x";
+    else if (base == 8 && digits[0] != '0') digits.insert(0, "0");
+  }
+  if (spec.zero && !spec.left && spec.precision < 0 && spec.width > 0) {
+    size_t used = prefix.size() + digits.size();
+    if (used < static_cast<size_t>(spec.width)) digits.insert(0, static_cast<size_t>(spec.width) - used, '0');
+  }
+  Pad(out, FromAscii<Char>(prefix + digits), spec);
+}
+
+// Floating point goes through the C library with the same flags: its digits agree with
+// the Windows CRT's for these conversions.
+template <class Char, class Value>
+void PrintFloat(std::basic_string<Char>& out, const std::string& format, Value value) {
+  char buffer[512];
+  int n = snprintf(buffer, sizeof buffer, format.c_str(), value);
+  if (n < 0) return;
+  if (static_cast<size_t>(n) < sizeof buffer) {
+    out += FromAscii<Char>(std::string(buffer, static_cast<size_t>(n)));
+    return;
+  }
+  std::string big(static_cast<size_t>(n) + 1, '\0');  // wide fields or huge %f values
+  snprintf(big.data(), big.size(), format.c_str(), value);
+  big.resize(static_cast<size_t>(n));
+  out += FromAscii<Char>(big);
+}
+
+template <class Char>
+void FormatFloat(std::basic_string<Char>& out, va_list* args, char conversion, const Spec& spec) {
+  std::string format = "%";
+  if (spec.left) format += '-';
+  if (spec.plus) format += '+';
+  if (spec.space) format += ' ';
+  if (spec.alternate) format += '#';
+  if (spec.zero) format += '0';
+  if (spec.width > 0) format += std::to_string(spec.width);
+  if (spec.precision >= 0) format += "." + std::to_string(spec.precision);
+  if (spec.size == Size::LongDouble) {
+    PrintFloat(out, format + 'L' + conversion, va_arg(*args, long double));
+  } else {
+    PrintFloat(out, format + conversion, va_arg(*args, double));
+  }
+}
+
+// Text of a %s conversion in the output's width; a null pointer prints "(null)".
+template <class Char>
+std::basic_string<Char> StringArgument(va_list* args, bool wideArgument, int precision);
+
+template <>
+std::basic_string<wchar_t> StringArgument<wchar_t>(va_list* args, bool wideArgument, int precision) {
+  std::wstring text;
+  if (wideArgument) {
+    const wchar_t* s = va_arg(*args, const wchar_t*);
+    if (!s) s = L"(null)";
+    text = precision >= 0 ? std::wstring(s, wcsnlen(s, static_cast<size_t>(precision))) : std::wstring(s);
+    return text;
+  }
+  const char* s = va_arg(*args, const char*);
+  if (!s) s = "(null)";
+  text = Widen(precision >= 0 ? std::string(s, strnlen(s, static_cast<size_t>(precision))) : std::string(s));
+  if (precision >= 0 && text.size() > static_cast<size_t>(precision)) text.resize(static_cast<size_t>(precision));
+  return text;
+}
+
+template <>
+std::basic_string<char> StringArgument<char>(va_list* args, bool wideArgument, int precision) {
+  if (!wideArgument) {
+    const char* s = va_arg(*args, const char*);
+    if (!s) s = "(null)";
+    return precision >= 0 ? std::string(s, strnlen(s, static_cast<size_t>(precision))) : std::string(s);
+  }
+  const wchar_t* s = va_arg(*args, const wchar_t*);
+  if (!s) s = L"(null)";
+  std::wstring text = precision >= 0 ? std::wstring(s, wcsnlen(s, static_cast<size_t>(precision))) : std::wstring(s);
+  return WideToUtf8(text);
+}
+
+template <class Char>
+std::basic_string<Char> CharArgument(va_list* args, bool wideArgument) {
+  int value = va_arg(*args, int);
+  std::wstring wide = wideArgument ? std::wstring(1, static_cast<wchar_t>(value))
+                                   : Widen(std::string(1, static_cast<char>(value)));
+  if (!wideArgument && static_cast<unsigned char>(value) >= 0x80)
+    wide = std::wstring(1, static_cast<wchar_t>(static_cast<unsigned char>(value)));  // a lone byte stays itself
+  if constexpr (sizeof(Char) == sizeof(wchar_t)) return wide;
+  else return WideToUtf8(wide);
+}
+
+template <class Char>
+bool IsDigit(Char c) {
+  return c >= Char('0') && c <= Char('9');
+}
+
+// Reads flags, width, precision and length; false for a malformed specification.
+template <class Char>
+bool ParseSpec(const Char*& p, va_list* args, Spec& spec) {
+  for (;; ++p) {
+    if (*p == Char('-')) spec.left = true;
+    else if (*p == Char('+')) spec.plus = true;
+    else if (*p == Char(' ')) spec.space = true;
+    else if (*p == Char('#')) spec.alternate = true;
+    else if (*p == Char('0')) spec.zero = true;
+    else break;
+  }
+  if (*p == Char('*')) {
+    spec.width = va_arg(*args, int);
+    if (spec.width < 0) {
+      spec.left = true;
+      spec.width = -spec.width;
+    }
+    ++p;
+  } else {
+    while (IsDigit(*p)) spec.width = spec.width * 10 + (*p++ - Char('0'));
+  }
+  if (*p == Char('.')) {
+    ++p;
+    spec.precision = 0;
+    if (*p == Char('*')) {
+      spec.precision = va_arg(*args, int);
+      if (spec.precision < 0) spec.precision = -1;  // as if none was given
+      ++p;
+    } else {
+      while (IsDigit(*p)) spec.precision = spec.precision * 10 + (*p++ - Char('0'));
+    }
+  }
+  switch (*p) {
+    case Char('h'):
+      ++p;
+      if (*p == Char('h')) {
+        ++p;
+        spec.size = Size::Char;
+      } else {
+        spec.size = Size::Short;
+      }
+      spec.textWidth = Width::Narrow;
+      break;
+    case Char('l'):
+      ++p;
+      if (*p == Char('l')) {
+        ++p;
+        spec.size = Size::Int64;
+      } else {
+        spec.size = Size::Long32;
+        spec.textWidth = Width::Wide;
+      }
+      break;
+    case Char('w'):
+      ++p;
+      spec.textWidth = Width::Wide;
+      break;
+    case Char('L'):
+      ++p;
+      spec.size = Size::LongDouble;
+      break;
+    case Char('z'):
+    case Char('t'):
+    case Char('j'):
+      ++p;
+      spec.size = Size::Pointer;
+      break;
+    case Char('I'):
+      ++p;
+      if (p[0] == Char('6') && p[1] == Char('4')) {
+        p += 2;
+        spec.size = Size::Int64;
+      } else if (p[0] == Char('3') && p[1] == Char('2')) {
+        p += 2;
+        spec.size = Size::Long32;
+      } else {
+        spec.size = Size::Pointer;
+      }
+      break;
+    default:
+      break;
+  }
+  return *p != 0;
+}
+
+template <class Char>
+bool Format(std::basic_string<Char>& out, const Char* format, va_list* args) {
+  const bool wideOutput = sizeof(Char) == sizeof(wchar_t);
+  bool ok = true;
+  for (const Char* p = format; *p; ++p) {
+    if (*p != Char('%')) {
+      out += *p;
+      continue;
+    }
+    const Char* start = p++;
+    if (*p == Char('%')) {
+      out += Char('%');
+      continue;
+    }
+    Spec spec;
+    if (!ParseSpec(p, args, spec)) {
+      out.append(start, p);
+      ok = false;
+      break;
+    }
+    char c = static_cast<char>(*p);
+    if (static_cast<wchar_t>(*p) > 0x7F) c = '\0';
+    switch (c) {
+      case 'd':
+      case 'i': {
+        int64_t v;
+        if (spec.size == Size::Int64 || spec.size == Size::Pointer) v = va_arg(*args, int64_t);
+        else v = va_arg(*args, int);
+        if (spec.size == Size::Short) v = static_cast<short>(v);
+        if (spec.size == Size::Char) v = static_cast<signed char>(v);
+        uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+        FormatInteger(out, magnitude, v < 0, c, spec);
+        break;
+      }
+      case 'u':
+      case 'o':
+      case 'x':
+      case 'X': {
+        uint64_t v;
+        if (spec.size == Size::Int64 || spec.size == Size::Pointer) v = va_arg(*args, uint64_t);
+        else v = va_arg(*args, unsigned int);
+        if (spec.size == Size::Short) v = static_cast<unsigned short>(v);
+        if (spec.size == Size::Char) v = static_cast<unsigned char>(v);
+        FormatInteger(out, v, false, c, spec);
+        break;
+      }
+      case 'p': {
+        Spec hex = spec;
+        hex.precision = 16;
+        hex.alternate = false;
+        FormatInteger(out, reinterpret_cast<uintptr_t>(va_arg(*args, void*)), false, 'X', hex);
+        break;
+      }
+      case 'f':
+      case 'F':
+      case 'e':
+      case 'E':
+      case 'g':
+      case 'G':
+      case 'a':
+      case 'A':
+        FormatFloat(out, args, c, spec);
+        break;
+      case 's':
+      case 'S': {
+        // Lower case is the output's own width, upper case the other, unless h/l/w say.
+        bool wide = spec.textWidth == Width::Wide ||
+                    (spec.textWidth == Width::Default && ((c == 's') == wideOutput));
+        Spec text = spec;
+        text.zero = false;
+        Pad(out, StringArgument<Char>(args, wide, spec.precision), text);
+        break;
+      }
+      case 'c':
+      case 'C': {
+        bool wide = spec.textWidth == Width::Wide ||
+                    (spec.textWidth == Width::Default && ((c == 'c') == wideOutput));
+        Pad(out, CharArgument<Char>(args, wide), spec);
+        break;
+      }
+      default:  // %n and unknown conversions are refused
+        out.append(start, p + 1);
+        ok = false;
+        break;
+    }
+  }
+  return ok;
+}
+
+// The safe-CRT buffer rules shared by the wide and narrow calls.
+template <class Char>
+int WriteSafe(Char* buffer, size_t size, size_t count, const Char* format, va_list args) {
+  if (!buffer || size == 0 || !format) {
+    if (buffer && size) buffer[0] = 0;
+    errno = EINVAL;
+    return -1;
+  }
+  std::basic_string<Char> text;
+  va_list copy;
+  va_copy(copy, args);
+  bool ok = Format(text, format, &copy);
+  va_end(copy);
+  if (!ok) {
+    buffer[0] = 0;
+    errno = EINVAL;
+    return -1;
+  }
+  if (count == _TRUNCATE) {
+    if (text.size() + 1 <= size) {
+      text.copy(buffer, text.size());
+      buffer[text.size()] = 0;
+      return static_cast<int>(text.size());
+    }
+    text.copy(buffer, size - 1);
+    buffer[size - 1] = 0;
+    return -1;
+  }
+  bool cut = text.size() > count;
+  if (cut) text.resize(count);
+  if (text.size() + 1 > size) {
+    buffer[0] = 0;
+    errno = ERANGE;
+    return -1;
+  }
+  text.copy(buffer, text.size());
+  buffer[text.size()] = 0;
+  return cut ? -1 : static_cast<int>(text.size());
+}
+
+}  // namespace
+
+std::wstring vFormatW(const wchar_t* format, va_list args) {
+  std::wstring text;
+  if (!format) return text;
+  va_list copy;
+  va_copy(copy, args);
+  Format(text, format, &copy);
+  va_end(copy);
+  return text;
+}
+
+std::wstring FormatW(const wchar_t* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::wstring text = vFormatW(format, args);
+  va_end(args);
+  return text;
+}
+
+std::string vFormatA(const char* format, va_list args) {
+  std::string text;
+  if (!format) return text;
+  va_list copy;
+  va_copy(copy, args);
+  Format(text, format, &copy);
+  va_end(copy);
+  return text;
+}
+
+std::string FormatA(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = vFormatA(format, args);
+  va_end(args);
+  return text;
+}
+
+}  // namespace win32
+
+int vswprintf_s(wchar_t* buffer, size_t size, const wchar_t* format, va_list args) {
+  return win32::WriteSafe(buffer, size, static_cast<size_t>(-2), format, args);
+}
+
+int swprintf_s(wchar_t* buffer, size_t size, const wchar_t* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = vswprintf_s(buffer, size, format, args);
+  va_end(args);
+  return n;
+}
+
+int _vsnwprintf_s(wchar_t* buffer, size_t size, size_t count, const wchar_t* format, va_list args) {
+  return win32::WriteSafe(buffer, size, count, format, args);
+}
+
+int _snwprintf_s(wchar_t* buffer, size_t size, size_t count, const wchar_t* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = _vsnwprintf_s(buffer, size, count, format, args);
+  va_end(args);
+  return n;
+}
+
+int _vsnwprintf(wchar_t* buffer, size_t count, const wchar_t* format, va_list args) {
+  if (!format) return -1;
+  std::wstring text = win32::vFormatW(format, args);
+  if (!buffer) return count == 0 ? static_cast<int>(text.size()) : -1;
+  size_t n = text.size() < count ? text.size() : count;
+  text.copy(buffer, n);
+  if (text.size() < count) buffer[text.size()] = 0;
+  return text.size() > count ? -1 : static_cast<int>(text.size());
+}
+
+int _snwprintf(wchar_t* buffer, size_t count, const wchar_t* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = _vsnwprintf(buffer, count, format, args);
+  va_end(args);
+  return n;
+}
+
+int _vscwprintf(const wchar_t* format, va_list args) {
+  if (!format) return -1;
+  return static_cast<int>(win32::vFormatW(format, args).size());
+}
+
+int _scwprintf(const wchar_t* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = _vscwprintf(format, args);
+  va_end(args);
+  return n;
+}
+
+int vsprintf_s(char* buffer, size_t size, const char* format, va_list args) {
+  return win32::WriteSafe(buffer, size, static_cast<size_t>(-2), format, args);
+}
+
+int sprintf_s(char* buffer, size_t size, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = vsprintf_s(buffer, size, format, args);
+  va_end(args);
+  return n;
+}
+
+int _vsnprintf_s(char* buffer, size_t size, size_t count, const char* format, va_list args) {
+  return win32::WriteSafe(buffer, size, count, format, args);
+}
+
+int _snprintf_s(char* buffer, size_t size, size_t count, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = _vsnprintf_s(buffer, size, count, format, args);
+  va_end(args);
+  return n;
+}
+
+int _scprintf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = static_cast<int>(win32::vFormatA(format, args).size());
+  va_end(args);
+  return n;
+}
