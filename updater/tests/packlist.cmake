@@ -1,0 +1,5 @@
+# The upgrade permission request, the package lists and update choice, and the list and
+# package downloads, each against the testbed server.
+suite_add_gtest(updater_permission_tests PREFIX permission
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PermissionTest.cpp
+  LIBS updater_core testbed_process)
