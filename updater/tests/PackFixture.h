@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CUpdateWork.h"
@@ -150,15 +152,21 @@ class PackFixture : public ::testing::Test {
   }
 
   // The server's requests for urlPath, oldest first (HEAD probes left out unless asked for).
-  std::vector<Json::Value> Requests(const std::string& urlPath, bool withHead = false) const {
-    std::vector<Json::Value> found;
-    for (const std::string& line : m_server->LogLines()) {
-      Json::Value request;
-      std::istringstream(line) >> request;
-      if (request["path"].asString() == urlPath && (withHead || request["method"].asString() != "HEAD"))
-        found.push_back(request);
+  // The server logs a request once it has answered it, which may be just after the client
+  // has gone on: wait until at least `atLeast` are there (or a generous time has passed).
+  std::vector<Json::Value> Requests(const std::string& urlPath, size_t atLeast = 0, bool withHead = false) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      std::vector<Json::Value> found;
+      for (const std::string& line : m_server->LogLines()) {
+        Json::Value request;
+        std::istringstream(line) >> request;
+        if (request["path"].asString() == urlPath && (withHead || request["method"].asString() != "HEAD"))
+          found.push_back(request);
+      }
+      if (found.size() >= atLeast || std::chrono::steady_clock::now() > deadline) return found;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return found;
   }
 
   static inline const HWND kWindow = reinterpret_cast<HWND>(static_cast<intptr_t>(0x4321));

@@ -161,7 +161,7 @@ TEST_F(Permission, GrantedPathAndVersionAreKept) {
   EXPECT_EQ(CfgEx(L"LIVEUPDATE_CFG", L"CONFIG_SYSTEM_UPDATE_VERSION"), L"7.3.0");
   EXPECT_EQ(m_work->m_opFile.ChoosePacksBaseUrl(target), WideUrl("/granted") + L"/orb7/7.3.0/release");
 
-  const auto asked = Requests(kServicePath);
+  const auto asked = Requests(kServicePath, 1);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0]["query"].asString(),
             "osType=pc&userId=&appKey=orb7&appVersionName=7.2.1&deviceId=0A1B-2C3D&line=release");
@@ -191,7 +191,7 @@ TEST_F(Permission, FailedRequestsAreAskedOnce) {
     EXPECT_TRUE(m_work->RequestUpgrade(net, win32::Utf8ToWide(c.serviceBase), target, ListPath()));
     EXPECT_EQ(target, L"");
     EXPECT_EQ(CfgEx(L"LIVEUPDATE_CFG", L"CONFIG_SYSTEM_VISIT_SUCC"), L"FALSE");
-    EXPECT_EQ(Requests(kServicePath).size() - before, c.requestsSeen);
+    EXPECT_EQ(Requests(kServicePath, before + c.requestsSeen).size() - before, c.requestsSeen);
     EXPECT_EQ(Log().find("https->http"), std::string::npos);
   }
 }

@@ -6,3 +6,6 @@ suite_add_gtest(updater_permission_tests PREFIX permission
 suite_add_gtest(updater_packlist_tests PREFIX packlist
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PackListTest.cpp
   LIBS updater_core testbed_process)
+suite_add_gtest(updater_download_tests PREFIX download
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DownloadTest.cpp
+  LIBS updater_core testbed_process)
