@@ -2,6 +2,7 @@
 // package and the chain of patches, the staged roll-out and the package base address.
 #include "BasePackageId.h"
 #include "CNet.h"
+#include "SplashPicture.h"
 #include "updater/tests/PackFixture.h"
 
 namespace {
@@ -308,6 +309,35 @@ TEST_F(PackList, PackageBaseAddress) {
     WriteInstallation(c.config);
     m_work->m_opFile.m_strGrantedDownloadPath = c.granted;
     EXPECT_EQ(m_work->m_opFile.ChoosePacksBaseUrl(c.target), c.base);
+  }
+}
+
+TEST_F(PackList, SplashPictureForTheScale) {
+  struct Case {
+    int scale;
+    std::vector<int> present;  // the variants on disk
+    std::wstring chosen;       // file name
+    int used;
+  };
+  const Case cases[] = {
+      {175, {175, 150}, L"splash@175.bmp", 175},
+      {175, {150, 125}, L"splash@150.bmp", 150},
+      {175, {100}, L"splash.bmp", 100},  // the retry at 100 is the plain picture
+      {199, {175}, L"splash@175.bmp", 175},
+      {120, {100}, L"splash@100.bmp", 100},
+      {120, {}, L"splash.bmp", 100},
+      {100, {100, 125}, L"splash.bmp", 100},
+      {96, {}, L"splash.bmp", 100},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(m_root + "/inst/res");
+    WriteInst("res/splash.bmp", "BM");
+    for (int variant : c.present) WriteInst("res/splash@" + std::to_string(variant) + ".bmp", "BM");
+    int used = 100;
+    EXPECT_EQ(FindSplashPicture(InstallDir() + L"\\res\\", L"splash.bmp", c.scale, used),
+              InstallDir() + L"\\res\\" + c.chosen)
+        << c.scale;
+    EXPECT_EQ(used, c.used) << c.scale;
   }
 }
 
