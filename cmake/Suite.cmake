@@ -69,3 +69,23 @@ function(suite_add_gtest target)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}")
 endfunction()
+
+# Gives a program or library a version resource ("a.b.c.d" as file and product version),
+# readable with GetFileVersionInfoW/VerQueryValueW.
+function(suite_version_resource target version)
+  string(REPLACE "." ";" parts "${version}")
+  list(GET parts 0 v0)
+  list(GET parts 1 v1)
+  list(GET parts 2 v2)
+  list(GET parts 3 v3)
+  math(EXPR ms "(${v0} << 16) | ${v1}" OUTPUT_FORMAT HEXADECIMAL)
+  math(EXPR ls "(${v2} << 16) | ${v3}" OUTPUT_FORMAT HEXADECIMAL)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_resource.c)
+  file(WRITE ${source}.in
+    "/* Generated: the fixed version record of ${target}. */\n"
+    "__attribute__((used, section(\".win32_version\")))\n"
+    "static const unsigned int s_versionRecord[13] = {\n"
+    "  0xFEEF04BDu, 0x00010000u, ${ms}u, ${ls}u, ${ms}u, ${ls}u, 0x3Fu, 0u, 0x00040004u, 1u, 0u, 0u, 0u};\n")
+  configure_file(${source}.in ${source} COPYONLY)
+  target_sources(${target} PRIVATE ${source})
+endfunction()

@@ -44,3 +44,19 @@ void ClearReadOnly(const std::wstring& path) {
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY)) return;
   SetFileAttributesW(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
 }
+
+std::wstring GetSelfFileVersion() {
+  const std::wstring self = GetModulePath();
+  DWORD handle = 0;
+  DWORD size = GetFileVersionInfoSizeW(self.c_str(), &handle);
+  if (size == 0) return std::wstring();
+  std::vector<unsigned char> block(size);  // released on every path
+  if (!GetFileVersionInfoW(self.c_str(), handle, size, block.data())) return std::wstring();
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(block.data(), L"\\", reinterpret_cast<LPVOID*>(&fixed), &length) || !fixed ||
+      length < sizeof(VS_FIXEDFILEINFO))
+    return std::wstring();
+  return win32::FormatW(L"%d.%d.%d.%d", HIWORD(fixed->dwProductVersionMS), LOWORD(fixed->dwProductVersionMS),
+                        HIWORD(fixed->dwProductVersionLS), LOWORD(fixed->dwProductVersionLS));
+}

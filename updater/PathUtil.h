@@ -13,5 +13,8 @@ std::wstring GetFileNameOfPath(const std::wstring& path);
 std::wstring GetModulePath();
 // The executable's folder: the updater's own folder, which is the installation folder.
 std::wstring GetModuleDir();
+// The running executable's product version "a.b.c.d" from its version resource; empty
+// text when it has none or it cannot be read.
+std::wstring GetSelfFileVersion();
 // Clears the read-only attribute of a file that has it; does nothing otherwise.
 void ClearReadOnly(const std::wstring& path);

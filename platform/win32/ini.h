@@ -3,6 +3,8 @@
 // the caller's buffer with the terminator. Files are UTF-8 (a BOM is kept), UTF-16LE files
 // with a BOM are read and written as such. A write replaces the file atomically under a
 // per-file lock, so a crash never leaves half a file and concurrent writers lose nothing.
+// A file name without a folder names a file in the current folder (there is no Windows
+// folder to look in).
 #pragma once
 
 #include "platform/win32/types.h"

@@ -45,6 +45,10 @@ TEST(PathUtil, ModulePathIsTheRunningExecutable) {
   EXPECT_EQ(GetModuleDir() + L"/" + GetFileNameOfPath(expected), expected);
 }
 
+TEST(PathUtil, SelfFileVersionIsTheProductVersionOfTheVersionResource) {
+  EXPECT_EQ(GetSelfFileVersion(), L"3.0.2.65535");  // given by the test's build file
+}
+
 TEST(PathUtil, ModulePathOfADeepInstallationIsNotCut) {
   // This test program, copied into a folder far deeper than MAX_PATH, checks its own path.
   if (std::getenv("UPDATER_DEEP_COPY")) GTEST_SKIP() << "already the deep copy";

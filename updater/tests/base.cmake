@@ -11,3 +11,4 @@ suite_add_gtest(updater_base_tests PREFIX updater
     ${CMAKE_CURRENT_LIST_DIR}/COpFileReportTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/COpFileReadTest.cpp
   LIBS updater_core)
+suite_version_resource(updater_base_tests 3.0.2.65535)

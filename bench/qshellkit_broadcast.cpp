@@ -1,0 +1,96 @@
+// Broadcasts per second through CKWBroadcastManager to 1, 10 and 100 receivers, each with a
+// freshly made payload as QLinkCore's broadcastMsg makes it, against a Qt signal with a direct
+// connection to the same receivers. Prints both rates and their ratio (bus / Qt).
+#include <QObject>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "qshellkit/CKWBroadcastManager.h"
+#include "qshellkit/IBroadcastClass.h"
+
+namespace {
+
+constexpr int kType = 135;
+constexpr int kRepeats = 5;
+
+class BenchReceiver : public QObject, public IBroadcastClass {
+  Q_OBJECT
+
+ public:
+  bool recvBroadcast(int type, BROADCAST_DATA data) override {
+    take(type, data);
+    return true;
+  }
+
+ public slots:
+  void onMessage(int type, BROADCAST_DATA data) { take(type, data); }
+
+ public:
+  long long sum = 0;
+
+ private:
+  void take(int type, const BROADCAST_DATA& data) {
+    if (auto* value = dynamic_cast<IBroadcastLParam*>(data.data())) sum += value->m_lParam + type;
+  }
+};
+
+class BenchSender : public QObject {
+  Q_OBJECT
+
+ signals:
+  void message(int type, BROADCAST_DATA data);
+};
+
+BROADCAST_DATA Payload(long long i) { return BROADCAST_DATA(new IBroadcastLParam(i)); }
+
+// Best rate of several runs, in messages per second.
+template <typename Send>
+double Rate(long long messages, Send send) {
+  double best = 0;
+  for (int run = 0; run < kRepeats; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    for (long long i = 0; i < messages; ++i) send(i);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    best = std::max(best, messages / took.count());
+  }
+  return best;
+}
+
+}  // namespace
+
+int main() {
+  std::printf("%10s %18s %18s %12s\n", "receivers", "bus msgs/s", "Qt signal msgs/s", "bus / Qt");
+  int type = kType;
+  for (int count : {1, 10, 100}) {
+    ++type;  // a type of its own for each receiver count
+    std::vector<std::unique_ptr<BenchReceiver>> receivers;
+    BenchSender sender;
+    for (int i = 0; i < count; ++i) {
+      receivers.push_back(std::make_unique<BenchReceiver>());
+      receivers.back()->addRegisterBroadType(type);
+      QObject::connect(&sender, &BenchSender::message, receivers.back().get(), &BenchReceiver::onMessage,
+                       Qt::DirectConnection);
+    }
+    const long long messages = 2000000 / count;
+    CKWBroadcastManager& bus = CKWBroadcastManager::getInstance();
+    const double busRate = Rate(messages, [&](long long i) { bus.broadcastMsg(type, Payload(i)); });
+    const double qtRate = Rate(messages, [&](long long i) { emit sender.message(type, Payload(i)); });
+    std::printf("%10d %18.0f %18.0f %12.3f\n", count, busRate, qtRate, busRate / qtRate);
+
+    long long expected = 0;
+    for (long long i = 0; i < messages; ++i) expected += i + type;
+    for (auto& r : receivers) {
+      if (r->sum != 2LL * kRepeats * expected) {
+        std::fprintf(stderr, "a receiver missed messages\n");
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
+#include "qshellkit_broadcast.moc"

@@ -1,0 +1,109 @@
+// The process-wide broadcast bus. Numbered messages from the host reach every receiver
+// registered for the type, synchronously on the calling thread: first the receivers whose id
+// is in the show set, then the others, each pass in ascending id (construction) order.
+//
+// While a delivery runs, registrations and removals are queued and applied in order when it
+// ends, and a further broadcast is refused. A receiver destroyed during a delivery is not
+// called afterwards. Receivers may rename themselves or release the bus from inside a delivery.
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <atomic>
+
+#include "qshellkit/IBroadcastBase.h"
+#include "qshellkit/KWDelegate.h"
+#include "qshellkit/QShellKitGlobal.h"
+
+class IBroadcastClass;
+
+class QSHELLKIT_EXPORT CKWBroadcastManager : public QObject {
+  Q_OBJECT
+
+ public:
+  static CKWBroadcastManager& getInstance();
+
+  // False when the bus is released, a delivery is in progress, or no receiver ever
+  // registered for the type; true otherwise, even when nobody is registered any more.
+  bool broadcastMsg(int type, BROADCAST_DATA data);
+
+  void Init();
+  // Refuses every later broadcast and empties the receiver tables.
+  void Release();
+  // Empties the receiver table of every type; the types stay known.
+  void releaseDelegate();
+
+  void addShowId(const unsigned int& id);
+  void removeShowId(const unsigned int& id);
+  // For the GUI thread that delivers; the bus changes the set only under its own lock.
+  QSet<unsigned int>& curStyleShowIds();
+
+  // Renews the name stored with every registration of the receiver.
+  void updataBroadCastName(IBroadcastClass* receiver);
+
+ signals:
+  void sg_broadcastMsg(unsigned int id, int type, BROADCAST_DATA data);
+  void sg_broadcastFinish(int type);
+
+ private slots:
+  void onBroadcastMsg(unsigned int id, int type, BROADCAST_DATA data);
+  void onBroadcastFinish(int type);
+
+ private:
+  friend class IBroadcastClass;
+  using BroadcastDelegate = KWDelegate::delegate<bool(int, BROADCAST_DATA)>;
+
+  struct ReceiverEntry {
+    QString name;
+    BroadcastDelegate callback;
+    IBroadcastClass* receiver = nullptr;
+  };
+
+  // The id is read when the record is queued, while the receiver is certainly alive: a
+  // removal is queued by a destructor, and the receiver is gone when the record is applied.
+  struct PendingRegistration {
+    IBroadcastClass* receiver;
+    unsigned int id;
+    QSet<int> types;
+    bool add;
+  };
+
+  CKWBroadcastManager();
+  ~CKWBroadcastManager() override;
+
+  // True once the singleton has been destroyed at process exit.
+  static bool isDestroyed();
+
+  void addBroadCastDelegate(IBroadcastClass* receiver, const int& type);
+  void addBroadCastDelegate(IBroadcastClass* receiver, const QSet<int>& types);
+  void removeBroadCastDelegate(IBroadcastClass* receiver, const int& type);
+  void removeBroadCastDelegate(IBroadcastClass* receiver, const QSet<int>& types);
+  void dealSaveBroadcast();
+
+  bool queueWhileDelivering(const PendingRegistration& record);
+  void insertEntries(IBroadcastClass* receiver, const QSet<int>& types);
+  void removeEntries(unsigned int id, const QSet<int>& types);
+  bool isShowId(unsigned int id);
+  bool isDeparting(unsigned int id);
+
+  static std::atomic<bool> m_bBroadcastLocking;
+
+  std::atomic<bool> m_bReleased{false};
+  // Held for a whole delivery. Recursive, so that a receiver may rename itself or release
+  // the bus from inside its delivery on the delivering thread.
+  QRecursiveMutex m_mutex;
+  QMap<int, QMap<unsigned int, ReceiverEntry>> m_broadcastTable;
+
+  // Guards the state used beside m_mutex: the show set, the pending list, the ids whose
+  // removal is pending, and the changes of m_bBroadcastLocking. Taken after m_mutex, never
+  // before it.
+  QMutex m_stateMutex;
+  QSet<unsigned int> m_showIds;
+  QList<PendingRegistration> m_pendingList;
+  QSet<unsigned int> m_departingIds;
+};
