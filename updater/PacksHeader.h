@@ -1,6 +1,7 @@
 // A package list of the package server as read into memory: the root's ids and the packages
 // in document order. The first package is the full package; every other one is a patch
-// package named after the base package id of the installation it applies to.
+// package named after the base package id of the installation it produces, so an
+// installation needs the packages that follow the one named after its own base.
 #pragma once
 
 #include <cstdint>

@@ -289,3 +289,67 @@ TEST_F(Download, FallbackOnlyForAnHttpName) {
 }
 
 }  // namespace
+
+namespace {
+
+// Packages built by the testbed's package builder from three versions: an installation takes
+// the chain after its own base, or the full package when its base is not in the list, and
+// every archive it fetches passes its digest check.
+TEST_F(Download, ChainOfBuiltPackages) {
+  const std::string versions = m_root + "/versions";
+  std::vector<std::string> markers;
+  for (int v = 1; v <= 3; ++v) {
+    const std::string dir = versions + "/v" + std::to_string(v);
+    markers.push_back("[update]\r\nversion=7." + std::to_string(v) + ".0\r\n");
+    WriteFile(dir + "/update.ini", markers.back());
+    std::string program = Bytes(40000, 11);
+    program.replace(1000 * v, 8, "version" + std::to_string(v));
+    WriteFile(dir + "/orbapp.exe", program);
+    WriteFile(dir + "/config/app_cfg.xml", "<root><app><v>" + std::to_string(v) + "</v></app></root>");
+  }
+  ASSERT_EQ(testbed::RunProgram({MKPACKAGES_PATH, "--build-option", "orb7_release", "--version-id", "7.3.0", "--id",
+                                 "121", "--sub-id", "0", m_root + "/srv/packs", versions + "/v1", versions + "/v2",
+                                 versions + "/v3"}),
+            0);
+
+  struct Case {
+    const char* what;
+    std::string marker;  // the installation's update.ini
+    size_t chain;        // packages chosen; 0: the full package
+  };
+  const Case cases[] = {
+      {"at the first version", markers[0], 2},
+      {"at the second version", markers[1], 1},
+      {"unknown base", "[update]\r\nversion=6.0.0\r\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(m_root + "/inst/update");
+    std::filesystem::create_directories(m_root + "/inst/update");
+    WriteInst("update.ini", c.marker);
+    WriteInstallation();
+    m_work->m_opFile.m_strTargetVersion = "121";
+    CNet net;
+    std::wstring resolved;
+    ASSERT_EQ(m_work->FetchPacksList(net, WideUrl("/packs"), ListPath(), resolved), PackListFetch_Normal);
+    std::vector<PackInfo> packs;
+    std::pair<long long, long long> online, installed;
+    std::wstring versionId;
+    ASSERT_TRUE(m_work->m_opFile.GetNeedPackFiles(ListPath(), InstallDir() + L"\\update.ini", packs, online,
+                                                  installed, false, versionId));
+    if (c.chain == 0) {
+      ASSERT_EQ(packs.size(), 1u);
+      EXPECT_EQ(packs[0].name, L"full_121");
+    } else {
+      EXPECT_EQ(packs.size(), c.chain);
+      for (const PackInfo& p : packs) EXPECT_EQ(p.name[0], L'p');
+    }
+    ASSERT_TRUE(Fetch(packs));
+    ASSERT_EQ(m_archives.size(), packs.size());
+    for (size_t i = 0; i < packs.size(); ++i)
+      EXPECT_EQ(ReadFile(win32::ToNativePath(m_archives[i])),
+                ReadFile(m_root + "/srv/packs/" + win32::WideToUtf8(packs[i].name) + ".zip"));
+  }
+}
+
+}  // namespace

@@ -9,3 +9,5 @@ suite_add_gtest(updater_packlist_tests PREFIX packlist
 suite_add_gtest(updater_download_tests PREFIX download
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DownloadTest.cpp
   LIBS updater_core testbed_process)
+target_compile_definitions(updater_download_tests PRIVATE MKPACKAGES_PATH="$<TARGET_FILE:mkpackages>")
+add_dependencies(updater_download_tests mkpackages)
