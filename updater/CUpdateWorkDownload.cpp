@@ -1,4 +1,5 @@
 // CUpdateWork: the package lists and the package archives from the package server.
+#include <cwchar>
 #include <cwctype>
 #include <filesystem>
 
