@@ -12,6 +12,7 @@
 // processes, staging, install and client lock.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -151,6 +152,8 @@ class COpFile {
   std::wstring m_strClientType;
   std::wstring m_strInstallDir;
   std::wstring m_strVersionPercent;  // LIVEUPDATE_VERSIONPERCENT
+  // The roll-out's draw of this installation's threshold (1 to 100); empty: a random draw.
+  std::function<int()> m_drawRolloutThreshold;
   std::vector<UpgradeStep> m_vecUpgradeSteps;
   std::string m_strTargetVersion;     // target and installed package ids of the current pass
   std::string m_strInstalledVersion;
