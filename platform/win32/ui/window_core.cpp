@@ -1,6 +1,5 @@
 #include "platform/win32/ui/window_core.h"
 
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QAbstractEventDispatcher>
@@ -17,6 +16,7 @@
 #include <cstdio>
 #include <cwctype>
 
+#include "platform/win32/thread.h"
 #include "platform/win32/ui/peer_socket.h"
 #include "platform/win32/ui/window_directory.h"
 
@@ -41,7 +41,7 @@ bool Matches(const MSG& m, HWND hwnd, UINT filterMin, UINT filterMax) {
 
 }  // namespace
 
-pid_t CurrentThreadId() { return static_cast<pid_t>(syscall(SYS_gettid)); }
+pid_t CurrentThreadId() { return static_cast<pid_t>(GetCurrentThreadId()); }
 
 // ---- registry ----
 
