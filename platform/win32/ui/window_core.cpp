@@ -155,10 +155,19 @@ CThreadQueue::~CThreadQueue() {
     sent.swap(m_sent);
   }
   for (auto& call : sent) call->Finish(0);
+  // The thread has ended: its windows go with it, as on Windows.
+  bool removed = false;
   for (auto& entry : CWindowRegistry::Instance().All()) {
-    std::lock_guard<std::mutex> lock(CWindowRegistry::Instance().Mutex());
-    if (entry->queue == this) entry->queue = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(CWindowRegistry::Instance().Mutex());
+      if (entry->queue != this) continue;
+      entry->queue = nullptr;
+      entry->destroying = true;
+    }
+    CWindowRegistry::Instance().Remove(entry->hwnd);
+    removed = true;
   }
+  if (removed) CWindowRegistry::Instance().Publish();
 }
 
 void CThreadQueue::Post(const MSG& msg) {
