@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <set>
+#include <thread>
 
 #include "platform/win32.h"
 #include "platform/win32/ui/qt_bridge.h"
@@ -111,6 +112,25 @@ TEST(Windows, FindWindowFindsHiddenWindowsOfThisProcessByClassAndTitle) {
   DestroyWindow(first);
   DestroyWindow(second);
   EXPECT_EQ(FindWindowW(nullptr, title.c_str()), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Windows, AWorkerThreadsWindowGoesWhenTheThreadEnds) {
+  HWND hwnd = nullptr;
+  DWORD tid = 0;
+  std::thread worker([&] {
+    hwnd = CreateWindowExW(0, L"#32770", L"worker", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    tid = GetCurrentThreadId();
+    EXPECT_EQ(win32::WidgetFromHandle(hwnd), nullptr);  // widgets live on the GUI thread only
+  });
+  worker.join();
+  ASSERT_TRUE(hwnd);
+  EXPECT_NE(tid, GetCurrentThreadId());
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_FALSE(PostMessageW(hwnd, WM_USER, 0, 0));
 }
 
 }  // namespace
