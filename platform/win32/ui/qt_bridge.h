@@ -1,0 +1,54 @@
+// The Qt side of the window layer, for the code that builds on it (the MFC classes): the
+// widget behind a window handle, and device contexts (HDC) over a QPainter.
+#pragma once
+
+#include "platform/win32/message.h"
+
+class QPainter;
+class QWidget;
+
+typedef struct tagPAINTSTRUCT {
+  HDC hdc;
+  BOOL fErase;
+  RECT rcPaint;
+  BOOL fRestore;
+  BOOL fIncUpdate;
+  BYTE rgbReserved[32];
+} PAINTSTRUCT, *LPPAINTSTRUCT;
+
+// Owner-drawn controls: the parent gets WM_DRAWITEM with this record while the control paints.
+#define ODT_BUTTON 4
+#define ODA_DRAWENTIRE 0x0001
+#define ODS_SELECTED 0x0001
+#define ODS_DISABLED 0x0004
+#define ODS_FOCUS 0x0010
+
+typedef struct tagDRAWITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  UINT itemID;
+  UINT itemAction;
+  UINT itemState;
+  HWND hwndItem;
+  HDC hDC;
+  RECT rcItem;
+  ULONG_PTR itemData;
+} DRAWITEMSTRUCT, *LPDRAWITEMSTRUCT;
+
+// Valid inside WM_PAINT only (the widget is painting); the context is the paint's painter.
+HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
+
+namespace win32 {
+
+// The widget of a window made on a GUI thread; nullptr for message-only windows and for
+// windows made on threads without widgets.
+QWidget* WidgetFromHandle(HWND hwnd);
+HWND HandleFromWidget(const QWidget* widget);
+
+// An HDC names a painter that its maker keeps alive; Release frees only the handle.
+HDC MakeDeviceContext(QPainter* painter);
+QPainter* PainterFromDC(HDC dc);
+void ReleaseDeviceContext(HDC dc);
+
+}  // namespace win32

@@ -1,0 +1,92 @@
+// Windows of other processes: found by class and title while hidden, named by their process,
+// and reachable by posted messages they accepted; dead processes' windows are forgotten.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "platform/win32.h"
+#include "ui_test_support.h"
+
+namespace {
+
+constexpr UINT kAccepted = 9999;
+constexpr UINT kNotAccepted = 2027;
+std::vector<MSG> g_received;
+
+LRESULT CALLBACK ReceivingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg >= WM_USER) {
+    g_received.push_back(MSG{hwnd, msg, wParam, lParam, 0, {0, 0}});
+    return 1;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+std::string Utf8(const std::wstring& text) { return win32::WideToUtf8(text); }
+
+TEST(OtherProcesses, ASecondProcessFindsAHiddenWindowAndPostsWhatItAccepted) {
+  std::wstring cls = uitest::UniqueName(L"UpdaterTestClass");
+  std::wstring title = uitest::UniqueName(L"d..apps.client~update~");
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = ReceivingProc;
+  wc.lpszClassName = cls.c_str();
+  RegisterClassExW(&wc);
+  HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, cls.c_str(), title.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr,
+                              nullptr, nullptr, nullptr);
+  ASSERT_TRUE(hwnd);
+  ASSERT_FALSE(IsWindowVisible(hwnd));
+  ASSERT_TRUE(win32::AcceptMessageFromOtherProcesses(hwnd, kAccepted));
+  g_received.clear();
+
+  // First a number the window did not accept, then one it did: only the second arrives.
+  for (auto [msg, wParam] : {std::pair<UINT, int>{kNotAccepted, 1}, {kAccepted, 2}}) {
+    uitest::CChildProcess peer({uitest::TestProgram("platform_ui_peer"), "post", Utf8(cls), Utf8(title),
+                                std::to_string(msg), std::to_string(wParam)});
+    EXPECT_EQ(peer.ReadLine(), "found " + std::to_string(getpid()));
+    EXPECT_EQ(peer.Wait(), 0);
+  }
+  ASSERT_TRUE(uitest::PumpUntil([] { return !g_received.empty(); }));
+  uitest::PumpUntil([] { return false; }, 0);  // let anything else that came run too
+  ASSERT_EQ(g_received.size(), 1u);
+  EXPECT_EQ(g_received[0].message, kAccepted);
+  EXPECT_EQ(g_received[0].wParam, 2u);
+  EXPECT_EQ(g_received[0].hwnd, hwnd);
+  DestroyWindow(hwnd);
+}
+
+TEST(OtherProcesses, PostsToAnotherProcessArriveOnlyWhenAccepted) {
+  std::wstring cls = uitest::UniqueName(L"PeerClass");
+  std::wstring title = uitest::UniqueName(L"peer window");
+  uitest::CChildProcess peer({uitest::TestProgram("platform_ui_peer"), "serve", Utf8(cls), Utf8(title), "0x599"});
+  std::string ready = peer.ReadLine();
+  ASSERT_EQ(ready.rfind("ready ", 0), 0u) << ready;
+  HWND hwnd = FindWindowW(cls.c_str(), title.c_str());
+  ASSERT_EQ(win32::HandleToInt(hwnd), std::stoi(ready.substr(6)));
+  DWORD pid = 0;
+  EXPECT_NE(GetWindowThreadProcessId(hwnd, &pid), 0u);
+  EXPECT_EQ(pid, static_cast<DWORD>(peer.Pid()));
+  EXPECT_FALSE(IsWindowVisible(hwnd));
+  EXPECT_TRUE(IsWindow(hwnd));
+
+  EXPECT_TRUE(PostMessageW(hwnd, 0x598, 5, 6));  // delivered to the process, dropped there
+  EXPECT_TRUE(PostMessageW(hwnd, 0x599, 7, 8));
+  EXPECT_EQ(peer.ReadLine(), "got 1433 7 8");
+  EXPECT_EQ(peer.Wait(), 0);
+}
+
+TEST(OtherProcesses, TheDirectoryForgetsWindowsOfProcessesThatDied) {
+  std::wstring cls = uitest::UniqueName(L"DyingClass");
+  std::wstring title = uitest::UniqueName(L"dying window");
+  uitest::CChildProcess peer({uitest::TestProgram("platform_ui_peer"), "serve", Utf8(cls), Utf8(title), "0x599"});
+  ASSERT_EQ(peer.ReadLine().rfind("ready ", 0), 0u);
+  HWND hwnd = FindWindowW(cls.c_str(), title.c_str());
+  ASSERT_TRUE(hwnd);
+  peer.Kill();  // no chance to clean up after itself
+  peer.Wait();
+  EXPECT_EQ(FindWindowW(cls.c_str(), title.c_str()), nullptr);
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(GetWindowThreadProcessId(hwnd, nullptr), 0u);
+  EXPECT_FALSE(PostMessageW(hwnd, 0x599, 0, 0));
+}
+
+}  // namespace

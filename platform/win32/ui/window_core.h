@@ -1,0 +1,141 @@
+// Inside the window layer: the process's windows and the per-thread message queues.
+#pragma once
+
+#include <sys/types.h>
+
+#include <QObject>
+#include <QPointer>
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/win32/message.h"
+
+class QTimer;
+
+namespace win32::ui {
+
+class CThreadQueue;
+class QWindowWidget;
+
+struct CWindowClass {
+  std::wstring name;
+  WNDPROC proc = nullptr;
+  HBRUSH background = nullptr;
+};
+
+// One window of this process. Fields are guarded by the registry's mutex, except `widget`,
+// `timers` and the paint state, which only the owning thread touches.
+struct CWindowEntry {
+  HWND hwnd = nullptr;
+  std::wstring className;
+  std::wstring title;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  LONG_PTR id = 0;
+  LONG_PTR userData = 0;
+  LONG_PTR font = 0;
+  WNDPROC proc = nullptr;
+  HWND parent = nullptr;  // child windows
+  HWND owner = nullptr;   // owned pop-ups
+  bool enabled = true;
+  bool destroying = false;
+  std::map<std::wstring, HANDLE> props;
+  std::set<UINT> acceptedFromOthers;
+  CThreadQueue* queue = nullptr;
+  pid_t tid = 0;
+  QPointer<QWindowWidget> widget;
+  // Set by DefWindowProcW while a paint runs: the widget then draws the class's default.
+  bool defaultErase = false;
+  bool defaultPaint = false;
+  bool pressed = false;
+};
+
+typedef std::shared_ptr<CWindowEntry> CWindowPtr;
+
+class CWindowRegistry {
+ public:
+  static CWindowRegistry& Instance();
+
+  void Add(const CWindowPtr& entry);
+  void Remove(HWND hwnd);
+  CWindowPtr Find(HWND hwnd);
+  std::vector<CWindowPtr> All();
+  std::vector<CWindowPtr> ChildrenOf(HWND parent);
+  std::vector<CWindowPtr> OwnedBy(HWND owner);
+  std::mutex& Mutex() { return m_mutex; }
+  // Rewrites this process's record in the window directory.
+  void Publish();
+
+  bool RegisterClass(const CWindowClass& windowClass);
+  bool UnregisterClass(const std::wstring& name);
+  bool FindClass(const std::wstring& name, CWindowClass& out);
+
+ private:
+  CWindowRegistry();
+  std::mutex m_mutex;
+  std::map<HWND, CWindowPtr> m_windows;
+  std::map<std::wstring, CWindowClass> m_classes;  // by lower-case name
+};
+
+// A message sent from another thread, answered by the owning thread.
+struct CSentCall {
+  MSG msg{};
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  LRESULT result = 0;
+  void Finish(LRESULT value);
+};
+
+// The message queue of one thread: posted messages in order, sent calls first, timers.
+class CThreadQueue : public QObject {
+ public:
+  static CThreadQueue* Current();
+  ~CThreadQueue() override;
+
+  void Post(const MSG& msg);
+  void Send(const std::shared_ptr<CSentCall>& call);
+  void RunSentCalls();
+  bool Peek(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, bool remove);
+  bool WaitForPosted(DWORD milliseconds);
+  void PostQuit(int exitCode);
+
+  UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
+  bool KillTimer(HWND hwnd, UINT_PTR id);
+  void KillTimersOf(HWND hwnd);
+
+  pid_t ThreadId() const { return m_tid; }
+  MessagePreTranslator m_preTranslator = nullptr;
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  CThreadQueue();
+  void DeliverOnePosted();
+
+  pid_t m_tid;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::deque<MSG> m_posted;
+  std::deque<std::shared_ptr<CSentCall>> m_sent;
+  std::map<std::pair<HWND, UINT_PTR>, QTimer*> m_timers;
+  UINT_PTR m_nextThreadTimer = 1;
+};
+
+pid_t CurrentThreadId();
+// A queued message on its thread: Qt's native filters, the pre-translator, then dispatch.
+void DeliverQueued(MSG msg);
+LRESULT CallProcedure(const CWindowPtr& entry, UINT msg, WPARAM wParam, LPARAM lParam);
+// The incoming side of posts from other processes.
+void ReceiveFromOtherProcess(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, pid_t sender);
+void EnsureDirectoryPresence();
+
+}  // namespace win32::ui

@@ -1,0 +1,54 @@
+// The Qt widget behind a window: it turns Qt's events into the window's numbered messages
+// (WM_PAINT, WM_SIZE, WM_MOVE, keys, mouse, WM_CLOSE, WM_DPICHANGED, ...) and paints the
+// default look of the built-in control classes.
+#pragma once
+
+#include <QWidget>
+
+#include "platform/win32/ui/window_core.h"
+
+class QPainter;
+
+namespace win32::ui {
+
+class QWindowWidget : public QWidget {
+ public:
+  QWindowWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags);
+  ~QWindowWidget() override;
+
+  HWND Handle() const { return m_hwnd; }
+  // The device context of the paint in progress, or nullptr outside paintEvent.
+  HDC PaintContext() const { return m_paintDC; }
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  LRESULT Send(UINT msg, WPARAM wParam, LPARAM lParam);
+  void Input(UINT msg, WPARAM wParam, LPARAM lParam);
+  void PaintDefault(QPainter& painter, const CWindowPtr& entry);
+  void WatchScreen();
+
+  HWND m_hwnd;
+  HDC m_paintDC = nullptr;
+  bool m_watchingScreen = false;
+};
+
+// The background colour of a class brush or system colour number.
+QColor BrushColor(HBRUSH brush, const QColor& fallback);
+
+}  // namespace win32::ui
