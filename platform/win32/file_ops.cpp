@@ -14,6 +14,7 @@
 #include "platform/win32/file_update.h"
 #include "platform/win32/files.h"
 #include "platform/win32/paths.h"
+#include "platform/win32/in_use.h"
 #include "platform/win32/text.h"
 
 namespace {
@@ -121,7 +122,7 @@ BOOL DeleteFileW(LPCWSTR fileName) {
   std::string path = win32::ToNativePath(fileName);
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) return win32::FailForPath(errno, path);
-  if (S_ISDIR(st.st_mode) || IsReadOnly(st)) return Fail(ERROR_ACCESS_DENIED);
+  if (S_ISDIR(st.st_mode) || IsReadOnly(st) || win32::IsRunningImage(st)) return Fail(ERROR_ACCESS_DENIED);
   if (unlink(path.c_str()) != 0) return win32::FailForPath(errno, path);
   return TRUE;
 }
@@ -138,6 +139,7 @@ BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
     if (failIfExists) return Fail(ERROR_FILE_EXISTS);
     if (dst.st_dev == st.st_dev && dst.st_ino == st.st_ino) return Fail(ERROR_SHARING_VIOLATION);  // onto itself
     if (S_ISDIR(dst.st_mode) || IsReadOnly(dst)) return Fail(ERROR_ACCESS_DENIED);
+    if (win32::IsRunningImage(dst)) return Fail(ERROR_SHARING_VIOLATION);
   }
   DWORD error = CopyInto(from, st, to, !failIfExists);
   if (error != ERROR_SUCCESS) return Fail(error);
@@ -150,6 +152,8 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
   std::string from = win32::ToNativePath(existing);
   struct stat st;
   if (lstat(from.c_str(), &st) != 0) return win32::FailForPath(errno, from);
+  // Windows refuses to rename a folder while a process holds something open in it.
+  if (S_ISDIR(st.st_mode) && win32::IsFolderInUse(from)) return Fail(ERROR_ACCESS_DENIED);
   std::string to = TargetPath(target, st);
   bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
   struct stat dst;
@@ -157,7 +161,8 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
   if (targetExists) {
     // Windows never replaces a folder, nor a read-only file, nor anything with a folder.
     if (!replace) return Fail(ERROR_ALREADY_EXISTS);
-    if (S_ISDIR(dst.st_mode) || S_ISDIR(st.st_mode) || IsReadOnly(dst)) return Fail(ERROR_ACCESS_DENIED);
+    if (S_ISDIR(dst.st_mode) || S_ISDIR(st.st_mode) || IsReadOnly(dst) || win32::IsRunningImage(dst))
+      return Fail(ERROR_ACCESS_DENIED);
   }
   int r = replace ? rename(from.c_str(), to.c_str())
                   : renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
@@ -245,23 +250,42 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
   return TRUE;
 }
 
-errno_t _wfopen_s(FILE** file, const wchar_t* fileName, const wchar_t* mode) {
-  if (!file) return EINVAL;
-  *file = nullptr;
-  if (!fileName || !mode || !*mode) return EINVAL;
+namespace {
+
+// fopen with the CRT's mode letters; a failure also sets the Windows last error, as the
+// CRT's open does on Windows.
+errno_t OpenStream(FILE** file, const std::string& native, const std::wstring& mode) {
   std::string m;
-  for (const wchar_t* p = mode; *p && *p != L','; ++p)
-    if (*p != L't' && *p != L' ') m += static_cast<char>(*p);  // text mode: bytes as they are
-  if (m.empty() || (m[0] != 'r' && m[0] != 'w' && m[0] != 'a')) return EINVAL;
+  for (size_t i = 0; i < mode.size() && mode[i] != L','; ++i)
+    if (mode[i] != L't' && mode[i] != L' ') m += static_cast<char>(mode[i]);  // text mode: bytes as they are
+  if (m.empty() || (m[0] != 'r' && m[0] != 'w' && m[0] != 'a')) return errno = EINVAL;
   m += 'e';  // close-on-exec
-  std::string native = win32::ToNativePath(fileName);
   struct stat st;
   if (m.find_first_of("wa+") != std::string::npos && stat(native.c_str(), &st) == 0 && IsReadOnly(st)) {
-    errno = EACCES;
-    return EACCES;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return errno = EACCES;
   }
   *file = fopen(native.c_str(), m.c_str());
-  return *file ? 0 : errno;
+  if (*file) return 0;
+  int err = errno;
+  SetLastError(win32::ErrorForPath(err, native));
+  return errno = err;
+}
+
+}  // namespace
+
+errno_t _wfopen_s(FILE** file, const wchar_t* fileName, const wchar_t* mode) {
+  if (!file) return errno = EINVAL;
+  *file = nullptr;
+  if (!fileName || !mode || !*mode) return errno = EINVAL;
+  return OpenStream(file, win32::ToNativePath(fileName), mode);
+}
+
+errno_t fopen_s(FILE** file, const char* fileName, const char* mode) {
+  if (!file) return errno = EINVAL;
+  *file = nullptr;
+  if (!fileName || !mode || !*mode) return errno = EINVAL;
+  return OpenStream(file, win32::ToNativePath(std::string_view(fileName)), win32::Utf8ToWide(mode));
 }
 
 FILE* _wfopen(const wchar_t* fileName, const wchar_t* mode) {

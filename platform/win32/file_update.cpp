@@ -1,10 +1,12 @@
 #include "platform/win32/file_update.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/win32/errors.h"
@@ -92,19 +94,39 @@ int OpenLockedCurrent(const std::string& path, bool create, bool& created, DWORD
   }
 }
 
-}  // namespace
+std::string NameOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
-void SyncFolderOf(const std::string& nativePath) {
+std::string TempPrefix(const std::string& path) { return "." + NameOf(path) + ".tmp"; }
+
+// Temporary files are made only under the lock, so one found while holding it was left
+// by a writer that died before its rename.
+void RemoveLeftoverTemps(const std::string& path) {
+  std::string folder = FolderOf(path);
+  std::string prefix = TempPrefix(path);
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  while (dirent* e = readdir(dir)) {
+    std::string name = e->d_name;
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+      unlink((folder + "/" + name).c_str());
+  }
+  closedir(dir);
+}
+
+void SyncFolder(const std::string& nativePath) {
   int dir = open(FolderOf(nativePath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
   fsync(dir);
   close(dir);
 }
 
+// Writes `bytes` to a new file beside `nativePath`, forces it to disk and renames it over
+// `nativePath`, then forces the folder entry to disk. Called under the file's lock.
 DWORD ReplaceFileContents(const std::string& nativePath, const std::string& bytes, unsigned mode) {
-  std::string folder = FolderOf(nativePath);
-  std::string name = nativePath.substr(nativePath.rfind('/') == std::string::npos ? 0 : nativePath.rfind('/') + 1);
-  std::string temp = folder + "/." + name + ".tmpXXXXXX";
+  std::string temp = FolderOf(nativePath) + "/" + TempPrefix(nativePath) + "XXXXXX";
   std::vector<char> templ(temp.begin(), temp.end());
   templ.push_back('\0');
   int fd = mkostemp(templ.data(), O_CLOEXEC);
@@ -123,11 +145,24 @@ DWORD ReplaceFileContents(const std::string& nativePath, const std::string& byte
     unlink(templ.data());
     return Win32ErrorFromErrno(err);
   }
-  SyncFolderOf(nativePath);
+  SyncFolder(nativePath);
   return ERROR_SUCCESS;
 }
 
-DWORD UpdateFileLocked(const std::string& nativePath, bool create, const std::function<bool(std::string&)>& edit) {
+}  // namespace
+
+void SyncFolderOf(const std::string& nativePath) { SyncFolder(nativePath); }
+
+DWORD UpdateFileLocked(const std::string& linkOrPath, bool create, const std::function<bool(std::string&)>& edit) {
+  // A symbolic link stays a link: the file it points at is the one replaced.
+  std::string nativePath = linkOrPath;
+  struct stat link;
+  if (lstat(linkOrPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* target = realpath(linkOrPath.c_str(), nullptr)) {
+      nativePath = target;
+      free(target);
+    }
+  }
   bool created = false;
   DWORD error = ERROR_SUCCESS;
   int fd = OpenLockedCurrent(nativePath, create, created, error);
@@ -135,6 +170,7 @@ DWORD UpdateFileLocked(const std::string& nativePath, bool create, const std::fu
   struct stat st;
   std::string bytes;
   bool replaced = false;
+  RemoveLeftoverTemps(nativePath);
   if (fstat(fd, &st) != 0 || !ReadAll(fd, bytes)) {
     error = Win32ErrorFromErrno(errno);
   } else if ((st.st_mode & 0222) == 0) {

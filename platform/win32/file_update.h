@@ -16,10 +16,6 @@ namespace win32 {
 // (ERROR_ACCESS_DENIED for a read-only file, as Windows refuses to write one).
 DWORD UpdateFileLocked(const std::string& nativePath, bool create, const std::function<bool(std::string&)>& edit);
 
-// Writes `bytes` to a new file beside `nativePath`, forces it to disk and renames it over
-// `nativePath`, then forces the folder entry to disk. `mode` applies to the new file.
-DWORD ReplaceFileContents(const std::string& nativePath, const std::string& bytes, unsigned mode);
-
 // Forces a folder's entries (renames, creations) to disk.
 void SyncFolderOf(const std::string& nativePath);
 

@@ -2,7 +2,9 @@
 // CloseHandle), copies, moves, folders, attributes and folder listings with wildcards.
 // Paths go through win32::ToNativePath ("\" or "/", names found without case). The
 // read-only attribute is the file's write permission, and is honoured as Windows honours
-// it (a read-only file cannot be written or deleted), also for root.
+// it (a read-only file cannot be written or deleted), also for root. The image of a running
+// program can be renamed but not deleted or overwritten, and a folder in which a process
+// holds a file open (or runs, or has its current folder) cannot be renamed, as on Windows.
 #pragma once
 
 #include <cstdio>
@@ -20,7 +22,6 @@
 #define FILE_APPEND_DATA 0x0004u
 #define FILE_READ_ATTRIBUTES 0x0080u
 #define FILE_WRITE_ATTRIBUTES 0x0100u
-#define DELETE 0x00010000u
 
 #define FILE_SHARE_READ 0x00000001u
 #define FILE_SHARE_WRITE 0x00000002u
@@ -129,6 +130,8 @@ BOOL FindClose(HANDLE find);
 // The CRT's fopen with a wide name; mode may carry ",ccs=UTF-8" (ignored: files are bytes).
 errno_t _wfopen_s(FILE** file, const wchar_t* fileName, const wchar_t* mode);
 FILE* _wfopen(const wchar_t* fileName, const wchar_t* mode);
+// The same with a UTF-8 name. Both set the Windows last error when the open fails.
+errno_t fopen_s(FILE** file, const char* fileName, const char* mode);
 
 namespace win32 {
 // FILETIME (100 ns since 1601) from a POSIX time and back.

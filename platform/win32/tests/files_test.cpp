@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "platform/win32.h"
 #include "platform/win32/tests/temp_folder.h"
@@ -85,6 +90,90 @@ TEST(Files, CopyFileHonoursFailIfExistsAndKeepsExecutableBitsAndWriteTime) {
   EXPECT_FALSE(CopyFileW(dir.Wide("absent").c_str(), dir.Wide("x").c_str(), FALSE));
   EXPECT_EQ(LastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Native()), {}), 3);  // no leftovers
+}
+
+// Runs a copy of a program from the folder until the test ends it.
+class CRunningCopy {
+ public:
+  explicit CRunningCopy(const std::string& path) {
+    m_pid = fork();
+    if (m_pid == 0) {
+      execl(path.c_str(), path.c_str(), "600", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~CRunningCopy() { Stop(); }
+  // True once the process runs the copy (generous wait for a loaded machine).
+  bool WaitUntilRunning(const std::string& path) const {
+    struct stat want;
+    if (stat(path.c_str(), &want) != 0) return false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      struct stat image;
+      if (stat(("/proc/" + std::to_string(m_pid) + "/exe").c_str(), &image) == 0 && image.st_ino == want.st_ino)
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  void Stop() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+  }
+
+ private:
+  pid_t m_pid;
+};
+
+TEST(Files, ARunningProgramCanBeRenamedButNotDeletedOrOverwritten) {
+  CTempFolder dir;
+  ASSERT_TRUE(CopyFileW(L"/bin/sleep", dir.Wide("client.exe").c_str(), TRUE));
+  dir.Write("other", "x");
+  CRunningCopy client(dir.Native("client.exe"));
+  ASSERT_TRUE(client.WaitUntilRunning(dir.Native("client.exe")));
+
+  EXPECT_FALSE(DeleteFileW(dir.Wide("client.exe").c_str()));
+  EXPECT_EQ(LastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_FALSE(CopyFileW(dir.Wide("other").c_str(), dir.Wide("client.exe").c_str(), FALSE));
+  EXPECT_EQ(LastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_FALSE(MoveFileExW(dir.Wide("other").c_str(), dir.Wide("client.exe").c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(LastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  // Moving the running program aside is what Windows allows.
+  ASSERT_TRUE(MoveFileW(dir.Wide("client.exe").c_str(), dir.Wide("client.exe.forbid").c_str()));
+  EXPECT_FALSE(DeleteFileW(dir.Wide("client.exe.forbid").c_str()));
+  client.Stop();
+  EXPECT_TRUE(DeleteFileW(dir.Wide("client.exe.forbid").c_str()));
+}
+
+TEST(Files, AFolderCannotBeRenamedWhileAProcessHoldsAFileOpenInIt) {
+  CTempFolder dir;
+  std::filesystem::create_directories(dir.Native("data/sub"));
+  dir.Write("data/sub/quotes.dat", "x");
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    int fd = open(dir.Native("data/sub/quotes.dat").c_str(), O_RDONLY);
+    char ready = fd >= 0 ? 'y' : 'n';
+    if (write(pipeFds[1], &ready, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char ready = 0;
+  ASSERT_EQ(read(pipeFds[0], &ready, 1), 1);
+  ASSERT_EQ(ready, 'y');
+  EXPECT_FALSE(MoveFileW(dir.Wide("data").c_str(), dir.Wide("databk_1").c_str()));
+  EXPECT_EQ(LastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(std::filesystem::exists(dir.Native("data/sub/quotes.dat")));
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+  EXPECT_TRUE(MoveFileW(dir.Wide("data").c_str(), dir.Wide("databk_1").c_str()));
+  EXPECT_TRUE(std::filesystem::exists(dir.Native("databk_1/sub/quotes.dat")));
 }
 
 TEST(Files, CreateFileDispositionsSucceedAndFailAsOnWindows) {
@@ -191,6 +280,7 @@ TEST(Files, TheReadOnlyAttributeIsTheWriteBitAndBlocksWritingAndDeleting) {
   EXPECT_FALSE(DeleteFileW(dir.Wide("sub").c_str()));
   EXPECT_EQ(LastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_EQ(_wfopen_s(&file, dir.Wide("absent").c_str(), L"rb"), ENOENT);
+  EXPECT_EQ(LastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
 TEST(Files, CreateAndRemoveDirectoryReportExistingNonEmptyAndMissingFolders) {

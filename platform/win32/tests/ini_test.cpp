@@ -129,6 +129,11 @@ TEST(Ini, WritePrivateProfileStringCreatesReplacesAndDeletesLeavingOtherLinesAlo
   ASSERT_TRUE(WritePrivateProfileStringW(L"A", L"one", nullptr, file.c_str()));
   ASSERT_TRUE(WritePrivateProfileStringW(L"b", nullptr, nullptr, file.c_str()));
   EXPECT_EQ(dir.Read("w.ini"), "; keep me\n[A]\nnew=n\n\n");
+  // A link to the file stays a link.
+  std::filesystem::create_symlink(dir.Native("w.ini"), dir.Native("link.ini"));
+  ASSERT_TRUE(WritePrivateProfileStringW(L"A", L"via", L"link", dir.Wide("link.ini").c_str()));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Native("link.ini")));
+  EXPECT_EQ(dir.Read("w.ini"), "; keep me\n[A]\nnew=n\nvia=link\n\n");
   // Deleting what is not there succeeds and creates nothing.
   EXPECT_TRUE(WritePrivateProfileStringW(L"A", L"gone", nullptr, dir.Wide("none.ini").c_str()));
   EXPECT_FALSE(std::filesystem::exists(dir.Native("none.ini")));
@@ -190,27 +195,32 @@ TEST(Ini, AWriterKilledMidWriteLeavesTheOldOrTheNewFileAndReadersNeverSeeHalfAFi
   const std::wstring filler(60000, L'f');  // a large file, so a kill often lands mid-write
   ASSERT_TRUE(WritePrivateProfileStringW(L"s", L"filler", filler.c_str(), file.c_str()));
   ASSERT_TRUE(WritePrivateProfileStringW(L"s", L"tail", L"end", file.c_str()));
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    for (int i = 1;; ++i) WritePrivateProfileStringW(L"s", L"counter", std::to_wstring(i).c_str(), file.c_str());
+  int last = 0;
+  for (int round = 0; round < 5; ++round) {  // each kill lands at another point of a write
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = last + 1;; ++i) WritePrivateProfileStringW(L"s", L"counter", std::to_wstring(i).c_str(), file.c_str());
+    }
+    const int target = last + 30;
+    bool whole = WaitFor([&] {
+      if (ReadValue(file, L"filler") != filler || ReadValue(file, L"tail") != L"end") return true;
+      return _wtoi(ReadValue(file, L"counter").c_str()) >= target;
+    });
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(ReadValue(file, L"filler"), filler) << "round " << round;
+    ASSERT_EQ(ReadValue(file, L"tail"), L"end") << "round " << round;
+    int now = _wtoi(ReadValue(file, L"counter").c_str());
+    EXPECT_GE(now, target);
+    last = now;
   }
-  int reads = 0;
-  bool whole = WaitFor([&] {
-    ++reads;
-    if (ReadValue(file, L"filler") != filler || ReadValue(file, L"tail") != L"end") return true;
-    return _wtoi(ReadValue(file, L"counter").c_str()) >= 50;
-  });
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  ASSERT_TRUE(whole);
-  EXPECT_EQ(ReadValue(file, L"filler"), filler) << "after " << reads << " reads";
-  EXPECT_EQ(ReadValue(file, L"tail"), L"end");
-  int last = _wtoi(ReadValue(file, L"counter").c_str());
-  EXPECT_GE(last, 50);
-  // The next writer goes on from whatever the killed one left.
+  // The next writer goes on from whatever the killed ones left ...
   EXPECT_TRUE(WritePrivateProfileStringW(L"s", L"counter", L"done", file.c_str()));
   EXPECT_EQ(ReadValue(file, L"counter"), L"done");
+  // ... and removes what they left half-written beside the file.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Native()), {}), 1);
 }
 
 TEST(Ini, ConcurrentWritersInSeveralProcessesAndThreadsLoseNoKey) {
