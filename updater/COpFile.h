@@ -99,10 +99,15 @@ class COpFile {
   bool CopyFileW(const std::wstring& source, const std::wstring& target, bool failIfExists, bool flushed);
   bool MoveFileW(const std::wstring& source, const std::wstring& target);
   void DeleteFileWithLog(const std::wstring& path);
+  // Posts WM_UPDATE_PROGRESS (wParam = percent) to the progress target, if there is one.
+  void PostProgress(int percent) const;
 
   // --- install and roll-back ---
   bool UpdateReadyToReal(const std::wstring& readyDir, const std::wstring& installDir, const std::wstring& recordPath);
   bool RecoverByRcd(const std::wstring& recordPath, const std::wstring& clientExePath, bool& clientExeRecorded);
+  // Called first at every start: settles an interrupted install (install record, client
+  // lock) so the installation is wholly the old or wholly the new version.
+  bool SettleInterruptedInstall(const std::wstring& installDir);
 
   // --- client lock ---
   std::wstring GetClientExePath(const std::wstring& installDir);

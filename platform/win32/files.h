@@ -112,6 +112,9 @@ BOOL MoveFileW(LPCWSTR existing, LPCWSTR target);
 // MOVEFILE_REPLACE_EXISTING replaces a file atomically; MOVEFILE_WRITE_THROUGH returns only
 // after the moved file and the folder entries are on disk.
 BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags);
+// A second name of an existing file on the same volume (ERROR_ALREADY_EXISTS when the new
+// name is taken, ERROR_NOT_SAME_DEVICE across volumes).
+BOOL CreateHardLinkW(LPCWSTR newName, LPCWSTR existing, LPSECURITY_ATTRIBUTES security);
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security);
 // Only an empty folder (ERROR_DIR_NOT_EMPTY otherwise).
 BOOL RemoveDirectoryW(LPCWSTR path);
