@@ -125,7 +125,7 @@ void SyncFolder(const std::string& nativePath) {
 
 // Writes `bytes` to a new file beside `nativePath`, forces it to disk and renames it over
 // `nativePath`, then forces the folder entry to disk. Called under the file's lock.
-DWORD ReplaceFileContents(const std::string& nativePath, const std::string& bytes, unsigned mode) {
+DWORD WriteReplacement(const std::string& nativePath, const std::string& bytes, unsigned mode) {
   std::string temp = FolderOf(nativePath) + "/" + TempPrefix(nativePath) + "XXXXXX";
   std::vector<char> templ(temp.begin(), temp.end());
   templ.push_back('\0');
@@ -153,7 +153,11 @@ DWORD ReplaceFileContents(const std::string& nativePath, const std::string& byte
 
 void SyncFolderOf(const std::string& nativePath) { SyncFolder(nativePath); }
 
-DWORD UpdateFileLocked(const std::string& linkOrPath, bool create, const std::function<bool(std::string&)>& edit) {
+namespace {
+
+// `mode` 0 keeps the file's permissions.
+DWORD UpdateLocked(const std::string& linkOrPath, bool create, unsigned mode,
+                   const std::function<bool(std::string&)>& edit) {
   // A symbolic link stays a link: the file it points at is the one replaced.
   std::string nativePath = linkOrPath;
   struct stat link;
@@ -176,12 +180,25 @@ DWORD UpdateFileLocked(const std::string& linkOrPath, bool create, const std::fu
   } else if ((st.st_mode & 0222) == 0) {
     error = ERROR_ACCESS_DENIED;  // the read-only attribute, honoured even for root
   } else if (edit(bytes)) {
-    error = ReplaceFileContents(nativePath, bytes, st.st_mode);
+    error = WriteReplacement(nativePath, bytes, mode ? mode : st.st_mode);
     replaced = error == ERROR_SUCCESS;
   }
   if (created && !replaced) unlink(nativePath.c_str());  // leave no empty file behind
   close(fd);  // releases the lock only after the rename is in place
   return error;
+}
+
+}  // namespace
+
+DWORD UpdateFileLocked(const std::string& nativePath, bool create, const std::function<bool(std::string&)>& edit) {
+  return UpdateLocked(nativePath, create, 0, edit);
+}
+
+DWORD ReplaceFileContents(const std::string& nativePath, const std::string& bytes, unsigned mode) {
+  return UpdateLocked(nativePath, true, mode, [&](std::string& content) {
+    content = bytes;
+    return true;
+  });
 }
 
 }  // namespace win32

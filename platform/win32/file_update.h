@@ -16,6 +16,10 @@ namespace win32 {
 // (ERROR_ACCESS_DENIED for a read-only file, as Windows refuses to write one).
 DWORD UpdateFileLocked(const std::string& nativePath, bool create, const std::function<bool(std::string&)>& edit);
 
+// Replaces the whole file with `bytes` the same way (under the lock, by rename, forced to
+// disk with its folder entry); `mode` gives the new file's permissions.
+DWORD ReplaceFileContents(const std::string& nativePath, const std::string& bytes, unsigned mode);
+
 // Forces a folder's entries (renames, creations) to disk.
 void SyncFolderOf(const std::string& nativePath);
 

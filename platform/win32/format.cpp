@@ -120,8 +120,11 @@ std::basic_string<wchar_t> StringArgument<wchar_t>(va_list* args, bool wideArgum
   }
   const char* s = va_arg(*args, const char*);
   if (!s) s = "(null)";
-  text = Widen(precision >= 0 ? std::string(s, strnlen(s, static_cast<size_t>(precision))) : std::string(s));
-  if (precision >= 0 && text.size() > static_cast<size_t>(precision)) text.resize(static_cast<size_t>(precision));
+  if (precision < 0) return Widen(s);
+  // The precision counts characters; the first `precision` of them lie within 4 bytes
+  // each, so no more than that is read of a buffer that may have no terminator.
+  text = Widen(std::string(s, strnlen(s, static_cast<size_t>(precision) * 4)));
+  if (text.size() > static_cast<size_t>(precision)) text.resize(static_cast<size_t>(precision));
   return text;
 }
 

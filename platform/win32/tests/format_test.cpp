@@ -25,6 +25,7 @@ TEST(Format, WideFormatsTakeWideSAndNarrowCapitalSAsOnWindows) {
       {L"ab|abc", [] { return win32::FormatW(L"%.2s|%.*s", L"abcdef", 3, L"abcdef"); }},
       {L"(null) (null)", [] { return win32::FormatW(L"%s %S", static_cast<wchar_t*>(nullptr), static_cast<char*>(nullptr)); }},
       {L"100%", [] { return win32::FormatW(L"100%%"); }},
+      {L"\u6570\u636E|", [] { return win32::FormatW(L"%.2S|", "\xE6\x95\xB0\xE6\x8D\xAE" "abc"); }},
   };
   for (const auto& c : cases) EXPECT_EQ(c.format(), c.expected);
   EXPECT_EQ(win32::FormatA("%s|%S|%C", "n", L"\u5BBD", L'\u503C'), "n|\xE5\xAE\xBD|\xE5\x80\xBC");

@@ -19,8 +19,8 @@ TEST(Mapping, AnotherProcessWritesWhatThisOneReads) {
   auto* view = static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
   ASSERT_NE(view, nullptr);
   PROCESS_INFORMATION writer = StartHelper(L"mapping-write " + Quoted(win32::WideToUtf8(name)) + L" \"step 3\" " +
-                                           Quoted(tmp / "ready"));
-  ASSERT_EQ(WaitForFile(tmp / "ready"), "WRITTEN");
+                                           Quoted(tmp.Native("ready")));
+  ASSERT_EQ(WaitForFile(tmp.Native("ready")), "WRITTEN");
   EXPECT_STREQ(view, "step 3");
 
   HANDLE again = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name.c_str());

@@ -16,8 +16,8 @@ using namespace testing_support;
 class CScriptedBoxes : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("PLATFORM_MESSAGEBOX_SCRIPT", (m_tmp / "script").c_str(), 1);
-    setenv("PLATFORM_MESSAGEBOX_TRANSCRIPT", (m_tmp / "transcript").c_str(), 1);
+    setenv("PLATFORM_MESSAGEBOX_SCRIPT", m_tmp.Native("script").c_str(), 1);
+    setenv("PLATFORM_MESSAGEBOX_TRANSCRIPT", m_tmp.Native("transcript").c_str(), 1);
   }
   void TearDown() override {
     unsetenv("PLATFORM_MESSAGEBOX_SCRIPT");
@@ -27,19 +27,19 @@ class CScriptedBoxes : public ::testing::Test {
 };
 
 TEST_F(CScriptedBoxes, AnswersAreTakenInOrderAcrossProcessesAndEveryBoxIsTranscribed) {
-  std::ofstream(m_tmp / "script") << "IDYES\n\n  IDNO \r\nIDMAYBE\nIDOK\n";
+  std::ofstream(m_tmp.Native("script")) << "IDYES\n\n  IDNO \r\nIDMAYBE\nIDOK\n";
   EXPECT_EQ(MessageBoxW(nullptr, L"\u6570\u636E \"quoted\" \\ path\nline", L"\u63D0\u793A", MB_YESNO | MB_ICONQUESTION),
             IDYES);
   // A second process takes the next answer.
-  PROCESS_INFORMATION other = StartHelper(L"messagebox " + Quoted(m_tmp / "result") + L" Other Text 32");
+  PROCESS_INFORMATION other = StartHelper(L"messagebox " + Quoted(m_tmp.Native("result")) + L" Other Text 32");
   ASSERT_NE(other.hProcess, nullptr);
-  EXPECT_EQ(WaitForFile(m_tmp / "result"), "7");
+  EXPECT_EQ(WaitForFile(m_tmp.Native("result")), "7");
   EndAndClose(other);
   EXPECT_EQ(MessageBoxW(nullptr, L"unknown answer", L"c", MB_OK), 0);
   EXPECT_EQ(MessageBoxW(nullptr, L"t", nullptr, MB_OKCANCEL), IDOK);
   EXPECT_EQ(MessageBoxW(nullptr, L"no answer left", L"c", MB_OK), 0);
 
-  EXPECT_EQ(ReadFile(m_tmp / "transcript"),
+  EXPECT_EQ(ReadFile(m_tmp.Native("transcript")),
             "{\"caption\":\"\xE6\x8F\x90\xE7\xA4\xBA\",\"text\":\"\xE6\x95\xB0\xE6\x8D\xAE \\\"quoted\\\" \\\\ path\\nline\","
             "\"type\":36,\"answer\":\"IDYES\"}\n"
             "{\"caption\":\"Other\",\"text\":\"Text\",\"type\":32,\"answer\":\"IDNO\"}\n"

@@ -66,9 +66,9 @@ TEST(Mutex, HolderKilledWithSigkillFreesTheNameAndItsOwnership) {
   CTempFolder tmp;
   std::wstring name = UniqueName(L"killed");
   PROCESS_INFORMATION holder =
-      StartHelper(L"mutex-hold " + Quoted(win32::WideToUtf8(name)) + L" " + Quoted(tmp / "ready") + L" own");
+      StartHelper(L"mutex-hold " + Quoted(win32::WideToUtf8(name)) + L" " + Quoted(tmp.Native("ready")) + L" own");
   ASSERT_NE(holder.hProcess, nullptr);
-  ASSERT_EQ(WaitForFile(tmp / "ready"), "CREATED");
+  ASSERT_EQ(WaitForFile(tmp.Native("ready")), "CREATED");
 
   HANDLE mine = CreateMutexW(nullptr, TRUE, name.c_str());
   ASSERT_NE(mine, nullptr);
@@ -93,14 +93,14 @@ TEST(Mutex, TwentyConcurrentCreatorsGiveExactlyOneCreator) {
   std::wstring name = UniqueName(L"race");
   std::vector<PROCESS_INFORMATION> racers;
   for (int i = 0; i < 20; ++i) {
-    racers.push_back(StartHelper(L"mutex-race " + Quoted(win32::WideToUtf8(name)) + L" " + Quoted(tmp / "gate") +
-                                 L" " + Quoted(tmp / ("result" + std::to_string(i)))));
+    racers.push_back(StartHelper(L"mutex-race " + Quoted(win32::WideToUtf8(name)) + L" " + Quoted(tmp.Native("gate")) +
+                                 L" " + Quoted(tmp.Native("result" + std::to_string(i)))));
     ASSERT_NE(racers.back().hProcess, nullptr);
   }
-  { std::ofstream(tmp / "gate") << "go"; }
+  { std::ofstream(tmp.Native("gate")) << "go"; }
   int created = 0, existed = 0;
   for (int i = 0; i < 20; ++i) {
-    std::string result = WaitForFile(tmp / ("result" + std::to_string(i)));
+    std::string result = WaitForFile(tmp.Native("result" + std::to_string(i)));
     created += result == "CREATED";
     existed += result == "EXISTS";
   }
@@ -144,10 +144,10 @@ TEST(RuntimeFolder, RefusesAFolderOwnedBySomeoneElse) {
   CTempFolder tmp;
   std::string savedTmp = getenv("TMPDIR") ? getenv("TMPDIR") : "";
   std::string savedXdg = getenv("XDG_RUNTIME_DIR") ? getenv("XDG_RUNTIME_DIR") : "";
-  setenv("TMPDIR", tmp.Path().c_str(), 1);
+  setenv("TMPDIR", tmp.Native().c_str(), 1);
   unsetenv("XDG_RUNTIME_DIR");
   std::string made = win32::RuntimeDirectory();
-  EXPECT_EQ(made, tmp / ("suite-runtime-" + std::to_string(geteuid())));
+  EXPECT_EQ(made, tmp.Native("suite-runtime-" + std::to_string(geteuid())));
   struct stat st;
   ASSERT_EQ(stat(made.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);

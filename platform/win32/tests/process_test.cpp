@@ -42,7 +42,7 @@ TEST(Process, CommandLineIsSplitByWindowsRulesNotByAShell) {
   CTempFolder tmp;
   int i = 0;
   for (const auto& c : cases) {
-    std::string out = tmp / ("out" + std::to_string(i++));
+    std::string out = tmp.Native("out" + std::to_string(i++));
     EXPECT_EQ(RecordOf(c.tail, out), CwdLine() + c.args) << win32::WideToUtf8(c.tail);
   }
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "x"));
@@ -50,15 +50,15 @@ TEST(Process, CommandLineIsSplitByWindowsRulesNotByAShell) {
 
 TEST(Process, ProgramPathWithBlanksRunsThatProgramAndNoOther) {
   CTempFolder tmp;
-  std::filesystem::create_directory(tmp / "my dir");
-  std::string program = tmp / "my dir/client app.exe";
+  std::filesystem::create_directory(tmp.Native("my dir"));
+  std::string program = tmp.Native("my dir/client app.exe");
   std::filesystem::copy_file(HelperPath(), program);
   // A decoy where a launcher that guesses the program from prefixes of the path would look.
-  std::string marker = tmp / "decoy-ran";
-  std::string decoy = tmp / "my dir/client";
+  std::string marker = tmp.Native("decoy-ran");
+  std::string decoy = tmp.Native("my dir/client");
   std::ofstream(decoy) << "#!/bin/sh\necho ran > '" << marker << "'\n";
   chmod(decoy.c_str(), 0755);
-  std::string out = tmp / "out";
+  std::string out = tmp.Native("out");
   STARTUPINFOW si{};
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi{};
@@ -67,14 +67,14 @@ TEST(Process, ProgramPathWithBlanksRunsThatProgramAndNoOther) {
   // An application name is the program; the command line is only its arguments.
   std::wstring line = L"x record " + Quoted(out) + L" one";
   ASSERT_TRUE(CreateProcessW(wideProgram.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             win32::Utf8ToWide(tmp.Path()).c_str(), &si, &pi));
+                             win32::Utf8ToWide(tmp.Native()).c_str(), &si, &pi));
   EXPECT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
   DWORD code = 1;
   EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
   EXPECT_EQ(code, 0u);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
-  EXPECT_EQ(ReadFile(out), tmp.Path() + "\none\n");  // the current folder given, then the arguments
+  EXPECT_EQ(ReadFile(out), tmp.Native() + "\none\n");  // the current folder given, then the arguments
 
   // Without one, a quoted first item is the program; an unquoted one ends at its blank.
   std::remove(out.c_str());
@@ -97,14 +97,14 @@ TEST(Process, StartFailuresAreReported) {
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi{};
   std::wstring helper = win32::Utf8ToWide(HelperPath());
-  std::wstring missingFolder = win32::Utf8ToWide(tmp / "missing");
+  std::wstring missingFolder = win32::Utf8ToWide(tmp.Native("missing"));
   EXPECT_FALSE(CreateProcessW(missingFolder.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_FALSE(CreateProcessW(helper.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, missingFolder.c_str(), &si,
                               &pi));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
-  std::ofstream(tmp / "plain.exe") << "not a program";
-  std::wstring plain = win32::Utf8ToWide(tmp / "plain.exe");
+  std::ofstream(tmp.Native("plain.exe")) << "not a program";
+  std::wstring plain = win32::Utf8ToWide(tmp.Native("plain.exe"));
   EXPECT_FALSE(CreateProcessW(plain.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
@@ -160,7 +160,7 @@ TEST(Process, ChildWhoseHandlesWereClosedIsReapedWhenItEnds) {
 
 TEST(Process, SnapshotFindsAChildByImagePathAndItCanBeEnded) {
   CTempFolder tmp;
-  std::string program = tmp / "Client Prog.exe";
+  std::string program = tmp.Native("Client Prog.exe");
   std::filesystem::copy_file(HelperPath(), program);
   std::wstring wide = win32::Utf8ToWide(program);
   std::wstring line = L"x sleep";

@@ -1,5 +1,5 @@
-// Shared pieces of the platform tests: a temporary folder, the helper program, waiting
-// for a file that another process writes.
+// Shared pieces of the process tests: the helper program, waiting for a file that another
+// process writes, names no other test uses.
 #pragma once
 
 #include <unistd.h>
@@ -13,25 +13,9 @@
 #include <thread>
 
 #include "platform/win32.h"
+#include "temp_folder.h"
 
 namespace testing_support {
-
-class CTempFolder {
- public:
-  CTempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "platform-test-XXXXXX").string();
-    m_path = mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~CTempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  const std::string& Path() const { return m_path; }
-  std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
- private:
-  std::string m_path;
-};
 
 inline std::string HelperPath() { return std::string(SUITE_TEST_BIN_DIR) + "/platform_test_helper"; }
 

@@ -92,6 +92,7 @@ struct Flow {
   bool hasObjectName = true;
   bool hasDataFolder = true;
   bool backupNameTaken = false;
+  bool installedBeyondMaxPath = false;
 };
 
 void PrintTo(const Flow& flow, std::ostream* out) { *out << flow.name; }
@@ -105,6 +106,7 @@ class CDataResetFlow : public ::testing::TestWithParam<Flow> {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     m_root = pattern;
     m_install = m_root + "/Client Install";
+    if (GetParam().installedBeyondMaxPath) m_install = m_root + "/" + std::string(120, 'x') + "/" + std::string(120, 'y') + "/Client Install";
     m_mutexName = "ClientInstance-test-" + std::to_string(getpid()) + "-" + GetParam().name;
     setenv("PLATFORM_MESSAGEBOX_SCRIPT", (m_root + "/script").c_str(), 1);
     setenv("PLATFORM_MESSAGEBOX_TRANSCRIPT", (m_root + "/transcript").c_str(), 1);
@@ -123,8 +125,8 @@ class CDataResetFlow : public ::testing::TestWithParam<Flow> {
 
   std::string ClientPath() const { return m_install + "/" + GetParam().clientFile; }
 
-  // The tool, the client and its settings, a data folder with the user's data, and a
-  // program named by the client path's first word, which must never be started.
+  // The tool, the client and its settings, a data folder with the user's data, and
+  // programs that must never be started.
   void LayOutInstallation(const std::string& folder) {
     const Flow& flow = GetParam();
     fs::create_directories(folder + "/config");
@@ -135,8 +137,11 @@ class CDataResetFlow : public ::testing::TestWithParam<Flow> {
         << (flow.hasObjectName ? "<object_name>" + m_mutexName + "</object_name>" : "") << "<name>client</name></app></root>\n";
     fs::copy_file(std::string(SUITE_TEST_BIN_DIR) + "/sampleclient", folder + "/" + flow.clientFile);
     fs::copy_file(std::string(SUITE_BIN_DIR) + "/KWDataReset.exe", folder + "/KWDataReset.exe");
-    std::ofstream(folder + "/Quotes") << "#!/bin/sh\necho decoy >> \"$(dirname \"$0\")/client-events.log\"\n";
-    fs::permissions(folder + "/Quotes", fs::perms::owner_all);
+    // Programs named by the path up to one of its blanks.
+    for (const std::string& decoy : {folder + "/Quotes", folder.substr(0, folder.rfind(' '))}) {
+      std::ofstream(decoy) << "#!/bin/sh\necho decoy >> '" << folder << "/client-events.log'\n";
+      fs::permissions(decoy, fs::perms::owner_all);
+    }
     if (flow.hasDataFolder) {
       fs::create_directories(folder + "/data");
       std::ofstream(folder + "/data/userdata.txt") << "the user's data";
@@ -221,6 +226,13 @@ TEST_P(CDataResetFlow, Runs) {
     for (int s = 0; s <= 120; ++s) taken.insert(LocalStamp(now + s));
     for (const auto& name : taken) fs::create_directory(m_install + "/" + name);
   }
+  // Where a program path cut to MAX_PATH would point: a folder with data that is not the client's.
+  std::string foreignData;
+  if (flow.installedBeyondMaxPath) {
+    std::string cut = (m_install + "/KWDataReset.exe").substr(0, MAX_PATH - 1);
+    foreignData = cut.substr(0, cut.rfind('/')) + "/data";
+    fs::create_directories(foreignData);
+  }
   const std::set<DWORD> before = ProcessesRunning(ClientPath());
 
   const std::time_t start = std::time(nullptr);
@@ -243,6 +255,10 @@ TEST_P(CDataResetFlow, Runs) {
     EXPECT_EQ(backups.size(), taken.size());
     EXPECT_EQ(fs::exists(m_install + "/data/userdata.txt"), flow.hasDataFolder);
     for (const auto& name : taken) EXPECT_TRUE(fs::is_empty(m_install + "/" + name)) << name;
+  }
+
+  if (!foreignData.empty()) {
+    EXPECT_TRUE(fs::exists(foreignData));
   }
 
   // Processes.
@@ -293,7 +309,10 @@ INSTANTIATE_TEST_SUITE_P(
         Flow{"BinFileInAnotherCaseStillFindsTheClient", true, Client::Running, {"IDYES", "IDYES"}, "CD", true, true,
              true, "QUOTES client.EXE", "Quotes Client.exe"},
         Flow{"BinFileIsCutTo47Characters", true, Client::Running, {"IDYES", "IDYES"}, "CD", true, true, true,
-             kLongBinFile, kCutBinFile}),
+             kLongBinFile, kCutBinFile},
+        // The program's own path does not fit MAX_PATH: no folder is touched.
+        Flow{"InstalledBeyondMaxPath", true, Client::None, {"IDOK"}, "B", false, false, false, "Quotes Client.exe",
+             "Quotes Client.exe", true, true, true, false, true}),
     FlowName);
 
 TEST(BackupFolderName, IsTheLocalTimeWithFailedPartsAsMinusOneOrZero) {
