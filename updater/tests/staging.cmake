@@ -9,7 +9,7 @@ suite_add_gtest(vcdiff_tests PREFIX vcdiff
   LIBS updater_core staging_test_support)
 
 suite_add_gtest(staging_tests PREFIX staging
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/StagingTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/StagingTest.cpp ${CMAKE_CURRENT_LIST_DIR}/StagingProgressTest.cpp
   LIBS updater_core staging_test_support)
 add_dependencies(staging_tests mkpackages)
 
