@@ -12,6 +12,7 @@
 // processes, staging, install and client lock.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "UpgradeStep.h"
 #include "platform/win32.h"
 
+class CBitmap;
 struct PacksHeader;
 struct PackInfo;
 struct UpgradePermission;
@@ -77,6 +79,9 @@ class COpFile {
                         std::pair<long long, long long>& onlinePair, std::pair<long long, long long>& installedPair,
                         bool forcedList, std::wstring& versionId);
   bool IsLegalInPercentControl(const PacksHeader& header);
+  // The splash picture SPLASH_BMP_FILE, in its "@<scale>" form for a scale above 100 when
+  // there is one; defined with the update window (it needs the window layer's bitmaps).
+  bool LoadSplashPicture(const std::wstring& installDir, CBitmap& bitmap, int scalePercent, int& scaleUsed);
 
   // --- remote switches ---
   void GetUserTemplateName(std::wstring& templateName);
@@ -123,7 +128,7 @@ class COpFile {
   // --- fields, in the order of the object ---
   HWND m_hProgressWnd = nullptr;  // progress target: window and message, set by Init
   UINT m_nProgressMsg = 0;
-  bool m_bSessionEnding = false;  // set by the update window when the session ends
+  std::atomic<bool> m_bSessionEnding{false};  // set by the update window when the session ends; read by the worker
   bool m_bGrayScaleUser = false;  // config\common_config.xml IsGrayScaleUser
   bool m_bFullUpdate = false;     // Init found the reset state
   bool m_bUpdateControl = false;  // CONFIG_SYSTEM_UPDATE_CONTROL is "TRUE"
