@@ -2,6 +2,7 @@
 // to the newest version of their file) and the file operations that staging, install and
 // the client lock share.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,12 @@ bool ApplyDelta(const std::wstring& delta, const std::wstring& base, const std::
   // A full disk may show only when the last buffered bytes are written out.
   if (mergeFile != nullptr && std::fclose(mergeFile) != 0)
     ok = false;
-  return ok;
+  // A patched program stays a program: the merged file takes the base's permission bits.
+  std::error_code error;
+  const auto mode = std::filesystem::status(win32::ToNativePath(base), error).permissions();
+  if (ok && !error)
+    std::filesystem::permissions(win32::ToNativePath(merge), mode, error);
+  return ok && !error;
 }
 
 }  // namespace

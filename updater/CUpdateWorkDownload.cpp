@@ -73,7 +73,7 @@ PackListFetch CUpdateWork::FetchPacksList(CNet& net, const std::wstring& base, c
   if (DowndloadPacksXml(net, forcedUrl, listPath, resolved, false)) {
     PacksHeader header;
     const bool read = m_opFile.ParsePacksXml(listPath, header, true, true);
-    if (read && TextToInt64(header.liveUpdateId) > 0 && header.packs.size() <= 2) {
+    if (read && TextToInt64(header.liveUpdateId) > 0 && !header.packs.empty() && header.packs.size() <= 2) {
       LogInfo(kPassWhere, L"force_servicepack.xml有效");
       return PackListFetch_Forced;
     }

@@ -43,7 +43,10 @@ CUpdateDlg::CUpdateDlg() : CUpdateDlg(GetModuleDir(), AfxGetApp() && AfxGetApp()
 CUpdateDlg::CUpdateDlg(const std::wstring& installDir, const std::wstring& commandLine)
     : CDialog(IDD_UPDATE_DIALOG), m_strDir(installDir), m_strCmdLine(commandLine) {}
 
-CUpdateDlg::~CUpdateDlg() { JoinThreads(); }
+CUpdateDlg::~CUpdateDlg() {
+  JoinThreads();
+  if (m_hClientProcess) CloseHandle(m_hClientProcess);
+}
 
 void CUpdateDlg::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
@@ -190,6 +193,10 @@ bool CUpdateDlg::GetMsgWndByCmdLine() {
   ClientSwitches switches = ParseClientSwitches(m_strCmdLine);
   if (!switches.hasPid) return false;
   m_nClientPid = switches.pid;
+  // Held until the window ends: waits on the client then follow this process, never whatever
+  // later gets its id.
+  if (switches.pid > 0 && !m_hClientProcess)
+    m_hClientProcess = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(switches.pid));
   m_nOrigClientPid = switches.pid;
   if (!switches.hasExeName) return false;
   if (switches.exeNameRefused) LogError(where, L"客户端程序名不是文件名，不使用");

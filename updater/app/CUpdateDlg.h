@@ -14,6 +14,7 @@
 #include "COpFile.h"
 #include "CRemoteControlRefresh.h"
 #include "CTipDlg.h"
+#include "CUpdateWork.h"
 #include "platform/mfc.h"
 
 // Messages of the update window besides those the worker sends (UpdateMessages.h).
@@ -27,7 +28,9 @@ constexpr UINT WM_CLIENT_DOWNFINISH = 0xC401;
 // found nothing to install.
 extern std::atomic<bool> g_bAnnounceFirstPass;
 
-class CUpdateDlg : public CDialog {
+// The window does the network work of a pass itself (CUpdateWork: permission, lists,
+// packages) and owns the engine object and the cancel flag through it.
+class CUpdateDlg : public CDialog, public CUpdateWork {
  public:
   // The installation folder is the updater's own, the command line the program's.
   CUpdateDlg();
@@ -59,19 +62,24 @@ class CUpdateDlg : public CDialog {
   std::wstring SetStatusText(const std::wstring& text);
   bool IsHiddenMode() const { return m_bHidden; }
   void RestoreWindow();
-  void ShowMissingFilesDialog();
+  // From the worker too: the box is then shown on the window's thread.
+  void ShowMissingFilesDialog() override;
+  void SendUpdateStatus(const std::wstring& text) override;
   void OnSkipUpdate();
 
   // --- client processes ---
   bool IsMainClientAlive() const;
   void KillClientProc();
   bool RunClientApp();
-  void PostMsgDownFinishFlag();
+  void PostMsgDownFinishFlag() override;
 
   // --- update run (worker thread) ---
   static UINT WorkThreadFunc(LPVOID param);
   bool DoWork();
   bool WaitForLoop(const std::wstring& baseMarker, bool& stop);
+  bool ProcessRcdFile(const std::wstring& recordPath, const std::wstring& folder, bool& rolledBack);
+  bool CheckAfterWaitUpdate();
+  void ProcessClientFailRunCount(const std::wstring& folder);
   void CheckIsNeedRepair();
 
   // What tests read of the window.
@@ -91,11 +99,25 @@ class CUpdateDlg : public CDialog {
   BOOL OnQueryEndSession() override;
 
  private:
-  // One pass of the update: ask, fetch the list, download, stage and install. Returns
-  // whether there was something to install; `result` is the run's result when the pass
-  // ends the run. This build's pass finds nothing to install.
-  enum class PassOutcome { NothingToInstall, EndRun };
-  PassOutcome RunUpdatePass(bool& result);
+  // The update pass (CUpdateDlgPass.cpp). A pass either ends the run with a result or
+  // leaves the loop going on to the next pass.
+  struct RunPaths;
+  struct PassState;
+  enum class PassEnd { NextPass, EndRun };
+  bool SettlePreviousRun(const RunPaths& paths, int flag0, bool& endRun);
+  PassEnd RunUpdatePass(CNet& net, const RunPaths& paths, int flag0, bool& result);
+  bool IsPassPermitted(CNet& net, const RunPaths& paths, std::wstring& target);
+  PassEnd FetchList(CNet& net, const RunPaths& paths, PassState& pass, bool& result);
+  void AnnounceForcedUpdate(const PassState& pass);
+  void WaitForClientsToEnd();
+  bool PassWriteTest();
+  PassEnd StageAndInstall(const RunPaths& paths, const PassState& pass, int flag0, bool& result);
+  bool LockClients(const RunPaths& paths);
+  bool Install(const RunPaths& paths, int flag0, DWORD lockStart);
+  void WriteFlagUnlessInstalling(int flag0, int value);
+  void RecordFailedStep(int code, DWORD since);
+  void Status(const std::wstring& text);
+  void StatusError(const std::wstring& text);
 
   void EndStartUp();
   bool AdoptClientFolder(const std::wstring& clientPath);
@@ -122,18 +144,18 @@ class CUpdateDlg : public CDialog {
   CTipDlg m_dlgTip;
   std::atomic<int> m_nClientPid{0};
   std::atomic<int> m_nOrigClientPid{0};
+  // The starting client's process, held from start-up on: its end is seen even when the
+  // system has given its id to another process meanwhile.
+  HANDLE m_hClientProcess = nullptr;
   std::wstring m_strClientExePath;
   std::wstring m_strClientExeName;
   std::atomic<bool> m_bSkipPressed{false};
-  std::atomic<bool> m_bCancel{false};
   std::atomic<bool> m_bBusy{false};
   std::atomic<bool> m_bNeedRepair{false};
   std::atomic<bool> m_bNoWriteRight{false};
   std::atomic<bool> m_bForceAnnounced{false};
-  COpFile m_opFile;
   std::wstring m_strParentExeName;
   int m_nDpi = 96;
-  std::atomic<bool> m_bForceUpgrade{false};
 
   std::wstring m_strCmdLine;
   // The starting client's process may be ended only when its image is the installation's

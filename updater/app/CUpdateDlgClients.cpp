@@ -15,7 +15,12 @@ bool SamePathNoCase(const std::wstring& a, const std::wstring& b) { return _wcsi
 
 }  // namespace
 
-bool CUpdateDlg::IsMainClientAlive() const { return IsProcessAlive(m_nClientPid); }
+bool CUpdateDlg::IsMainClientAlive() const {
+  if (m_nClientPid <= 0) return false;
+  if (!m_hClientProcess) return IsProcessAlive(m_nClientPid);
+  DWORD code = 0;
+  return GetExitCodeProcess(m_hClientProcess, &code) && code == STILL_ACTIVE;
+}
 
 void CUpdateDlg::KillClientProc() {
   const char* where = "CUpdateDlg::KillClientProc";

@@ -208,6 +208,10 @@ void CUpdateDlg::RestoreWindow() {
 }
 
 void CUpdateDlg::ShowMissingFilesDialog() {
+  if (GetWindowThreadProcessId(m_hWnd, nullptr) != GetCurrentThreadId()) {
+    SendMessage(WM_UPDATE_MISSINGFILES, 0, 0);
+    return;
+  }
   CUrlDlg dialog;
   dialog.DoModal();
 }

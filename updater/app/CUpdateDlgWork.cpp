@@ -8,12 +8,6 @@
 #include "LogFile.h"
 #include "UpdateMessages.h"
 
-namespace {
-
-constexpr char kTagWork[] = "CUpdateDlg::DoWork";
-
-}  // namespace
-
 UINT CUpdateDlg::WorkThreadFunc(LPVOID param) {
   auto* dialog = static_cast<CUpdateDlg*>(param);
   const bool result = dialog->DoWork();
@@ -29,34 +23,6 @@ UINT CUpdateDlg::WorkThreadFunc(LPVOID param) {
   // Only now: the window's handler of the end still saw the run as busy.
   dialog->m_bBusy = false;
   return 0;
-}
-
-bool CUpdateDlg::DoWork() {
-  SendMessage(WM_UPDATE_SKIPBUTTON, 1, 0);
-  const std::wstring baseMarker = m_strDir + L"\\update.ini";
-  bool result = true;
-  for (bool first = true;; first = false) {
-    if (!first) {
-      bool stop = false;
-      WaitForLoop(baseMarker, stop);
-      if (stop) break;
-    }
-    if (RunUpdatePass(result) == PassOutcome::EndRun) break;
-    // Nothing to install: the shown window's run is over; a hidden one checks again later.
-    if (!IsHiddenMode()) break;
-    g_bAnnounceFirstPass = false;
-    PostMessage(WM_UPDATE_PROGRESS, 0, 0);
-  }
-  return result;
-}
-
-CUpdateDlg::PassOutcome CUpdateDlg::RunUpdatePass(bool& result) {
-  LogInfo(kTagWork, SetStatusText(L"检测更新，请稍候..."));
-  LogInfo(kTagWork, SetStatusText(L"删除临时文件..."));
-  m_opFile.ClearUpdateDir(m_strDir + L"\\update");
-  LogInfo(kTagWork, SetStatusText(L"无需升级。"));
-  result = true;
-  return PassOutcome::NothingToInstall;
 }
 
 bool CUpdateDlg::WaitForLoop(const std::wstring& baseMarker, bool& stop) {

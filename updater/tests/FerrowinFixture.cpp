@@ -28,12 +28,20 @@ void CopyProgram(const fs::path& from, const fs::path& to) {
 
 CSampleInstall::CSampleInstall(const fs::path& folder, const InstallOptions& options) : m_folder(folder) {
   fs::create_directories(folder / "config");
+  const fs::path served = folder.parent_path() / (folder.filename().string() + ".server");
+  fs::create_directories(served / "packs");
+  testutil::WriteFile(served / "packs" / "servicepacksNum.xml",
+                      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                      "<ServicePacksNum build_option=\"1.0.0\" VERSION_ID=\"1.0.0\" LIVEUPDATE_ID=\"5\" "
+                      "LIVEUPDATE_SUB_ID=\"0\"/>\n");
+  m_server = std::make_unique<testbed::CTestbedProcess>(served.string());
+  const std::string packs = m_server->Start() ? m_server->Url("/packs") : "http://127.0.0.1:9/packs";
   CopyProgram(fs::path(SUITE_BIN_DIR) / "ferrowin.exe", folder / "ferrowin.exe");
   CopyProgram(FERROWIN_SAMPLE_CLIENT, folder / "orbapp.exe");
   if (!options.tradeBinFile.empty()) CopyProgram(FERROWIN_SAMPLE_CLIENT, folder / options.tradeBinFile);
   std::ostringstream ini;
   ini << "[LIVEUPDATE_CFG]\r\n"
-      << "OUTSIDE_DOWNLOAD_URL=http://127.0.0.1:9/packs\r\n"
+      << "OUTSIDE_DOWNLOAD_URL=" << packs << "\r\n"
       << "BIN_FILE=orbapp.exe\r\n"
       << "TRADE_BIN_FILE=" << options.tradeBinFile << "\r\n"
       << "SPLASH_BMP_FILE=splash.bmp\r\n"

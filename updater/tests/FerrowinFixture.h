@@ -8,10 +8,12 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "TempDir.h"
+#include "testbed/server/TestbedProcess.h"
 
 namespace ferrowintest {
 
@@ -27,7 +29,8 @@ struct InstallOptions {
 };
 
 // A sample installation: ferrowin.exe, orbapp.exe and dealhost.exe (both the sample
-// client), config\liveupdatecfg.ini, update.ini and the client file list.
+// client), config\liveupdatecfg.ini, update.ini and the client file list, with a package
+// server of its own whose list holds the installed version (nothing to install).
 class CSampleInstall {
  public:
   explicit CSampleInstall(const fs::path& folder, const InstallOptions& options = {});
@@ -40,6 +43,7 @@ class CSampleInstall {
 
  private:
   fs::path m_folder;
+  std::unique_ptr<testbed::CTestbedProcess> m_server;
 };
 
 class CProcess {

@@ -183,8 +183,11 @@ TEST_F(FerrowinProgram, PendingInstallEndsOnlyTheInstallationsOwnClient) {
       EXPECT_FALSE(Contains(log, "修改为")) << log;
       EXPECT_FALSE(fs::exists(temp / "other" / "Logs"));
     }
-    // The pending install keeps the client from being started.
-    EXPECT_TRUE(install.ClientPids("started").size() == (c.ownClient ? 1u : 0u));
+    // The run finds nothing left to install (the list holds the installed version), settles
+    // the pending flag and starts the installation's client.
+    EXPECT_TRUE(WaitFor([&] { return install.ClientPids("started").size() == (c.ownClient ? 2u : 1u); }));
+    EXPECT_TRUE(Contains(install.Log(), "无需升级。")) << install.Log();
+    EndStartedClients(install);
   }
 }
 

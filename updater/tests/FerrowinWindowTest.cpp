@@ -45,7 +45,7 @@ class FerrowinWindow : public ::testing::Test {
 
 TEST_F(FerrowinWindow, ShowsTheSplashAndFollowsStatusAndProgressMessages) {
   InstallOptions options;
-  options.liveUpdateFlag = 1;  // an install pending: the end of the run starts no client
+  options.liveUpdateFlag = 1;  // an install pending, which the run finds nothing left to do for
   options.textColor = "FF0000";
   CSampleInstall install(m_temp / "inst", options);
   CUpdateDlg dialog(install.Folder().wstring(), L"");
@@ -110,7 +110,10 @@ TEST_F(FerrowinWindow, ShowsTheSplashAndFollowsStatusAndProgressMessages) {
   }
   EXPECT_TRUE(dialog.Widget()->grab().save(QString::fromStdString((output / "update-window-progress.png").string())));
   dialog.DestroyWindow();
-  EXPECT_TRUE(install.ClientPids("started").empty());
+  // The run settled the pending flag (the list holds the installed version) and started the
+  // client once.
+  EXPECT_TRUE(WaitFor([&] { return install.ClientPids("started").size() == 1u; }));
+  for (pid_t pid : install.ClientPids("started")) KillPid(pid);
 }
 
 TEST_F(FerrowinWindow, DownloadFinishedReachesOnlyTheStartingClientsWindow) {

@@ -8,6 +8,7 @@ set_target_properties(ferrowin_sample_client PROPERTIES RUNTIME_OUTPUT_DIRECTORY
 add_library(ferrowin_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/FerrowinFixture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TempDir.cpp)
 target_include_directories(ferrowin_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(ferrowin_test_support PUBLIC testbed_process)
 target_compile_definitions(ferrowin_test_support PUBLIC
   SUITE_BIN_DIR="${SUITE_BIN_DIR}"
   FERROWIN_SAMPLE_CLIENT="$<TARGET_FILE:ferrowin_sample_client>")

@@ -1,0 +1,412 @@
+// The updater end to end: ferrowin.exe runs in copies of the sample installation (version
+// folders laid out by testbed/sample/lay-out-sample, packages built by mkpackages) against
+// the testbed server, on the offscreen platform, beside real sample client processes.
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "FerrowinFixture.h"
+#include "Md5Digest.h"
+#include "platform/win32.h"
+
+using namespace ferrowintest;
+
+namespace {
+
+constexpr UINT kDownFinishMessage = 0xC401;
+
+// The sample's version folders and packages, laid out once for all tests.
+class CSampleLayout {
+ public:
+  static const CSampleLayout& Get() {
+    static CSampleLayout layout;
+    return layout;
+  }
+  fs::path Version(int n) const { return m_dir.Path() / "versions" / std::to_string(n); }
+  fs::path Packs() const { return m_dir.Path() / "server" / "packs"; }
+  bool Ready() const { return m_ready; }
+  // The package names of the list in order: full, base of version 1, patches to 2 and 3.
+  std::vector<std::string> PackageNames() const {
+    std::vector<std::string> names;
+    const std::string list = testutil::ReadFile(Packs() / "servicepacksNum.xml");
+    for (size_t at = list.find("\n  <"); at != std::string::npos; at = list.find("\n  <", at + 1))
+      names.push_back(list.substr(at + 4, list.find(' ', at + 4) - at - 4));
+    return names;
+  }
+
+ private:
+  CSampleLayout() {
+    const std::string command = "bash '" SUITE_SOURCE_DIR "/testbed/sample/lay-out-sample' '" SUITE_BUILD_DIR "' '" +
+                                m_dir.Path().string() + "' http://127.0.0.1:9/packs";
+    m_ready = testutil::RunCommand(command) == 0;
+  }
+  testutil::CTempDir m_dir;
+  bool m_ready = false;
+};
+
+std::string Md5Of(const fs::path& file) {
+  std::string hex = win32::WideToUtf8(GetFileMd5(file.wstring()));
+  for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return hex;
+}
+
+std::string IniValue(const fs::path& ini, const std::string& key) {
+  std::error_code ec;
+  if (!fs::exists(ini, ec)) return "";
+  std::istringstream lines(testutil::ReadFile(ini));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+  }
+  return "";
+}
+
+// Every file of `expected` has the same bytes in `actual`.
+::testing::AssertionResult SameFiles(const fs::path& expected, const fs::path& actual) {
+  for (const auto& entry : fs::recursive_directory_iterator(expected)) {
+    if (!entry.is_regular_file()) continue;
+    const fs::path rel = fs::relative(entry.path(), expected);
+    std::error_code ec;
+    if (!fs::exists(actual / rel, ec)) return ::testing::AssertionFailure() << rel << " is missing";
+    if (testutil::ReadFile(entry.path()) != testutil::ReadFile(actual / rel))
+      return ::testing::AssertionFailure() << rel << " differs";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class UpdateE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const CSampleLayout& layout = CSampleLayout::Get();
+    ASSERT_TRUE(layout.Ready()) << "lay-out-sample failed";
+    m_names = layout.PackageNames();
+    ASSERT_EQ(m_names.size(), 4u);
+    ServeTheSample();
+    m_server = std::make_unique<testbed::CTestbedProcess>((m_temp / "served").string());
+    ASSERT_TRUE(m_server->Start());
+  }
+  // Ends every process still running a program of this test's installations (the clients
+  // the updater started, also one it started just before a test closed it).
+  void TearDown() override {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+      const pid_t pid = std::atoi(entry.path().filename().c_str());
+      const std::string image = fs::read_symlink(entry.path() / "exe", ec).string();
+      if (pid <= 0 || ec) continue;
+      for (const fs::path& install : m_installs)
+        if (image.rfind(install.string() + "/", 0) == 0) KillPid(pid);
+    }
+  }
+
+  // A copy of a version of the sample installation, taking its packages from this test's server.
+  fs::path Install(int version, const std::string& name = "inst") {
+    const fs::path folder = m_temp / name;
+    fs::copy(CSampleLayout::Get().Version(version), folder, fs::copy_options::recursive);
+    testutil::WriteFile(folder / "InternalDownloadURL.ini",
+                        "[DownloadURL]\r\nDefaultDownloadURL=" + m_server->Url("/packs") + "\r\n");
+    m_installs.push_back(folder);
+    return folder;
+  }
+  fs::path Packs() const { return m_temp / "served" / "packs"; }
+  // The sample's packages as this test's server serves them; a test may replace any of them.
+  void ServeTheSample() {
+    fs::remove_all(Packs());
+    fs::create_directories(Packs().parent_path());
+    fs::copy(CSampleLayout::Get().Packs(), Packs(), fs::copy_options::recursive | fs::copy_options::create_hard_links);
+  }
+  // Replaces a served file (never writing through a link to the shared layout).
+  void Serve(const std::string& name, const std::string& bytes) {
+    fs::remove(Packs() / name);
+    testutil::WriteFile(Packs() / name, bytes);
+  }
+  std::string List() const { return testutil::ReadFile(Packs() / "servicepacksNum.xml"); }
+
+  int RunUpdater(const fs::path& install, const std::vector<std::string>& args = {},
+                 std::map<std::string, std::string> env = {}) {
+    for (const auto& [key, value] : HeadlessEnv(m_temp.Path())) env.emplace(key, value);
+    CProcess updater(install / "ferrowin.exe", args, env);
+    return updater.Wait(std::chrono::seconds(180));
+  }
+
+  // A shown run that failed keeps its window open for the user; the run is over once the
+  // upgrade report has been written, and the window is then closed as the user would.
+  void RunUpdaterUntilReported(const fs::path& install) {
+    CProcess updater(install / "ferrowin.exe", {}, HeadlessEnv(m_temp.Path()));
+    const fs::path report = install / "config" / "upgradedetail.json";
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          std::error_code ec;
+          return !updater.Running() || (fs::exists(report, ec) && Contains(testutil::ReadFile(report), "4999"));
+        },
+        std::chrono::seconds(180)));
+    updater.Kill();
+  }
+
+  static std::vector<pid_t> CSampleInstallPids(const fs::path& install) {
+    std::vector<pid_t> pids;
+    std::error_code ec;
+    if (!fs::exists(install / "client-events.log", ec)) return pids;
+    std::istringstream lines(testutil::ReadFile(install / "client-events.log"));
+    std::string word, rest;
+    pid_t pid = 0;
+    while (lines >> word >> pid) {
+      if (word == "started") pids.push_back(pid);
+      std::getline(lines, rest);
+    }
+    return pids;
+  }
+  static std::string Events(const fs::path& install) {
+    std::error_code ec;
+    return fs::exists(install / "client-events.log", ec) ? testutil::ReadFile(install / "client-events.log") : "";
+  }
+  // The client started by the updater has opened its window; its image is the installation's.
+  static bool ClientStartedFrom(const fs::path& install) {
+    if (!WaitFor([&] { return Contains(Events(install), "window "); })) return false;
+    const std::vector<pid_t> pids = CSampleInstallPids(install);
+    std::error_code ec;
+    const fs::path image = fs::read_symlink("/proc/" + std::to_string(pids.back()) + "/exe", ec);
+    return !ec && fs::equivalent(image, install / "orbapp.exe", ec);
+  }
+
+  static int Flag(const fs::path& install) {
+    return std::atoi(IniValue(install / "config" / "liveupdatecfg_ex.ini", "LIVEUPDATE_FLAG").c_str());
+  }
+  static std::string InstalledId(const fs::path& install) {
+    return IniValue(install / "config" / "liveupdatecfg.ini", "LIVEUPDATE_ID");
+  }
+  // The upgrade report's steps as "code:success", in the order recorded.
+  static std::vector<std::string> ReportSteps(const fs::path& install) {
+    std::vector<std::string> steps;
+    Json::Value root;
+    std::istringstream text(testutil::ReadFile(install / "config" / "upgradedetail.json"));
+    if (!Json::parseFromStream(Json::CharReaderBuilder(), text, &root, nullptr)) return steps;
+    for (const Json::Value& step : root["detail_info"]["process_list"])
+      steps.push_back(std::to_string(step["process_code"].asInt()) + ":" + (step["process_success"].asBool() ? "1" : "0"));
+    return steps;
+  }
+  static bool UpdateFolderEmpty(const fs::path& install) {
+    std::error_code ec;
+    return !fs::exists(install / "update", ec) || fs::is_empty(install / "update", ec);
+  }
+  // The paths of the requests for packages, in order.
+  std::vector<std::string> PackageRequests() const {
+    std::vector<std::string> paths;
+    for (const std::string& line : m_server->LogLines()) {
+      Json::Value request;
+      std::istringstream text(line);
+      if (Json::parseFromStream(Json::CharReaderBuilder(), text, &request, nullptr) &&
+          request["path"].asString().find(".zip") != std::string::npos)
+        paths.push_back(request["path"].asString());
+    }
+    return paths;
+  }
+  std::string Zip(size_t index) const { return "/packs/" + m_names[index] + ".zip"; }
+
+  testutil::CTempDir m_temp;
+  std::unique_ptr<testbed::CTestbedProcess> m_server;
+  std::vector<std::string> m_names;  // full, base 1, patch to 2, patch to 3
+  std::vector<fs::path> m_installs;
+};
+
+const std::vector<std::string> kStepsOfAnInstall = {"4000:1", "4001:1", "4002:1", "4003:1",
+                                                    "4004:1", "4005:1", "4999:1"};
+
+TEST_F(UpdateE2e, FullPackageInstallsWhenTheInstalledBaseIsUnknown) {
+  const fs::path install = Install(1);
+  testutil::WriteFile(install / "update.ini", "[UPDATE]\nPACKAGE=a build this server never made\n");
+  ASSERT_EQ(RunUpdater(install), 0);
+
+  EXPECT_EQ(PackageRequests(), std::vector<std::string>{Zip(0)});
+  EXPECT_TRUE(SameFiles(CSampleLayout::Get().Version(3), install));
+  EXPECT_EQ(Flag(install), 0);
+  EXPECT_EQ(IniValue(install / "config" / "liveupdatecfg_ex.ini", "INSTALLFINISH_FLAG"), "1");
+  EXPECT_EQ(ReportSteps(install), kStepsOfAnInstall);
+  EXPECT_TRUE(UpdateFolderEmpty(install));
+  EXPECT_FALSE(fs::exists(install / "orbapp.exe.forbid"));
+  EXPECT_TRUE(ClientStartedFrom(install));
+}
+
+TEST_F(UpdateE2e, ChainOfPatchPackagesAppliesInOrder) {
+  const fs::path install = Install(1);
+  ASSERT_EQ(RunUpdater(install), 0);
+
+  EXPECT_EQ(PackageRequests(), (std::vector<std::string>{Zip(2), Zip(3)}));
+  EXPECT_TRUE(SameFiles(CSampleLayout::Get().Version(3), install));
+  EXPECT_EQ(InstalledId(install), "3");
+  EXPECT_EQ(ReportSteps(install), kStepsOfAnInstall);
+  EXPECT_TRUE(UpdateFolderEmpty(install));
+  // The quotes client was patched twice as a binary and still runs.
+  EXPECT_TRUE(ClientStartedFrom(install));
+}
+
+// The list's share of installations that may take the new version against this
+// installation's threshold: remembered in LIVEUPDATE_VERSIONPERCENT, or drawn (1 to 100) and
+// remembered when there is none for this version.
+TEST_F(UpdateE2e, RolloutPercentageDecidesWhetherTheInstallationTakesTheNewVersion) {
+  struct Case {
+    const char* name;
+    const char* percent;
+    const char* remembered;  // LIVEUPDATE_VERSIONPERCENT before the run
+    bool takes;
+  };
+  const Case cases[] = {
+      {"share below the remembered threshold", "30", "3:50", false},
+      {"share above the remembered threshold", "80", "3:50", true},
+      {"threshold of an older version is drawn afresh; nobody yet", "0", "2:1", false},
+      {"drawn threshold; everyone", "100", "", true},
+  };
+  const std::string list = List();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    std::string withShare = list;
+    withShare.replace(withShare.find(" LIVEUPDATE_SUB_ID="), 0,
+                      std::string(" LIVEUPDATE_PERCENTCONTROL=\"") + c.percent + "\"");
+    Serve("servicepacksNum.xml", withShare);
+    const fs::path install = Install(1, "inst" + std::to_string(i));
+    if (*c.remembered) {
+      std::ofstream(install / "config" / "liveupdatecfg.ini", std::ios::app)
+          << "LIVEUPDATE_VERSIONPERCENT=" << c.remembered << "\n";
+    }
+    const size_t requestsBefore = PackageRequests().size();
+    ASSERT_EQ(RunUpdater(install), 0);
+
+    EXPECT_EQ(InstalledId(install), c.takes ? "3" : "1");
+    EXPECT_EQ(PackageRequests().size() - requestsBefore, c.takes ? 2u : 0u);
+    EXPECT_EQ(Flag(install), 0);
+    if (!c.takes) {
+      const std::string memory = IniValue(install / "config" / "liveupdatecfg.ini", "LIVEUPDATE_VERSIONPERCENT");
+      EXPECT_EQ(memory.rfind("3:", 0), 0u) << memory;
+      EXPECT_TRUE(SameFiles(CSampleLayout::Get().Version(1) / "data", install / "data"));
+    }
+    EXPECT_TRUE(ClientStartedFrom(install));
+  }
+}
+
+// Each fault leaves the installation whole at version 1, with the flag and the failed step
+// the fault calls for.
+TEST_F(UpdateE2e, FaultsLeaveTheOldVersionWhole) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& install)> arrange;
+    int flag;
+    std::string failedStep;
+  };
+  const std::string list = List();
+  auto replaceInList = [this, list](const std::string& from, const std::string& to) {
+    std::string changed = list;
+    changed.replace(changed.find(from), from.size(), to);
+    Serve("servicepacksNum.xml", changed);
+  };
+  const Case cases[] = {
+      {"the list answers 500",
+       [this](const fs::path&) {
+         m_server->SetScript(R"({"rules":[{"path":"/packs/servicepacksNum.xml","status":500}]})");
+       },
+       0, "4001:0"},
+      {"a package's MD5 differs from the list's",
+       [&](const fs::path&) {
+         const std::string md5 = Md5Of(Packs() / (m_names[3] + ".zip"));
+         replaceInList(md5, "0123456789abcdef0123456789abcdef");
+       },
+       0, "4003:0"},
+      {"a package is no zip archive (its list entry matches it)",
+       [&](const fs::path&) {
+         const fs::path zip = Packs() / (m_names[3] + ".zip");
+         const std::string md5 = Md5Of(zip);
+         std::string bytes = testutil::ReadFile(zip);
+         std::reverse(bytes.begin(), bytes.end());
+         Serve(m_names[3] + ".zip", bytes);
+         replaceInList(md5, Md5Of(zip));
+       },
+       2, "4004:0"},
+      {"the install cannot replace a file (a folder stands in its place)",
+       [](const fs::path& install) { fs::create_directories(install / "config" / "skin.ini"); },
+       0, "4005:0"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    ServeTheSample();
+    m_server->SetScript(R"({"rules":[]})");
+    const fs::path install = Install(1, "inst" + std::to_string(i));
+    c.arrange(install);
+    RunUpdaterUntilReported(install);
+
+    EXPECT_TRUE(SameFiles(CSampleLayout::Get().Version(1), install));
+    EXPECT_EQ(InstalledId(install), "1");
+    EXPECT_EQ(Flag(install), c.flag);
+    const std::vector<std::string> steps = ReportSteps(install);
+    EXPECT_NE(std::find(steps.begin(), steps.end(), c.failedStep), steps.end()) << ::testing::PrintToString(steps);
+    EXPECT_FALSE(fs::exists(install / "update" / "ferrowin.rcd"));
+    EXPECT_FALSE(fs::exists(install / "orbapp.exe.forbid"));
+  }
+}
+
+// Killed in the middle of the install: the next start puts the old version back before
+// anything else, so even a run that then fails leaves version 1 whole; a later run installs.
+TEST_F(UpdateE2e, KilledInstallIsSettledAtTheNextStartAndThenUpdated) {
+  const fs::path install = Install(1);
+  // Just before the install renames the new library into the installation.
+  EXPECT_NE(RunUpdater(install, {},
+                       {{"LD_PRELOAD", RENAME_KILL_SHIM}, {"KILL_BEFORE_RENAME_TO", (install / "SampleKit.dll").string()}}),
+            0);
+  ASSERT_TRUE(fs::exists(install / "update" / "ferrowin.rcd")) << "not killed during the install";
+  EXPECT_EQ(Flag(install), 3);
+
+  m_server->SetScript(R"({"rules":[{"path":"/packs/*","status":500}]})");
+  RunUpdaterUntilReported(install);
+  EXPECT_TRUE(SameFiles(CSampleLayout::Get().Version(1), install));
+  EXPECT_FALSE(fs::exists(install / "update" / "ferrowin.rcd"));
+  EXPECT_EQ(Flag(install), 3);  // the run that found 3 leaves it until an install succeeds
+
+  m_server->SetScript(R"({"rules":[]})");
+  const std::vector<std::string> before = PackageRequests();
+  ASSERT_EQ(RunUpdater(install), 0);
+  std::vector<std::string> after = PackageRequests();
+  after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before.size()));
+  for (const std::string& had : before) EXPECT_EQ(std::count(after.begin(), after.end(), had), 0) << had;
+  EXPECT_TRUE(SameFiles(CSampleLayout::Get().Version(3), install));
+  EXPECT_EQ(Flag(install), 0);
+  EXPECT_TRUE(ClientStartedFrom(install));
+}
+
+// Beside a running client the updater downloads silently and tells the client; the client's
+// exit ends it with the packages kept for the next start, which installs them.
+TEST_F(UpdateE2e, SilentBesideTheClientDownloadsAndTheNextStartInstalls) {
+  const fs::path install = Install(1);
+  CProcess client(install / "orbapp.exe", {}, {{"QT_QPA_PLATFORM", "offscreen"}});
+  const std::string opened = "window " + std::to_string(client.Pid());
+  ASSERT_TRUE(WaitFor([&] { return Contains(Events(install), opened); }));
+
+  std::map<std::string, std::string> env = HeadlessEnv(m_temp.Path());
+  CProcess updater(install / "ferrowin.exe",
+                   {"/parentpid:" + std::to_string(client.Pid()) + ";/parentexename:orbapp.exe;"}, env);
+  const std::string told = "message " + std::to_string(client.Pid()) + " " + std::to_string(kDownFinishMessage) + " 1 0";
+  ASSERT_TRUE(WaitFor([&] { return Contains(Events(install), told); }, std::chrono::seconds(120))) << Events(install);
+  EXPECT_EQ(Flag(install), 1);
+  EXPECT_EQ(InstalledId(install), "1");
+  EXPECT_TRUE(updater.Running());
+
+  client.Kill();
+  EXPECT_EQ(updater.Wait(std::chrono::seconds(120)), 0);
+  EXPECT_EQ(Flag(install), 1);
+  EXPECT_TRUE(SameFiles(CSampleLayout::Get().Version(1), install));
+  EXPECT_TRUE(fs::exists(install / "update" / (m_names[3] + ".zip")));
+  EXPECT_TRUE(CSampleInstallPids(install).size() == 1u) << "the hidden updater started no client";
+
+  const size_t downloads = PackageRequests().size();
+  ASSERT_EQ(RunUpdater(install), 0);
+  EXPECT_EQ(PackageRequests().size(), downloads) << "the kept packages are used";
+  EXPECT_TRUE(SameFiles(CSampleLayout::Get().Version(3), install));
+  EXPECT_EQ(Flag(install), 0);
+  EXPECT_TRUE(ClientStartedFrom(install));
+}
+
+}  // namespace
