@@ -349,6 +349,23 @@ TEST_F(UpdateE2e, FaultsLeaveTheOldVersionWhole) {
   }
 }
 
+// Every run that starts in the reset state (here: no update.ini) counts one; the third
+// deletes the client's data folder and starts the count again.
+TEST_F(UpdateE2e, ThirdRunInTheResetStateDeletesTheDataFolder) {
+  const fs::path install = Install(1);
+  fs::remove(install / "update.ini");
+  m_server->SetScript(R"({"rules":[{"path":"/packs/*","status":500}]})");
+  const std::string counts[] = {"1", "2", "0"};
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run + 1);
+    fs::remove(install / "config" / "upgradedetail.json");
+    RunUpdaterUntilReported(install);
+    EXPECT_EQ(IniValue(install / "MainbinFailStartupCount.ini", "MainbinFailStartupCount"), counts[run]);
+    EXPECT_EQ(fs::exists(install / "data"), run < 2);
+  }
+  EXPECT_TRUE(Contains(testutil::ReadFile(install / "Logs" / "ferrowin.log"), "客户端升级失败达到3次, 清空data目录"));
+}
+
 // Killed in the middle of the install: the next start puts the old version back before
 // anything else, so even a run that then fails leaves version 1 whole; a later run installs.
 TEST_F(UpdateE2e, KilledInstallIsSettledAtTheNextStartAndThenUpdated) {
