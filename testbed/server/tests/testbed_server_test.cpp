@@ -1,0 +1,150 @@
+// The testbed server seen from a real HTTP client: ranges, scripted misbehaviour, the
+// request log and HTTPS with a private CA.
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "testbed/server/TestCertificates.h"
+#include "testbed/server/TestbedProcess.h"
+
+namespace {
+
+struct Reply {
+  CURLcode code = CURLE_OK;
+  long status = 0;
+  std::string body;
+  std::string headers;
+};
+
+size_t Append(char* data, size_t size, size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+Reply Fetch(const std::string& url, const std::string& range = "", bool head = false,
+            const std::string& caFile = "") {
+  Reply reply;
+  CURL* curl = curl_easy_init();
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+  curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Append);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Append);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply.headers);
+  if (!range.empty()) curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
+  if (head) curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+  if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+  reply.code = curl_easy_perform(curl);
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+  curl_easy_cleanup(curl);
+  return reply;
+}
+
+class TestbedServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = testbed::MakeTempDir("testbed-test");
+    ASSERT_FALSE(m_dir.empty());
+    std::filesystem::create_directories(m_dir + "/data/packs");
+    std::filesystem::create_directories(m_dir + "/data/api/User");
+    for (int i = 0; i < 100000; ++i) m_content += static_cast<char>('a' + i % 26);
+    std::ofstream(m_dir + "/data/packs/a.zip", std::ios::binary) << m_content;
+    std::ofstream(m_dir + "/data/api/User/PcUpgrade.json") << R"({"Status":1})";
+    std::ofstream(m_dir + "/secret.txt") << "outside";
+  }
+  void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+  std::string m_dir;
+  std::string m_content;
+};
+
+TEST_F(TestbedServer, ServesFilesWithRangesAndAnnouncesThem) {
+  testbed::CTestbedProcess server(m_dir + "/data");
+  ASSERT_TRUE(server.Start());
+
+  Reply whole = Fetch(server.Url("/packs/a.zip"));
+  EXPECT_EQ(whole.status, 200);
+  EXPECT_EQ(whole.body, m_content);
+  EXPECT_NE(whole.headers.find("Accept-Ranges: bytes\r\n"), std::string::npos);
+
+  Reply part = Fetch(server.Url("/packs/a.zip"), "99990-");
+  EXPECT_EQ(part.status, 206);
+  EXPECT_EQ(part.body, m_content.substr(99990));
+
+  Reply head = Fetch(server.Url("/packs/a.zip"), "", true);
+  EXPECT_EQ(head.status, 200);
+  EXPECT_NE(head.headers.find("Content-Length: 100000"), std::string::npos);
+
+  EXPECT_EQ(Fetch(server.Url("/packs/missing.zip")).status, 404);
+  EXPECT_EQ(Fetch(server.Url("/packs/../../secret.txt")).status, 404);
+}
+
+TEST_F(TestbedServer, ScriptedMisbehaviour) {
+  testbed::CTestbedProcess server(m_dir + "/data");
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(server.SetScript(R"({"rules":[
+    {"path":"/packs/a.zip","times":2,"status":503,"body":"busy"},
+    {"path":"/cut/*","cut_after":1000},
+    {"path":"/norange/*","no_ranges":true},
+    {"path":"/moved","status":302,"location":"/packs/a.zip"}]})"));
+
+  // Two failures, then the file.
+  EXPECT_EQ(Fetch(server.Url("/packs/a.zip")).status, 503);
+  EXPECT_EQ(Fetch(server.Url("/packs/a.zip")).body, "busy");
+  EXPECT_EQ(Fetch(server.Url("/packs/a.zip")).status, 200);
+
+  std::filesystem::create_directories(m_dir + "/data/cut");
+  std::filesystem::create_directories(m_dir + "/data/norange");
+  std::filesystem::copy(m_dir + "/data/packs/a.zip", m_dir + "/data/cut/a.zip");
+  std::filesystem::copy(m_dir + "/data/packs/a.zip", m_dir + "/data/norange/a.zip");
+
+  Reply cut = Fetch(server.Url("/cut/a.zip"));
+  EXPECT_EQ(cut.code, CURLE_PARTIAL_FILE);
+  EXPECT_EQ(cut.body, m_content.substr(0, 1000));
+
+  Reply ignored = Fetch(server.Url("/norange/a.zip"), "50-");
+  EXPECT_EQ(ignored.status, 200);
+  EXPECT_EQ(ignored.body, m_content);
+  EXPECT_EQ(ignored.headers.find("Accept-Ranges: bytes"), std::string::npos);
+
+  Reply moved = Fetch(server.Url("/moved"));
+  EXPECT_EQ(moved.status, 302);
+  EXPECT_NE(moved.headers.find("Location: /packs/a.zip"), std::string::npos);
+}
+
+TEST_F(TestbedServer, UpgradeServiceAnswersFromItsFileAndRequestsAreLogged) {
+  testbed::CTestbedProcess server(m_dir + "/data");
+  ASSERT_TRUE(server.Start());
+  Reply reply = Fetch(server.Url("/api/User/PcUpgrade?osType=pc&userId=u1"));
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, R"({"Status":1})");
+  Fetch(server.Url("/packs/a.zip"), "10-19");
+
+  const auto lines = server.LogLines();
+  ASSERT_EQ(lines.size(), 2u);
+  const std::string host = "\"host\":\"127.0.0.1:" + std::to_string(server.Port()) + "\"";
+  EXPECT_NE(lines[0].find("\"path\":\"/api/User/PcUpgrade\""), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("\"query\":\"osType=pc&userId=u1\""), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find(host), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("\"range\":\"bytes=10-19\""), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find("\"status\":206"), std::string::npos) << lines[1];
+}
+
+TEST_F(TestbedServer, HttpsWithAPrivateCertificateAuthority) {
+  testbed::TestCertificates certs;
+  ASSERT_TRUE(testbed::MakeTestCertificates(m_dir, certs));
+  testbed::CTestbedProcess server(m_dir + "/data", certs.serverCert, certs.serverKey);
+  ASSERT_TRUE(server.Start());
+  ASSERT_EQ(server.Url().rfind("https://", 0), 0u);
+
+  Reply trusted = Fetch(server.Url("/packs/a.zip"), "", false, certs.caCert);
+  EXPECT_EQ(trusted.code, CURLE_OK);
+  EXPECT_EQ(trusted.body, m_content);
+  EXPECT_EQ(Fetch(server.Url("/packs/a.zip")).code, CURLE_PEER_FAILED_VERIFICATION);
+}
+
+}  // namespace

@@ -1,0 +1,387 @@
+#include "CNet.h"
+
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+#include <pugixml.hpp>
+
+#include "LogFile.h"
+#include "NetHost.h"
+#include "SystemProxy.h"
+#include "TextUtil.h"
+#include "WindowPost.h"
+
+namespace {
+
+constexpr int kInfo = LOG_LEVEL_INFO, kWarn = LOG_LEVEL_WARN, kError = LOG_LEVEL_ERROR;
+constexpr long kConnectTimeoutSeconds = 5;
+constexpr long kLowSpeedBytes = 1, kLowSpeedSeconds = 5;
+constexpr long kDownloadTimeoutSeconds = 3600;
+constexpr long kProbeTimeoutSeconds = 5;
+constexpr int kAbortTransfer = 42;
+constexpr size_t kFileBufferBytes = 1 << 20;
+
+void Log(int level, const char* where, const std::wstring& text) {
+  LogFile::GetInstance()->WriteLine(level, where, text);
+}
+
+// libcurl's process-wide state is set up once, whatever number of CNet objects and
+// threads come and go. It is never torn down: another thread may still be transferring
+// while the process ends, and the system reclaims everything then.
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
+}
+
+std::mutex& CaFileLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::string& CaFileSetting() {
+  static std::string path;
+  return path;
+}
+
+std::string Narrow(const std::wstring& text) { return win32::WideToUtf8(text); }
+
+// Owns one easy handle and its header list for the length of one operation.
+class CEasyTransfer {
+ public:
+  CEasyTransfer() : m_curl(curl_easy_init()) {}
+  ~CEasyTransfer() {
+    if (m_headers) curl_slist_free_all(m_headers);
+    if (m_curl) curl_easy_cleanup(m_curl);
+  }
+  CEasyTransfer(const CEasyTransfer&) = delete;
+  CEasyTransfer& operator=(const CEasyTransfer&) = delete;
+
+  CURL* Handle() const { return m_curl; }
+  void AddHeader(const std::string& line) {
+    m_headers = curl_slist_append(m_headers, line.c_str());
+    curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, m_headers);
+  }
+  void AddHostHeader(const std::wstring& host) {
+    if (!host.empty()) AddHeader("Host: " + Narrow(host));
+  }
+  long ResponseCode() const {
+    long status = 0;
+    curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+  }
+
+ private:
+  CURL* m_curl;
+  curl_slist* m_headers = nullptr;
+};
+
+size_t BodyToText(char* data, size_t size, size_t count, void* out) {
+  if (!data || !out) return 0;
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+size_t BodyToFile(char* data, size_t size, size_t count, void* file) {
+  const size_t total = size * count;
+  return std::fwrite(data, 1, total, static_cast<std::FILE*>(file)) == total ? total : 0;
+}
+
+size_t HeaderToText(char* data, size_t size, size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+size_t DiscardBody(char*, size_t size, size_t count, void*) { return size * count; }
+
+// The file a download writes, through a large buffer (packages are big); closed explicitly
+// where the result of the close matters.
+class CDownloadFile {
+ public:
+  ~CDownloadFile() { Close(); }
+
+  bool Open(const std::string& nativePath, const char* mode) {
+    Close();
+    m_file = std::fopen(nativePath.c_str(), mode);
+    if (m_file) std::setvbuf(m_file, m_buffer.data(), _IOFBF, m_buffer.size());
+    return m_file != nullptr;
+  }
+  std::FILE* Get() const { return m_file; }
+  // The length, with the position left at the end for appending.
+  curl_off_t Length() const {
+    std::fseek(m_file, 0, SEEK_END);
+    return ftello(m_file);
+  }
+  // Drops the content and starts again at byte 0.
+  bool Empty() {
+    return std::fflush(m_file) == 0 && ftruncate(fileno(m_file), 0) == 0 && std::fseek(m_file, 0, SEEK_SET) == 0;
+  }
+  bool Close() {
+    if (!m_file) return false;
+    const bool closed = std::fclose(m_file) == 0;
+    m_file = nullptr;
+    return closed;
+  }
+
+ private:
+  std::FILE* m_file = nullptr;
+  std::vector<char> m_buffer = std::vector<char>(kFileBufferBytes);
+};
+
+struct ProgressContext {
+  HWND window;
+  UINT message;
+  const std::atomic<bool>* cancel;
+  curl_off_t offset;
+  int lastPercent;
+};
+
+// Percent of the whole file, counting the bytes that were already there when a resumed
+// transfer began; posted only when it changes.
+int ProgressCallback(void* data, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t,
+                     curl_off_t) {
+  auto* context = static_cast<ProgressContext*>(data);
+  const curl_off_t total = context->offset + downloadTotal;
+  const curl_off_t now = context->offset + downloadNow;
+  if (total > 0) {
+    const int percent = static_cast<int>(now * 100 / total);
+    if (percent != context->lastPercent && context->window)
+      PostToWindow(context->window, context->message, static_cast<WPARAM>(percent), 1);
+    context->lastPercent = percent;
+  }
+  return context->cancel && context->cancel->load() ? kAbortTransfer : 0;
+}
+
+// "Accept-Ranges: bytes" in any of the answers' headers, names and value compared without
+// regard to case.
+bool AnnouncesByteRanges(const std::string& headers) {
+  size_t start = 0;
+  while (start < headers.size()) {
+    size_t end = headers.find('\n', start);
+    if (end == std::string::npos) end = headers.size();
+    std::string line = headers.substr(start, end - start);
+    start = end + 1;
+    for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string name = "accept-ranges:";
+    if (line.compare(0, name.size(), name) != 0) continue;
+    const size_t first = line.find_first_not_of(" \t", name.size());
+    const size_t last = line.find_last_not_of(" \t\r");
+    if (first != std::string::npos && line.substr(first, last - first + 1) == "bytes") return true;
+  }
+  return false;
+}
+
+void SetTransferBasics(CURL* curl) {
+  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+}
+
+std::wstring MaskedCredentials(const std::wstring& credentials) {
+  if (credentials.empty()) return {};
+  return credentials.substr(0, credentials.find(L':')) + L":******";
+}
+
+}  // namespace
+
+CNet::CNet() { InitCurlOnce(); }
+
+void CNet::SetCaFile(const std::wstring& path) {
+  std::lock_guard<std::mutex> guard(CaFileLock());
+  CaFileSetting() = path.empty() ? std::string() : win32::ToNativePath(path);
+}
+
+// TLS is always verified, peer and host name, against the system's store or the
+// configured authorities.
+void CNet::ApplyTls(CURL* curl) {
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  std::string caFile;
+  {
+    std::lock_guard<std::mutex> guard(CaFileLock());
+    caFile = CaFileSetting();
+  }
+  if (caFile.empty()) {
+    const char* fromEnvironment = std::getenv("SSL_CERT_FILE");
+    if (fromEnvironment) caFile = fromEnvironment;
+  }
+  if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+}
+
+void CNet::ApplyProxy(CURL* curl) const {
+  if (m_proxyType < 0) {
+    // No proxy chosen: go direct, whatever proxy the environment names.
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    return;
+  }
+  curl_easy_setopt(curl, CURLOPT_PROXYTYPE, static_cast<long>(m_proxyType));
+  curl_easy_setopt(curl, CURLOPT_PROXY, Narrow(m_proxyAddress).c_str());
+  curl_easy_setopt(curl, CURLOPT_PROXYUSERPWD, Narrow(m_proxyCredentials).c_str());
+}
+
+void CNet::LogProxy() const {
+  if (m_proxyType < 0) return;
+  Log(kInfo, "CNet::LogProxy",
+      L"代理: type=" + std::to_wstring(m_proxyType) + L"(0:http,4:sock4,5:sock5),server=" +
+          m_proxyAddress);
+}
+
+bool CNet::SetProxy(const std::wstring& xmlPath) {
+  m_proxyType = -1;
+  if (xmlPath.empty()) return false;
+  pugi::xml_document document;
+  if (!document.load_file(win32::ToNativePath(xmlPath).c_str())) return false;
+  const pugi::xml_node proxy = document.child("Profile").child("Proxy");
+  if (!proxy) return false;
+  auto text = [&proxy](const char* name) {
+    return win32::Utf8ToWide(proxy.child(name).text().as_string());
+  };
+  const std::wstring type = text("Type"), server = text("Server"), port = text("Port"),
+                     name = text("Name"), password = text("Password");
+
+  if (std::wcstol(text("UseIESetting").c_str(), nullptr, 10) != 0) {
+    const std::wstring system = GetIEProxy();
+    if (system.empty()) return false;
+    m_proxyType = 0;
+    m_proxyAddress = system;
+    m_proxyCredentials.clear();
+    Log(kInfo, "CNet::SetProxy", L"使用ie代理设置:" + m_proxyAddress);
+    return true;
+  }
+
+  int curlType = -1;
+  switch (std::wcstol(type.c_str(), nullptr, 10)) {
+    case 1: curlType = CURLPROXY_HTTP; break;
+    case 2: curlType = CURLPROXY_SOCKS4; break;
+    case 3: curlType = CURLPROXY_SOCKS5; break;
+    default: return false;
+  }
+  if (server.empty() || std::wcstol(port.c_str(), nullptr, 10) <= 0) return false;
+
+  m_proxyType = curlType;
+  m_proxyAddress = BracketIPv6Host(server) + L":" + port;
+  m_proxyCredentials = !name.empty() && !password.empty() ? name + L":" + password : L"";
+  // The password never reaches the log.
+  Log(kInfo, "CNet::SetProxy",
+      L"使用代理:" + m_proxyAddress + L"|" + MaskedCredentials(m_proxyCredentials));
+  return true;
+}
+
+bool CNet::RequestVersion(const std::wstring& url, std::string& body) {
+  CEasyTransfer transfer;
+  CURL* curl = transfer.Handle();
+  if (!curl) {
+    Log(kError, "CNet::RequestVersion", L"curl_easy_init()初始化失败");
+    return false;
+  }
+  std::string received;
+  const std::string narrowUrl = Narrow(url);
+  curl_easy_setopt(curl, CURLOPT_URL, narrowUrl.c_str());
+  transfer.AddHeader("Content-Type: application/json");
+  SetTransferBasics(curl);
+  ApplyTls(curl);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, BodyToText);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
+  ApplyProxy(curl);
+  LogProxy();
+
+  const CURLcode code = curl_easy_perform(curl);
+  const long status = transfer.ResponseCode();
+  if (code != CURLE_OK) {
+    Log(kInfo, "CNet::RequestVersion", L"IPs:" + GetHostIPs(url));
+    Log(kWarn, "CNet::RequestVersion",
+        L"RequestVersion curl_easy_perform code:" + std::to_wstring(code) + L",curl_response:" +
+            std::to_wstring(status));
+    m_lastHttpStatus = static_cast<int>(status);
+    return false;
+  }
+  body.swap(received);
+  return true;
+}
+
+bool CNet::IsRangeSupported(const std::wstring& url, const std::wstring& hostHeader) {
+  CEasyTransfer transfer;
+  CURL* curl = transfer.Handle();
+  if (!curl) return false;
+  std::string headers;
+  const std::string narrowUrl = Narrow(url);
+  curl_easy_setopt(curl, CURLOPT_URL, narrowUrl.c_str());
+  transfer.AddHostHeader(hostHeader);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, kProbeTimeoutSeconds);
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, DiscardBody);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, HeaderToText);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &headers);
+  ApplyTls(curl);
+  ApplyProxy(curl);
+  return curl_easy_perform(curl) == CURLE_OK && AnnouncesByteRanges(headers);
+}
+
+bool CNet::Download(const std::wstring& url, const std::wstring& hostHeader,
+                    const std::wstring& path, HWND window, UINT message, bool& resume,
+                    const std::atomic<bool>* cancel) {
+  m_lastHttpStatus = 0;
+  const std::string nativePath = win32::ToNativePath(path);
+  CDownloadFile file;
+  curl_off_t offset = 0;
+  if (resume && !file.Open(nativePath, "r+b")) resume = false;
+  if (!file.Get()) file.Open(nativePath, "wb");
+  if (file.Get() && resume) {
+    offset = file.Length();
+    if (!IsRangeSupported(url, hostHeader)) {
+      resume = false;
+      offset = 0;
+      if (!file.Empty()) file.Close();
+    }
+  }
+  if (!file.Get()) {
+    Log(kError, "CNet::Download", L"打开文件失败:" + path);
+    return false;
+  }
+
+  CEasyTransfer transfer;
+  CURL* curl = transfer.Handle();
+  if (!curl) {
+    Log(kError, "CNet::Download", L"curl_easy_init()初始化失败");
+    return false;
+  }
+  ProgressContext progress{window, message, cancel, offset, 0};
+  const std::string narrowUrl = Narrow(url);
+  curl_easy_setopt(curl, CURLOPT_URL, narrowUrl.c_str());
+  transfer.AddHostHeader(hostHeader);
+  SetTransferBasics(curl);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, kDownloadTimeoutSeconds);
+  ApplyTls(curl);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, BodyToFile);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, file.Get());
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
+  if (resume) curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, offset);
+  ApplyProxy(curl);
+
+  const CURLcode code = curl_easy_perform(curl);
+  const long status = transfer.ResponseCode();
+  const bool closed = file.Close();
+  if (code != CURLE_OK) {
+    Log(kInfo, "CNet::Download", L"IPs:" + GetHostIPs(url));
+    Log(kWarn, "CNet::Download",
+        L"curl_easy_perform返回码:" + std::to_wstring(code) + L"," + std::to_wstring(status));
+    m_lastHttpStatus = static_cast<int>(status);
+    return false;
+  }
+  if (!closed) {
+    Log(kError, "CNet::Download", L"关闭文件失败:" + path);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,53 @@
+// The updater's HTTP client over libcurl's easy interface: a GET into text (the upgrade
+// permission request), a download into a file with resume and progress posts (package
+// lists, packages, the remote control file), and the proxy every transfer of the object
+// uses. Transfers are synchronous; each uses its own easy handle.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "platform/win32.h"
+
+typedef void CURL;
+
+class CNet {
+ public:
+  CNet();
+  ~CNet() = default;
+  CNet(const CNet&) = delete;
+  CNet& operator=(const CNet&) = delete;
+
+  // Reads the proxy settings file (config\LogonUserSetProxy.xml); false leaves the object
+  // transferring directly.
+  bool SetProxy(const std::wstring& xmlPath);
+
+  // GET; on success the body replaces `body`.
+  bool RequestVersion(const std::wstring& url, std::string& body);
+
+  // Writes the response body into `path`. `resume` asks to continue the file and comes back
+  // false when the transfer started from byte 0. Progress percentages are posted to
+  // `window` as (message, percent, 1); a non-zero *cancel stops the transfer.
+  bool Download(const std::wstring& url, const std::wstring& hostHeader, const std::wstring& path,
+                HWND window, UINT message, bool& resume, const std::atomic<bool>* cancel);
+
+  // HEAD probe: does the server announce "Accept-Ranges: bytes"?
+  bool IsRangeSupported(const std::wstring& url, const std::wstring& hostHeader);
+
+  // A PEM file of certificate authorities trusted for https in place of the system's store,
+  // for every CNet of the process (private servers, tests). Empty: the environment's
+  // SSL_CERT_FILE when set, else the system store.
+  static void SetCaFile(const std::wstring& path);
+
+  int LastHttpStatus() const { return m_lastHttpStatus; }
+
+ private:
+  void ApplyProxy(CURL* curl) const;
+  static void ApplyTls(CURL* curl);
+  void LogProxy() const;
+
+  int m_proxyType = -1;  // -1 none, 0 HTTP, 4 SOCKS4, 5 SOCKS5 (libcurl's kinds)
+  std::wstring m_proxyAddress;
+  std::wstring m_proxyCredentials;
+  int m_lastHttpStatus = 0;
+};

@@ -1,0 +1,218 @@
+// CNet against the testbed server over real sockets: texts, files, failures, resume,
+// progress posts, cancel and stalls.
+#include <atomic>
+
+#include "CNet.h"
+#include "UpdateMessages.h"
+#include "updater/tests/NetFixture.h"
+
+namespace {
+
+using nettest::FakeWindow;
+using nettest::NetFixture;
+
+using CNetTransfer = NetFixture;
+
+TEST_F(CNetTransfer, GetReturnsTheBodyAndFollowsRedirects) {
+  MakeDataFile("answer.json", 0);
+  std::ofstream(m_dir + "/data/answer.json") << R"({"Status":1,"Message":"好"})";
+  ASSERT_TRUE(m_server->SetScript(R"({"rules":[{"path":"/moved","status":302,"location":"/answer.json"}]})"));
+  CNet net;
+  for (const char* path : {"/answer.json", "/moved"}) {
+    std::string body = "old";
+    ASSERT_TRUE(net.RequestVersion(Url(path), body)) << path;
+    EXPECT_EQ(body, R"({"Status":1,"Message":"好"})") << path;
+  }
+}
+
+TEST_F(CNetTransfer, DownloadWritesTheFileAndFollowsRedirects) {
+  const std::string content = MakeDataFile("packs/full.zip", 300000);
+  ASSERT_TRUE(m_server->SetScript(R"({"rules":[{"path":"/old.zip","status":301,"location":"/packs/full.zip"}]})"));
+  CNet net;
+  for (const char* path : {"/packs/full.zip", "/old.zip"}) {
+    bool resume = false;
+    ASSERT_TRUE(net.Download(Url(path), L"", Local("got.zip"), nullptr, 0, resume, nullptr)) << path;
+    EXPECT_EQ(LocalContent("got.zip"), content) << path;
+  }
+  EXPECT_TRUE(Posts().empty());  // no window, no posts
+
+  // A fresh download's posts rise from above 0 to 100, each a new value.
+  bool resume = false;
+  ASSERT_TRUE(net.Download(Url("/packs/full.zip"), L"", Local("got.zip"), FakeWindow(), WM_UPDATE_PROGRESS, resume,
+                           nullptr));
+  const auto posts = Posts();
+  ASSERT_FALSE(posts.empty());
+  EXPECT_GT(posts.front().wParam, 0u);
+  for (size_t i = 1; i < posts.size(); ++i) EXPECT_GT(posts[i].wParam, posts[i - 1].wParam);
+  EXPECT_EQ(posts.back().wParam, 100u);
+}
+
+TEST_F(CNetTransfer, HttpFailuresAreReportedWithTheirStatus) {
+  MakeDataFile("busy.zip", 1000);
+  ASSERT_TRUE(m_server->SetScript(R"({"rules":[
+    {"path":"/busy.zip","status":503},{"path":"/denied","status":403}]})"));
+  struct Case {
+    const char* path;
+    int status;
+  };
+  for (const Case& c : {Case{"/missing.zip", 404}, Case{"/busy.zip", 503}, Case{"/denied", 403}}) {
+    CNet net;
+    std::string body = "kept";
+    EXPECT_FALSE(net.RequestVersion(Url(c.path), body)) << c.path;
+    EXPECT_EQ(body, "kept");
+    EXPECT_EQ(net.LastHttpStatus(), c.status);
+    bool resume = false;
+    EXPECT_FALSE(net.Download(Url(c.path), L"", Local("x.zip"), nullptr, 0, resume, nullptr));
+    EXPECT_EQ(net.LastHttpStatus(), c.status);
+    const std::string status = std::to_string(c.status);
+    EXPECT_NE(Log().find("[WARN] [CNet::RequestVersion] RequestVersion curl_easy_perform code:22,curl_response:" + status),
+              std::string::npos);
+    EXPECT_NE(Log().find("[WARN] [CNet::Download] curl_easy_perform返回码:22," + status), std::string::npos);
+  }
+  CNet net;
+  std::string body;
+  EXPECT_FALSE(net.RequestVersion(L"http://127.0.0.1:1/x", body));  // nobody listens
+  EXPECT_EQ(net.LastHttpStatus(), 0);
+}
+
+TEST_F(CNetTransfer, ResumeAfterACutConnectionGivesTheWholeFile) {
+  const std::string content = MakeDataFile("packs/p1.zip", 1000000);
+  ASSERT_TRUE(m_server->SetScript(R"({"rules":[{"path":"/packs/p1.zip","times":1,"cut_after":300000}]})"));
+  CNet net;
+  bool resume = false;
+  EXPECT_FALSE(net.Download(Url("/packs/p1.zip"), L"", Local("p1.zip"), FakeWindow(), WM_UPDATE_PROGRESS,
+                            resume, nullptr));
+  const size_t kept = LocalContent("p1.zip").size();
+  ASSERT_GT(kept, 0u);
+  ASSERT_LT(kept, content.size());
+  EXPECT_EQ(LocalContent("p1.zip"), content.substr(0, kept));
+  m_posts.clear();
+
+  resume = true;
+  ASSERT_TRUE(net.Download(Url("/packs/p1.zip"), L"", Local("p1.zip"), FakeWindow(), WM_UPDATE_PROGRESS,
+                           resume, nullptr));
+  EXPECT_TRUE(resume);
+  EXPECT_EQ(LocalContent("p1.zip"), content);
+
+  // Progress counts the bytes kept: every post is at least their share, none repeats the
+  // one before, and the last says 100.
+  const auto posts = Posts();
+  ASSERT_FALSE(posts.empty());
+  const int keptPercent = static_cast<int>(kept * 100 / content.size());
+  for (size_t i = 0; i < posts.size(); ++i) {
+    EXPECT_EQ(posts[i].window, FakeWindow());
+    EXPECT_EQ(posts[i].message, WM_UPDATE_PROGRESS);
+    EXPECT_EQ(posts[i].lParam, 1);
+    EXPECT_GE(static_cast<int>(posts[i].wParam), keptPercent);
+    EXPECT_LE(posts[i].wParam, 100u);
+    if (i > 0) {
+      EXPECT_NE(posts[i].wParam, posts[i - 1].wParam);
+    }
+  }
+  EXPECT_EQ(posts.back().wParam, 100u);
+
+  const auto requests = m_server->LogLines();
+  ASSERT_GE(requests.size(), 3u);
+  EXPECT_NE(requests[1].find("\"method\":\"HEAD\""), std::string::npos) << requests[1];
+  EXPECT_NE(requests[2].find("\"range\":\"bytes=" + std::to_string(kept) + "-\""), std::string::npos)
+      << requests[2];
+}
+
+TEST_F(CNetTransfer, ResumeStartsOverWhenRangesAreNotOffered) {
+  const std::string content = MakeDataFile("packs/p2.zip", 200000);
+  ASSERT_TRUE(m_server->SetScript(R"({"rules":[{"path":"/packs/p2.zip","no_ranges":true}]})"));
+  std::ofstream(m_dir + "/p2.zip", std::ios::binary) << std::string(5000, 'x');
+  CNet net;
+  bool resume = true;
+  ASSERT_TRUE(net.Download(Url("/packs/p2.zip"), L"", Local("p2.zip"), nullptr, 0, resume, nullptr));
+  EXPECT_FALSE(resume);
+  EXPECT_EQ(LocalContent("p2.zip"), content);
+
+  // A missing file cannot be resumed either.
+  resume = true;
+  ASSERT_TRUE(net.Download(Url("/packs/p2.zip"), L"", Local("new.zip"), nullptr, 0, resume, nullptr));
+  EXPECT_FALSE(resume);
+  EXPECT_EQ(LocalContent("new.zip"), content);
+}
+
+TEST_F(CNetTransfer, RangeProbeReadsAcceptRangesWithoutRegardToCase) {
+  MakeDataFile("r.bin", 10);
+  struct Case {
+    const char* rule;
+    bool supported;
+  };
+  const Case cases[] = {
+      {R"({"path":"/r.bin"})", true},
+      {R"({"path":"/r.bin","headers":{"accept-ranges":"BYTES"}})", true},
+      {R"({"path":"/r.bin","headers":{"Accept-Ranges":"none"}})", false},
+      {R"({"path":"/r.bin","no_ranges":true})", false},
+      {R"({"path":"/r.bin","status":404})", false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(m_server->SetScript(std::string(R"({"rules":[)") + c.rule + "]}"));
+    CNet net;
+    EXPECT_EQ(net.IsRangeSupported(Url("/r.bin"), L""), c.supported) << c.rule;
+  }
+}
+
+TEST_F(CNetTransfer, HostHeaderReachesTheServer) {
+  const std::string content = MakeDataFile("packs/h.zip", 1000);
+  CNet net;
+  bool resume = false;
+  ASSERT_TRUE(net.Download(Url("/packs/h.zip"), L"packs.example.test:8080", Local("h.zip"), nullptr, 0, resume,
+                           nullptr));
+  EXPECT_EQ(LocalContent("h.zip"), content);
+  const auto requests = m_server->LogLines();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_NE(requests[0].find("\"host\":\"packs.example.test:8080\""), std::string::npos) << requests[0];
+}
+
+TEST_F(CNetTransfer, CancelStopsTheTransferAndKeepsWhatArrived) {
+  const std::string content = MakeDataFile("packs/big.zip", 4000000);
+  ASSERT_TRUE(m_server->SetScript(R"({"rules":[{"path":"/packs/big.zip","rate":400000}]})"));
+  std::atomic<bool> cancel{false};
+  m_onPost = [&cancel](const nettest::Post& post) {
+    if (post.wParam >= 5) cancel = true;
+  };
+  CNet net;
+  bool resume = false;
+  EXPECT_FALSE(net.Download(Url("/packs/big.zip"), L"", Local("big.zip"), FakeWindow(), WM_UPDATE_PROGRESS,
+                            resume, &cancel));
+  const std::string kept = LocalContent("big.zip");
+  EXPECT_GT(kept.size(), 0u);
+  EXPECT_LT(kept.size(), content.size());
+  EXPECT_EQ(kept, content.substr(0, kept.size()));
+  EXPECT_NE(Log().find("[WARN] [CNet::Download] curl_easy_perform返回码:42,"), std::string::npos);
+}
+
+// libcurl judges the speed over its last seconds, so a stall ends some 11 s after it began.
+TEST_F(CNetTransfer, AStalledDownloadEnds) {
+  MakeDataFile("packs/stuck.zip", 100000);
+  ASSERT_TRUE(m_server->SetScript(R"({"rules":[{"path":"/packs/stuck.zip","stall_after":10000}]})"));
+  CNet net;
+  bool resume = false;
+  EXPECT_FALSE(net.Download(Url("/packs/stuck.zip"), L"", Local("stuck.zip"), nullptr, 0, resume, nullptr));
+  EXPECT_EQ(LocalContent("stuck.zip").size(), 10000u);
+  // 28: the low-speed limit timed the transfer out.
+  EXPECT_NE(Log().find("curl_easy_perform返回码:28,"), std::string::npos);
+}
+
+TEST_F(CNetTransfer, AStalledRequestEnds) {
+  MakeDataFile("api/stuck.json", 100000);
+  ASSERT_TRUE(m_server->SetScript(R"({"rules":[{"path":"/api/stuck.json","stall_after":10}]})"));
+  CNet net;
+  std::string body = "kept";
+  EXPECT_FALSE(net.RequestVersion(Url("/api/stuck.json"), body));
+  EXPECT_EQ(body, "kept");
+  EXPECT_NE(Log().find("RequestVersion curl_easy_perform code:28,"), std::string::npos);
+}
+
+TEST_F(CNetTransfer, AFileThatCannotBeOpenedIsReported) {
+  MakeDataFile("a.zip", 10);
+  CNet net;
+  bool resume = false;
+  EXPECT_FALSE(net.Download(Url("/a.zip"), L"", Local("no/such/folder/a.zip"), nullptr, 0, resume, nullptr));
+  EXPECT_NE(Log().find("[ERROR] [CNet::Download] 打开文件失败:"), std::string::npos);
+}
+
+}  // namespace
