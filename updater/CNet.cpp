@@ -3,9 +3,11 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 #include <pugixml.hpp>
 
 #include "LogFile.h"
@@ -16,25 +18,24 @@
 
 namespace {
 
-constexpr int kInfo = 0, kWarn = 1, kError = 2;
+constexpr int kInfo = LOG_LEVEL_INFO, kWarn = LOG_LEVEL_WARN, kError = LOG_LEVEL_ERROR;
 constexpr long kConnectTimeoutSeconds = 5;
 constexpr long kLowSpeedBytes = 1, kLowSpeedSeconds = 5;
 constexpr long kDownloadTimeoutSeconds = 3600;
 constexpr long kProbeTimeoutSeconds = 5;
 constexpr int kAbortTransfer = 42;
+constexpr size_t kFileBufferBytes = 1 << 20;
 
 void Log(int level, const char* where, const std::wstring& text) {
   LogFile::GetInstance()->WriteLine(level, where, text);
 }
 
 // libcurl's process-wide state is set up once, whatever number of CNet objects and
-// threads come and go, and torn down when the process ends.
+// threads come and go. It is never torn down: another thread may still be transferring
+// while the process ends, and the system reclaims everything then.
 void InitCurlOnce() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    curl_global_init(CURL_GLOBAL_ALL);
-    std::atexit(curl_global_cleanup);
-  });
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
 }
 
 std::mutex& CaFileLock() {
@@ -97,6 +98,40 @@ size_t HeaderToText(char* data, size_t size, size_t count, void* out) {
 
 size_t DiscardBody(char*, size_t size, size_t count, void*) { return size * count; }
 
+// The file a download writes, through a large buffer (packages are big); closed explicitly
+// where the result of the close matters.
+class CDownloadFile {
+ public:
+  ~CDownloadFile() { Close(); }
+
+  bool Open(const std::string& nativePath, const char* mode) {
+    Close();
+    m_file = std::fopen(nativePath.c_str(), mode);
+    if (m_file) std::setvbuf(m_file, m_buffer.data(), _IOFBF, m_buffer.size());
+    return m_file != nullptr;
+  }
+  std::FILE* Get() const { return m_file; }
+  // The length, with the position left at the end for appending.
+  curl_off_t Length() const {
+    std::fseek(m_file, 0, SEEK_END);
+    return ftello(m_file);
+  }
+  // Drops the content and starts again at byte 0.
+  bool Empty() {
+    return std::fflush(m_file) == 0 && ftruncate(fileno(m_file), 0) == 0 && std::fseek(m_file, 0, SEEK_SET) == 0;
+  }
+  bool Close() {
+    if (!m_file) return false;
+    const bool closed = std::fclose(m_file) == 0;
+    m_file = nullptr;
+    return closed;
+  }
+
+ private:
+  std::FILE* m_file = nullptr;
+  std::vector<char> m_buffer = std::vector<char>(kFileBufferBytes);
+};
+
 struct ProgressContext {
   HWND window;
   UINT message;
@@ -121,6 +156,8 @@ int ProgressCallback(void* data, curl_off_t downloadTotal, curl_off_t downloadNo
   return context->cancel && context->cancel->load() ? kAbortTransfer : 0;
 }
 
+// "Accept-Ranges: bytes" in any of the answers' headers, names and value compared without
+// regard to case.
 bool AnnouncesByteRanges(const std::string& headers) {
   size_t start = 0;
   while (start < headers.size()) {
@@ -129,8 +166,11 @@ bool AnnouncesByteRanges(const std::string& headers) {
     std::string line = headers.substr(start, end - start);
     start = end + 1;
     for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (line.rfind("accept-ranges:", 0) != 0) continue;
-    if (line.find("bytes", 14) != std::string::npos) return true;
+    const std::string name = "accept-ranges:";
+    if (line.compare(0, name.size(), name) != 0) continue;
+    const size_t first = line.find_first_not_of(" \t", name.size());
+    const size_t last = line.find_last_not_of(" \t\r");
+    if (first != std::string::npos && line.substr(first, last - first + 1) == "bytes") return true;
   }
   return false;
 }
@@ -291,29 +331,19 @@ bool CNet::Download(const std::wstring& url, const std::wstring& hostHeader,
                     const std::atomic<bool>* cancel) {
   m_lastHttpStatus = 0;
   const std::string nativePath = win32::ToNativePath(path);
-  std::FILE* file = nullptr;
+  CDownloadFile file;
   curl_off_t offset = 0;
-  if (resume) {
-    file = std::fopen(nativePath.c_str(), "r+b");
-    if (!file) resume = false;
-  }
-  if (!file) file = std::fopen(nativePath.c_str(), "wb");
-  if (file && resume) {
-    std::fseek(file, 0, SEEK_END);
-    offset = ftello(file);
+  if (resume && !file.Open(nativePath, "r+b")) resume = false;
+  if (!file.Get()) file.Open(nativePath, "wb");
+  if (file.Get() && resume) {
+    offset = file.Length();
     if (!IsRangeSupported(url, hostHeader)) {
       resume = false;
       offset = 0;
-      std::fflush(file);
-      if (ftruncate(fileno(file), 0) != 0) {
-        std::fclose(file);
-        file = nullptr;
-      } else {
-        std::fseek(file, 0, SEEK_SET);
-      }
+      if (!file.Empty()) file.Close();
     }
   }
-  if (!file) {
+  if (!file.Get()) {
     Log(kError, "CNet::Download", L"打开文件失败:" + path);
     return false;
   }
@@ -321,7 +351,6 @@ bool CNet::Download(const std::wstring& url, const std::wstring& hostHeader,
   CEasyTransfer transfer;
   CURL* curl = transfer.Handle();
   if (!curl) {
-    std::fclose(file);
     Log(kError, "CNet::Download", L"curl_easy_init()初始化失败");
     return false;
   }
@@ -333,7 +362,7 @@ bool CNet::Download(const std::wstring& url, const std::wstring& hostHeader,
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, kDownloadTimeoutSeconds);
   ApplyTls(curl);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, BodyToFile);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, file.Get());
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
@@ -342,7 +371,7 @@ bool CNet::Download(const std::wstring& url, const std::wstring& hostHeader,
 
   const CURLcode code = curl_easy_perform(curl);
   const long status = transfer.ResponseCode();
-  const bool closed = std::fclose(file) == 0;
+  const bool closed = file.Close();
   if (code != CURLE_OK) {
     Log(kInfo, "CNet::Download", L"IPs:" + GetHostIPs(url));
     Log(kWarn, "CNet::Download",

@@ -8,7 +8,10 @@
 //   3. "<file>.oldbak" becomes a second name of the installed content (the file stays);
 //   4. the staged file replaces the installed one by one atomic rename.
 // Recovery puts "<file>.oldbak" back by one atomic rename, so no installed file is ever
-// missing, neither during the install nor during the roll-back.
+// missing, neither during the install nor during the roll-back. The one exception is a
+// running program's image (the updater's own executable), which, as on Windows, can be
+// renamed but not replaced: it is renamed to "<file>.newbak" first, and a copy that cannot
+// be deleted while it runs is parked in the "bak" folder, which the next start clears.
 #include <algorithm>
 #include <cwctype>
 #include <string>
@@ -45,8 +48,11 @@ bool AppendDurably(HANDLE record, const std::string& bytes)
          written == bytes.size() && FlushFileBuffers(record);
 }
 
-// Files of the staging folder in install order: the client executable next to last and the
-// updater's own executable last.
+// Files of the staging folder in install order, with the updater's own executable next to
+// last and the client executable last. While the updater's running image is swapped (two
+// renames, as a running image cannot be replaced) its name is briefly free; the client's
+// name then still holds the updater's copy of the lock, so starting the client starts an
+// updater that settles the install.
 std::vector<std::wstring> InstallOrder(std::vector<std::wstring> files, const std::wstring& clientStaged,
                                        const std::wstring& selfStaged)
 {
@@ -60,10 +66,10 @@ std::vector<std::wstring> InstallOrder(std::vector<std::wstring> files, const st
   };
   takeOut(clientStaged, client);
   takeOut(selfStaged, self);
-  if (!client.empty())
-    files.push_back(client);
   if (!self.empty())
     files.push_back(self);
+  if (!client.empty())
+    files.push_back(client);
   return files;
 }
 
@@ -119,6 +125,7 @@ bool COpFile::UpdateReadyToReal(const std::wstring& readyDir, const std::wstring
   const bool clientReplaced = !m_strBinFile.empty() &&
       std::any_of(staged.begin(), staged.end(), [&](const std::wstring& f) { return SamePathNoCase(f, clientStaged); });
 
+  const std::wstring bakDir = installDir + L"\\bak";
   std::vector<std::wstring> backups;
   for (size_t i = 0; i < staged.size(); ++i) {
     if (m_bSessionEnding)
@@ -126,7 +133,7 @@ bool COpFile::UpdateReadyToReal(const std::wstring& readyDir, const std::wstring
     const std::wstring rel = staged[i].substr(readyDir.size());
     const std::wstring real = installDir + rel;
     const std::wstring oldbak = real + L".oldbak";
-    if (PathExists(oldbak) && !DeleteFileForce(oldbak)) {
+    if (!DeleteOrPark(oldbak, bakDir)) {
       LogError(kTagInstall, L"删除文件失败:" + oldbak);
       return fail();
     }
@@ -153,7 +160,7 @@ bool COpFile::UpdateReadyToReal(const std::wstring& readyDir, const std::wstring
         return fail();
       }
     }
-    if (!ReplaceFileAtomic(staged[i], real)) {
+    if (!PutInPlace(staged[i], real, real + L".newbak", bakDir)) {
       LogError(kTagInstall, L"移动文件失败:" + staged[i] + L"->" + real + L",GetLastError=" +
                                 std::to_wstring(GetLastError()));
       return fail();
@@ -169,11 +176,9 @@ bool COpFile::UpdateReadyToReal(const std::wstring& readyDir, const std::wstring
   if (!EnableClientExe(installDir, clientReplaced))
     return fail();
 
-  const std::wstring bakDir = installDir + L"\\bak";
   CreateDirectoryW(bakDir.c_str(), nullptr);
   for (size_t j = 0; j < backups.size(); ++j) {
-    if (!DeleteFileForce(backups[j]))
-      ::MoveFileW(backups[j].c_str(), (bakDir + L"\\" + GetFileNameOfPath(backups[j])).c_str());
+    DeleteOrPark(backups[j], bakDir);
     PostProgress(static_cast<int>(30 * j / backups.size() + 70));
   }
   PostProgress(100);
@@ -192,34 +197,40 @@ bool COpFile::RecoverByRcd(const std::wstring& recordPath, const std::wstring& c
     return false;
   bool complete = false;
   const std::vector<RcdEntry> entries = ParseRcd(bytes, complete);
+  // The record lies in installation folder\update.
+  const std::wstring bakDir = GetDirOfPath(GetDirOfPath(recordPath)) + L"\\bak";
   if (entries.empty()) {
     PostProgress(100);
     return true;
   }
+  // Undone in reverse install order: the client's name holds the updater's copy again
+  // before the updater's own executable is swapped back.
   for (size_t k = 0; k < entries.size(); ++k) {
     if (m_bSessionEnding)
       return false;
-    const std::wstring& path = entries[k].path;
+    const RcdEntry& entry = entries[entries.size() - 1 - k];
+    const std::wstring& path = entry.path;
     if (!clientExeRecorded && SamePathNoCase(path, clientExePath))
       clientExeRecorded = true;
     const std::wstring oldbak = path + L".oldbak";
     const std::wstring newbak = path + L".newbak";
     if (complete) {
-      DeleteFileForce(newbak);
-      DeleteFileForce(oldbak);
-    } else if (!entries[k].existed) {
-      DeleteFileForce(path);
+      DeleteOrPark(newbak, bakDir);
+      DeleteOrPark(oldbak, bakDir);
+    } else if (!entry.existed) {
+      DeleteOrPark(path, bakDir);
     } else if (PathExists(oldbak)) {
-      DeleteFileForce(newbak);
-      if (!ReplaceFileAtomic(oldbak, path)) {
+      if (!PutInPlace(oldbak, path, newbak, bakDir)) {
         LogError(kTagRecover, L"恢复文件失败:" + oldbak + L"->" + path + L",GetLastError=" +
                                   std::to_wstring(GetLastError()));
         return false;
       }
-      // Both names of one content (interrupted right after the backup was made): the
-      // rename leaves them as they are, and the installed name already holds that content.
-      if (PathExists(oldbak))
-        DeleteFileForce(oldbak);
+      DeleteOrPark(newbak, bakDir);
+    } else {
+      // Interrupted while a running image was being swapped: its old content went aside.
+      if (!PathExists(path) && PathExists(newbak) && !::MoveFileW(newbak.c_str(), path.c_str()))
+        return false;
+      DeleteOrPark(newbak, bakDir);
     }
     PostProgress(static_cast<int>(100 * k / entries.size()));
   }

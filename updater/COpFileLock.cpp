@@ -5,8 +5,8 @@
 // Order of the lock, chosen so that X never goes missing and the real client is never the
 // only copy under a name that a clean-up deletes:
 //   "X.forbid" becomes a second name of the real client (a hard link; no ".oldbak" stage);
-//   "X.update" becomes a second name of the updater (or a flushed copy across volumes);
-//   X is replaced by "X.update" in one atomic rename.
+//   a flushed copy of the updater is made in the update folder;
+//   X is replaced by that copy in one atomic rename.
 // The undo puts "X.forbid" back over X in one atomic rename. A ".forbid" file is dropped
 // only when X holds a client of its own, never while X is the updater's copy.
 #include <algorithm>
@@ -50,33 +50,26 @@ bool HoldsOwnClient(const std::wstring& exe)
   return PathExists(exe) && !SameFileContent(exe, UpdaterImage());
 }
 
-// Puts the real client back from "X.forbid" over the updater's copy at X.
-bool RestoreFromForbid(const std::wstring& exe)
+// Puts the real client back from "X.forbid" over the updater's copy at X; a copy that was
+// started meanwhile is renamed to "X.update" first, as a running image cannot be replaced.
+bool RestoreFromForbid(const std::wstring& exe, const std::wstring& bakDir)
 {
-  const std::wstring forbid = exe + L".forbid";
-  if (ReplaceFileAtomic(forbid, exe)) {
-    // Both names of one file (interrupted right after ".forbid" was made): the rename
-    // leaves them as they are, and X already is the real client.
-    if (PathExists(forbid))
-      DeleteFileForce(forbid);
+  if (PutInPlace(exe + L".forbid", exe, exe + L".update", bakDir))
     return true;
-  }
   LogError(kTagEnable, L"移动文件失败:" + exe + L".forbid->" + exe + L",GetLastError=" + std::to_wstring(GetLastError()));
   return false;
 }
 
 // Ends the lock of one executable: when X holds a client of its own (the install brought
 // one) the kept-aside old client is dropped, otherwise it is put back.
-bool ReleaseForbid(const std::wstring& exe, bool replaced)
+bool ReleaseForbid(const std::wstring& exe, bool replaced, const std::wstring& bakDir)
 {
   const std::wstring forbid = exe + L".forbid";
   if (!PathExists(forbid))
     return true;
-  if (replaced && HoldsOwnClient(exe)) {
-    DeleteFileForce(forbid);
-    return true;
-  }
-  return RestoreFromForbid(exe);
+  if (replaced && HoldsOwnClient(exe))
+    return DeleteOrPark(forbid, bakDir);
+  return RestoreFromForbid(exe, bakDir);
 }
 
 }  // namespace
@@ -95,7 +88,7 @@ bool COpFile::ForbidClientExe(const std::wstring& installDir, const std::wstring
 {
   if (m_bSessionEnding || installDir.empty() || m_strBinFile.empty())
     return false;
-  const std::wstring self = GetModulePath();
+  const std::wstring self = UpdaterImage();
   std::vector<std::wstring> exes{GetClientExePath(installDir)};
   if (!PathExists(exes[0])) {
     LogError(kTagForbid, L"客户端文件不存在:" + exes[0]);
@@ -110,41 +103,51 @@ bool COpFile::ForbidClientExe(const std::wstring& installDir, const std::wstring
   }
   if (std::any_of(exes.begin(), exes.end(), [&](const std::wstring& exe) { return SamePathNoCase(exe, self); }))
     return true;
-  if (std::all_of(exes.begin(), exes.end(), [](const std::wstring& exe) { return PathExists(exe + L".forbid"); }))
+  // In force: the real client aside and the updater's copy at its name. A ".forbid" beside
+  // a client of its own is a stale leftover and is made afresh below.
+  if (std::all_of(exes.begin(), exes.end(),
+                  [](const std::wstring& exe) { return PathExists(exe + L".forbid") && !HoldsOwnClient(exe); }))
     return true;
 
+  const std::wstring bakDir = installDir + L"\\bak";
   std::vector<std::wstring> locked;
-  auto undo = [&locked] {
+  auto undo = [&locked, &bakDir] {
     for (const std::wstring& exe : locked)
-      RestoreFromForbid(exe);
+      RestoreFromForbid(exe, bakDir);
     return false;
   };
+  // The updater's copy is made in the update folder: a copy cut short there is cleared with
+  // that folder and never lies beside the client.
+  const std::wstring updateDir = GetDirOfPath(recordPath);
   for (const std::wstring& exe : exes) {
     const std::wstring forbid = exe + L".forbid";
-    const std::wstring update = exe + L".update";
-    // A half-set lock of an earlier run: its ".forbid" already is the real client.
+    const std::wstring update = updateDir + L"\\" + GetFileNameOfPath(exe) + L".update";
+    auto dropForbid = [&] {
+      if (HoldsOwnClient(exe))
+        DeleteFileForce(forbid);
+    };
+    // A half-set lock of an earlier run keeps its ".forbid", the real client.
+    if (PathExists(forbid) && HoldsOwnClient(exe))
+      DeleteOrPark(forbid, bakDir);
     if (!PathExists(forbid) && !MakeBackupName(exe, forbid)) {
       LogError(kTagForbid, L"复制文件失败:" + exe + L"->" + forbid);
       return undo();
     }
-    DeleteFileForce(update);
-    if (!MakeBackupName(self, update)) {
+    if (!CreateDirectoryTree(updateDir) || !CopyFileW(self, update, false, true)) {
       LogError(kTagForbid, L"复制文件失败:" + self + L"->" + update);
-      if (HoldsOwnClient(exe))
-        DeleteFileForce(forbid);
+      dropForbid();
       return undo();
     }
     if (m_bSessionEnding) {
       DeleteFileForce(update);
-      if (HoldsOwnClient(exe))
-        DeleteFileForce(forbid);
+      dropForbid();
       return undo();
     }
+    // A client that still runs cannot be replaced: the lock fails and is tried again.
     if (!ReplaceFileAtomic(update, exe)) {
       LogFile::GetInstance()->WriteLine(LOG_LEVEL_WARN, kTagForbid, L"删除文件失败:" + exe);
       DeleteFileForce(update);
-      if (HoldsOwnClient(exe))
-        DeleteFileForce(forbid);
+      dropForbid();
       return undo();
     }
     locked.push_back(exe);
@@ -167,11 +170,12 @@ bool COpFile::EnableClientExe(const std::wstring& installDir, bool clientReplace
 {
   if (m_bSessionEnding || installDir.empty() || m_strBinFile.empty())
     return false;
-  if (!ReleaseForbid(GetClientExePath(installDir), clientReplaced))
+  const std::wstring bakDir = installDir + L"\\bak";
+  if (!ReleaseForbid(GetClientExePath(installDir), clientReplaced, bakDir))
     return false;
   // A package that brings only the client executable leaves the trade client to be put
   // back: ReleaseForbid drops its ".forbid" only when the trade client is new as well.
-  return m_bTradeOnly || ReleaseForbid(GetTradeExePath(installDir), clientReplaced);
+  return m_bTradeOnly || ReleaseForbid(GetTradeExePath(installDir), clientReplaced, bakDir);
 }
 
 bool COpFile::IsClientForbidden(const std::wstring& installDir)
@@ -205,7 +209,7 @@ void COpFile::DeleteForbidFiles(const std::wstring& installDir)
     exes.push_back(GetTradeExePath(installDir));
   // While X is the updater's copy, "X.forbid" is the only real client: it goes back.
   for (const std::wstring& exe : exes)
-    ReleaseForbid(exe, true);
+    ReleaseForbid(exe, true, installDir + L"\\bak");
 }
 
 void COpFile::DeleteClientLeftovers(const std::wstring& installDir)
@@ -218,7 +222,7 @@ void COpFile::DeleteClientLeftovers(const std::wstring& installDir)
     if (HoldsOwnClient(exe))
       DeleteFileWithLog(exe + L".forbid");
     else if (PathExists(exe + L".forbid"))
-      RestoreFromForbid(exe);
+      RestoreFromForbid(exe, installDir + L"\\bak");
     DeleteFileWithLog(exe + L".oldbak");
   }
 }

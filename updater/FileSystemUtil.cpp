@@ -85,3 +85,39 @@ bool DeleteFileForce(const std::wstring& path)
   ClearReadOnly(path);
   return DeleteFileW(path.c_str()) != FALSE || !PathExists(path);
 }
+
+bool DeleteOrPark(const std::wstring& path, const std::wstring& bakDir)
+{
+  if (!PathExists(path) || DeleteFileForce(path))
+    return true;
+  CreateDirectoryW(bakDir.c_str(), nullptr);
+  const std::wstring parked = bakDir + L"\\" + GetFileNameOfPath(path);
+  if (PathExists(parked))
+    DeleteFileForce(parked);
+  return ::MoveFileW(path.c_str(), parked.c_str()) != FALSE;
+}
+
+bool PutInPlace(const std::wstring& from, const std::wstring& path, const std::wstring& aside,
+                const std::wstring& bakDir)
+{
+  if (ReplaceFileAtomic(from, path)) {
+    // Two names of one file: the rename leaves both, and path already holds the content.
+    if (PathExists(from))
+      DeleteOrPark(from, bakDir);
+    return true;
+  }
+  const DWORD error = GetLastError();
+  if (!PathExists(path) || !PathExists(from) || !DeleteOrPark(aside, bakDir) ||
+      !::MoveFileW(path.c_str(), aside.c_str())) {
+    SetLastError(error);
+    return false;
+  }
+  if (!::MoveFileW(from.c_str(), path.c_str())) {
+    const DWORD moveError = GetLastError();
+    ::MoveFileW(aside.c_str(), path.c_str());
+    SetLastError(moveError);
+    return false;
+  }
+  DeleteOrPark(aside, bakDir);
+  return true;
+}

@@ -20,3 +20,12 @@ bool MakeBackupName(const std::wstring& file, const std::wstring& backup);
 bool SameFileContent(const std::wstring& first, const std::wstring& second);
 // Deletes a file after clearing its read-only attribute; true when it is gone.
 bool DeleteFileForce(const std::wstring& path);
+// Deletes a file, or, when it cannot be deleted (a running program's image), parks it in
+// bakDir under its own name, which the next start clears. True when path is gone.
+bool DeleteOrPark(const std::wstring& path, const std::wstring& bakDir);
+// Puts `from` at `path`: one atomic rename, or, when path is a running program's image
+// (which, as on Windows, may be renamed but not replaced), path renamed to `aside` first,
+// then `from` renamed in and `aside` removed or parked in bakDir. False with path unchanged
+// (or back in place) when a rename fails.
+bool PutInPlace(const std::wstring& from, const std::wstring& path, const std::wstring& aside,
+                const std::wstring& bakDir);

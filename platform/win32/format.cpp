@@ -14,7 +14,7 @@ namespace {
 enum class Size { Default, Char, Short, Long32, Int64, Pointer, LongDouble };
 enum class Width { Default, Narrow, Wide };
 
-struct Spec {
+struct Conversion {
   bool left = false, plus = false, space = false, alternate = false, zero = false;
   int width = 0;
   int precision = -1;
@@ -30,11 +30,11 @@ std::basic_string<Char> FromAscii(const std::string& s) {
 }
 
 template <class Char>
-void Pad(std::basic_string<Char>& out, const std::basic_string<Char>& body, const Spec& spec) {
-  size_t width = spec.width > 0 ? static_cast<size_t>(spec.width) : 0;
+void Pad(std::basic_string<Char>& out, const std::basic_string<Char>& body, const Conversion& conv) {
+  size_t width = conv.width > 0 ? static_cast<size_t>(conv.width) : 0;
   if (body.size() >= width) {
     out += body;
-  } else if (spec.left) {
+  } else if (conv.left) {
     out += body;
     out.append(width - body.size(), Char(' '));
   } else {
@@ -45,30 +45,30 @@ void Pad(std::basic_string<Char>& out, const std::basic_string<Char>& body, cons
 
 // Digits, precision, sign or prefix and zero padding of one integer conversion.
 template <class Char>
-void FormatInteger(std::basic_string<Char>& out, uint64_t magnitude, bool negative, char conversion, const Spec& spec) {
+void FormatInteger(std::basic_string<Char>& out, uint64_t magnitude, bool negative, char conversion, const Conversion& conv) {
   unsigned base = (conversion == 'o') ? 8 : (conversion == 'x' || conversion == 'X') ? 16 : 10;
   const char* digitSet = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
   std::string digits;
   for (uint64_t v = magnitude; v; v /= base) digits.insert(digits.begin(), digitSet[v % base]);
-  if (magnitude == 0 && spec.precision != 0) digits = "0";
-  if (spec.precision > 0 && digits.size() < static_cast<size_t>(spec.precision))
-    digits.insert(0, static_cast<size_t>(spec.precision) - digits.size(), '0');
+  if (magnitude == 0 && conv.precision != 0) digits = "0";
+  if (conv.precision > 0 && digits.size() < static_cast<size_t>(conv.precision))
+    digits.insert(0, static_cast<size_t>(conv.precision) - digits.size(), '0');
   std::string prefix;
   bool isSigned = conversion == 'd' || conversion == 'i';
   if (isSigned) {
     if (negative) prefix = "-";
-    else if (spec.plus) prefix = "+";
-    else if (spec.space) prefix = " ";
+    else if (conv.plus) prefix = "+";
+    else if (conv.space) prefix = " ";
   }
-  if (spec.alternate && magnitude != 0) {
+  if (conv.alternate && magnitude != 0) {
     if (base == 16) prefix = conversion == 'X' ? "0X" : "0x";
     else if (base == 8 && digits[0] != '0') digits.insert(0, "0");
   }
-  if (spec.zero && !spec.left && spec.precision < 0 && spec.width > 0) {
+  if (conv.zero && !conv.left && conv.precision < 0 && conv.width > 0) {
     size_t used = prefix.size() + digits.size();
-    if (used < static_cast<size_t>(spec.width)) digits.insert(0, static_cast<size_t>(spec.width) - used, '0');
+    if (used < static_cast<size_t>(conv.width)) digits.insert(0, static_cast<size_t>(conv.width) - used, '0');
   }
-  Pad(out, FromAscii<Char>(prefix + digits), spec);
+  Pad(out, FromAscii<Char>(prefix + digits), conv);
 }
 
 // Floating point goes through the C library with the same flags: its digits agree with
@@ -89,16 +89,16 @@ void PrintFloat(std::basic_string<Char>& out, const std::string& format, Value v
 }
 
 template <class Char>
-void FormatFloat(std::basic_string<Char>& out, va_list* args, char conversion, const Spec& spec) {
+void FormatFloat(std::basic_string<Char>& out, va_list* args, char conversion, const Conversion& conv) {
   std::string format = "%";
-  if (spec.left) format += '-';
-  if (spec.plus) format += '+';
-  if (spec.space) format += ' ';
-  if (spec.alternate) format += '#';
-  if (spec.zero) format += '0';
-  if (spec.width > 0) format += std::to_string(spec.width);
-  if (spec.precision >= 0) format += "." + std::to_string(spec.precision);
-  if (spec.size == Size::LongDouble) {
+  if (conv.left) format += '-';
+  if (conv.plus) format += '+';
+  if (conv.space) format += ' ';
+  if (conv.alternate) format += '#';
+  if (conv.zero) format += '0';
+  if (conv.width > 0) format += std::to_string(conv.width);
+  if (conv.precision >= 0) format += "." + std::to_string(conv.precision);
+  if (conv.size == Size::LongDouble) {
     PrintFloat(out, format + 'L' + conversion, va_arg(*args, long double));
   } else {
     PrintFloat(out, format + conversion, va_arg(*args, double));
@@ -157,36 +157,36 @@ bool IsDigit(Char c) {
   return c >= Char('0') && c <= Char('9');
 }
 
-// Reads flags, width, precision and length; false for a malformed specification.
+// Reads flags, width, precision and length; false for a malformed conversion.
 template <class Char>
-bool ParseSpec(const Char*& p, va_list* args, Spec& spec) {
+bool ParseSpec(const Char*& p, va_list* args, Conversion& conv) {
   for (;; ++p) {
-    if (*p == Char('-')) spec.left = true;
-    else if (*p == Char('+')) spec.plus = true;
-    else if (*p == Char(' ')) spec.space = true;
-    else if (*p == Char('#')) spec.alternate = true;
-    else if (*p == Char('0')) spec.zero = true;
+    if (*p == Char('-')) conv.left = true;
+    else if (*p == Char('+')) conv.plus = true;
+    else if (*p == Char(' ')) conv.space = true;
+    else if (*p == Char('#')) conv.alternate = true;
+    else if (*p == Char('0')) conv.zero = true;
     else break;
   }
   if (*p == Char('*')) {
-    spec.width = va_arg(*args, int);
-    if (spec.width < 0) {
-      spec.left = true;
-      spec.width = -spec.width;
+    conv.width = va_arg(*args, int);
+    if (conv.width < 0) {
+      conv.left = true;
+      conv.width = -conv.width;
     }
     ++p;
   } else {
-    while (IsDigit(*p)) spec.width = spec.width * 10 + (*p++ - Char('0'));
+    while (IsDigit(*p)) conv.width = conv.width * 10 + (*p++ - Char('0'));
   }
   if (*p == Char('.')) {
     ++p;
-    spec.precision = 0;
+    conv.precision = 0;
     if (*p == Char('*')) {
-      spec.precision = va_arg(*args, int);
-      if (spec.precision < 0) spec.precision = -1;  // as if none was given
+      conv.precision = va_arg(*args, int);
+      if (conv.precision < 0) conv.precision = -1;  // as if none was given
       ++p;
     } else {
-      while (IsDigit(*p)) spec.precision = spec.precision * 10 + (*p++ - Char('0'));
+      while (IsDigit(*p)) conv.precision = conv.precision * 10 + (*p++ - Char('0'));
     }
   }
   switch (*p) {
@@ -194,46 +194,46 @@ bool ParseSpec(const Char*& p, va_list* args, Spec& spec) {
       ++p;
       if (*p == Char('h')) {
         ++p;
-        spec.size = Size::Char;
+        conv.size = Size::Char;
       } else {
-        spec.size = Size::Short;
+        conv.size = Size::Short;
       }
-      spec.textWidth = Width::Narrow;
+      conv.textWidth = Width::Narrow;
       break;
     case Char('l'):
       ++p;
       if (*p == Char('l')) {
         ++p;
-        spec.size = Size::Int64;
+        conv.size = Size::Int64;
       } else {
-        spec.size = Size::Long32;
-        spec.textWidth = Width::Wide;
+        conv.size = Size::Long32;
+        conv.textWidth = Width::Wide;
       }
       break;
     case Char('w'):
       ++p;
-      spec.textWidth = Width::Wide;
+      conv.textWidth = Width::Wide;
       break;
     case Char('L'):
       ++p;
-      spec.size = Size::LongDouble;
+      conv.size = Size::LongDouble;
       break;
     case Char('z'):
     case Char('t'):
     case Char('j'):
       ++p;
-      spec.size = Size::Pointer;
+      conv.size = Size::Pointer;
       break;
     case Char('I'):
       ++p;
       if (p[0] == Char('6') && p[1] == Char('4')) {
         p += 2;
-        spec.size = Size::Int64;
+        conv.size = Size::Int64;
       } else if (p[0] == Char('3') && p[1] == Char('2')) {
         p += 2;
-        spec.size = Size::Long32;
+        conv.size = Size::Long32;
       } else {
-        spec.size = Size::Pointer;
+        conv.size = Size::Pointer;
       }
       break;
     default:
@@ -256,8 +256,8 @@ bool Format(std::basic_string<Char>& out, const Char* format, va_list* args) {
       out += Char('%');
       continue;
     }
-    Spec spec;
-    if (!ParseSpec(p, args, spec)) {
+    Conversion conv;
+    if (!ParseSpec(p, args, conv)) {
       out.append(start, p);
       ok = false;
       break;
@@ -268,12 +268,12 @@ bool Format(std::basic_string<Char>& out, const Char* format, va_list* args) {
       case 'd':
       case 'i': {
         int64_t v;
-        if (spec.size == Size::Int64 || spec.size == Size::Pointer) v = va_arg(*args, int64_t);
+        if (conv.size == Size::Int64 || conv.size == Size::Pointer) v = va_arg(*args, int64_t);
         else v = va_arg(*args, int);
-        if (spec.size == Size::Short) v = static_cast<short>(v);
-        if (spec.size == Size::Char) v = static_cast<signed char>(v);
+        if (conv.size == Size::Short) v = static_cast<short>(v);
+        if (conv.size == Size::Char) v = static_cast<signed char>(v);
         uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-        FormatInteger(out, magnitude, v < 0, c, spec);
+        FormatInteger(out, magnitude, v < 0, c, conv);
         break;
       }
       case 'u':
@@ -281,15 +281,15 @@ bool Format(std::basic_string<Char>& out, const Char* format, va_list* args) {
       case 'x':
       case 'X': {
         uint64_t v;
-        if (spec.size == Size::Int64 || spec.size == Size::Pointer) v = va_arg(*args, uint64_t);
+        if (conv.size == Size::Int64 || conv.size == Size::Pointer) v = va_arg(*args, uint64_t);
         else v = va_arg(*args, unsigned int);
-        if (spec.size == Size::Short) v = static_cast<unsigned short>(v);
-        if (spec.size == Size::Char) v = static_cast<unsigned char>(v);
-        FormatInteger(out, v, false, c, spec);
+        if (conv.size == Size::Short) v = static_cast<unsigned short>(v);
+        if (conv.size == Size::Char) v = static_cast<unsigned char>(v);
+        FormatInteger(out, v, false, c, conv);
         break;
       }
       case 'p': {
-        Spec hex = spec;
+        Conversion hex = conv;
         hex.precision = 16;
         hex.alternate = false;
         FormatInteger(out, reinterpret_cast<uintptr_t>(va_arg(*args, void*)), false, 'X', hex);
@@ -303,23 +303,23 @@ bool Format(std::basic_string<Char>& out, const Char* format, va_list* args) {
       case 'G':
       case 'a':
       case 'A':
-        FormatFloat(out, args, c, spec);
+        FormatFloat(out, args, c, conv);
         break;
       case 's':
       case 'S': {
         // Lower case is the output's own width, upper case the other, unless h/l/w say.
-        bool wide = spec.textWidth == Width::Wide ||
-                    (spec.textWidth == Width::Default && ((c == 's') == wideOutput));
-        Spec text = spec;
+        bool wide = conv.textWidth == Width::Wide ||
+                    (conv.textWidth == Width::Default && ((c == 's') == wideOutput));
+        Conversion text = conv;
         text.zero = false;
-        Pad(out, StringArgument<Char>(args, wide, spec.precision), text);
+        Pad(out, StringArgument<Char>(args, wide, conv.precision), text);
         break;
       }
       case 'c':
       case 'C': {
-        bool wide = spec.textWidth == Width::Wide ||
-                    (spec.textWidth == Width::Default && ((c == 'c') == wideOutput));
-        Pad(out, CharArgument<Char>(args, wide), spec);
+        bool wide = conv.textWidth == Width::Wide ||
+                    (conv.textWidth == Width::Default && ((c == 'c') == wideOutput));
+        Pad(out, CharArgument<Char>(args, wide), conv);
         break;
       }
       default:  // %n and unknown conversions are refused

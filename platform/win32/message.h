@@ -7,6 +7,7 @@
 // - SetTimer delivers WM_TIMER through the queue; setting an id again replaces the timer.
 #pragma once
 
+#include "platform/win32/messagebox.h"  // the dialog results IDOK, IDCANCEL, ...
 #include "platform/win32/window.h"
 
 typedef struct tagMSG {
@@ -38,6 +39,7 @@ typedef VOID(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define WM_QUIT 0x0012
 #define WM_ERASEBKGND 0x0014
 #define WM_ENDSESSION 0x0016
+#define ENDSESSION_LOGOFF 0x80000000u
 #define WM_SHOWWINDOW 0x0018
 #define WM_ACTIVATEAPP 0x001C
 #define WM_SETCURSOR 0x0020
@@ -93,14 +95,6 @@ typedef VOID(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 // Button notifications (high word of WM_COMMAND's wParam).
 #define BN_CLICKED 0
 
-// Dialog results.
-#define IDOK 1
-#define IDCANCEL 2
-#define IDABORT 3
-#define IDRETRY 4
-#define IDIGNORE 5
-#define IDYES 6
-#define IDNO 7
 
 // Virtual keys.
 #define VK_BACK 0x08
@@ -146,6 +140,17 @@ BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageW(const MSG* msg);
 void PostQuitMessage(int exitCode);
 #define PeekMessage PeekMessageW
+
+// Hooks: WH_GETMESSAGE procedures see every message the thread takes from its queue
+// (code HC_ACTION, wParam PM_REMOVE, lParam the MSG*) before it is dispatched.
+struct HHOOK__;
+typedef HHOOK__* HHOOK;
+typedef LRESULT(CALLBACK* HOOKPROC)(int code, WPARAM wParam, LPARAM lParam);
+#define WH_GETMESSAGE 3
+#define HC_ACTION 0
+HHOOK SetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE module, DWORD threadId);
+BOOL UnhookWindowsHookEx(HHOOK hook);
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 
 // One number per name for the whole session of the user, from 0xC000 up.
 UINT RegisterWindowMessageW(LPCWSTR name);

@@ -53,7 +53,7 @@ typedef struct tagCREATESTRUCTW {
   LPCWSTR lpszName;
   LPCWSTR lpszClass;
   DWORD dwExStyle;
-} CREATESTRUCTW;
+} CREATESTRUCTW, *LPCREATESTRUCTW;
 
 typedef struct tagMINMAXINFO {
   POINT ptReserved;
@@ -247,6 +247,26 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 HWND FindWindowExW(HWND parent, HWND after, LPCWSTR className, LPCWSTR windowName);
 // The thread id of the window's thread; *processId (when given) its process id.
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId);
+
+HMENU GetMenu(HWND hwnd);  // windows here have no menu bar: always nullptr
+
+// Cursors: the shapes the suite sets (IDC_ARROW, IDC_HAND, the sizing ones). SetCursor
+// applies to the window whose WM_SETCURSOR is being handled, else the window under the mouse.
+#define IDC_ARROW ((LPCWSTR)(ULONG_PTR)32512)
+#define IDC_IBEAM ((LPCWSTR)(ULONG_PTR)32513)
+#define IDC_WAIT ((LPCWSTR)(ULONG_PTR)32514)
+#define IDC_SIZENWSE ((LPCWSTR)(ULONG_PTR)32642)
+#define IDC_SIZENESW ((LPCWSTR)(ULONG_PTR)32643)
+#define IDC_SIZEWE ((LPCWSTR)(ULONG_PTR)32644)
+#define IDC_SIZENS ((LPCWSTR)(ULONG_PTR)32645)
+#define IDC_HAND ((LPCWSTR)(ULONG_PTR)32649)
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
+HCURSOR SetCursor(HCURSOR cursor);
+
+// A context for the screen (GetDC(nullptr)) or a window outside its paint: it measures
+// and answers device queries; what is drawn on it goes nowhere.
+HDC GetDC(HWND hwnd);
+int ReleaseDC(HWND hwnd, HDC dc);
 
 BOOL SystemParametersInfoW(UINT action, UINT param, PVOID value, UINT winIni);
 int GetSystemMetrics(int index);

@@ -110,6 +110,11 @@ bool WriteFullPackage(const CVersionTree& tree, const fs::path& archive)
 
 bool WritePatchPackage(const CVersionTree& older, const CVersionTree& newer, const fs::path& archive)
 {
+  // Packages can only add and replace files: a file that a version drops stays installed.
+  for (const auto& entry : older.Files())
+    if (newer.Files().count(entry.first) == 0)
+      std::cerr << "mkpackages: warning: " << entry.first << " is gone from " << newer.Root().string()
+                << " but stays in installations that update to it\n";
   CZipWriter zip;
   if (!zip.Create(archive.string()))
     return false;

@@ -16,9 +16,11 @@ CTestbedServer::CTestbedServer(const ServerOptions& options)
   else
     m_server = std::make_unique<httplib::Server>();
 
-  m_server->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-    m_log.Write(req.method, req.target, req.get_header_value("Host"),
-                req.get_header_value("Range"), res.status);
+  // The line is written before the answer leaves, so a client that has its answer finds
+  // its request in the log. httplib decides 200 or 206 for a file after the handler.
+  m_server->set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    const int status = res.status != -1 ? res.status : req.ranges.empty() ? 200 : 206;
+    m_log.Write(req.method, req.target, req.get_header_value("Host"), req.get_header_value("Range"), status);
   });
   AddUpdateServiceRoutes();
   AddFileRoutes();

@@ -6,7 +6,8 @@
 //   ... requests to server.Url("/a.zip") ...
 //   auto lines = server.LogLines();                    // one JSON object per request
 //
-// The script and the request log live in a private temporary folder of the helper.
+// The script and the request log live in a private temporary folder of the helper, removed
+// by the destructor (LogLines still answers after Stop).
 // HTTPS: pass a certificate and key (see TestCertificates.h); Url() then says "https".
 // The destructor stops the server.
 #pragma once
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -64,11 +66,19 @@ class CTestbedProcess {
  public:
   explicit CTestbedProcess(std::string dataDir, std::string certPath = {}, std::string keyPath = {})
       : m_dataDir(std::move(dataDir)), m_certPath(std::move(certPath)), m_keyPath(std::move(keyPath)) {}
-  ~CTestbedProcess() { Stop(); }
+  ~CTestbedProcess() {
+    Stop();
+    if (!m_workDir.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(m_workDir, ignored);
+    }
+  }
   CTestbedProcess(const CTestbedProcess&) = delete;
   CTestbedProcess& operator=(const CTestbedProcess&) = delete;
 
   bool Start() {
+    Stop();
+    if (!m_workDir.empty()) std::filesystem::remove_all(m_workDir);
     m_workDir = MakeTempDir("testbed");
     if (m_workDir.empty()) return false;
     std::vector<std::string> args = {TESTBED_SERVER_PATH, "--data", m_dataDir, "--script",

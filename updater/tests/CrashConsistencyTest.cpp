@@ -164,8 +164,11 @@ TEST_F(CrashConsistencyTest, KilledAtEveryFileOperationSettlesToOneWholeVersion)
     ASSERT_LT(n, 2000) << "the install never finished";
 
     // The next start settles; it may itself be killed, and the start after it settles again.
+    // While the updater's own file is being swapped its name is briefly free: the user then
+    // starts the client, whose name holds the updater's copy during the install.
     for (int m = 1;; ++m) {
-      const ChildResult settle = RunChild({(run / "ferrowin.exe").string(), "settle", run.string()},
+      const fs::path updater = fs::exists(run / "ferrowin.exe") ? run / "ferrowin.exe" : run / "orbapp.exe";
+      const ChildResult settle = RunChild({updater.string(), "settle", run.string()},
                                           {"LD_PRELOAD=" KILL_SHIM, "KILLSHIM_AT=" + std::to_string(m)});
       if (!settle.killed) {
         ASSERT_EQ(settle.exitCode, 0) << "settling failed after a kill at call " << n;

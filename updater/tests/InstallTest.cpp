@@ -50,6 +50,8 @@ protected:
 
 TEST_F(InstallTest, LockPutsTheUpdaterAtTheClientsNameAndUndoRestoresIt)
 {
+  // A ".forbid" left beside a client of its own is stale, never taken for the real client.
+  WriteFile(Inst() / "orbapp.exe.forbid", "stale older client");
   ASSERT_TRUE(m_op.ForbidClientExe(Dir(), Record()));
   EXPECT_TRUE(Read("orbapp.exe") == m_self);
   EXPECT_EQ(Read("orbapp.exe.forbid"), "real client");

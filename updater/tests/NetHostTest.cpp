@@ -78,6 +78,31 @@ TEST_F(Nslookup, FindsTheAddressOfTheHostWithoutItsPort) {
   EXPECT_EQ(Args(), "-timeout=1\n-retry=1\npacks.example.test\n114.114.114.114\n");
 }
 
+// The fallback's road: the address found replaces the name, which travels in "Host: ".
+TEST_F(Nslookup, TheAddressFoundServesTheRequestUnderTheName) {
+  std::filesystem::create_directories(m_dir + "/data");
+  std::ofstream(m_dir + "/data/servicepacksNum.xml") << "<ServicePacksNum/>";
+  testbed::CTestbedProcess server(m_dir + "/data");
+  ASSERT_TRUE(server.Start());
+  Answer("Name:\tpacks.example.test\nAddress: 127.0.0.1\n");
+  const std::wstring port = std::to_wstring(server.Port());
+  const std::wstring url = L"http://packs.example.test:" + port + L"/servicepacksNum.xml";
+  const std::wstring ip = ResolveByNslookup(url);
+  ASSERT_EQ(ip, L"127.0.0.1");
+
+  CNet net;
+  bool resume = false;
+  const std::wstring local = win32::Utf8ToWide(m_dir + "/list.xml");
+  ASSERT_TRUE(net.Download(L"http://" + ip + L":" + port + L"/servicepacksNum.xml", GetHostFromUrl(url), local,
+                           nullptr, 0, resume, nullptr));
+  EXPECT_EQ(nettest::ReadWholeFile(m_dir + "/list.xml"), "<ServicePacksNum/>");
+  const auto requests = server.LogLines();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_NE(requests[0].find("\"host\":\"packs.example.test:" + std::to_string(server.Port()) + "\""),
+            std::string::npos)
+      << requests[0];
+}
+
 TEST_F(Nslookup, PicksOneOfSeveralAndNeverTheResolver) {
   Answer("Server: 114.114.114.114\nAddresses: 10.0.0.1, 10.0.0.2;10.0.0.3|\"10.0.0.4\"\n");
   for (int i = 0; i < 5; ++i) {

@@ -34,6 +34,17 @@ TEST_F(CNetTransfer, DownloadWritesTheFileAndFollowsRedirects) {
     ASSERT_TRUE(net.Download(Url(path), L"", Local("got.zip"), nullptr, 0, resume, nullptr)) << path;
     EXPECT_EQ(LocalContent("got.zip"), content) << path;
   }
+  EXPECT_TRUE(Posts().empty());  // no window, no posts
+
+  // A fresh download's posts rise from above 0 to 100, each a new value.
+  bool resume = false;
+  ASSERT_TRUE(net.Download(Url("/packs/full.zip"), L"", Local("got.zip"), FakeWindow(), WM_UPDATE_PROGRESS, resume,
+                           nullptr));
+  const auto posts = Posts();
+  ASSERT_FALSE(posts.empty());
+  EXPECT_GT(posts.front().wParam, 0u);
+  for (size_t i = 1; i < posts.size(); ++i) EXPECT_GT(posts[i].wParam, posts[i - 1].wParam);
+  EXPECT_EQ(posts.back().wParam, 100u);
 }
 
 TEST_F(CNetTransfer, HttpFailuresAreReportedWithTheirStatus) {

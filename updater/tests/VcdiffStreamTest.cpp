@@ -14,6 +14,7 @@ extern "C" {
 #include "xdelta3.h"
 }
 
+#include "CZipReader.h"
 #include "TempDir.h"
 #include "VcdiffStream.h"
 
@@ -87,6 +88,46 @@ TEST_F(VcdiffTest, DecodesCliDeltasByteExact)
     ASSERT_EQ(Decode(delta, m_dir / "old", m_dir / "out"), 0);
     EXPECT_TRUE(ReadFile(m_dir / "out") == newData);
   }
+}
+
+TEST_F(VcdiffTest, DecodesDeltasOfMkpackagesByteExactAsTheToolDoes)
+{
+  const std::string oldData = RandomBytes(500000, 51);
+  const std::string newData = Edited(oldData, 60, 52);
+  WriteFile(m_dir / "v1/update.ini", "v1");
+  WriteFile(m_dir / "v1/app.dll", oldData);
+  WriteFile(m_dir / "v2/update.ini", "v2");
+  WriteFile(m_dir / "v2/app.dll", newData);
+  ASSERT_EQ(RunCommand(std::string(SUITE_BIN_DIR) + "/mkpackages --id 2 '" + (m_dir / "out").string() + "' '" +
+                       (m_dir / "v1").string() + "' '" + (m_dir / "v2").string() + "' > '" +
+                       (m_dir / "names").string() + "'"),
+            0);
+  // The last archive named is the patch package of v2.
+  std::string names = ReadFile(m_dir / "names");
+  names.pop_back();
+  const std::string patch = names.substr(names.rfind('\n') + 1);
+  CZipReader zip;
+  const std::string archive = (m_dir / "out" / patch).string();
+  ASSERT_TRUE(zip.OpenFile(std::wstring(archive.begin(), archive.end())));
+  long count = 0;
+  ASSERT_TRUE(zip.GetEntryCount(count));
+  bool found = false;
+  for (long i = 0; i < count; ++i) {
+    CZipEntryInfo info;
+    ASSERT_TRUE(zip.GetEntryInfo(i, info));
+    if (info.name != "app.dll.delta")
+      continue;
+    found = true;
+    const std::string target = (m_dir / "app.dll.delta").string();
+    ASSERT_TRUE(zip.ExtractEntry(i, std::wstring(target.begin(), target.end())));
+  }
+  ASSERT_TRUE(found);
+  ASSERT_EQ(Decode(m_dir / "app.dll.delta", m_dir / "v1/app.dll", m_dir / "out1"), 0);
+  EXPECT_TRUE(ReadFile(m_dir / "out1") == newData);
+  ASSERT_EQ(RunCommand("xdelta3 -d -f -s '" + (m_dir / "v1/app.dll").string() + "' '" +
+                       (m_dir / "app.dll.delta").string() + "' '" + (m_dir / "out2").string() + "'"),
+            0);
+  EXPECT_TRUE(ReadFile(m_dir / "out2") == newData);
 }
 
 TEST_F(VcdiffTest, MovedBlocksAcrossTheWholeSourceAreServed)

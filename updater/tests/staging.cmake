@@ -7,6 +7,7 @@ target_link_libraries(staging_test_support PUBLIC PkgConfig::MINIZIP)
 suite_add_gtest(vcdiff_tests PREFIX vcdiff
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/VcdiffStreamTest.cpp
   LIBS updater_core staging_test_support)
+add_dependencies(vcdiff_tests mkpackages)
 
 suite_add_gtest(staging_tests PREFIX staging
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/StagingTest.cpp ${CMAKE_CURRENT_LIST_DIR}/StagingProgressTest.cpp

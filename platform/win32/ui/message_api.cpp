@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -207,6 +208,41 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
 
 BOOL EndPaint(HWND, const PAINTSTRUCT*) { return TRUE; }
 
+struct HHOOK__ {
+  HOOKPROC proc;
+  CThreadQueue* queue;
+};
+
+HHOOK SetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE, DWORD threadId) {
+  // Hooks of the calling thread only; global hooks do not exist here.
+  if (idHook != WH_GETMESSAGE || !proc || (threadId != 0 && threadId != static_cast<DWORD>(win32::ui::CurrentThreadId()))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  CThreadQueue* queue = CThreadQueue::Current();
+  HHOOK hook = new HHOOK__{proc, queue};
+  queue->m_getMessageHooks.insert(queue->m_getMessageHooks.begin(), hook);
+  return hook;
+}
+
+BOOL UnhookWindowsHookEx(HHOOK hook) {
+  if (!hook) return FALSE;
+  auto& hooks = hook->queue->m_getMessageHooks;
+  auto it = std::find(hooks.begin(), hooks.end(), hook);
+  if (it == hooks.end()) return FALSE;
+  hooks.erase(it);
+  delete hook;
+  return TRUE;
+}
+
+// With a null hook, the first hook of the thread runs (how the queue starts the chain).
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
+  auto& hooks = CThreadQueue::Current()->m_getMessageHooks;
+  auto it = hook ? std::find(hooks.begin(), hooks.end(), hook) : hooks.begin();
+  if (hook && it != hooks.end()) ++it;
+  return it == hooks.end() ? 0 : (*it)->proc(code, wParam, lParam);
+}
+
 namespace win32 {
 
 BOOL AcceptMessageFromOtherProcesses(HWND hwnd, UINT msg) {
@@ -224,6 +260,13 @@ MessagePreTranslator SetThreadMessagePreTranslator(MessagePreTranslator hook) {
   CThreadQueue* queue = CThreadQueue::Current();
   MessagePreTranslator previous = queue->m_preTranslator;
   queue->m_preTranslator = hook;
+  return previous;
+}
+
+WindowCreateHook SetThreadWindowCreateHook(WindowCreateHook hook) {
+  CThreadQueue* queue = CThreadQueue::Current();
+  WindowCreateHook previous = queue->m_createHook;
+  queue->m_createHook = hook;
   return previous;
 }
 
@@ -247,6 +290,9 @@ namespace win32 {
 
 HDC MakeDeviceContext(QPainter* painter) { return new HDC__{painter}; }
 QPainter* PainterFromDC(HDC dc) { return dc ? dc->painter : nullptr; }
+void SetDeviceContextPainter(HDC dc, QPainter* painter) {
+  if (dc) dc->painter = painter;
+}
 void ReleaseDeviceContext(HDC dc) { delete dc; }
 
 }  // namespace win32

@@ -46,9 +46,15 @@ namespace win32 {
 QWidget* WidgetFromHandle(HWND hwnd);
 HWND HandleFromWidget(const QWidget* widget);
 
+// Called on the creating thread for every new window before its first message, so that a
+// framework can take the window over (subclass it). Returns the previous hook.
+typedef void (*WindowCreateHook)(HWND hwnd);
+WindowCreateHook SetThreadWindowCreateHook(WindowCreateHook hook);
+
 // An HDC names a painter that its maker keeps alive; Release frees only the handle.
 HDC MakeDeviceContext(QPainter* painter);
 QPainter* PainterFromDC(HDC dc);
+void SetDeviceContextPainter(HDC dc, QPainter* painter);
 void ReleaseDeviceContext(HDC dc);
 
 }  // namespace win32

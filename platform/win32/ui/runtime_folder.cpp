@@ -1,5 +1,7 @@
 #include "platform/win32/ui/runtime_folder.h"
 
+#include "platform/win32/runtime_dir.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,17 +30,8 @@ static bool EnsurePrivateFolder(const std::string& path) {
   return true;
 }
 
-static std::string BaseFolder() {
-  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-  if (xdg && *xdg && IsPrivateFolder(xdg)) return xdg;
-  const char* tmp = std::getenv("TMPDIR");
-  std::string base = (tmp && *tmp) ? tmp : "/tmp";
-  std::string path = base + "/suite-runtime-" + std::to_string(getuid());
-  return EnsurePrivateFolder(path) ? path : std::string();
-}
-
 std::string RuntimeFolder(const char* sub) {
-  std::string base = BaseFolder();
+  std::string base = win32::RuntimeDirectory();
   if (base.empty() || !sub) return base;
   std::string path = base + "/" + sub;
   return EnsurePrivateFolder(path) ? path : std::string();

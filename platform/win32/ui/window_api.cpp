@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
@@ -151,6 +152,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   entry->tid = win32::ui::CurrentThreadId();
 
   if (!messageOnly && CanHaveWidgets()) {
+    win32::ui::EnsureSessionBridge();
     QWidget* parentWidget = (style & WS_CHILD) ? Widget(parentEntry) : nullptr;
     Qt::WindowFlags flags = (style & WS_CHILD) ? Qt::Widget : TopLevelFlags(style, exStyle);
     auto* widget = new QWindowWidget(entry->hwnd, parentWidget, flags);
@@ -162,6 +164,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     entry->widget = widget;
   }
   Registry().Add(entry);
+  if (entry->queue->m_createHook) entry->queue->m_createHook(entry->hwnd);
 
   CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
                    windowName, className, exStyle};
@@ -752,6 +755,46 @@ DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
   }
   SetLastError(ERROR_INVALID_WINDOW_HANDLE);
   return 0;
+}
+
+HMENU GetMenu(HWND) { return nullptr; }
+
+HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name) {
+  auto id = reinterpret_cast<uintptr_t>(name);
+  switch (id) {
+    case 32512: case 32513: case 32514: case 32642: case 32643: case 32644: case 32645: case 32649:
+      return reinterpret_cast<HCURSOR>(id);
+    default:
+      return nullptr;
+  }
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  static thread_local HCURSOR t_current = nullptr;
+  HCURSOR previous = t_current;
+  t_current = cursor;
+  Qt::CursorShape shape = Qt::ArrowCursor;
+  switch (reinterpret_cast<uintptr_t>(cursor)) {
+    case 32513: shape = Qt::IBeamCursor; break;
+    case 32514: shape = Qt::WaitCursor; break;
+    case 32642: shape = Qt::SizeFDiagCursor; break;
+    case 32643: shape = Qt::SizeBDiagCursor; break;
+    case 32644: shape = Qt::SizeHorCursor; break;
+    case 32645: shape = Qt::SizeVerCursor; break;
+    case 32649: shape = Qt::PointingHandCursor; break;
+    default: break;
+  }
+  HWND target = win32::ui::CThreadQueue::Current()->m_cursorWindow;
+  QWidget* widget = target ? win32::WidgetFromHandle(target) : QApplication::widgetAt(QCursor::pos());
+  if (widget) widget->setCursor(cursor ? QCursor(shape) : QCursor(Qt::BlankCursor));
+  return previous;
+}
+
+HDC GetDC(HWND) { return win32::MakeDeviceContext(nullptr); }
+
+int ReleaseDC(HWND, HDC dc) {
+  win32::ReleaseDeviceContext(dc);
+  return 1;
 }
 
 // ---- screens ----

@@ -6,6 +6,8 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QSessionManager>
 #include <QThread>
 #include <QThreadStorage>
 #include <QTimer>
@@ -230,12 +232,19 @@ void CThreadQueue::PostQuit(int exitCode) {
 
 void CThreadQueue::DeliverOnePosted() {
   MSG msg{};
+  bool more;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_posted.empty()) return;  // taken by PeekMessageW meanwhile
     msg = m_posted.front();
     m_posted.pop_front();
+    more = !m_posted.empty();
   }
+  // A handler may run a nested loop (a modal dialog, a message box). Qt's dispatcher runs
+  // posted events in a nested loop only after a new wake-up, so give it one: the messages
+  // queued behind this one must keep coming, as they do in a Windows modal loop.
+  if (more)
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
   if (msg.message == WM_QUIT) {
     // The thread's loops end, as GetMessage returning FALSE ends a Windows loop.
     if (QThread::currentThread() == QCoreApplication::instance()->thread())
@@ -310,12 +319,14 @@ void DeliverQueued(MSG msg) {
     CWindowPtr entry = CWindowRegistry::Instance().Find(msg.hwnd);
     if (!entry || entry->destroying) return;
   }
+  CThreadQueue* own = CThreadQueue::Current();
+  if (!own->m_getMessageHooks.empty())
+    CallNextHookEx(nullptr, HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&msg));
   if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
     long result = 0;
     if (dispatcher->filterNativeEvent("windows_generic_MSG", &msg, &result)) return;
   }
-  CThreadQueue* queue = CThreadQueue::Current();
-  if (queue->m_preTranslator && queue->m_preTranslator(&msg)) return;
+  if (own->m_preTranslator && own->m_preTranslator(&msg)) return;
   DispatchMessageW(&msg);
 }
 
@@ -349,6 +360,30 @@ void ReceiveFromOtherProcess(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
   m.wParam = wParam;
   m.lParam = lParam;
   queue->Post(m);
+}
+
+void EnsureSessionBridge() {
+  static std::once_flag s_once;
+  std::call_once(s_once, [] {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app) return;
+    QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager& manager) {
+      // Every top-level window of this thread is asked; one refusal keeps the session.
+      pid_t self = CurrentThreadId();
+      bool allowed = true;
+      std::vector<HWND> asked;
+      for (const CWindowPtr& entry : CWindowRegistry::Instance().ChildrenOf(nullptr)) {
+        if (entry->tid != self || entry->destroying) continue;
+        asked.push_back(entry->hwnd);
+        if (!SendMessageW(entry->hwnd, WM_QUERYENDSESSION, 0, static_cast<LPARAM>(ENDSESSION_LOGOFF))) {
+          allowed = false;
+          break;
+        }
+      }
+      if (!allowed && manager.allowsInteraction()) manager.cancel();
+      for (HWND hwnd : asked) SendMessageW(hwnd, WM_ENDSESSION, allowed ? TRUE : FALSE, static_cast<LPARAM>(ENDSESSION_LOGOFF));
+    }, Qt::DirectConnection);
+  });
 }
 
 void EnsureDirectoryPresence() {

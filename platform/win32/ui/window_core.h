@@ -113,6 +113,9 @@ class CThreadQueue : public QObject {
 
   pid_t ThreadId() const { return m_tid; }
   MessagePreTranslator m_preTranslator = nullptr;
+  void (*m_createHook)(HWND) = nullptr;
+  std::vector<HHOOK> m_getMessageHooks;  // newest first
+  HWND m_cursorWindow = nullptr;          // the window whose WM_SETCURSOR runs
 
  protected:
   bool event(QEvent* event) override;
@@ -137,5 +140,7 @@ LRESULT CallProcedure(const CWindowPtr& entry, UINT msg, WPARAM wParam, LPARAM l
 // The incoming side of posts from other processes.
 void ReceiveFromOtherProcess(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, pid_t sender);
 void EnsureDirectoryPresence();
+// Turns the session manager's question into WM_QUERYENDSESSION for the GUI thread's windows.
+void EnsureSessionBridge();
 
 }  // namespace win32::ui

@@ -75,6 +75,7 @@ QWindowWidget::QWindowWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags), m_hwnd(hwnd) {
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);  // WM_MOUSEMOVE and WM_SETCURSOR come without a pressed button too
 }
 
 QWindowWidget::~QWindowWidget() = default;
@@ -225,6 +226,12 @@ void QWindowWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void QWindowWidget::mouseMoveEvent(QMouseEvent* event) {
+  // As Windows does before each mouse move: the window may set its cursor.
+  CThreadQueue* queue = CThreadQueue::Current();
+  HWND previous = queue->m_cursorWindow;
+  queue->m_cursorWindow = m_hwnd;
+  if (!Send(WM_SETCURSOR, reinterpret_cast<WPARAM>(m_hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE))) unsetCursor();
+  queue->m_cursorWindow = previous;
   Input(WM_MOUSEMOVE, MouseKeys(event->buttons(), event->modifiers()), PointParam(event->pos()));
 }
 

@@ -130,3 +130,64 @@ TEST(RegisteredMessages, SameNameSameNumberAcrossCase) {
 }
 
 }  // namespace
+
+namespace {
+
+// A handler that runs a nested loop (a modal dialog does) still gets the messages queued
+// behind the one it handles.
+HWND g_nestedWindow = nullptr;
+bool g_secondSeen = false, g_nestedDone = false;
+
+LRESULT CALLBACK NestingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_USER + 20) {
+    g_nestedDone = uitest::PumpUntil([] { return g_secondSeen; }, 10);
+    return 0;
+  }
+  if (msg == WM_USER + 21) {
+    g_secondSeen = true;
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+TEST(NestedLoops, AHandlerRunningALoopStillGetsTheMessagesBehindIt) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = NestingProc;
+  wc.lpszClassName = L"NestingTest";
+  RegisterClassExW(&wc);
+  g_nestedWindow = CreateWindowExW(0, L"NestingTest", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  PostMessageW(g_nestedWindow, WM_USER + 20, 0, 0);
+  PostMessageW(g_nestedWindow, WM_USER + 21, 0, 0);
+  ASSERT_TRUE(uitest::PumpUntil([] { return g_nestedDone || g_secondSeen; }, 20));
+  uitest::PumpUntil([] { return g_nestedDone; }, 20);
+  EXPECT_TRUE(g_nestedDone);
+  DestroyWindow(g_nestedWindow);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<UINT> g_hooked;
+HHOOK g_hook = nullptr;
+
+LRESULT CALLBACK GetMessageHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && wParam == PM_REMOVE) g_hooked.push_back(reinterpret_cast<MSG*>(lParam)->message);
+  return CallNextHookEx(g_hook, code, wParam, lParam);
+}
+
+TEST(Hooks, AGetMessageHookSeesQueuedMessagesButNotSentOnes) {
+  HWND hwnd = CreateWindowExW(0, L"#32770", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  g_hook = SetWindowsHookExW(WH_GETMESSAGE, GetMessageHook, nullptr, 0);
+  ASSERT_TRUE(g_hook);
+  SendMessageW(hwnd, WM_USER + 30, 0, 0);
+  PostMessageW(hwnd, WM_USER + 31, 0, 0);
+  ASSERT_TRUE(uitest::PumpUntil([] { return !g_hooked.empty(); }));
+  EXPECT_EQ(g_hooked, std::vector<UINT>{WM_USER + 31});
+  EXPECT_TRUE(UnhookWindowsHookEx(g_hook));
+  EXPECT_FALSE(UnhookWindowsHookEx(nullptr));
+  DestroyWindow(hwnd);
+}
+
+}  // namespace

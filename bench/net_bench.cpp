@@ -1,0 +1,116 @@
+// Downloads one file from the testbed server over loopback with CNet::Download and with
+// curl -o, each in a child process of its own, alternating for several rounds, and prints the
+// best wall times, their ratio (above 1: CNet is slower) and each child's peak resident memory.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "CNet.h"
+#include "platform/win32.h"
+#include "testbed/server/TestbedProcess.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Run {
+  bool ok = false;
+  double seconds = 0;
+  long peakKiB = 0;
+};
+
+bool WriteRandomFile(const std::string& path, size_t megabytes) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  std::mt19937_64 random(2026);
+  std::vector<uint64_t> block(1 << 17);  // 1 MiB
+  for (size_t i = 0; i < megabytes; ++i) {
+    for (uint64_t& word : block) word = random();
+    std::fwrite(block.data(), sizeof(uint64_t), block.size(), file);
+  }
+  return std::fclose(file) == 0;
+}
+
+// Runs body in a forked child; the child's exit status, wall time and peak memory.
+Run InChild(const std::function<bool()>& body) {
+  const auto start = Clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body() ? 0 : 1);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  Run run;
+  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  run.peakKiB = usage.ru_maxrss;
+  return run;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  return testbed::RunProgram({"cmp", "-s", a, b}) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 500;
+  const std::string base = argc > 2 ? argv[2] : "/tmp";
+  const std::string dir = base + "/bench-net-" + std::to_string(getpid());
+  std::filesystem::create_directories(dir + "/data");
+  const std::string source = dir + "/data/package.zip";
+  if (!WriteRandomFile(source, megabytes)) {
+    std::fprintf(stderr, "cannot write %s\n", source.c_str());
+    return 1;
+  }
+  testbed::CTestbedProcess server(dir + "/data");
+  if (!server.Start()) {
+    std::fprintf(stderr, "cannot start the testbed server\n");
+    return 1;
+  }
+  const std::string url = server.Url("/package.zip");
+  const std::string byCNet = dir + "/cnet.zip", byCurl = dir + "/curl.zip";
+
+  // Warm the page cache so neither side pays for the first read of the source.
+  testbed::RunProgram({"cat", source});
+
+  constexpr int kRounds = 3;
+  Run cnet, curl;
+  cnet.seconds = curl.seconds = 1e9;
+  bool allOk = true;
+  for (int round = 0; round < kRounds; ++round) {
+    const Run c = InChild([&] {
+      CNet net;
+      bool resume = false;
+      return net.Download(win32::Utf8ToWide(url), L"", win32::Utf8ToWide(byCNet), nullptr, 0, resume, nullptr);
+    });
+    const Run k = InChild([&] {
+      execlp("curl", "curl", "-s", "-f", "--noproxy", "*", "-o", byCurl.c_str(), url.c_str(), nullptr);
+      return false;
+    });
+    allOk = allOk && c.ok && k.ok;
+    if (c.seconds < cnet.seconds) cnet = c;
+    if (k.seconds < curl.seconds) curl = k;
+  }
+  cnet.ok = curl.ok = allOk;
+  server.Stop();
+
+  const bool identical = cnet.ok && curl.ok && SameFile(source, byCNet) && SameFile(source, byCurl);
+  std::printf("download of %zu MB over loopback from testbed-server, best of %d\n", megabytes, kRounds);
+  std::printf("  CNet::Download  %7.3f s  %6.0f MB/s  peak RSS %6ld KiB\n", cnet.seconds, megabytes / cnet.seconds,
+              cnet.peakKiB);
+  std::printf("  curl -o         %7.3f s  %6.0f MB/s  peak RSS %6ld KiB\n", curl.seconds, megabytes / curl.seconds,
+              curl.peakKiB);
+  std::printf("  time ratio CNet/curl: %.2f   files identical to the source: %s\n", cnet.seconds / curl.seconds,
+              identical ? "yes" : "NO");
+  std::filesystem::remove_all(dir);
+  return identical ? 0 : 1;
+}

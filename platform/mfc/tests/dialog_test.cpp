@@ -1,0 +1,139 @@
+// Dialogs from templates: modal runs disable the owner until they end, Enter and Esc go
+// through pre-translation to IDOK and IDCANCEL, modeless dialogs stay until destroyed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include "platform/mfc.h"
+#include "ui_test_support.h"
+
+namespace {
+
+constexpr UINT kCheck = WM_APP + 10;
+
+const bool s_templates = [] {
+  CDialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+  t.cx = 120;
+  t.cy = 50;
+  t.items = {{1002, L"Static", L"状态", WS_VISIBLE, 5, 5, 100, 10},
+             {IDOK, L"Button", L"OK", WS_VISIBLE, 60, 30, 50, 14}};
+  AfxRegisterDialogTemplate(200, t);
+  return true;
+}();
+
+class COwnerDlg : public CDialog {
+ public:
+  COwnerDlg() : CDialog(200) {}
+};
+
+// Checks its owner from inside its own modal run, then ends with the given result.
+class CModalDlg : public CDialog {
+ public:
+  explicit CModalDlg(CWnd* parent) : CDialog(200, parent) {}
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    PostMessage(kCheck);
+    return TRUE;
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kCheck) {
+      m_ownerEnabledDuringRun = ::IsWindowEnabled(m_pParentWnd->m_hWnd);
+      m_selfEnabled = IsWindowEnabled();
+      m_visible = IsWindowVisible();
+      if (m_endWith) EndDialog(m_endWith);
+      // Keys as the user types them into the running dialog.
+      for (int key : m_keys) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(Widget(), &press);
+      }
+      return 1;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+  }
+  void OnCancel() override {
+    if (m_busy) return;  // a running job ignores Esc
+    CDialog::OnCancel();
+  }
+  int m_endWith = IDOK;
+  bool m_busy = false;
+  BOOL m_ownerEnabledDuringRun = TRUE, m_selfEnabled = FALSE, m_visible = FALSE;
+  std::vector<int> m_keys;
+};
+
+TEST(Dialogs, AModalRunDisablesItsOwnerAndEnablesItAfterwards) {
+  COwnerDlg owner;
+  ASSERT_TRUE(owner.Create(200));
+  ASSERT_TRUE(owner.IsWindowVisible());
+  CModalDlg modal(&owner);
+  EXPECT_EQ(modal.DoModal(), IDOK);
+  EXPECT_FALSE(modal.m_ownerEnabledDuringRun);
+  EXPECT_TRUE(modal.m_selfEnabled);  // the owner's flag does not reach the dialog it owns
+  EXPECT_TRUE(modal.m_visible);
+  EXPECT_TRUE(owner.IsWindowEnabled());
+  EXPECT_EQ(modal.m_hWnd, nullptr);  // the dialog's window is gone
+  owner.DestroyWindow();
+}
+
+TEST(Dialogs, EscAndEnterReachTheDialogThroughPreTranslation) {
+  COwnerDlg owner;
+  ASSERT_TRUE(owner.Create(200));
+  struct Case {
+    std::vector<int> keys;
+    bool busy;
+    INT_PTR expected;
+  };
+  // A busy dialog ignores Esc; Enter then ends it.
+  for (const Case& c : {Case{{Qt::Key_Escape}, false, IDCANCEL}, Case{{Qt::Key_Return}, false, IDOK},
+                        Case{{Qt::Key_Escape, Qt::Key_Return}, true, IDOK}}) {
+    CModalDlg modal(&owner);
+    modal.m_endWith = 0;
+    modal.m_busy = c.busy;
+    modal.m_keys = c.keys;
+    EXPECT_EQ(modal.DoModal(), c.expected) << c.keys.front();
+  }
+  owner.DestroyWindow();
+}
+
+TEST(Dialogs, EndingInOnInitDialogSkipsTheRun) {
+  class CEndsAtOnce : public CDialog {
+   public:
+    CEndsAtOnce() : CDialog(200) {}
+    BOOL OnInitDialog() override {
+      CDialog::OnInitDialog();
+      EndDialog(IDCANCEL);
+      return TRUE;
+    }
+  } dlg;
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST(Dialogs, ControlsComeFromTheTemplateAndBindToClasses) {
+  class CBound : public CDialog {
+   public:
+    CBound() : CDialog(200) {}
+    CStatic m_status;
+    void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, 1002, m_status); }
+  } dlg;
+  ASSERT_TRUE(dlg.Create(200));
+  ASSERT_TRUE(dlg.m_status.m_hWnd);
+  CString text;
+  dlg.m_status.GetWindowText(text);
+  EXPECT_EQ(text, L"状态");
+  CRect r;
+  dlg.m_status.GetWindowRect(&r);
+  dlg.ScreenToClient(&r);
+  EXPECT_GT(r.left, 0);  // 5 dialog units in
+  EXPECT_GT(r.Width(), r.Height());
+  EXPECT_EQ(CWnd::FromHandlePermanent(dlg.m_status.m_hWnd), &dlg.m_status);
+  HWND hwnd = dlg.m_hWnd;
+  ::SendMessageW(hwnd, WM_CLOSE, 0, 0);  // a dialog's close is its cancel: hidden, not destroyed
+  EXPECT_TRUE(::IsWindow(hwnd));
+  EXPECT_FALSE(dlg.IsWindowVisible());
+  dlg.DestroyWindow();
+  EXPECT_FALSE(::IsWindow(hwnd));
+  EXPECT_EQ(dlg.m_hWnd, nullptr);
+}
+
+}  // namespace

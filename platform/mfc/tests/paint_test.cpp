@@ -1,0 +1,177 @@
+// Painting through device contexts: controls that paint themselves through a memory bitmap,
+// owner-drawn buttons, regions, and GDI+ drawing with a colour key, checked on grabbed pixels.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include "platform/mfc.h"
+#include "ui_test_support.h"
+
+namespace {
+
+constexpr COLORREF kLabelBack = RGB(239, 246, 250);
+constexpr COLORREF kButtonBack = RGB(200, 30, 40);
+constexpr COLORREF kDialogBack = RGB(10, 120, 10);
+
+const bool s_templates = [] {
+  CDialogTemplate t;
+  t.style = WS_POPUP | WS_VISIBLE;
+  t.cx = 160;
+  t.cy = 80;
+  t.items = {{1002, L"Static", L"", WS_VISIBLE, 0, 0, 80, 20},
+             {1003, L"Button", L"跳过升级", WS_VISIBLE, 90, 50, 60, 20}};
+  AfxRegisterDialogTemplate(300, t);
+  return true;
+}();
+
+// Paints its background and text through a memory bitmap, then copies it in one go.
+class CTestLabel : public CStatic {
+ public:
+  CString m_text = L"进度";
+  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+  void OnPaint() override {
+    CPaintDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    CDC memory;
+    memory.CreateCompatibleDC(&dc);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&dc, rc.Width(), rc.Height());
+    CBitmap* old = memory.SelectObject(&bitmap);
+    memory.FillSolidRect(&rc, kLabelBack);
+    memory.SetBkMode(TRANSPARENT);
+    memory.SetTextColor(RGB(0, 0, 0));
+    memory.SelectObject(CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
+    memory.DrawText(m_text, &rc, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    dc.BitBlt(0, 0, rc.Width(), rc.Height(), &memory, 0, 0, SRCCOPY);
+    memory.SelectObject(old);
+  }
+};
+
+class CTestButton : public CButton {
+ public:
+  void PreSubclassWindow() override { ModifyStyle(BS_TYPEMASK, BS_OWNERDRAW); }
+  void DrawItem(LPDRAWITEMSTRUCT item) override {
+    CDC* dc = CDC::FromHandle(item->hDC);
+    m_drawn = true;
+    m_pressed = (item->itemState & ODS_SELECTED) != 0;
+    dc->FillSolidRect(&item->rcItem, kButtonBack);
+  }
+  bool m_drawn = false, m_pressed = false;
+};
+
+class CPaintDlg : public CDialog {
+ public:
+  CPaintDlg() : CDialog(300) {}
+  CTestLabel m_label;
+  CTestButton m_button;
+  void DoDataExchange(CDataExchange* dx) override {
+    DDX_Control(dx, 1002, m_label);
+    DDX_Control(dx, 1003, m_button);
+  }
+  BOOL OnEraseBkgnd(CDC* dc) override {
+    CRect rc;
+    GetClientRect(&rc);
+    dc->FillSolidRect(&rc, kDialogBack);
+    return TRUE;
+  }
+};
+
+QColor Pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
+
+TEST(Painting, ControlsPaintThroughTheirOwnHandlers) {
+  CPaintDlg dlg;
+  ASSERT_TRUE(dlg.Create(300));
+  QWidget* widget = dlg.Widget();
+  ASSERT_TRUE(widget);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return widget->isVisible(); }));
+  QImage image = widget->grab().toImage();
+
+  CRect label, button;
+  dlg.m_label.GetWindowRect(&label);
+  dlg.ScreenToClient(&label);
+  dlg.m_button.GetWindowRect(&button);
+  dlg.ScreenToClient(&button);
+  EXPECT_EQ(Pixel(image, label.right - 2, label.top + 1), ColorFromRef(kLabelBack));
+  // Some pixel of the label's left part is dark text.
+  int dark = 0;
+  for (int x = label.left; x < label.left + 30; ++x)
+    for (int y = label.top; y < label.bottom; ++y) dark += Pixel(image, x, y).lightness() < 100;
+  EXPECT_GT(dark, 5);
+  EXPECT_TRUE(dlg.m_button.m_drawn);
+  EXPECT_EQ(Pixel(image, button.left + 3, button.top + 3), ColorFromRef(kButtonBack));
+  EXPECT_EQ(Pixel(image, 2, image.height() - 2), ColorFromRef(kDialogBack));
+  dlg.DestroyWindow();
+}
+
+TEST(Painting, AClickOnAnOwnerDrawnButtonPressesItAndSendsBnClicked) {
+  class CClickDlg : public CPaintDlg {
+   public:
+    int m_clicks = 0;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+      if (LOWORD(wParam) == 1003 && HIWORD(wParam) == BN_CLICKED) {
+        ++m_clicks;
+        return TRUE;
+      }
+      return CPaintDlg::OnCommand(wParam, lParam);
+    }
+  } dlg;
+  ASSERT_TRUE(dlg.Create(300));
+  HWND button = dlg.m_button.m_hWnd;
+  ::SendMessageW(button, WM_LBUTTONDOWN, 1, MAKELPARAM(3, 3));
+  dlg.m_button.Widget()->grab();  // paints it now
+  EXPECT_TRUE(dlg.m_button.m_pressed);
+  ::SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+  EXPECT_EQ(dlg.m_clicks, 1);
+  ::SendMessageW(button, WM_LBUTTONDOWN, 1, MAKELPARAM(3, 3));
+  ::SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(500, 3));  // released outside: no click
+  EXPECT_EQ(dlg.m_clicks, 1);
+  dlg.DestroyWindow();
+}
+
+TEST(Painting, GdiplusDrawsScaledAndLeavesOutTheColourKey) {
+  ULONG_PTR token = 0;
+  Gdiplus::GdiplusStartupInput input;
+  ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
+  // A 2 x 1 source: magenta (the key) and yellow, drawn 40 x 20 over blue.
+  CBitmap source;
+  source.CreateBitmap(2, 1);
+  static_cast<HBITMAP>(source.m_hObject)->image.setPixelColor(0, 0, QColor(255, 0, 255));
+  static_cast<HBITMAP>(source.m_hObject)->image.setPixelColor(1, 0, QColor(255, 255, 0));
+  CBitmap target;
+  target.CreateBitmap(40, 20);
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  dc.SelectObject(&target);
+  dc.FillSolidRect(0, 0, 40, 20, RGB(0, 0, 255));
+  {
+    Gdiplus::Graphics graphics(dc.GetSafeHdc());
+    Gdiplus::Bitmap image(source.Handle(), nullptr);
+    Gdiplus::ImageAttributes key;
+    key.SetColorKey(Gdiplus::Color(255, 0, 255), Gdiplus::Color(255, 0, 255));
+    graphics.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+    ASSERT_EQ(graphics.DrawImage(&image, Gdiplus::Rect(0, 0, 40, 20), 0, 0, 2, 1, Gdiplus::UnitPixel, &key), Gdiplus::Ok);
+  }
+  dc.DeleteDC();
+  const QImage& pixels = static_cast<HBITMAP>(target.m_hObject)->image;
+  EXPECT_EQ(pixels.pixelColor(5, 10), QColor(0, 0, 255));    // keyed: the blue stays
+  EXPECT_EQ(pixels.pixelColor(35, 10), QColor(255, 255, 0)); // scaled over its half
+  Gdiplus::GdiplusShutdown(token);
+  EXPECT_FALSE(Gdiplus::IsStarted());
+}
+
+TEST(Painting, ARoundRegionCutsTheCornersOfAWindow) {
+  CPaintDlg dlg;
+  ASSERT_TRUE(dlg.Create(300));
+  CRect rc;
+  dlg.GetWindowRect(&rc);
+  dlg.SetWindowRgn(CreateRoundRectRgn(0, 0, rc.Width() + 1, rc.Height() + 1, 8, 8), TRUE);
+  QRegion mask = dlg.Widget()->mask();
+  EXPECT_FALSE(mask.contains(QPoint(0, 0)));
+  EXPECT_TRUE(mask.contains(QPoint(rc.Width() / 2, rc.Height() / 2)));
+  dlg.DestroyWindow();
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// CWnd: a C++ object attached to a window. Messages reach the virtual WindowProc, whose
+// default (OnWndMsg) calls the virtual OnXxx handlers below; a handler that is not overridden
+// runs the window's default procedure, as MFC's Default() does. Commands and notifications
+// reach OnCommand (override it in place of a message map).
+#pragma once
+
+#include <QWidget>
+
+#include "platform/mfc/dc.h"
+#include "platform/mfc/geometry.h"
+#include "platform/mfc/mfc_string.h"
+#include "platform/win32.h"
+
+class CDataExchange;
+
+class CCmdTarget {
+ public:
+  virtual ~CCmdTarget() = default;
+};
+
+class CWnd : public CCmdTarget {
+ public:
+  CWnd() = default;
+  CWnd(const CWnd&) = delete;
+  CWnd& operator=(const CWnd&) = delete;
+  ~CWnd() override;
+
+  HWND m_hWnd = nullptr;
+  HWND GetSafeHwnd() const { return m_hWnd; }
+  operator HWND() const { return GetSafeHwnd(); }
+  QWidget* Widget() const { return win32::WidgetFromHandle(m_hWnd); }
+
+  // The object attached to a window; FromHandle makes a temporary one for a window without.
+  static CWnd* FromHandle(HWND hwnd);
+  static CWnd* FromHandlePermanent(HWND hwnd);
+  BOOL Attach(HWND hwnd);
+  HWND Detach();
+  // Takes an existing window over: its messages reach this object first.
+  BOOL SubclassWindow(HWND hwnd);
+  BOOL SubclassDlgItem(UINT id, CWnd* parent);
+  HWND UnsubclassWindow();
+
+  virtual BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  virtual BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                        int height, HWND parent, HMENU idOrMenu, LPVOID param = nullptr);
+  virtual BOOL DestroyWindow();
+  virtual BOOL PreCreateWindow(CREATESTRUCTW& cs);
+  virtual void PreSubclassWindow();
+  virtual void PostNcDestroy();
+
+  virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+  virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // The default procedure with the message being handled now.
+  LRESULT Default();
+  virtual BOOL PreTranslateMessage(MSG* msg);
+  virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+  // Reflected notifications (owner drawing) reach the control itself first.
+  virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+  virtual void DoDataExchange(CDataExchange* dx);
+  BOOL UpdateData(BOOL saveAndValidate = TRUE);
+
+  // Handlers (the default of each is the window's default procedure).
+  virtual int OnCreate(LPCREATESTRUCTW cs);
+  virtual void OnDestroy();
+  virtual void OnNcDestroy();
+  virtual void OnPaint();
+  virtual BOOL OnEraseBkgnd(CDC* dc);
+  virtual void OnSize(UINT type, int cx, int cy);
+  virtual void OnMove(int x, int y);
+  virtual void OnTimer(UINT_PTR id);
+  virtual void OnClose();
+  virtual LRESULT OnNcHitTest(CPoint point);
+  virtual HCURSOR OnQueryDragIcon();
+  virtual BOOL OnQueryEndSession();
+  virtual void OnShowWindow(BOOL show, UINT status);
+  virtual void OnActivate(UINT state, CWnd* other, BOOL minimized);
+  virtual void OnSetFocus(CWnd* old);
+  virtual void OnKillFocus(CWnd* next);
+  virtual void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  virtual void OnKeyUp(UINT key, UINT repeat, UINT flags);
+  virtual void OnChar(UINT ch, UINT repeat, UINT flags);
+  virtual void OnLButtonDown(UINT flags, CPoint point);
+  virtual void OnLButtonUp(UINT flags, CPoint point);
+  virtual void OnLButtonDblClk(UINT flags, CPoint point);
+  virtual void OnRButtonDown(UINT flags, CPoint point);
+  virtual void OnMouseMove(UINT flags, CPoint point);
+  virtual BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+  virtual void OnGetMinMaxInfo(MINMAXINFO* info);
+  virtual void OnDrawItem(int id, LPDRAWITEMSTRUCT item);
+  virtual LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
+
+  // Window operations.
+  BOOL ShowWindow(int cmdShow) { return ::ShowWindow(m_hWnd, cmdShow); }
+  BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
+  BOOL EnableWindow(BOOL enable = TRUE) { return ::EnableWindow(m_hWnd, enable); }
+  BOOL IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
+  void SetWindowText(LPCWSTR text) { ::SetWindowTextW(m_hWnd, text); }
+  void GetWindowText(CString& text) const;
+  int GetWindowTextLength() const { return ::GetWindowTextLengthW(m_hWnd); }
+  void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE) { ::MoveWindow(m_hWnd, x, y, width, height, repaint); }
+  void MoveWindow(LPCRECT rect, BOOL repaint = TRUE);
+  BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
+  void GetWindowRect(LPRECT rect) const { ::GetWindowRect(m_hWnd, rect); }
+  void GetClientRect(LPRECT rect) const { ::GetClientRect(m_hWnd, rect); }
+  void ScreenToClient(LPPOINT point) const { ::ScreenToClient(m_hWnd, point); }
+  void ScreenToClient(LPRECT rect) const;
+  void ClientToScreen(LPPOINT point) const { ::ClientToScreen(m_hWnd, point); }
+  void ClientToScreen(LPRECT rect) const;
+  void Invalidate(BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, erase); }
+  void InvalidateRect(LPCRECT rect, BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, rect, erase); }
+  void UpdateWindow() { ::UpdateWindow(m_hWnd); }
+  BOOL RedrawWindow(LPCRECT rect = nullptr, void* region = nullptr, UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE) {
+    return ::RedrawWindow(m_hWnd, rect, region, flags);
+  }
+  CWnd* GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
+  int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
+  CWnd* GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
+  CWnd* SetParent(CWnd* parent) { return FromHandle(::SetParent(m_hWnd, parent ? parent->m_hWnd : nullptr)); }
+  DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongW(m_hWnd, GWL_STYLE)); }
+  DWORD GetExStyle() const { return static_cast<DWORD>(::GetWindowLongW(m_hWnd, GWL_EXSTYLE)); }
+  BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
+  BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0);
+  UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr) { return ::SetTimer(m_hWnd, id, elapse, proc); }
+  BOOL KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
+  LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) { return ::SendMessageW(m_hWnd, message, wParam, lParam); }
+  BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) { return ::PostMessageW(m_hWnd, message, wParam, lParam); }
+  CWnd* SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
+  CWnd* SetActiveWindow() { return FromHandle(::SetActiveWindow(m_hWnd)); }
+  BOOL SetForegroundWindow() { return ::SetForegroundWindow(m_hWnd); }
+  void BringWindowToTop() { ::BringWindowToTop(m_hWnd); }
+  // Centres over the owner (or the given window), else over the work area.
+  void CenterWindow(CWnd* alternateOwner = nullptr);
+  HICON SetIcon(HICON icon, BOOL bigIcon);
+  void SetFont(CFont* font, BOOL redraw = TRUE);
+  CFont* GetFont() const;
+  int SetWindowRgn(HRGN region, BOOL redraw) { return ::SetWindowRgn(m_hWnd, region, redraw); }
+  CWnd* GetTopLevelParent() const;
+
+ protected:
+  WNDPROC m_pfnSuper = nullptr;  // the window's procedure before this object took it over
+  friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
+};
+
+LRESULT CALLBACK AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The window created next on this thread by CreateEx belongs to `wnd` from its first message.
+void AfxHookWindowCreate(CWnd* wnd);
+void AfxUnhookWindowCreate();
+// MFC's pre-translation: the target window, its parents up to the top level, then the
+// application's main window get PreTranslateMessage.
+bool AfxPreTranslateMessage(MSG* msg);
+
+class CDataExchange {
+ public:
+  CDataExchange(CWnd* dialog, BOOL saveAndValidate) : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
+  CWnd* m_pDlgWnd;
+  BOOL m_bSaveAndValidate;
+};
+
+// Binds the control `id` of the dialog to `control` (once).
+void DDX_Control(CDataExchange* dx, int id, CWnd& control);
+void DDX_Text(CDataExchange* dx, int id, CString& value);

@@ -1,0 +1,83 @@
+// MessageBoxW: scripted answers are shared in order by every process of a run, each box
+// is written to the transcript, and without a script a real dialog is shown.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "test_support.h"
+
+namespace {
+
+using namespace testing_support;
+
+class CScriptedBoxes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("PLATFORM_MESSAGEBOX_SCRIPT", m_tmp.Native("script").c_str(), 1);
+    setenv("PLATFORM_MESSAGEBOX_TRANSCRIPT", m_tmp.Native("transcript").c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("PLATFORM_MESSAGEBOX_SCRIPT");
+    unsetenv("PLATFORM_MESSAGEBOX_TRANSCRIPT");
+  }
+  CTempFolder m_tmp;
+};
+
+TEST_F(CScriptedBoxes, AnswersAreTakenInOrderAcrossProcessesAndEveryBoxIsTranscribed) {
+  std::ofstream(m_tmp.Native("script")) << "IDYES\n\n  IDNO \r\nIDMAYBE\nIDOK\n";
+  EXPECT_EQ(MessageBoxW(nullptr, L"\u6570\u636E \"quoted\" \\ path\nline", L"\u63D0\u793A", MB_YESNO | MB_ICONQUESTION),
+            IDYES);
+  // A second process takes the next answer.
+  PROCESS_INFORMATION other = StartHelper(L"messagebox " + Quoted(m_tmp.Native("result")) + L" Other Text 32");
+  ASSERT_NE(other.hProcess, nullptr);
+  EXPECT_EQ(WaitForFile(m_tmp.Native("result")), "7");
+  EndAndClose(other);
+  EXPECT_EQ(MessageBoxW(nullptr, L"unknown answer", L"c", MB_OK), 0);
+  EXPECT_EQ(MessageBoxW(nullptr, L"t", nullptr, MB_OKCANCEL), IDOK);
+  EXPECT_EQ(MessageBoxW(nullptr, L"no answer left", L"c", MB_OK), 0);
+
+  EXPECT_EQ(ReadFile(m_tmp.Native("transcript")),
+            "{\"caption\":\"\xE6\x8F\x90\xE7\xA4\xBA\",\"text\":\"\xE6\x95\xB0\xE6\x8D\xAE \\\"quoted\\\" \\\\ path\\nline\","
+            "\"type\":36,\"answer\":\"IDYES\"}\n"
+            "{\"caption\":\"Other\",\"text\":\"Text\",\"type\":32,\"answer\":\"IDNO\"}\n"
+            "{\"caption\":\"c\",\"text\":\"unknown answer\",\"type\":0,\"answer\":null}\n"
+            "{\"caption\":\"Error\",\"text\":\"t\",\"type\":1,\"answer\":\"IDOK\"}\n"
+            "{\"caption\":\"c\",\"text\":\"no answer left\",\"type\":0,\"answer\":null}\n");
+}
+
+TEST(MessageBox, WithoutAScriptARealDialogIsShownWithItsButtonsIconAndDefault) {
+  int argc = 1;
+  char name[] = "test";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  QString title, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  int buttons = 0;
+  bool defaultIsNo = false;
+  // Presses the default button of the box once it is up.
+  std::function<void()> answer = [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) {
+      QTimer::singleShot(10, answer);
+      return;
+    }
+    title = box->windowTitle();
+    text = box->text();
+    icon = box->icon();
+    buttons = static_cast<int>(box->buttons().size());
+    defaultIsNo = box->defaultButton() == box->button(QMessageBox::No);
+    box->defaultButton()->click();
+  };
+  QTimer::singleShot(0, answer);
+  EXPECT_EQ(MessageBoxW(nullptr, L"\u6570\u636E", L"\u63D0\u793A", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2), IDNO);
+  EXPECT_EQ(title, QString::fromUtf8("\xE6\x8F\x90\xE7\xA4\xBA"));
+  EXPECT_EQ(text, QString::fromUtf8("\xE6\x95\xB0\xE6\x8D\xAE"));
+  EXPECT_EQ(icon, QMessageBox::Question);
+  EXPECT_EQ(buttons, 2);
+  EXPECT_TRUE(defaultIsNo);
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+// Where the tool finds the client: the installation's settings beside the program.
+#pragma once
+
+#include <string>
+
+// The program's own folder; empty when it cannot be told (then no path is built from it).
+std::wstring GetExeDirectory();
+// The client's full path (EXE\BIN_FILE of config\liveupdatecfg.ini, the value cut to 47
+// characters), or "" when the value is empty or missing.
+std::wstring ReadClientBinPath();
+// The client's single-instance mutex name (/root/app/object_name of config\app_cfg.xml),
+// or "" when the file or the element is missing.
+std::wstring ReadInstanceMutexName();
