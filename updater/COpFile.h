@@ -23,6 +23,7 @@
 #include "UpgradeStep.h"
 #include "platform/win32.h"
 
+class CBitmap;
 struct PacksHeader;
 struct PackInfo;
 struct UpgradePermission;
@@ -77,6 +78,9 @@ class COpFile {
                         std::pair<long long, long long>& onlinePair, std::pair<long long, long long>& installedPair,
                         bool forcedList, std::wstring& versionId);
   bool IsLegalInPercentControl(const PacksHeader& header);
+  // The splash picture for the screen's scale (percent) into bitmap, which keeps its old
+  // picture when loading fails; used becomes the scale of the variant found.
+  bool LoadSplashPicture(const std::wstring& folder, CBitmap& bitmap, int scale, int& used);
 
   // --- remote switches ---
   void GetUserTemplateName(std::wstring& templateName);
