@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QWidget>
 
+#include <cstdio>
 #include <map>
 #include <mutex>
 
@@ -36,6 +37,12 @@ const CDialogTemplate* AfxFindDialogTemplate(UINT id) {
 
 CDialog::CDialog(UINT idTemplate, CWnd* parent) : m_nIDHelp(idTemplate), m_pParentWnd(parent) {}
 
+CDialog::~CDialog() {
+  // The controls use the template's font until they are gone.
+  if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
+  if (m_font) DeleteObject(m_font);
+}
+
 void CDialog::MapDialogRect(LPRECT rect) const {
   rect->left = rect->left * m_baseX / 4;
   rect->right = rect->right * m_baseX / 4;
@@ -49,6 +56,7 @@ BOOL CDialog::CreateFromTemplate(HWND owner) {
     std::fprintf(stderr, "mfc: no dialog template %u\n", m_nIDHelp);
     return FALSE;
   }
+  if (m_font) DeleteObject(m_font);  // a dialog object made again
   // Dialog base units from the template's font: average character width and height.
   auto* font = new HFONT__();
   font->font = QFont(QString::fromWCharArray(t->fontName ? t->fontName : L""));

@@ -39,6 +39,7 @@ class CDialog : public CWnd {
  public:
   CDialog() = default;
   explicit CDialog(UINT idTemplate, CWnd* parent = nullptr);
+  ~CDialog() override;
 
   virtual INT_PTR DoModal();
   virtual BOOL Create(UINT idTemplate, CWnd* parent = nullptr);

@@ -1,8 +1,5 @@
 #include "platform/mfc/win_app.h"
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QThread>
 
@@ -22,31 +19,6 @@ bool ThreadPreTranslate(MSG* msg) {
   return thread ? thread->PreTranslateMessage(msg) != FALSE : AfxPreTranslateMessage(msg);
 }
 
-// The thread's handle: waitable until the thread ends.
-class CThreadObject : public win32::CKernelObject {
- public:
-  bool IsWaitable() const override { return true; }
-  DWORD Wait(DWORD milliseconds) override {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    auto ended = [this] { return m_ended; };
-    if (milliseconds == INFINITE) m_cv.wait(lock, ended);
-    else if (!m_cv.wait_for(lock, std::chrono::milliseconds(milliseconds), ended)) return WAIT_TIMEOUT;
-    return WAIT_OBJECT_0;
-  }
-  void End(DWORD code) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_exitCode = code;
-    m_ended = true;
-    m_cv.notify_all();
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_cv;
-  bool m_ended = false;
-  DWORD m_exitCode = 0;
-};
-
 std::wstring QuoteArgument(const std::wstring& arg) {
   if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
   std::wstring out = L"\"";
@@ -62,7 +34,7 @@ std::wstring QuoteArgument(const std::wstring& arg) {
 struct CWinThread::CStart {
   AFX_THREADPROC proc;
   LPVOID param;
-  CThreadObject* object;
+  win32::CThreadObject* object;
   std::mutex mutex;
   std::condition_variable resumed;
   bool suspended;
@@ -168,7 +140,7 @@ int AfxWinMain(int argc, char** argv) {
 CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int, UINT, DWORD flags, LPSECURITY_ATTRIBUTES) {
   if (!proc) return nullptr;
   auto* thread = new CWinThread();
-  auto* object = new CThreadObject();
+  auto* object = new win32::CThreadObject();
   object->AddRef();  // one reference for the running thread
   thread->m_hThread = win32::MakeHandle(object);
   thread->m_start = new CWinThread::CStart{proc, param, object, {}, {}, (flags & CREATE_SUSPENDED) != 0};
@@ -177,10 +149,10 @@ CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int, UINT, DWORD f
   bool haveId = false;
   std::thread([thread, &started, &startedCv, &haveId] {
     CWinThread::CStart* start = thread->m_start;
-    CThreadObject* object = start->object;
+    win32::CThreadObject* object = start->object;
     {
       std::lock_guard<std::mutex> lock(started);
-      thread->m_nThreadID = static_cast<DWORD>(syscall(SYS_gettid));
+      thread->m_nThreadID = GetCurrentThreadId();
       haveId = true;
       startedCv.notify_all();
     }

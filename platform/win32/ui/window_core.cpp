@@ -1,6 +1,5 @@
 #include "platform/win32/ui/window_core.h"
 
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QAbstractEventDispatcher>
@@ -17,6 +16,7 @@
 #include <cstdio>
 #include <cwctype>
 
+#include "platform/win32/thread.h"
 #include "platform/win32/ui/peer_socket.h"
 #include "platform/win32/ui/window_directory.h"
 
@@ -41,7 +41,7 @@ bool Matches(const MSG& m, HWND hwnd, UINT filterMin, UINT filterMax) {
 
 }  // namespace
 
-pid_t CurrentThreadId() { return static_cast<pid_t>(syscall(SYS_gettid)); }
+pid_t CurrentThreadId() { return static_cast<pid_t>(GetCurrentThreadId()); }
 
 // ---- registry ----
 
@@ -155,10 +155,19 @@ CThreadQueue::~CThreadQueue() {
     sent.swap(m_sent);
   }
   for (auto& call : sent) call->Finish(0);
+  // The thread has ended: its windows go with it, as on Windows.
+  bool removed = false;
   for (auto& entry : CWindowRegistry::Instance().All()) {
-    std::lock_guard<std::mutex> lock(CWindowRegistry::Instance().Mutex());
-    if (entry->queue == this) entry->queue = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(CWindowRegistry::Instance().Mutex());
+      if (entry->queue != this) continue;
+      entry->queue = nullptr;
+      entry->destroying = true;
+    }
+    CWindowRegistry::Instance().Remove(entry->hwnd);
+    removed = true;
   }
+  if (removed) CWindowRegistry::Instance().Publish();
 }
 
 void CThreadQueue::Post(const MSG& msg) {

@@ -239,11 +239,20 @@ void QWindowWidget::focusInEvent(QFocusEvent*) { Send(WM_SETFOCUS, 0, 0); }
 void QWindowWidget::focusOutEvent(QFocusEvent*) { Send(WM_KILLFOCUS, 0, 0); }
 
 void QWindowWidget::showEvent(QShowEvent*) {
+  KeepAboveOwner();
   WatchScreen();
   Send(WM_SHOWWINDOW, TRUE, 0);
 }
 
 void QWindowWidget::hideEvent(QHideEvent*) { Send(WM_SHOWWINDOW, FALSE, 0); }
+
+void QWindowWidget::KeepAboveOwner() {
+  CWindowPtr entry = CWindowRegistry::Instance().Find(m_hwnd);
+  if (!entry || !entry->owner || !isWindow() || !windowHandle()) return;
+  CWindowPtr owner = CWindowRegistry::Instance().Find(entry->owner);
+  QWidget* ownerWidget = owner ? owner->widget.data() : nullptr;
+  if (ownerWidget && ownerWidget->windowHandle()) windowHandle()->setTransientParent(ownerWidget->windowHandle());
+}
 
 void QWindowWidget::WatchScreen() {
   if (m_watchingScreen || !isWindow() || !windowHandle()) return;

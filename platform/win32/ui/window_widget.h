@@ -42,6 +42,8 @@ class QWindowWidget : public QWidget {
   void Input(UINT msg, WPARAM wParam, LPARAM lParam);
   void PaintDefault(QPainter& painter, const CWindowPtr& entry);
   void WatchScreen();
+  // An owned pop-up stays above its owner (a transient window of it).
+  void KeepAboveOwner();
 
   HWND m_hwnd;
   HDC m_paintDC = nullptr;

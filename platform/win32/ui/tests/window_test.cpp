@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <set>
+#include <thread>
 
 #include "platform/win32.h"
 #include "platform/win32/ui/qt_bridge.h"
@@ -69,6 +70,9 @@ TEST(Windows, DisablingAFrameLeavesTheDialogItOwnsEnabled) {
   EXPECT_TRUE(win32::WidgetFromHandle(dialog)->isEnabled());
   EXPECT_TRUE(IsWindowEnabled(button));  // its own flag; input still stops at the frame
   EXPECT_TRUE(EnableWindow(frame, TRUE));
+  HWND hiddenChild = CreateWindowExW(0, L"Static", L"", WS_CHILD, 0, 0, 5, 5, frame, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(IsWindowVisible(button));
+  EXPECT_FALSE(IsWindowVisible(hiddenChild));  // no WS_VISIBLE: stays hidden in a shown parent
   EXPECT_TRUE(IsWindowEnabled(frame));
   DestroyWindow(frame);  // takes the owned dialog and the child with it
   EXPECT_FALSE(IsWindow(dialog));
@@ -111,6 +115,25 @@ TEST(Windows, FindWindowFindsHiddenWindowsOfThisProcessByClassAndTitle) {
   DestroyWindow(first);
   DestroyWindow(second);
   EXPECT_EQ(FindWindowW(nullptr, title.c_str()), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Windows, AWorkerThreadsWindowGoesWhenTheThreadEnds) {
+  HWND hwnd = nullptr;
+  DWORD tid = 0;
+  std::thread worker([&] {
+    hwnd = CreateWindowExW(0, L"#32770", L"worker", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    tid = GetCurrentThreadId();
+    EXPECT_EQ(win32::WidgetFromHandle(hwnd), nullptr);  // widgets live on the GUI thread only
+  });
+  worker.join();
+  ASSERT_TRUE(hwnd);
+  EXPECT_NE(tid, GetCurrentThreadId());
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_FALSE(PostMessageW(hwnd, WM_USER, 0, 0));
 }
 
 }  // namespace
