@@ -12,6 +12,7 @@
 // processes, staging, install and client lock.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "UpgradeStep.h"
 #include "platform/win32.h"
 
+class CBitmap;
 struct PacksHeader;
 struct PackInfo;
 struct UpgradePermission;
@@ -76,6 +78,9 @@ class COpFile {
                         std::pair<long long, long long>& onlinePair, std::pair<long long, long long>& installedPair,
                         bool forcedList, std::wstring& versionId);
   bool IsLegalInPercentControl(const PacksHeader& header);
+  // The splash picture for the screen's scale (percent) into bitmap, which keeps its old
+  // picture when loading fails; used becomes the scale of the variant found.
+  bool LoadSplashPicture(const std::wstring& folder, CBitmap& bitmap, int scale, int& used);
 
   // --- remote switches ---
   void GetUserTemplateName(std::wstring& templateName);
@@ -151,6 +156,8 @@ class COpFile {
   std::wstring m_strClientType;
   std::wstring m_strInstallDir;
   std::wstring m_strVersionPercent;  // LIVEUPDATE_VERSIONPERCENT
+  // The roll-out's draw of this installation's threshold (1 to 100); empty: a random draw.
+  std::function<int()> m_drawRolloutThreshold;
   std::vector<UpgradeStep> m_vecUpgradeSteps;
   std::string m_strTargetVersion;     // target and installed package ids of the current pass
   std::string m_strInstalledVersion;

@@ -1,0 +1,178 @@
+// Common ground of the permission, package list and download tests: an installation folder
+// ("inst") laid out as the updater finds it, the updater log inside it, and a testbed server
+// whose data folder ("srv") plays the update service and the package server.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CUpdateWork.h"
+#include "LogFile.h"
+#include "Md5Digest.h"
+#include "platform/win32.h"
+#include "testbed/server/TestbedProcess.h"
+
+namespace packtest {
+
+// The update work with the window's notifications recorded.
+class CRecordingWork : public CUpdateWork {
+ public:
+  void SendUpdateStatus(const std::wstring& text) override { m_statuses.push_back(text); }
+  void PostMsgDownFinishFlag() override { ++m_downFinishPosts; }
+  void ShowMissingFilesDialog() override { ++m_missingFilesDialogs; }
+
+  std::vector<std::wstring> m_statuses;
+  int m_downFinishPosts = 0;
+  int m_missingFilesDialogs = 0;
+};
+
+// One package of a list file as the server offers it.
+struct ListedPack {
+  std::string name;
+  long long size;
+  std::string md5;
+  std::string extra;  // further attributes, written as they stand
+};
+
+inline std::string Md5Of(const std::string& bytes) {
+  Md5Digest md5;
+  md5.Update(bytes.data(), bytes.size());
+  return md5.HexDigest();
+}
+
+// A list file: the root's attributes as they stand, then one element per package.
+inline std::string ListXml(const std::string& rootAttributes, const std::vector<ListedPack>& packs) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ServicePacksNum " + rootAttributes + ">\n";
+  for (const ListedPack& p : packs)
+    xml += "  <" + p.name + " size=\"" + std::to_string(p.size) + "\" md5=\"" + p.md5 + "\" " + p.extra + "/>\n";
+  return xml + "</ServicePacksNum>\n";
+}
+
+class PackFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_root = testbed::MakeTempDir("packlist-test");
+    ASSERT_FALSE(m_root.empty());
+    std::filesystem::create_directories(m_root + "/srv");
+    std::filesystem::create_directories(m_root + "/inst/update");
+    LogFile::GetInstance()->SetPath(InstallDir() + L"\\Logs\\ferrowin.log");
+    m_server = std::make_unique<testbed::CTestbedProcess>(m_root + "/srv");
+    ASSERT_TRUE(m_server->Start());
+    WriteInstallation();
+  }
+
+  void TearDown() override {
+    LogFile::GetInstance()->Dispose();
+    m_work.reset();
+    m_server.reset();
+    std::filesystem::remove_all(m_root);
+  }
+
+  // config\liveupdatecfg.ini of an installation at package (120, 3) of line "orb7_release",
+  // changed by `changes` (an empty value leaves the key out), and a fresh update work that
+  // has read it.
+  void WriteInstallation(const std::map<std::string, std::string>& changes = {}) {
+    std::map<std::string, std::string> keys = {
+        {"OUTSIDE_DOWNLOAD_URL", Url("/outside")},
+        {"BIN_FILE", "orbapp.exe"},
+        {"SPLASH_BMP_FILE", "splash.bmp"},
+        {"LIVEUPDATE_DIALOG_WINDOW_NAME", "升级程序"},
+        {"LIVEUPDATE_VERSION", "orb7_release"},
+        {"LIVEUPDATE_ID", "120"},
+        {"LIVEUPDATE_SUB_ID", "3"},
+        {"LIVEUPDATE_PRODUCT_VERSION", "7.2.1"},
+        {"TRADE_BIN_FILE", "dealhost.exe"},
+        {"CONFIG_SYSTEM_UPDATE_CONTROL", "TRUE"},
+        {"CONFIG_SYSTEM_CLIENT_TYPE", "orb7"},
+        {"CONFIG_SYSTEM_UPGRADE_URL", Url("")},
+        {"CONFIG_SYSTEM_DOWN_URL", Url("/packs")},
+    };
+    for (const auto& [key, value] : changes) keys[key] = value;
+    std::string text = "[LIVEUPDATE_CFG]\r\n";
+    for (const auto& [key, value] : keys)
+      if (!value.empty()) text += key + "=" + value + "\r\n";
+    WriteInst("config/liveupdatecfg.ini", text);
+    if (!ExistsInst("USEROWNERID.ini")) WriteInst("USEROWNERID.ini", "[config]\r\nownerId={0A1B-2C3D}\r\n");
+    if (!ExistsInst("update.ini")) WriteInst("update.ini", "[update]\r\nversion=7.2.1\r\n");
+    NewWork();
+  }
+
+  void NewWork() {
+    m_work = std::make_unique<CRecordingWork>();
+    ASSERT_TRUE(m_work->m_opFile.Init(InstallDir(), kWindow, L"1.0.0"));
+  }
+
+  std::string Url(const std::string& path) const { return m_server->Url(path); }
+  std::wstring WideUrl(const std::string& path) const { return win32::Utf8ToWide(Url(path)); }
+  std::wstring InstallDir() const { return win32::Utf8ToWide(m_root + "/inst"); }
+  std::wstring UpdateDir() const { return InstallDir() + L"\\update"; }
+  std::wstring ListPath() const { return UpdateDir() + L"\\servicepacksNum.xml"; }
+
+  void WriteFile(const std::string& path, const std::string& bytes) const {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  std::string ReadFile(const std::string& path) const {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  void WriteInst(const std::string& relative, const std::string& bytes) const { WriteFile(m_root + "/inst/" + relative, bytes); }
+  std::string ReadInst(const std::string& relative) const { return ReadFile(m_root + "/inst/" + relative); }
+  bool ExistsInst(const std::string& relative) const { return std::filesystem::exists(m_root + "/inst/" + relative); }
+  void RemoveInst(const std::string& relative) const { std::filesystem::remove(m_root + "/inst/" + relative); }
+  void Serve(const std::string& urlPath, const std::string& bytes) const { WriteFile(m_root + "/srv" + urlPath, bytes); }
+
+  // Pseudo-random bytes, a different sequence for every seed.
+  static std::string Bytes(size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    std::mt19937 random(seed);
+    for (char& c : bytes) c = static_cast<char>(random());
+    return bytes;
+  }
+
+  std::string Log() const { return ReadInst("Logs/ferrowin.log"); }
+  bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
+  void ClearLog() const { RemoveInst("Logs/ferrowin.log"); }
+
+  // A key of config\liveupdatecfg_ex.ini.
+  std::wstring CfgEx(const wchar_t* section, const wchar_t* key) const {
+    wchar_t value[256] = {};
+    GetPrivateProfileStringW(section, key, L"", value, 256, (InstallDir() + L"\\config\\liveupdatecfg_ex.ini").c_str());
+    return value;
+  }
+
+  // The server's requests for urlPath, oldest first (HEAD probes left out unless asked for).
+  // The server logs a request once it has answered it, which may be just after the client
+  // has gone on: wait until at least `atLeast` are there (or a generous time has passed).
+  std::vector<Json::Value> Requests(const std::string& urlPath, size_t atLeast = 0, bool withHead = false) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      std::vector<Json::Value> found;
+      for (const std::string& line : m_server->LogLines()) {
+        Json::Value request;
+        std::istringstream(line) >> request;
+        if (request["path"].asString() == urlPath && (withHead || request["method"].asString() != "HEAD"))
+          found.push_back(request);
+      }
+      if (found.size() >= atLeast || std::chrono::steady_clock::now() > deadline) return found;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  static inline const HWND kWindow = reinterpret_cast<HWND>(static_cast<intptr_t>(0x4321));
+  std::string m_root;
+  std::unique_ptr<testbed::CTestbedProcess> m_server;
+  std::unique_ptr<CRecordingWork> m_work;
+};
+
+}  // namespace packtest
