@@ -106,6 +106,8 @@ class CUpdateDlg : public CDialog {
   void OnUpdateDone(WPARAM result);
   bool CheckFileExists(const std::wstring& path);
   void GiveControlBackground(CWnd& control, CDC& memory, bool isButton);
+  // The window's and the controls' rectangles when the controls last got their backgrounds.
+  std::wstring LayoutKey() const;
   void JoinThreads();
 
   HICON m_hIcon = nullptr;
@@ -136,6 +138,7 @@ class CUpdateDlg : public CDialog {
   std::atomic<bool> m_bForceUpgrade{false};
 
   std::wstring m_strCmdLine;
+  std::wstring m_strBackgroundLayout;
   // The starting client's process may be ended only when its image is the installation's
   // quotes or trade client.
   bool m_bClientTrusted = false;
