@@ -192,6 +192,40 @@ TEST_F(FerrowinWindow, ForcedRestartEndsTheClientAndShowsTheWindow) {
   }
 }
 
+// The splash picture for a scale above 100 is the "@<step>" file of the largest step of 25
+// that exists, else the plain file.
+TEST_F(FerrowinWindow, SplashPictureFollowsTheScale) {
+  CSampleInstall install(m_temp / "inst");
+  auto writePicture = [&](const std::string& name, int width) {
+    QImage(width, 10, QImage::Format_RGB32).save(QString::fromStdString((install / name).string()), "BMP");
+  };
+  writePicture("splash.bmp", 100);
+  writePicture("splash@125.bmp", 125);
+  writePicture("splash@200.bmp", 200);
+  COpFile config;
+  ASSERT_TRUE(config.ReadLiveUpdateCfgIni(install.Folder().wstring() + L"\\config\\liveupdatecfg.ini"));
+  struct Case {
+    int scale;
+    int width;  // of the picture loaded
+    int used;
+  };
+  for (const Case& c : {Case{100, 100, 100}, Case{120, 100, 100}, Case{150, 125, 125}, Case{190, 125, 125},
+                        Case{200, 200, 200}, Case{250, 200, 200}}) {
+    SCOPED_TRACE(c.scale);
+    CBitmap bitmap;
+    int used = 100;
+    ASSERT_TRUE(config.LoadSplashPicture(install.Folder().wstring() + L"\\", bitmap, c.scale, used));
+    EXPECT_EQ(bitmap.GetSize().cx, c.width);
+    EXPECT_EQ(used, c.used);
+  }
+  fs::remove(install / "splash.bmp");
+  CBitmap kept;
+  kept.LoadBitmap(IDB_SPLASH);
+  int used = 100;
+  EXPECT_FALSE(config.LoadSplashPicture(install.Folder().wstring(), kept, 100, used));
+  EXPECT_EQ(kept.GetSize().cx, 510);  // unchanged on failure
+}
+
 TEST_F(FerrowinWindow, TipWindowCountsDownAndClosesItself) {
   CTipDlg tip;
   ASSERT_TRUE(tip.Create(IDD_TIP_DIALOG));
