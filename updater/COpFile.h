@@ -12,6 +12,7 @@
 // processes, staging, install and client lock.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -127,7 +128,7 @@ class COpFile {
   // --- fields, in the order of the object ---
   HWND m_hProgressWnd = nullptr;  // progress target: window and message, set by Init
   UINT m_nProgressMsg = 0;
-  bool m_bSessionEnding = false;  // set by the update window when the session ends
+  std::atomic<bool> m_bSessionEnding{false};  // set by the update window when the session ends; read by the worker
   bool m_bGrayScaleUser = false;  // config\common_config.xml IsGrayScaleUser
   bool m_bFullUpdate = false;     // Init found the reset state
   bool m_bUpdateControl = false;  // CONFIG_SYSTEM_UPDATE_CONTROL is "TRUE"
