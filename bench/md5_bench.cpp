@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Md5Digest.h"
+#include "RandomFile.h"
 #include "platform/win32.h"
 
 namespace {
@@ -26,18 +27,6 @@ std::string Md5sum(const std::string& path) {
   bool got = std::fgets(line, sizeof(line), pipe) != nullptr;
   pclose(pipe);
   return got ? std::string(line, 32) : std::string();
-}
-
-bool WriteRandomFile(const std::string& path, size_t megabytes) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  std::mt19937_64 random(2026);
-  std::vector<uint64_t> block(1 << 17);  // 1 MiB
-  for (size_t i = 0; i < megabytes; ++i) {
-    for (uint64_t& word : block) word = random();
-    std::fwrite(block.data(), sizeof(uint64_t), block.size(), file);
-  }
-  return std::fclose(file) == 0;
 }
 
 }  // namespace

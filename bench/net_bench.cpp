@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CNet.h"
+#include "RandomFile.h"
 #include "platform/win32.h"
 #include "testbed/server/TestbedProcess.h"
 
@@ -27,18 +28,6 @@ struct Run {
   double seconds = 0;
   long peakKiB = 0;
 };
-
-bool WriteRandomFile(const std::string& path, size_t megabytes) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  std::mt19937_64 random(2026);
-  std::vector<uint64_t> block(1 << 17);  // 1 MiB
-  for (size_t i = 0; i < megabytes; ++i) {
-    for (uint64_t& word : block) word = random();
-    std::fwrite(block.data(), sizeof(uint64_t), block.size(), file);
-  }
-  return std::fclose(file) == 0;
-}
 
 // Runs body in a forked child; the child's exit status, wall time and peak memory.
 Run InChild(const std::function<bool()>& body) {

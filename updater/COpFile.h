@@ -79,9 +79,9 @@ class COpFile {
                         std::pair<long long, long long>& onlinePair, std::pair<long long, long long>& installedPair,
                         bool forcedList, std::wstring& versionId);
   bool IsLegalInPercentControl(const PacksHeader& header);
-  // The splash picture SPLASH_BMP_FILE, in its "@<scale>" form for a scale above 100 when
-  // there is one; defined with the update window (it needs the window layer's bitmaps).
-  bool LoadSplashPicture(const std::wstring& installDir, CBitmap& bitmap, int scalePercent, int& scaleUsed);
+  // The splash picture for the screen's scale (percent) into bitmap, which keeps its old
+  // picture when loading fails; used becomes the scale of the variant found.
+  bool LoadSplashPicture(const std::wstring& folder, CBitmap& bitmap, int scale, int& used);
 
   // --- remote switches ---
   void GetUserTemplateName(std::wstring& templateName);

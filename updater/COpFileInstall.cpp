@@ -31,14 +31,6 @@ constexpr char kTagInstall[] = "COpFile::UpdateReadyToReal";
 constexpr char kTagRecover[] = "COpFile::RecoverByRcd";
 constexpr char kTagSettle[] = "COpFile::SettleInterruptedInstall";
 
-// Windows compares paths without case, and either separator may appear in them.
-bool SamePathNoCase(const std::wstring& a, const std::wstring& b)
-{
-  auto fold = [](wchar_t c) { return c == L'/' ? L'\\' : static_cast<wchar_t>(std::towlower(c)); };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](wchar_t x, wchar_t y) { return fold(x) == fold(y); });
-}
-
 // Appends bytes to the record and forces them to disk: the line must be there before the
 // file it names is touched.
 bool AppendDurably(HANDLE record, const std::string& bytes)

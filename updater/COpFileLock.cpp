@@ -25,14 +25,6 @@ namespace {
 constexpr char kTagForbid[] = "COpFile::ForbidClientExe";
 constexpr char kTagEnable[] = "COpFile::EnableClientExe";
 
-// Windows compares paths without case, and either separator may appear in them.
-bool SamePathNoCase(const std::wstring& a, const std::wstring& b)
-{
-  auto fold = [](wchar_t c) { return c == L'/' ? L'\\' : static_cast<wchar_t>(std::towlower(c)); };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](wchar_t x, wchar_t y) { return fold(x) == fold(y); });
-}
-
 // The updater's executable as it now stands in the folder. Once an install has replaced the
 // running file, the system reports its old image as "<path> (deleted)".
 std::wstring UpdaterImage()

@@ -123,7 +123,7 @@ bool COpFile::GetNeedPackFiles(const std::wstring& listPath, const std::wstring&
   versionId.clear();
   packs.clear();
   installedPair = {TextToInt64(m_strLiveUpdateId), TextToInt64(m_strLiveUpdateSubId)};
-  onlinePair.first = 0;
+  onlinePair = {0, 0};
 
   PacksHeader header;
   if (!ParsePacksXml(listPath, header, forcedList, false)) {

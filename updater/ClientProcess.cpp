@@ -6,8 +6,6 @@
 
 namespace {
 
-bool SamePath(const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) == 0; }
-
 // Visits every process of a snapshot; a snapshot that cannot be taken visits nothing.
 template <typename Visit>
 void WalkProcesses(Visit visit) {
@@ -32,6 +30,15 @@ bool EndOwnProcess(DWORD processId) {
 }
 
 }  // namespace
+
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+  // Either separator may name the same folder; letter case never makes two paths differ.
+  std::wstring left = a, right = b;
+  for (std::wstring* text : {&left, &right})
+    for (wchar_t& c : *text)
+      if (c == L'/') c = L'\\';
+  return _wcsicmp(left.c_str(), right.c_str()) == 0;
+}
 
 std::wstring GetProcessImagePath(DWORD processId) {
   HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
@@ -70,9 +77,6 @@ void KillChildProcesses(DWORD parentId, const std::wstring& exeName) {
     if (entry.th32ParentProcessID != parentId || entry.th32ProcessID == self) return true;
     std::wstring image = GetProcessImagePath(entry.th32ProcessID);
     if (image.empty()) return true;
-    // The system may give the image with either separator.
-    for (wchar_t& c : image)
-      if (c == L'/') c = L'\\';
     bool named = SamePath(image, exeName) ||
                  (image.size() >= suffix.size() && SamePath(image.substr(image.size() - suffix.size()), suffix));
     if (named) EndOwnProcess(entry.th32ProcessID);

@@ -1,5 +1,7 @@
 #include "FileSystemUtil.h"
 
+#include <algorithm>
+#include <cwctype>
 #include <vector>
 
 #include "PathUtil.h"
@@ -8,6 +10,13 @@
 bool PathExists(const std::wstring& path)
 {
   return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool SamePathNoCase(const std::wstring& a, const std::wstring& b)
+{
+  auto fold = [](wchar_t c) { return c == L'/' ? L'\\' : static_cast<wchar_t>(std::towlower(c)); };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](wchar_t x, wchar_t y) { return fold(x) == fold(y); });
 }
 
 bool IsDirectoryPath(const std::wstring& path)

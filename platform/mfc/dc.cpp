@@ -10,8 +10,12 @@
 
 namespace {
 
-std::map<HDC, std::unique_ptr<CDC>>& TemporaryDCs() {
-  thread_local std::map<HDC, std::unique_ptr<CDC>> s_dcs;
+struct CTemporaryDC {
+  unsigned long long serial;
+  std::unique_ptr<CDC> dc;
+};
+std::map<HDC, CTemporaryDC>& TemporaryDCs() {
+  thread_local std::map<HDC, CTemporaryDC> s_dcs;
   return s_dcs;
 }
 
@@ -35,12 +39,15 @@ CDC::~CDC() { DeleteDC(); }
 CDC* CDC::FromHandle(HDC dc) {
   if (!dc) return nullptr;
   auto& slot = TemporaryDCs()[dc];
-  // A handle may be reused for a later paint: the wrapper starts afresh when its painter changed.
-  if (!slot || slot->m_painter != win32::PainterFromDC(dc)) {
-    slot = std::make_unique<CDC>();
-    slot->Attach(dc);
+  // A later paint may get the same address: its wrapper starts afresh, as a new context does.
+  unsigned long long serial = win32::DeviceContextSerial(dc);
+  if (!slot.dc || slot.serial != serial) {
+    slot.dc = std::make_unique<CDC>();
+    slot.dc->Attach(dc);
+    slot.serial = serial;
   }
-  return slot.get();
+  slot.dc->Attach(dc);  // the painter of a memory context changes with its bitmap
+  return slot.dc.get();
 }
 
 BOOL CDC::Attach(HDC dc) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/win32/paths.h"
 #include "platform/win32/text.h"
 
 QColor ColorFromRef(COLORREF color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
@@ -181,13 +182,10 @@ HBRUSH GetSysColorBrush(int index) {
 }
 
 HBITMAP LoadBitmapFromFile(const wchar_t* path) {
-  if (!path) return nullptr;
-  QImage image(QString::fromStdWString(win32::Utf8ToWide(win32::WideToUtf8(path))));
-  if (image.isNull()) {
-    // Windows paths of the installation: backslashes become slashes.
-    QString native = QString::fromWCharArray(path).replace('\\', '/');
-    image = QImage(native);
-  }
+  if (!path || !*path) return nullptr;
+  // Qt resources (":/...") as they are; installation paths by the layer's Windows path rules.
+  QString name = path[0] == L':' ? QString::fromWCharArray(path) : QString::fromStdString(win32::ToNativePath(std::wstring_view(path)));
+  QImage image(name);
   if (image.isNull()) return nullptr;
   auto* bitmap = new HBITMAP__();
   bitmap->image = image.convertToFormat(QImage::Format_RGB32);

@@ -32,7 +32,11 @@ HANDLE MakeHandle(CKernelObject* object) {
   return static_cast<HANDLE>(object);
 }
 
-CKernelObject* ObjectFromHandle(HANDLE handle) {
+namespace {
+
+// The live object behind a handle, with a reference taken under the registry lock when
+// asked; nullptr with ERROR_INVALID_HANDLE for a null, invalid or closed handle.
+CKernelObject* FindLive(HANDLE handle, bool addRef) {
   if (!handle || handle == INVALID_HANDLE_VALUE) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
@@ -43,23 +47,15 @@ CKernelObject* ObjectFromHandle(HANDLE handle) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
+  if (addRef) object->AddRef();
   return object;
 }
 
-CKernelObject* ReferenceFromHandle(HANDLE handle) {
-  if (!handle || handle == INVALID_HANDLE_VALUE) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  auto* object = static_cast<CKernelObject*>(handle);
-  std::lock_guard<std::mutex> lock(RegistryMutex());
-  if (!Registry().count(object)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  object->AddRef();
-  return object;
-}
+}  // namespace
+
+CKernelObject* ObjectFromHandle(HANDLE handle) { return FindLive(handle, false); }
+
+CKernelObject* ReferenceFromHandle(HANDLE handle) { return FindLive(handle, true); }
 
 }  // namespace win32
 

@@ -128,6 +128,8 @@ class CUpdateDlg : public CDialog, public CUpdateWork {
   void OnUpdateDone(WPARAM result);
   bool CheckFileExists(const std::wstring& path);
   void GiveControlBackground(CWnd& control, CDC& memory, bool isButton);
+  // The window's and the controls' rectangles when the controls last got their backgrounds.
+  std::wstring LayoutKey() const;
   void JoinThreads();
 
   HICON m_hIcon = nullptr;
@@ -158,6 +160,7 @@ class CUpdateDlg : public CDialog, public CUpdateWork {
   int m_nDpi = 96;
 
   std::wstring m_strCmdLine;
+  std::wstring m_strBackgroundLayout;
   // The starting client's process may be ended only when its image is the installation's
   // quotes or trade client.
   bool m_bClientTrusted = false;

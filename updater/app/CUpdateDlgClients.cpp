@@ -9,12 +9,6 @@
 #include "UpdateMessages.h"
 #include "FileSystemUtil.h"
 
-namespace {
-
-bool SamePathNoCase(const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) == 0; }
-
-}  // namespace
-
 bool CUpdateDlg::IsMainClientAlive() const {
   if (m_nClientPid <= 0) return false;
   if (!m_hClientProcess) return IsProcessAlive(m_nClientPid);
@@ -43,8 +37,8 @@ void CUpdateDlg::KillClientProc() {
   KillProcessByPath(m_strDir + L"\\KWWeb.exe");
   LogInfo(where, L"关闭KTChrome进程:" + m_strDir + L"\\KTWeb.exe");
   KillProcessByPath(m_strDir + L"\\KTWeb.exe");
-  if (!SamePathNoCase(client, self)) {
-    if (!SamePathNoCase(client, m_strDir)) {
+  if (!SamePath(client, self)) {
+    if (!SamePath(client, m_strDir)) {
       LogInfo(where, L"关闭ClientExe:" + client);
       KillProcessByPath(client);
     } else {
@@ -52,7 +46,7 @@ void CUpdateDlg::KillClientProc() {
       if (byId) EndProcessById(clientPid);
     }
   }
-  if (!SamePathNoCase(trade, self)) {
+  if (!SamePath(trade, self)) {
     if (trade == m_strDir) {
       LogInfo(where, L"TradeClientexe路径为空，使用常量:" + trade);
       trade = m_strDir + L"\\dealhost.exe";

@@ -290,6 +290,17 @@ void CUpdateDlg::GiveControlBackground(CWnd& control, CDC& memory, bool isButton
   control.Invalidate(FALSE);
 }
 
+std::wstring CUpdateDlg::LayoutKey() const {
+  std::wstring key;
+  for (const CWnd* part : {static_cast<const CWnd*>(this), static_cast<const CWnd*>(&m_lblStatus),
+                           static_cast<const CWnd*>(&m_lblPercent), static_cast<const CWnd*>(&m_btnSkip)}) {
+    CRect r;
+    part->GetWindowRect(&r);
+    key += win32::FormatW(L"%d,%d,%d,%d;", r.left, r.top, r.Width(), r.Height());
+  }
+  return key;
+}
+
 void CUpdateDlg::OnPaint() {
   CPaintDC dc(this);
   CRect client;
@@ -305,10 +316,15 @@ void CUpdateDlg::OnPaint() {
     CUpdateCanvas painter(&memory, m_nDpi);
     painter.DrawBitmap(client.Width(), client.Height(), m_bmpSplash.Handle());
   }
-  // The labels and the skip button draw on exactly the picture behind them.
-  GiveControlBackground(m_lblStatus, memory, false);
-  GiveControlBackground(m_lblPercent, memory, false);
-  GiveControlBackground(m_btnSkip, memory, true);
+  // The labels and the skip button draw on exactly the picture behind them. A control's
+  // repaint repaints this window below it too, so the pieces are cut again only when the
+  // layout has changed: repainting the controls on every paint would never stop.
+  if (LayoutKey() != m_strBackgroundLayout) {
+    m_strBackgroundLayout = LayoutKey();
+    GiveControlBackground(m_lblStatus, memory, false);
+    GiveControlBackground(m_lblPercent, memory, false);
+    GiveControlBackground(m_btnSkip, memory, true);
+  }
   dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
   memory.SelectObject(oldCanvas);
 }

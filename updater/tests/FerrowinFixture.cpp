@@ -1,5 +1,7 @@
 #include "FerrowinFixture.h"
 
+#include "ClientProcess.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -55,6 +57,11 @@ CSampleInstall::CSampleInstall(const fs::path& folder, const InstallOptions& opt
                       "[LIVEUPDATE_CFG]\r\nLIVEUPDATE_FLAG=" + std::to_string(options.liveUpdateFlag) + "\r\n");
   testutil::WriteFile(folder / "update.ini", "[update]\r\nversion=5\r\n");
   testutil::WriteFile(folder / "orb7_filelist.lst", "orbapp.exe\r\nconfig\\liveupdatecfg.ini\r\n");
+}
+
+CSampleInstall::~CSampleInstall() {
+  for (const char* program : {"ferrowin.exe", "orbapp.exe", "dealhost.exe", "KWWeb.exe"})
+    KillProcessByPath(win32::Utf8ToWide((m_folder / program).string()));
 }
 
 std::string CSampleInstall::Log() const {

@@ -34,6 +34,9 @@ struct InstallOptions {
 class CSampleInstall {
  public:
   explicit CSampleInstall(const fs::path& folder, const InstallOptions& options = {});
+  // Ends every program still running from the installation (updaters and clients that the
+  // updater started), so none outlives the test.
+  ~CSampleInstall();
   const fs::path& Folder() const { return m_folder; }
   fs::path operator/(const std::string& name) const { return m_folder / name; }
   std::string Log() const;

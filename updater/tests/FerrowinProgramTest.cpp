@@ -2,6 +2,8 @@
 // beside sample client processes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "FerrowinFixture.h"
 
 using namespace ferrowintest;
@@ -188,6 +190,50 @@ TEST_F(FerrowinProgram, PendingInstallEndsOnlyTheInstallationsOwnClient) {
     EXPECT_TRUE(WaitFor([&] { return install.ClientPids("started").size() == (c.ownClient ? 2u : 1u); }));
     EXPECT_TRUE(Contains(install.Log(), "无需升级。")) << install.Log();
     EndStartedClients(install);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Files missing by the client file list: the user is asked whether to repair; OK writes a
+// full update and starts a new updater with "/auto", which asks again (no answer: Cancel).
+TEST_F(FerrowinProgram, MissingClientFilesOfferARepair) {
+  struct Case {
+    const char* answer;
+    bool repaired;
+  };
+  for (const Case& c : {Case{"IDCANCEL", false}, Case{"IDOK", true}}) {
+    SCOPED_TRACE(c.answer);
+    testutil::CTempDir temp;
+    CSampleInstall install(temp / "inst");
+    testutil::WriteFile(install / "orb7_filelist.lst", "orbapp.exe\r\nres\\skin.png\r\n");
+    testutil::WriteFile(temp / "boxes.txt", std::string(c.answer) + "\n");
+    CProcess updater(install / "ferrowin.exe", {}, HeadlessEnv(temp.Path()));
+    EXPECT_EQ(updater.Wait(), 0);
+    // The restarted updater, when there is one, ends after its own question.
+    ASSERT_TRUE(WaitFor([&] {
+      std::error_code ec;
+      if (!fs::exists(temp / "boxes.jsonl", ec)) return false;
+      const std::string boxes = testutil::ReadFile(temp / "boxes.jsonl");
+      return std::count(boxes.begin(), boxes.end(), '\n') == (c.repaired ? 2 : 1);
+    }));
+    ASSERT_TRUE(WaitFor([&] {
+      const std::string log = install.Log();
+      size_t starts = 0;
+      for (size_t at = log.find("升级程序启动"); at != std::string::npos; at = log.find("升级程序启动", at + 1)) ++starts;
+      size_t ends = 0;
+      for (size_t at = log.find("升级程序退出"); at != std::string::npos; at = log.find("升级程序退出", at + 1)) ++ends;
+      return ends == starts;
+    }));
+    const std::string log = install.Log();
+    const std::string boxes = testutil::ReadFile(temp / "boxes.jsonl");
+    EXPECT_TRUE(Contains(boxes, "客户端缺失文件，是否修复？")) << boxes;
+    EXPECT_EQ(Contains(log, "客户端缺失文件，需全量升级。"), c.repaired) << log;
+    EXPECT_EQ(Contains(log, "检测到参数auto"), c.repaired) << log;
+    EXPECT_EQ(Contains(testutil::ReadFile(install / "config" / "liveupdatecfg_ex.ini"), "LIVEUPDATE_FLAG=2"), c.repaired);
+    EXPECT_TRUE(install.ClientPids("started").empty());  // never started while files are missing
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "CUpdateDlg.h"
 #include "FerrowinFixture.h"
+#include "CMutexHelper.h"
 #include "UpdateMessages.h"
 #include "UpdaterResources.h"
 #include "resource.h"
@@ -109,6 +110,11 @@ TEST_F(FerrowinWindow, ShowsTheSplashAndFollowsStatusAndProgressMessages) {
     lastPercent = drawn;
   }
   EXPECT_TRUE(dialog.Widget()->grab().save(QString::fromStdString((output / "update-window-progress.png").string())));
+
+  // The end of the session: the worker is told, and the session may end.
+  EXPECT_EQ(dialog.SendMessage(WM_QUERYENDSESSION, 0, 0), 1);
+  EXPECT_EQ(dialog.StatusLabel().GetText(), L"电脑注销前终止所有操作");
+  EXPECT_TRUE(Contains(install.Log(), "检测到电脑注销"));
   dialog.DestroyWindow();
   // The run settled the pending flag (the list holds the installed version) and started the
   // client once.
@@ -151,6 +157,76 @@ TEST_F(FerrowinWindow, DownloadFinishedReachesOnlyTheStartingClientsWindow) {
   client.Kill();  // the silent run ends with its client
   decoy.Kill();
   Finish(dialog);
+}
+
+// A forced update announced in silent mode ends the client and brings the window back;
+// force value 1 tells the user first.
+TEST_F(FerrowinWindow, ForcedRestartEndsTheClientAndShowsTheWindow) {
+  for (int force : {1, 2}) {
+    SCOPED_TRACE(force);
+    testutil::CTempDir temp;
+    testutil::WriteFile(temp / "boxes.txt", "IDOK\n");
+    setenv("PLATFORM_MESSAGEBOX_SCRIPT", (temp / "boxes.txt").c_str(), 1);
+    setenv("PLATFORM_MESSAGEBOX_TRANSCRIPT", (temp / "boxes.jsonl").c_str(), 1);
+    CSampleInstall install(temp / "inst");
+    CProcess client(install / "orbapp.exe", {}, {{"QT_QPA_PLATFORM", "offscreen"}});
+    ASSERT_TRUE(WaitFor([&] { return Contains(install.ClientEvents(), "window " + std::to_string(client.Pid())); }));
+    CUpdateDlg dialog(install.Folder().wstring(),
+                      L"/parentpid:" + std::to_wstring(client.Pid()) + L";/parentexename:orbapp.exe;");
+    ASSERT_TRUE(dialog.Create(IDD_UPDATE_DIALOG));
+    EXPECT_TRUE(dialog.IsHiddenMode());
+    CString title;
+    dialog.GetWindowText(title);
+    EXPECT_EQ(std::wstring(title.GetString()), BuildUpdaterInstanceMutexNameForDir(install.Folder().wstring()));
+
+    dialog.SendMessage(WM_UPDATE_FORCERESTART, 0, force);
+    EXPECT_FALSE(dialog.IsHiddenMode());
+    dialog.GetWindowText(title);
+    EXPECT_EQ(std::wstring(title.GetString()), L"青川升级");
+    EXPECT_TRUE(dialog.IsWindowVisible());
+    EXPECT_TRUE(WaitFor([&] { return !client.Running(); }));
+    std::error_code ec;
+    const bool boxShown = fs::exists(temp / "boxes.jsonl", ec) &&
+                          Contains(testutil::ReadFile(temp / "boxes.jsonl"), "检测到您的系统有必要的更新，需要立即重启！");
+    EXPECT_EQ(boxShown, force == 1);
+    Finish(dialog);
+    unsetenv("PLATFORM_MESSAGEBOX_SCRIPT");
+    unsetenv("PLATFORM_MESSAGEBOX_TRANSCRIPT");
+  }
+}
+
+// The splash picture for a scale above 100 is the "@<step>" file of the largest step of 25
+// that exists, else the plain file.
+TEST_F(FerrowinWindow, SplashPictureFollowsTheScale) {
+  CSampleInstall install(m_temp / "inst");
+  auto writePicture = [&](const std::string& name, int width) {
+    QImage(width, 10, QImage::Format_RGB32).save(QString::fromStdString((install / name).string()), "BMP");
+  };
+  writePicture("splash.bmp", 100);
+  writePicture("splash@125.bmp", 125);
+  writePicture("splash@200.bmp", 200);
+  COpFile config;
+  ASSERT_TRUE(config.ReadLiveUpdateCfgIni(install.Folder().wstring() + L"\\config\\liveupdatecfg.ini"));
+  struct Case {
+    int scale;
+    int width;  // of the picture loaded
+    int used;
+  };
+  for (const Case& c : {Case{100, 100, 100}, Case{120, 100, 100}, Case{150, 125, 125}, Case{190, 125, 125},
+                        Case{200, 200, 200}, Case{250, 200, 200}}) {
+    SCOPED_TRACE(c.scale);
+    CBitmap bitmap;
+    int used = 100;
+    ASSERT_TRUE(config.LoadSplashPicture(install.Folder().wstring() + L"\\", bitmap, c.scale, used));
+    EXPECT_EQ(bitmap.GetSize().cx, c.width);
+    EXPECT_EQ(used, c.used);
+  }
+  fs::remove(install / "splash.bmp");
+  CBitmap kept;
+  kept.LoadBitmap(IDB_SPLASH);
+  int used = 100;
+  EXPECT_FALSE(config.LoadSplashPicture(install.Folder().wstring(), kept, 100, used));
+  EXPECT_EQ(kept.GetSize().cx, 510);  // unchanged on failure
 }
 
 TEST_F(FerrowinWindow, TipWindowCountsDownAndClosesItself) {

@@ -33,7 +33,7 @@ TEST(StagingProgress, ThreePackagesStartAt0_33_66AndEndAt100)
   static int argc = 1;
   static char name[] = "staging_tests";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
+  QApplication app(argc, argv);
   const std::wstring cls = L"StagingProgress" + std::to_wstring(getpid());
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;

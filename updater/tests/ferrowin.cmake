@@ -8,13 +8,13 @@ set_target_properties(ferrowin_sample_client PROPERTIES RUNTIME_OUTPUT_DIRECTORY
 add_library(ferrowin_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/FerrowinFixture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TempDir.cpp)
 target_include_directories(ferrowin_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(ferrowin_test_support PUBLIC testbed_process)
+target_link_libraries(ferrowin_test_support PUBLIC updater_core testbed_process)
 target_compile_definitions(ferrowin_test_support PUBLIC
   SUITE_BIN_DIR="${SUITE_BIN_DIR}"
   FERROWIN_SAMPLE_CLIENT="$<TARGET_FILE:ferrowin_sample_client>")
 
 suite_add_gtest(ferrowin_tests PREFIX ferrowin
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FerrowinProgramTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FerrowinWindowTest.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/FerrowinNamesTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/FerrowinNamesTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FerrowinClientProcessTest.cpp
   LIBS ferrowin_app ferrowin_test_support)
 add_dependencies(ferrowin_tests ferrowin ferrowin_sample_client)

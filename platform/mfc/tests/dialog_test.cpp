@@ -137,3 +137,44 @@ TEST(Dialogs, ControlsComeFromTheTemplateAndBindToClasses) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> g_walk;
+
+template <class Base>
+class CRecordsPreTranslate : public Base {
+ public:
+  template <class... Args>
+  explicit CRecordsPreTranslate(const char* name, Args... args) : Base(args...), m_name(name) {}
+  BOOL PreTranslateMessage(MSG* msg) override {
+    g_walk.push_back(m_name);
+    return msg->message == WM_APP + 77 && m_name == "main";  // only the main window consumes it
+  }
+  std::string m_name;
+};
+
+TEST(Dialogs, PreTranslationWalksTheTargetItsParentsThenTheMainWindow) {
+  CWinApp app;
+  CRecordsPreTranslate<CDialog> mainDlg("main", 200u, nullptr);
+  ASSERT_TRUE(mainDlg.Create(200));
+  app.m_pMainWnd = &mainDlg;
+  CRecordsPreTranslate<CDialog> dialog("dialog", 200u, nullptr);
+  ASSERT_TRUE(dialog.Create(200));
+  CRecordsPreTranslate<CStatic> control("control");
+  ASSERT_TRUE(control.SubclassDlgItem(1002, &dialog));
+
+  MSG msg{control.m_hWnd, WM_APP + 76, 0, 0, 0, {0, 0}};
+  EXPECT_FALSE(AfxPreTranslateMessage(&msg));
+  EXPECT_EQ(g_walk, (std::vector<std::string>{"control", "dialog", "main"}));
+  g_walk.clear();
+  msg.message = WM_APP + 77;
+  EXPECT_TRUE(AfxPreTranslateMessage(&msg));
+  g_walk.clear();
+  msg.hwnd = mainDlg.m_hWnd;  // the main window is asked once, not twice
+  AfxPreTranslateMessage(&msg);
+  EXPECT_EQ(g_walk, std::vector<std::string>{"main"});
+  app.m_pMainWnd = nullptr;
+}
+
+}  // namespace

@@ -2,7 +2,10 @@
 // owner-drawn buttons, regions, and GDI+ drawing with a colour key, checked on grabbed pixels.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QWidget>
 
@@ -172,6 +175,39 @@ TEST(Painting, ARoundRegionCutsTheCornersOfAWindow) {
   EXPECT_FALSE(mask.contains(QPoint(0, 0)));
   EXPECT_TRUE(mask.contains(QPoint(rc.Width() / 2, rc.Height() / 2)));
   dlg.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Bitmaps, FromFilesWithWindowsPathsAndFromResources) {
+  QString folder = QString::fromStdString(::testing::TempDir()) + QString("mfc-bitmaps-%1").arg(getpid());
+  ASSERT_TRUE(QDir().mkpath(folder + "/res/LiveUpdate"));
+  QImage picture(6, 4, QImage::Format_RGB32);
+  picture.fill(QColor(12, 34, 56));
+  ASSERT_TRUE(picture.save(folder + "/res/LiveUpdate/splash_file.bmp"));
+
+  // A Windows path: backslashes, and a folder named in another letter case.
+  std::wstring windowsPath = folder.toStdWString() + L"\\res\\liveupdate\\splash_file.bmp";
+  auto* fromFile = static_cast<HBITMAP>(LoadImageW(nullptr, windowsPath.c_str(), IMAGE_BITMAP, 0, 0,
+                                                   LR_LOADFROMFILE | LR_CREATEDIBSECTION | LR_DEFAULTSIZE));
+  ASSERT_TRUE(fromFile);
+  CBitmap file;
+  file.Attach(fromFile);
+  BITMAP info{};
+  ASSERT_TRUE(file.GetBitmap(&info));
+  EXPECT_EQ(info.bmWidth, 6);
+  EXPECT_EQ(info.bmHeight, 4);
+
+  AfxRegisterBitmapResource(129, windowsPath.c_str());
+  CBitmap resource;
+  ASSERT_TRUE(resource.LoadBitmap(129));
+  EXPECT_EQ(resource.Handle()->image.pixelColor(1, 1), QColor(12, 34, 56));
+  CBitmap missing;
+  EXPECT_FALSE(missing.LoadBitmap(4242));
+  EXPECT_EQ(LoadImageW(nullptr, L"C:\\no\\such.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+  QDir(folder).removeRecursively();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -284,11 +285,16 @@ HWND HandleFromWidget(const QWidget* widget) {
 
 struct HDC__ {
   QPainter* painter;
+  unsigned long long serial;
 };
 
 namespace win32 {
 
-HDC MakeDeviceContext(QPainter* painter) { return new HDC__{painter}; }
+HDC MakeDeviceContext(QPainter* painter) {
+  static std::atomic<unsigned long long> s_serial{0};
+  return new HDC__{painter, ++s_serial};
+}
+unsigned long long DeviceContextSerial(HDC dc) { return dc ? dc->serial : 0; }
 QPainter* PainterFromDC(HDC dc) { return dc ? dc->painter : nullptr; }
 void SetDeviceContextPainter(HDC dc, QPainter* painter) {
   if (dc) dc->painter = painter;

@@ -55,6 +55,8 @@ WindowCreateHook SetThreadWindowCreateHook(WindowCreateHook hook);
 HDC MakeDeviceContext(QPainter* painter);
 QPainter* PainterFromDC(HDC dc);
 void SetDeviceContextPainter(HDC dc, QPainter* painter);
+// A number unique to each context made, so wrappers kept by handle can tell a reused address.
+unsigned long long DeviceContextSerial(HDC dc);
 void ReleaseDeviceContext(HDC dc);
 
 }  // namespace win32

@@ -161,6 +161,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     widget->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
     if (!(style & WS_CHILD)) widget->setWindowTitle(QString::fromStdWString(entry->title));
     if (!entry->enabled) widget->setEnabled(false);
+    // Qt shows a child with its parent unless it was hidden on purpose; a window without
+    // WS_VISIBLE stays hidden until ShowWindow.
+    widget->hide();
     entry->widget = widget;
   }
   Registry().Add(entry);

@@ -70,6 +70,9 @@ TEST(Windows, DisablingAFrameLeavesTheDialogItOwnsEnabled) {
   EXPECT_TRUE(win32::WidgetFromHandle(dialog)->isEnabled());
   EXPECT_TRUE(IsWindowEnabled(button));  // its own flag; input still stops at the frame
   EXPECT_TRUE(EnableWindow(frame, TRUE));
+  HWND hiddenChild = CreateWindowExW(0, L"Static", L"", WS_CHILD, 0, 0, 5, 5, frame, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(IsWindowVisible(button));
+  EXPECT_FALSE(IsWindowVisible(hiddenChild));  // no WS_VISIBLE: stays hidden in a shown parent
   EXPECT_TRUE(IsWindowEnabled(frame));
   DestroyWindow(frame);  // takes the owned dialog and the child with it
   EXPECT_FALSE(IsWindow(dialog));
