@@ -190,6 +190,11 @@ bool COpFile::GetNeedPackFiles(const std::wstring& listPath, const std::wstring&
   }
 
   const std::vector<PackInfo>& listed = header.packs;
+  // A list without packages offers nothing to install, not even a full package.
+  if (listed.empty()) {
+    LogError(kNeedWhere, L"升级列表中没有升级包");
+    return false;
+  }
   size_t baseIndex = 0;
   for (size_t i = 1; i < listed.size() && baseIndex == 0; ++i)
     if (listed[i].name == base) baseIndex = i;
