@@ -407,7 +407,8 @@ TEST_F(UpdateE2e, SilentBesideTheClientDownloadsAndTheNextStartInstalls) {
                    {"/parentpid:" + std::to_string(client.Pid()) + ";/parentexename:orbapp.exe;"}, env);
   const std::string told = "message " + std::to_string(client.Pid()) + " " + std::to_string(kDownFinishMessage) + " 1 0";
   ASSERT_TRUE(WaitFor([&] { return Contains(Events(install), told); }, std::chrono::seconds(120))) << Events(install);
-  EXPECT_EQ(Flag(install), 1);
+  // The client hears of the download just before the pass records it.
+  EXPECT_TRUE(WaitFor([&] { return Flag(install) == 1; }));
   EXPECT_EQ(InstalledId(install), "1");
   EXPECT_TRUE(updater.Running());
 
