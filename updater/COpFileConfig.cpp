@@ -7,19 +7,12 @@
 #include "COpFile.h"
 #include "LogFile.h"
 #include "PathUtil.h"
+#include "TextUtil.h"
 #include "UpdateMessages.h"
 
 namespace {
 
 bool FileExists(const std::wstring& path) { return PathFileExistsW(path.c_str()) != FALSE; }
-
-std::wstring Trimmed(const std::wstring& text) {
-  size_t first = 0;
-  while (first < text.size() && std::iswspace(text[first])) ++first;
-  size_t last = text.size();
-  while (last > first && std::iswspace(text[last - 1])) --last;
-  return text.substr(first, last - first);
-}
 
 }  // namespace
 
@@ -108,7 +101,7 @@ void COpFile::ReadGrayScaleFlag(const std::wstring& xmlPath) {
   if (!item) return;
   std::wstring text = win32::Utf8ToWide(item.text().get());
   for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
-  m_bGrayScaleUser = Trimmed(text) == L"true";
+  m_bGrayScaleUser = TrimBlanks(text) == L"true";
 }
 
 UpgradeRequestParams COpFile::CollectUrlParams() {

@@ -1,24 +1,16 @@
 // COpFile: the client file list check (orb7_filelist.lst), which tells a damaged installation.
 #include <cstdio>
 #include <cstring>
-#include <cwctype>
 #include <vector>
 
 #include "COpFile.h"
 #include "LogFile.h"
+#include "TextUtil.h"
 
 namespace {
 
 // A line of the list holds at most this many bytes; a longer one reads as several lines.
 constexpr int kMaxLineBytes = 1022;
-
-std::wstring Trimmed(const std::wstring& text) {
-  size_t first = 0;
-  while (first < text.size() && std::iswspace(text[first])) ++first;
-  size_t last = text.size();
-  while (last > first && std::iswspace(text[last - 1])) --last;
-  return text.substr(first, last - first);
-}
 
 bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
   size_t length = std::wcslen(prefix);
@@ -58,7 +50,7 @@ bool COpFile::IsNeedRepair(const std::wstring& installDir) {
     // A list saved by an editor may open with a UTF-8 byte-order mark.
     if (first && std::strncmp(start, "\xEF\xBB\xBF", 3) == 0) start += 3;
     first = false;
-    std::wstring path = Trimmed(win32::Utf8ToWide(start));
+    std::wstring path = TrimBlanks(win32::Utf8ToWide(start));
     if (!IsPassedOver(path)) paths.push_back(path);
   }
   std::fclose(file);

@@ -15,15 +15,6 @@ std::wstring TrimRight(std::wstring text)
   return text;
 }
 
-std::wstring Trim(std::wstring text)
-{
-  text = TrimRight(text);
-  size_t start = 0;
-  while (start < text.size() && std::iswspace(text[start]))
-    ++start;
-  return text.substr(start);
-}
-
 }  // namespace
 
 std::string FormatRcdLine(bool existed, const std::wstring& path)
@@ -84,5 +75,5 @@ bool IsRcdComplete(const std::wstring& recordPath)
   const size_t newline = text.find('\n');
   if (newline != std::string::npos)
     text.resize(newline + 1);
-  return Trim(AnsiToWide(text.c_str())) == L"end|";
+  return TrimBlanks(AnsiToWide(text.c_str())) == L"end|";
 }

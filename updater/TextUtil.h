@@ -16,5 +16,7 @@ std::string WideToAnsiDup(const wchar_t* wide);
 // A new random GUID as "XXXXXXXX-XXXX-xxxx-XXXX-XXXXXXXXXXXX" (36 characters, no braces),
 // or empty text when the system cannot create one. Each call returns its own text.
 std::wstring NewGuidString();
+// The text without the white space at its ends.
+std::wstring TrimBlanks(const std::wstring& text);
 // Reads the whole file into out; on any error out is left as it was.
 void ReadFileToString(const std::wstring& path, std::string& out);
