@@ -5,14 +5,13 @@
 
 #include "BasePackageId.h"
 #include "COpFile.h"
+#include "FileSystemUtil.h"
 #include "LogFile.h"
 #include "PathUtil.h"
 #include "TextUtil.h"
 #include "UpdateMessages.h"
 
 namespace {
-
-bool FileExists(const std::wstring& path) { return PathFileExistsW(path.c_str()) != FALSE; }
 
 }  // namespace
 
@@ -53,7 +52,7 @@ bool COpFile::Init(const std::wstring& installDir, HWND progressWnd, const std::
 
 bool COpFile::ReadLiveUpdateCfgIni(const std::wstring& iniPath) {
   const char* where = "COpFile::ReadLiveUpdateCfgIni";
-  if (!FileExists(iniPath)) {
+  if (!PathExists(iniPath)) {
     LogError(where, L"liveupdatecfg.ini文件缺失");
     return false;
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "COpFile.h"
+#include "FileSystemUtil.h"
 #include "LogFile.h"
 #include "TextUtil.h"
 
@@ -28,8 +29,6 @@ bool IsPassedOver(const std::wstring& line) {
   return StartsWithNoCase(line, L"KwTrade\\") || StartsWithNoCase(line, L"Data\\") || EndsWithNoCase(line, L".dat") ||
          line.empty();
 }
-
-bool FileExists(const std::wstring& path) { return PathFileExistsW(path.c_str()) != FALSE; }
 
 }  // namespace
 
@@ -58,7 +57,7 @@ bool COpFile::IsNeedRepair(const std::wstring& installDir) {
   // Listed paths are relative to the folder that holds the list: the installation folder.
   for (const std::wstring& path : paths) {
     std::wstring full = installDir + L"\\" + path;
-    if (!FileExists(full)) {
+    if (!PathExists(full)) {
       LogError(where, L"客户端缺少文件:" + full);
       return true;
     }

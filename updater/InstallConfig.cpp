@@ -3,12 +3,11 @@
 #include <cwchar>
 #include <vector>
 
+#include "FileSystemUtil.h"
 #include "LogFile.h"
 #include "platform/win32.h"
 
 namespace {
-
-bool FileExists(const std::wstring& path) { return PathFileExistsW(path.c_str()) != FALSE; }
 
 }  // namespace
 
@@ -25,7 +24,7 @@ std::wstring ReadLiveUpdateCfgValue(const std::wstring& iniPath, const std::wstr
 
 std::wstring GetLastUser(const std::wstring& folder) {
   std::wstring path = folder + L"\\config\\user\\lastuser.ini";
-  if (!FileExists(path)) {
+  if (!PathExists(path)) {
     LogError("GetLastUser", L"lastuser.ini文件缺失");
     return std::wstring();
   }
@@ -34,7 +33,7 @@ std::wstring GetLastUser(const std::wstring& folder) {
 
 std::wstring GetInstallid(const std::wstring& folder) {
   std::wstring path = folder + L"\\USEROWNERID.ini";
-  if (!FileExists(path)) {
+  if (!PathExists(path)) {
     LogError("GetInstallid", L"USEROWNERID.ini文件缺失");
     return std::wstring();
   }

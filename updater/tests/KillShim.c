@@ -62,16 +62,19 @@ static int Writes(int flags)
   return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0;
 }
 
+/* The mode argument is there only when the call can create a file. */
+static mode_t ModeOf(int flags, va_list args)
+{
+  return (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, mode_t) : 0;
+}
+
 int open(const char* path, int flags, ...)
 {
   REAL("open", int (*)(const char*, int, ...));
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list args;
-    va_start(args, flags);
-    mode = va_arg(args, mode_t);
-    va_end(args);
-  }
+  va_list args;
+  va_start(args, flags);
+  mode_t mode = ModeOf(flags, args);
+  va_end(args);
   if (Writes(flags))
     Step();
   return real(path, flags, mode);
@@ -80,13 +83,10 @@ int open(const char* path, int flags, ...)
 int open64(const char* path, int flags, ...)
 {
   REAL("open64", int (*)(const char*, int, ...));
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list args;
-    va_start(args, flags);
-    mode = va_arg(args, mode_t);
-    va_end(args);
-  }
+  va_list args;
+  va_start(args, flags);
+  mode_t mode = ModeOf(flags, args);
+  va_end(args);
   if (Writes(flags))
     Step();
   return real(path, flags, mode);
@@ -95,13 +95,10 @@ int open64(const char* path, int flags, ...)
 int openat(int dir, const char* path, int flags, ...)
 {
   REAL("openat", int (*)(int, const char*, int, ...));
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list args;
-    va_start(args, flags);
-    mode = va_arg(args, mode_t);
-    va_end(args);
-  }
+  va_list args;
+  va_start(args, flags);
+  mode_t mode = ModeOf(flags, args);
+  va_end(args);
   if (Writes(flags))
     Step();
   return real(dir, path, flags, mode);
