@@ -8,6 +8,8 @@
 
 #include <json/json.h>
 
+#include "CReportQuery.h"
+
 namespace testbed {
 
 namespace {
@@ -18,14 +20,25 @@ bool PathMatches(const std::string& pattern, const std::string& path) {
   return pattern == path;
 }
 
+// A test writes the text as it reads it in the request log or as the client meant it:
+// "INTERVAL_TYPE%3D%2201%22" and "INTERVAL_TYPE=\"01\"" both find a trend request.
+bool QueryMatches(const std::string& wanted, const std::string& rawQuery) {
+  if (wanted.empty()) return true;
+  return rawQuery.find(wanted) != std::string::npos ||
+         PercentDecode(rawQuery).find(wanted) != std::string::npos;
+}
+
 }  // namespace
 
-std::optional<ScriptRule> CScriptBook::Take(const std::string& requestPath) {
+std::optional<ScriptRule> CScriptBook::Take(const std::string& requestPath,
+                                            const std::string& rawQuery) {
   if (m_path.empty()) return std::nullopt;
   std::lock_guard<std::mutex> guard(m_lock);
   ReloadIfChanged();
   for (ScriptRule& rule : m_rules) {
-    if (rule.times == 0 || !PathMatches(rule.path, requestPath)) continue;
+    if (rule.times == 0 || !PathMatches(rule.path, requestPath) ||
+        !QueryMatches(rule.query, rawQuery))
+      continue;
     if (rule.times > 0) --rule.times;
     return rule;
   }
@@ -64,6 +77,7 @@ std::vector<ScriptRule> CScriptBook::Parse(const std::string& text) {
     if (!item.isObject()) continue;
     ScriptRule rule;
     rule.path = item.get("path", "").asString();
+    rule.query = item.get("query", "").asString();
     rule.times = item.get("times", -1).asInt64();
     rule.status = item.get("status", 0).asInt();
     rule.body = item.get("body", "").asString();

@@ -6,10 +6,12 @@
 //     {"path": "/packs/*", "rate": 65536, "cut_after": 4096, "no_ranges": true},
 //     {"path": "/old", "status": 302, "location": "/new"},
 //     {"path": "/stuck.bin", "stall_after": 1000, "delay_ms": 100},
-//     {"path": "/odd.bin", "headers": {"accept-ranges": "BYTES"}}
+//     {"path": "/odd.bin", "headers": {"accept-ranges": "BYTES"}},
+//     {"path": "/securities/api/data/v1/get", "query": "reportName=PRT_STOCK_HOT_PK", "status": 500}
 //   ]}
 //
-// A path ending in "*" matches by prefix. The first rule that matches a request and has
+// A path ending in "*" matches by prefix. A rule with a "query" applies only to requests
+// whose query, as logged or percent-decoded, contains that text. The first rule that matches a request and has
 // not used up its "times" (unlimited when absent) applies; so "times": N with a failure
 // status gives N failures and then the normal answer. The file is read again whenever its
 // modification time or size changes, which also resets the counters.
@@ -26,6 +28,7 @@ namespace testbed {
 
 struct ScriptRule {
   std::string path;
+  std::string query;           // text the request's query must contain; empty: any query
   int64_t times = -1;          // applications left; -1 unlimited
   int status = 0;              // 0: serve normally
   std::string body;            // body of a scripted status
@@ -43,8 +46,8 @@ class CScriptBook {
  public:
   explicit CScriptBook(std::string path) : m_path(std::move(path)) {}
 
-  // The rule for this request path (its use is counted), or nothing.
-  std::optional<ScriptRule> Take(const std::string& requestPath);
+  // The rule for this request path and raw query (its use is counted), or nothing.
+  std::optional<ScriptRule> Take(const std::string& requestPath, const std::string& rawQuery = {});
 
  private:
   void ReloadIfChanged();

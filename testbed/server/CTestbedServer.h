@@ -1,5 +1,6 @@
 // The testbed server: files of a data folder over HTTP or HTTPS on 127.0.0.1, the routes
-// of the update service and the package server, scripted misbehaviour and a request log.
+// of the update service and the package server, the data-centre report API and the quote
+// feed, scripted misbehaviour and a request log.
 #pragma once
 
 #include <atomic>
@@ -9,6 +10,8 @@
 #include <httplib.h>
 
 #include "CFileResponder.h"
+#include "CQuoteFeed.h"
+#include "CReportApi.h"
 #include "CRequestLog.h"
 #include "CScriptBook.h"
 
@@ -35,6 +38,8 @@ class CTestbedServer {
 
  private:
   void AddUpdateServiceRoutes();
+  void AddReportRoutes();
+  void AddQuoteRoutes();
   void AddFileRoutes();
   // Applies a rule's delay and scripted status; true when the rule answered the request.
   bool AnswerScripted(const ScriptRule& rule, httplib::Response& res) const;
@@ -49,6 +54,8 @@ class CTestbedServer {
   CScriptBook m_script;
   CRequestLog m_log;
   CFileResponder m_files;
+  CReportApi m_reports;
+  CQuoteFeed m_quotes;
 };
 
 }  // namespace testbed

@@ -7,7 +7,9 @@
 //   auto lines = server.LogLines();                    // one JSON object per request
 //
 // The script and the request log live in a private temporary folder of the helper, removed
-// by the destructor (LogLines still answers after Stop).
+// by the destructor (LogLines still answers after Stop). Restart stops the server and starts
+// it again on the same port with the same script and log, as a server that went down and
+// came back.
 // HTTPS: pass a certificate and key (see TestCertificates.h); Url() then says "https".
 // The destructor stops the server.
 #pragma once
@@ -81,29 +83,13 @@ class CTestbedProcess {
     if (!m_workDir.empty()) std::filesystem::remove_all(m_workDir);
     m_workDir = MakeTempDir("testbed");
     if (m_workDir.empty()) return false;
-    std::vector<std::string> args = {TESTBED_SERVER_PATH, "--data", m_dataDir, "--script",
-                                     ScriptPath(), "--log", LogPath()};
-    if (!m_certPath.empty()) args.insert(args.end(), {"--cert", m_certPath, "--key", m_keyPath});
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return false;
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    const int rc = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (rc != 0) {
-      m_pid = -1;
-      close(out[0]);
-      return false;
-    }
-    m_port = ReadPort(out[0]);
-    close(out[0]);
-    if (m_port <= 0) Stop();
-    return m_port > 0;
+    return Spawn(0);
+  }
+
+  bool Restart() {
+    if (m_workDir.empty() || m_port <= 0) return false;
+    Stop();
+    return Spawn(m_port);
   }
 
   void Stop() {
@@ -153,6 +139,38 @@ class CTestbedProcess {
   std::string LogPath() const { return m_workDir + "/requests.log"; }
 
  private:
+  // Serves on the port (0: an ephemeral one) and reads the port bound.
+  bool Spawn(int port) {
+    std::vector<std::string> args = {TESTBED_SERVER_PATH, "--data", m_dataDir, "--script",
+                                     ScriptPath(), "--log", LogPath(), "--port",
+                                     std::to_string(port)};
+    if (!m_certPath.empty()) args.insert(args.end(), {"--cert", m_certPath, "--key", m_keyPath});
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return false;
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    const int rc = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (rc != 0) {
+      m_pid = -1;
+      close(out[0]);
+      return false;
+    }
+    const int bound = ReadPort(out[0]);
+    close(out[0]);
+    if (bound <= 0) {
+      Stop();
+      return false;
+    }
+    m_port = bound;
+    return true;
+  }
+
   static int ReadPort(int fd) {
     std::string line;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
