@@ -35,8 +35,9 @@ class CStreamReader {
   }
 
   bool WaitForHeaders() {
-    return WaitUntil([this] { return m_headers.find("\r\n\r\n") != std::string::npos || m_ended; }) &&
-           !m_ended;
+    WaitUntil([this] { return m_headers.find("\r\n\r\n") != std::string::npos || m_ended; });
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_headers.find("\r\n\r\n") != std::string::npos && !m_ended;
   }
   // The first n lines, or fewer when the deadline passed first.
   std::vector<std::string> WaitForLines(size_t n) {
