@@ -1,11 +1,16 @@
 // Broadcasts per second through CKWBroadcastManager to 1, 10 and 100 receivers, each with a
 // freshly made payload as QLinkCore's broadcastMsg makes it, against a Qt signal with a direct
-// connection to the same receivers. Prints both rates and their ratio (bus / Qt).
+// connection to the same receivers. Prints both rates and how many times longer a broadcast
+// takes than the signal (bus time / Qt time; above 1: the bus is slower).
+//
+// qshellkit_broadcast_bench [messages]: messages per run to one receiver (default 2000000);
+// fewer suit a profiler.
 #include <QObject>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -47,23 +52,25 @@ class BenchSender : public QObject {
 
 BROADCAST_DATA Payload(long long i) { return BROADCAST_DATA(new IBroadcastLParam(i)); }
 
-// Best rate of several runs, in messages per second.
+// Messages per second of one run.
 template <typename Send>
 double Rate(long long messages, Send send) {
-  double best = 0;
-  for (int run = 0; run < kRepeats; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    for (long long i = 0; i < messages; ++i) send(i);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::max(best, messages / took.count());
-  }
-  return best;
+  const auto start = std::chrono::steady_clock::now();
+  for (long long i = 0; i < messages; ++i) send(i);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return messages / took.count();
 }
 
 }  // namespace
 
-int main() {
-  std::printf("%10s %18s %18s %12s\n", "receivers", "bus msgs/s", "Qt signal msgs/s", "bus / Qt");
+int main(int argc, char** argv) {
+  // Each receiver count gets the same number of receiver calls per run.
+  const long long total = argc > 1 ? std::strtoll(argv[1], nullptr, 10) : 2000000;
+  if (total < 100) {
+    std::fprintf(stderr, "usage: qshellkit_broadcast_bench [messages, at least 100]\n");
+    return 2;
+  }
+  std::printf("%10s %18s %18s %12s\n", "receivers", "bus msgs/s", "Qt signal msgs/s", "bus/Qt time");
   int type = kType;
   for (int count : {1, 10, 100}) {
     ++type;  // a type of its own for each receiver count
@@ -75,11 +82,16 @@ int main() {
       QObject::connect(&sender, &BenchSender::message, receivers.back().get(), &BenchReceiver::onMessage,
                        Qt::DirectConnection);
     }
-    const long long messages = 2000000 / count;
+    const long long messages = total / count;
     CKWBroadcastManager& bus = CKWBroadcastManager::getInstance();
-    const double busRate = Rate(messages, [&](long long i) { bus.broadcastMsg(type, Payload(i)); });
-    const double qtRate = Rate(messages, [&](long long i) { emit sender.message(type, Payload(i)); });
-    std::printf("%10d %18.0f %18.0f %12.3f\n", count, busRate, qtRate, busRate / qtRate);
+    // Best of several runs each, the two sides taking turns so that both meet the same load.
+    double busRate = 0;
+    double qtRate = 0;
+    for (int run = 0; run < kRepeats; ++run) {
+      busRate = std::max(busRate, Rate(messages, [&](long long i) { bus.broadcastMsg(type, Payload(i)); }));
+      qtRate = std::max(qtRate, Rate(messages, [&](long long i) { emit sender.message(type, Payload(i)); }));
+    }
+    std::printf("%10d %18.0f %18.0f %12.3f\n", count, busRate, qtRate, qtRate / busRate);
 
     long long expected = 0;
     for (long long i = 0; i < messages; ++i) expected += i + type;

@@ -1,5 +1,7 @@
 #include "qshellkit/IBroadcastClass.h"
 
+#include <utility>
+
 #include "qshellkit/CKWBroadcastManager.h"
 
 std::atomic<unsigned int> IBroadcastClass::nextId{0};
@@ -15,7 +17,8 @@ IBroadcastClass::~IBroadcastClass() {
   CKWBroadcastManager::getInstance().removeBroadCastDelegate(this, m_broadTypes);
 }
 
-bool IBroadcastClass::delegateBroadcast(int type, BROADCAST_DATA data) { return recvBroadcast(type, data); }
+// The payload is handed on, not copied: one reference per receiver call is enough.
+bool IBroadcastClass::delegateBroadcast(int type, BROADCAST_DATA data) { return recvBroadcast(type, std::move(data)); }
 
 bool IBroadcastClass::recvBroadcast(int, BROADCAST_DATA) { return true; }
 

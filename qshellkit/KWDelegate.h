@@ -129,7 +129,10 @@ class delegate<R(Args...), Extra> : public local::ICallback<R(Args...)>, public 
   // An empty delegate calls nothing and returns R{} (false for the bool signatures).
   R invoke(Args... args) override {
     if (!m_head) return R{};
-    return invokeFrom(m_head, args...);
+    if (m_head->next) invokeRest(m_head->next, args...);
+    // The head runs last, so it takes this call's own copy of the arguments: one copy per
+    // callback, not one more for the delegate.
+    return m_head->callback->invoke(std::forward<Args>(args)...);
   }
 
   bool equals(const Callback& other) const override {
@@ -152,10 +155,10 @@ class delegate<R(Args...), Extra> : public local::ICallback<R(Args...)>, public 
   };
 
   // The rest of the list first, the node's own callback last: the tail (first added) runs
-  // first and the head gives the result. Each callback gets its own copy of the arguments.
-  static R invokeFrom(Node* node, Args&... args) {
-    if (node->next) invokeFrom(node->next, args...);
-    return node->callback->invoke(args...);
+  // first. Each callback gets its own copy of the arguments; the results are dropped.
+  static void invokeRest(Node* node, Args&... args) {
+    if (node->next) invokeRest(node->next, args...);
+    node->callback->invoke(args...);
   }
 
   Node* cloneList() const {

@@ -77,6 +77,27 @@ TEST(Delegate, CallsFirstAddedFirstAndReturnsTheLastAddedResult) {
   }
 }
 
+// The last callback may take the delegate's own copy of a shared argument, but no earlier one
+// may take what a later one still needs, and no reference outlives the call.
+TEST(Delegate, EveryCallbackReceivesASharedArgumentAndNoneKeepsIt) {
+  using Shared = std::shared_ptr<int>;
+  struct Reader {
+    std::vector<int> seen;  // the value, or -1 for an empty pointer
+    bool read(Shared value) {
+      seen.push_back(value ? *value : -1);
+      return true;
+    }
+  };
+  Reader a, b, c;
+  KWDelegate::delegate<bool(Shared)> d;
+  for (Reader* r : {&a, &b, &c}) d.add(new KWDelegate::local::MemberCallback<Reader, bool(Shared)>(r, &Reader::read));
+  const Shared payload = std::make_shared<int>(7);
+  EXPECT_TRUE(d.invoke(payload));
+  EXPECT_TRUE(d.invoke(payload));
+  for (Reader* r : {&a, &b, &c}) EXPECT_EQ(r->seen, (std::vector<int>{7, 7}));
+  EXPECT_EQ(payload.use_count(), 1);
+}
+
 TEST(Delegate, VirtualMemberRunsTheMostDerivedOverride) {
   std::vector<std::string> log;
   Derived derived("base", &log, true);
