@@ -101,6 +101,12 @@ ProbeRun CSkinInstallation::run(const Script& script, const QStringList& environ
   env.insert("QT_QPA_PLATFORM", "offscreen");
   for (const QString& entry : environment) env.insert(entry.section('=', 0, 0), entry.section('=', 1));
 
+  // A runtime folder of the probe's own keeps Qt from warning about a missing one.
+  const QString runtime = m_root.path() + "/runtime";
+  QDir().mkpath(runtime);
+  QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  env.insert("XDG_RUNTIME_DIR", runtime);
+
   QProcess process;
   process.setProcessEnvironment(env);
   QString program = m_app + "/skin-probe";

@@ -116,7 +116,7 @@ class Probe {
     for (QWidget* child : std::initializer_list<QWidget*>{title, secondary, button, check, close})
       layout->addWidget(child);
     root.setStyleSheet(p.getStyleSheet(qss));
-    root.resize(240, 150);
+    root.resize(240, 170);
     const QImage shot = root.grab().toImage();
     if (!png.isEmpty() && !shot.save(png)) return "cannot save " + png;
     return QString("#%1").arg(shot.pixel(2, 2), 8, 16, QChar('0'));
