@@ -178,8 +178,8 @@ int parent(int argc, char** argv) {
     plain.push_back(file);
   }
   const double p = median(withPalette), q = median(plain);
-  std::printf("Qss files: %d, rounds: %d (a fresh process each)\n", int(QDir(install + "/Qss").entryList({"*.qss"}).size()),
-              rounds);
+  std::printf("Qss files: %d, rounds: %d (a fresh process each)\n",
+              int(QDir(install + "/Qss").entryList({"*.qss"}).size()), rounds);
   std::printf("%-44s %10.0f us\n", "palette + getStyleSheet + setStyleSheet", p);
   std::printf("%-44s %10.0f us\n", "QFile finished text + setStyleSheet", q);
   std::printf("%-44s %10.2f (aim <= 2)\n", "ratio", p / q);

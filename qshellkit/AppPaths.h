@@ -43,8 +43,8 @@ QSHELLKIT_EXPORT QString getDefaultFolderPath(KW_APP_FOLDER_PATH_TYPE type);
 // folder[/subFolder]/fileName in the folder of `type`, which is created when missing. In
 // directory mode the sub folder is created too and the file need not exist; otherwise the
 // path is given only when the file exists. An empty file name gives an empty string.
-QSHELLKIT_EXPORT QString getStorageFilePath(KW_APP_FOLDER_PATH_TYPE type, const QString& subFolder, const QString& fileName,
-                                            bool directoryMode);
+QSHELLKIT_EXPORT QString getStorageFilePath(KW_APP_FOLDER_PATH_TYPE type, const QString& subFolder,
+                                            const QString& fileName, bool directoryMode);
 // APP/CFG[/subFolder]/fileName when that file exists (nothing is created); APP/CFG/ for two
 // empty arguments.
 QSHELLKIT_EXPORT QString getBaseConfigFilePath(const QString& subFolder, const QString& fileName);

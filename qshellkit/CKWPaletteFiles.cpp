@@ -30,7 +30,9 @@ QString paletteFileName(CLIENT_SKIN_COLOR style) {
   }
 }
 
-QString fontFileName(KW_APP_FONT_TYPE type) { return type == KW_APP_FONT_ST ? "palette_font_st.xml" : "palette_font.xml"; }
+QString fontFileName(KW_APP_FONT_TYPE type) {
+  return type == KW_APP_FONT_ST ? "palette_font_st.xml" : "palette_font.xml";
+}
 
 // Every `tag` element below the element that `path` reaches from the root, step by step through
 // the first child element of each name; none when a step finds nothing.

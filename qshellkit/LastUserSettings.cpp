@@ -57,7 +57,8 @@ void writeLastUserValue(const QString& key, const QString& value) {
   settings.setIniCodec("UTF-8");
   settings.setValue("/config/" + key, value);
   settings.sync();
-  if (settings.status() != QSettings::NoError) qWarning("cannot write %s to %s", qUtf8Printable(key), qUtf8Printable(path));
+  if (settings.status() != QSettings::NoError)
+    qWarning("cannot write %s to %s", qUtf8Printable(key), qUtf8Printable(path));
 }
 
 QString getLastSaveUserName() {

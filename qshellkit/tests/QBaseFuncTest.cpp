@@ -22,7 +22,9 @@ TEST(QBaseFunc, Md5IsTheLowerCaseHexDigestOfTheUtf8Bytes) {
 TEST(QBaseFunc, FontsPreferFullHintingOnlyAboveAScaleOfOne) {
   CSkinInstallation install;
   install.writeText("config/palette.xml", "<P/>");
-  install.writeText("config/palette_font.xml", R"(<P><QZPALETTE><Q_FONTS><FONT NAME="f" FAMILY="WenQuanYi Micro Hei" SIZE="12" TYPE="px"/></Q_FONTS>
+  install.writeText(
+      "config/palette_font.xml",
+      R"(<P><QZPALETTE><Q_FONTS><FONT NAME="f" FAMILY="WenQuanYi Micro Hei" SIZE="12" TYPE="px"/></Q_FONTS>
 <APP_MAP><Q_APP_FONT><FONT KEY="k" VALUE="f"/></Q_APP_FONT></APP_MAP></QZPALETTE></P>)");
   const QString font = "WenQuanYi Micro Hei|12px|weight=50|italic=0|underline=0|hinting=";
   for (const auto& [dpi, hinting] : std::vector<std::pair<QString, QString>>{{"96", "0"}, {"97", "1"}, {"144", "1"}}) {

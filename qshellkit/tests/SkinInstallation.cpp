@@ -112,8 +112,8 @@ ProbeRun CSkinInstallation::run(const Script& script, const QStringList& environ
   QString program = m_app + "/skin-probe";
   QStringList arguments{scriptPath};
   if (asOtherUser && geteuid() == 0) {
-    QFile::setPermissions(m_root.path(), QFile::permissions(m_root.path()) | QFileDevice::ExeOther |
-                                             QFileDevice::ReadOther);
+    QFile::setPermissions(m_root.path(),
+                          QFile::permissions(m_root.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther);
     arguments = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--", program, scriptPath};
     program = "setpriv";
     env.remove("XDG_RUNTIME_DIR");  // the other user's runtime folder is its own
@@ -142,6 +142,7 @@ ProbeRun ExpectSteps(const CSkinInstallation& install, const std::vector<ProbeSt
   EXPECT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
   for (size_t i = 0; i < steps.size(); ++i)
-    EXPECT_EQ(run.results.value(int(i)), steps[i].expected) << "step " << i << ": " << steps[i].call.join(" | ").toStdString();
+    EXPECT_EQ(run.results.value(int(i)), steps[i].expected)
+        << "step " << i << ": " << steps[i].call.join(" | ").toStdString();
   return run;
 }

@@ -48,7 +48,6 @@ class CSkinInstallation {
   QString m_app;
 };
 
-
 // One call of a script and the result it must give.
 struct ProbeStep {
   QStringList call;

@@ -184,9 +184,9 @@ TEST(SkinLastUser, NamesThatWouldLeaveTheConfigurationFolderStayInsideIt) {
     QString folder;
   };
   const std::vector<Case> cases = {
-      {"../x", "..%2Fx"}, {"a/b", "a%2Fb"},     {"..\\y", "..%5Cy"}, {"..", "%2E%2E"},
-      {".", "%2E"},       {"a:b*?", "a%3Ab%2A%3F"}, {"tab\tx", "tab%09x"}, {"100%", "100%25"},
-      {"li. ", "li%2E%20"},  {"王 五.二", "王 五.二"}, {".hidden", ".hidden"},
+      {"../x", "..%2Fx"},   {"a/b", "a%2Fb"},         {"..\\y", "..%5Cy"},    {"..", "%2E%2E"},
+      {".", "%2E"},         {"a:b*?", "a%3Ab%2A%3F"}, {"tab\tx", "tab%09x"},  {"100%", "100%25"},
+      {"li. ", "li%2E%20"}, {"王 五.二", "王 五.二"}, {".hidden", ".hidden"},
   };
   for (const Case& c : cases) {
     CSkinInstallation install;
@@ -211,15 +211,17 @@ TEST(SkinLastUser, AReadOnlyConfigurationFolderGivesEmptyResults) {
   install.write("config/present.xml", "<x/>");
   QFile::setPermissions(install.pathOf("config"), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
                                                       QFileDevice::ReadOther | QFileDevice::ExeOther);
-  QFile::setPermissions(install.path(), QFile::permissions(install.path()) | QFileDevice::ReadOther |
-                                            QFileDevice::ExeOther);
-  CSkinInstallation::Script script = {{"setUserName", "bob"}, {"userName"},
-                                      {"userFile", "a.txt"},  {"storage", "9", "", "x", "1"},
-                                      {"storage", "1", "sub", "x", "1"}, {"storage", "1", "", "present.xml", "0"}};
+  QFile::setPermissions(install.path(),
+                        QFile::permissions(install.path()) | QFileDevice::ReadOther | QFileDevice::ExeOther);
+  CSkinInstallation::Script script = {{"setUserName", "bob"},
+                                      {"userName"},
+                                      {"userFile", "a.txt"},
+                                      {"storage", "9", "", "x", "1"},
+                                      {"storage", "1", "sub", "x", "1"},
+                                      {"storage", "1", "", "present.xml", "0"}};
   const ProbeRun run = install.run(script, {}, true);
   ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-  EXPECT_EQ(run.results,
-            (QStringList{"ok", "guest", "", "", "", "APP/config/present.xml"}));
+  EXPECT_EQ(run.results, (QStringList{"ok", "guest", "", "", "", "APP/config/present.xml"}));
   EXPECT_TRUE(run.errors.contains("APP/config/lastuser.ini")) << run.errors.toStdString();
   EXPECT_EQ(QDir(install.pathOf("config")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
             QStringList{"present.xml"});

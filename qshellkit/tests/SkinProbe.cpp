@@ -130,8 +130,16 @@ class Probe {
   using Op = std::function<QString(const QStringList&)>;
   const std::map<QString, Op> m_ops = {
       // Paths and last-user settings.
-      {"appType", [](const QStringList& f) { setAppType(eAppConfigDefine(f[1].toInt())); return QString("ok"); }},
-      {"setAppDir", [](const QStringList& f) { setApplicationDirPath(f[1]); return QString("ok"); }},
+      {"appType",
+       [](const QStringList& f) {
+         setAppType(eAppConfigDefine(f[1].toInt()));
+         return QString("ok");
+       }},
+      {"setAppDir",
+       [](const QStringList& f) {
+         setApplicationDirPath(f[1]);
+         return QString("ok");
+       }},
       {"appDir", [](const QStringList&) { return getApplicationDirPath(); }},
       {"defaultFolder", [](const QStringList& f) { return getDefaultFolderPath(kind(f[1])); }},
       {"storage", [](const QStringList& f) { return getStorageFilePath(kind(f[1]), f[2], f[3], f[4] == "1"); }},
@@ -145,11 +153,23 @@ class Probe {
       {"resourceRoot", [](const QStringList&) { return getResourcePath(); }},
       {"qrc", [](const QStringList&) { return flag(isQrcMode()); }},
       {"userName", [](const QStringList&) { return getLastSaveUserName(); }},
-      {"setUserName", [](const QStringList& f) { resetLastUsername(f[1]); return QString("ok"); }},
+      {"setUserName",
+       [](const QStringList& f) {
+         resetLastUsername(f[1]);
+         return QString("ok");
+       }},
       {"roleRight", [](const QStringList&) { return QString::number(getLastRoleRight()); }},
-      {"setRoleRight", [](const QStringList& f) { setLastRoleRight(f[1].toInt()); return QString("ok"); }},
+      {"setRoleRight",
+       [](const QStringList& f) {
+         setLastRoleRight(f[1].toInt());
+         return QString("ok");
+       }},
       {"userRight", [](const QStringList&) { return QString::number(getLastUserRight()); }},
-      {"setUserRight", [](const QStringList& f) { setLastUserRight(short(f[1].toInt())); return QString("ok"); }},
+      {"setUserRight",
+       [](const QStringList& f) {
+         setLastUserRight(short(f[1].toInt()));
+         return QString("ok");
+       }},
       {"userRightPath", [](const QStringList&) { return QString::number(getLastUserRightPath()); }},
       {"userFile", [](const QStringList& f) { return getLastUserFilePath(f[1]); }},
       // Palette statics.
@@ -163,7 +183,8 @@ class Probe {
          CKWPaletteLoad::setAppFontType(KW_APP_FONT_TYPE(f[1].toInt()));
          return QString("ok");
        }},
-      {"exists", [](const QStringList& f) { return flag(CKWPaletteLoad::instanceExists(KWAPP_PALETTE(f[1].toInt()))); }},
+      {"exists",
+       [](const QStringList& f) { return flag(CKWPaletteLoad::instanceExists(KWAPP_PALETTE(f[1].toInt()))); }},
       {"instance", [this](const QStringList& f) { return QString(palette(f[1]) ? "ok" : "null"); }},
       {"destroy",
        [](const QStringList& f) {
@@ -192,7 +213,9 @@ class Probe {
          return QString("ok");
        }},
       {"load",
-       [this](const QStringList& f) { return flag(palette(f[1])->loadConfigWithStyle(CLIENT_SKIN_COLOR(f[2].toInt()))); }},
+       [this](const QStringList& f) {
+         return flag(palette(f[1])->loadConfigWithStyle(CLIENT_SKIN_COLOR(f[2].toInt())));
+       }},
       {"changes", [this](const QStringList& f) { return QString::number(m_skinChanges[f[1].toInt()]); }},
       {"clearPre",
        [this](const QStringList& f) {

@@ -71,14 +71,16 @@ TEST(SkinShipped, EverySkinOfTheQuotesClientResolvesAndPaints) {
   for (const QString& url : urls) images.push_back({"loadImage", url});
   const ProbeRun loaded = install.run(images);
   ASSERT_EQ(loaded.results.size(), int(images.size()));
-  for (int i = 1; i < loaded.results.size(); ++i)
-    EXPECT_NE(loaded.results[i], "null") << urls[i - 1].toStdString();
+  for (int i = 1; i < loaded.results.size(); ++i) EXPECT_NE(loaded.results[i], "null") << urls[i - 1].toStdString();
 }
 
 TEST(SkinShipped, TheTradeClientsSkinResolvesWithTheSecondFontFile) {
   CSkinInstallation install;
   copySkin(install);
-  CSkinInstallation::Script script = {{"appType", "1"}, {"fontType", "2"}, {"trade", "0"}, {"qss", "0", "common.qss"},
+  CSkinInstallation::Script script = {{"appType", "1"},
+                                      {"fontType", "2"},
+                                      {"trade", "0"},
+                                      {"qss", "0", "common.qss"},
                                       {"fontText", "0", "common.font"}};
   const ProbeRun run = install.run(script);
   ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();

@@ -45,7 +45,8 @@ TEST(SkinStyleSheet, IncludesAndPlaceholders) {
       {"tight.qss", "#include\"common.qss\"A{}", "C{}A{}"},
       {"words.qss", "#INCLUDE \"common.qss\"\n#include 'common.qss'\n#include \"common.css\"\nA{}",
        "#INCLUDE \"common.qss\"\n#include 'common.qss'\n#include \"common.css\"\nA{}"},
-      {"twice.qss", "#include \"common.qss\"\n#include \"other.qss\"\n#include \"common.qss\"\nA{}", "C{}\nO{}\n\n\nA{}"},
+      {"twice.qss", "#include \"common.qss\"\n#include \"other.qss\"\n#include \"common.qss\"\nA{}",
+       "C{}\nO{}\n\n\nA{}"},
       {"identical.qss", "#include \"same.qss\"\n#include \"common.qss\"\nA{}", "C{}\n\nA{}"},
       {"order.qss", "#include \"other.qss\"\n#include \"common.qss\"\nA{}", "O{}\nC{}\n\nA{}"},
       {"outer.qss", "#include \"nested.qss\"\nB{}", "#include \"common.qss\"\nN{}\nB{}"},
@@ -57,7 +58,8 @@ TEST(SkinStyleSheet, IncludesAndPlaceholders) {
       {"runon.qss", "a{x:$color(k.c)$;y:$color(k.c);z:$color(k.c)$}", "a{x:rgba(10,20,30,255);y:}"},
       {"kinds.qss", "f{font:$font(k.f)$;image:$image(img)$;x:$COLOR(k.c)$;y:$other(k.c)$;}",
        "f{font:bold 12px WenQuanYi Micro Hei;image:url(APP/res/QMod/i.png);x:$COLOR(k.c)$;y:$other(k.c)$;}"},
-      {"included.qss", "#include \"colors2.qss\"\nb{c:$color(k.c)$}", "a{c:rgba(10,20,30,255)}\nb{c:rgba(10,20,30,255)}"},
+      {"included.qss", "#include \"colors2.qss\"\nb{c:$color(k.c)$}",
+       "a{c:rgba(10,20,30,255)}\nb{c:rgba(10,20,30,255)}"},
       {"utf8.qss", "QLabel{qproperty-text:\"行情\";}", "QLabel{qproperty-text:\"行情\";}"},
       {"crlf.qss", "A{}\r\nB{}", "A{}\nB{}"},
       {"empty.qss", "", ""},
@@ -76,7 +78,8 @@ TEST(SkinStyleSheet, IncludesAndPlaceholders) {
   const ProbeRun run = install.run(script);
   ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
   ASSERT_EQ(run.results.size(), int(script.size()));
-  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(run.results[int(i)], cases[i].expected) << cases[i].file.toStdString();
+  for (size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(run.results[int(i)], cases[i].expected) << cases[i].file.toStdString();
   const QStringList rest = run.results.mid(int(cases.size()));
   EXPECT_EQ(rest, (QStringList{"", "", "plain {}", "", "a$b", "rgba(10,20,30,255)bold 12px WenQuanYi Micro Hei",
                                "$font(k.f)"}));
