@@ -1,0 +1,34 @@
+// A real widget styled through the preprocessor, grabbed on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+
+#include "SkinInstallation.h"
+
+namespace {
+
+QString OutputFolder() {
+  const QString folder = QString(SUITE_TEST_BIN_DIR) + "/qshellkit-output";
+  QDir().mkpath(folder);
+  return folder;
+}
+
+TEST(SkinWidget, AStylesheetColourPlaceholderPaintsThePaletteColour) {
+  CSkinInstallation install;
+  install.writeText("config/palette.xml", R"(<P><QZPALETTE><COLORES>
+<COLOR NAME="blue" R="30" G="144" B="255"/><COLOR NAME="ink" R="255" G="255" B="255"/></COLORES>
+<APP_MAP><COLORES><COLOR KEY="swatch.back" VALUE="blue"/><COLOR KEY="swatch.text" VALUE="ink"/></COLORES></APP_MAP>
+</QZPALETTE></P>)");
+  install.writeText("Qss/swatch.qss",
+                    "QWidget#swatch { background-color: $color(swatch.back)$; }\n"
+                    "QLabel { color: $color(swatch.text)$; }\n");
+  const QString png = OutputFolder() + "/skin-swatch.png";
+  QFile::remove(png);
+  ExpectSteps(install, {{{"grab", "0", "swatch.qss", "swatch", png}, "#ff1e90ff"}});
+  const QImage saved(png);
+  ASSERT_FALSE(saved.isNull());
+  EXPECT_EQ(saved.pixel(2, 2), 0xff1e90ffu);
+}
+
+}  // namespace
