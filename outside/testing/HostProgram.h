@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <json/reader.h>
+#include <json/writer.h>
 #include <json/value.h>
 
 #include <cerrno>
