@@ -129,12 +129,14 @@ OUTSIDE_API void IsExeCostInfoLegal(DWORD processId, HWND window);
 }  // namespace ProcessCostInfo
 
 namespace QBridgeInterface {
-// Whether the Qt layer may be loaded into this process; installQtApp refuses when not.
+// Whether the Qt layer may be loaded into this process; installQtApp and runQtApp refuse
+// when not.
 OUTSIDE_API void setQtModuleState(bool allowed);
 // Loads QLinkCore.dll from the program folder (by its full path, never by a search) and calls
 // its initQtApp with the application: true when that answered 0. A missing library or export
 // is logged and gives false.
 OUTSIDE_API bool installQtApp(CWinApp* app);
-// QLinkCore's runQtApp with the application: its result, or -1 when it cannot be called.
+// QLinkCore's runQtApp with the application: its result, or -1 when it cannot be called or
+// the Qt layer is not allowed.
 OUTSIDE_API int runQtApp(void* app);
 }  // namespace QBridgeInterface

@@ -92,7 +92,7 @@ inline std::vector<Json::Value> CallsNamed(const std::vector<Json::Value>& lines
 class CRunningProgram {
  public:
   CRunningProgram(const std::string& program, const std::vector<std::string>& args,
-                  const std::map<std::string, std::string>& environment = {}) {
+                  const std::map<std::string, std::string>& environment = {}, const std::string& workingFolder = "") {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
     std::map<std::string, std::string> merged;
@@ -114,6 +114,7 @@ class CRunningProgram {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
@@ -200,8 +201,9 @@ struct CRunResult {
   std::string output;
 };
 inline CRunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::map<std::string, std::string>& environment = {}) {
-  CRunningProgram running(program, args, environment);
+                             const std::map<std::string, std::string>& environment = {},
+                             const std::string& workingFolder = "") {
+  CRunningProgram running(program, args, environment, workingFolder);
   CRunResult result;
   result.code = running.Wait();
   result.signal = running.Signal();
