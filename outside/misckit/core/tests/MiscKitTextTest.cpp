@@ -194,3 +194,21 @@ TEST(MiscKitText, MainWindowPositionRoundTrip) {
   GeneralConfigOper::SetGeneralConfig(L"WINDOW_POS", L"RememberMainWindowPos", L"false");
   EXPECT_FALSE(WINDOW_POS::IsMainWindowPosRember());
 }
+
+TEST(MiscKitHardware, NetworkAdaptersAndVirtualisationFromTheSystem) {
+  size_t adapters = 0;
+  bool loopback = false;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/sys/class/net", error)) {
+    ++adapters;
+    loopback = loopback || entry.path().filename() == "lo";
+  }
+  std::map<std::string, std::string> records = KWHWInfo::GenNetAdpterMonitor();
+  EXPECT_EQ(records["NetAdapterCount"], std::to_string(adapters));
+  EXPECT_EQ(records.count("NetAdapterUpCount"), 1u);
+  if (loopback) {
+    EXPECT_NE(("|" + records["NetAdapterNames"] + "|").find("|lo|"), std::string::npos);
+    EXPECT_NE(KWHWInfo::GenNetAdapterLog().find(L"lo address:00:00:00:00:00:00"), std::wstring::npos);
+  }
+  EXPECT_EQ(KWHWInfo::GetVMDetetorLog().rfind(L"VM:", 0), 0u);
+}
