@@ -107,7 +107,7 @@ TEST_P(CrashReporterTest, HandlersRunAroundTheReportAndTheProcessEndsAsCrashed) 
   EXPECT_EQ(calls[12]["call"].asString(), "BT_SetActivityType");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CrashReporterTest,
+INSTANTIATE_TEST_SUITE_P(, CrashReporterTest,
                          ::testing::Values(CrashCase{"save", SIGSEGV, SIGSEGV, "crash"},
                                            CrashCase{"send", SIGSEGV, SIGSEGV, "crash/pending"},
                                            CrashCase{"abort", 0, SIGABRT, "crash/pending"},
