@@ -1,2 +1,2 @@
 # The splash picture is loaded into the update window's bitmap.
-target_link_libraries(updater_core PUBLIC platform_mfc)
+target_link_libraries(updater_core PUBLIC platform_mfc_static)

@@ -5,4 +5,4 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 target_link_libraries(updater_core PUBLIC xdelta3 PkgConfig::MINIZIP)
 # Progress reaches the update window as posted window messages.
-target_link_libraries(updater_core PUBLIC platform_win32_ui)
+target_link_libraries(updater_core PUBLIC platform_win32_ui_static)

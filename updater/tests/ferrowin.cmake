@@ -2,7 +2,8 @@
 # client, and its window run inside the test process.
 find_package(Qt5 5.15 REQUIRED COMPONENTS Widgets)
 add_executable(ferrowin_sample_client ${CMAKE_CURRENT_LIST_DIR}/FerrowinSampleClient.cpp)
-target_link_libraries(ferrowin_sample_client PRIVATE platform_win32_ui Qt5::Widgets)
+# Copied into temporary installations and the sample: it carries its platform layer inside.
+target_link_libraries(ferrowin_sample_client PRIVATE platform_win32_ui_static Qt5::Widgets)
 set_target_properties(ferrowin_sample_client PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_TEST_BIN_DIR})
 
 add_library(ferrowin_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/FerrowinFixture.cpp
