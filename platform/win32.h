@@ -21,3 +21,4 @@
 #include "platform/win32/thread.h"
 #include "platform/win32/window.h"
 #include "platform/win32/message.h"
+#include "platform/win32/com.h"
