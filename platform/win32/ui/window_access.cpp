@@ -27,6 +27,7 @@ void RegisterBuiltinClasses() {
     Registry().RegisterClass({L"#32770", nullptr, reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(15 + 1))});
     Registry().RegisterClass({L"Button", nullptr, reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(15 + 1))});
     Registry().RegisterClass({L"Static", nullptr, reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(15 + 1))});
+    Registry().RegisterClass({L"MDICLIENT", &MdiClientProc, reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(12 + 1))});
   });
 }
 

@@ -16,7 +16,9 @@ inline HWND const kDesktop = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x10)
 
 CWindowRegistry& Registry();
 std::wstring Lower(std::wstring text);
+// "#32770", "Button", "Static" and "MDICLIENT".
 void RegisterBuiltinClasses();
+LRESULT CALLBACK MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // The live entry of a window of this process; nullptr (last error set) for any other handle.
 CWindowPtr Entry(HWND hwnd);

@@ -6,12 +6,20 @@
 
 #include "platform/win32/errors.h"
 #include "platform/win32/ui/window_access.h"
+#include "platform/win32/ui/window_client.h"
 #include "platform/win32/ui/window_directory.h"
+#include "platform/win32/ui/window_placement.h"
 #include "platform/win32/ui/window_widget.h"
 
 using win32::ui::CWindowClass;
 using win32::ui::CWindowEntry;
 using win32::ui::CWindowPtr;
+using win32::ui::CalculateClientArea;
+using win32::ui::ClientOrigin;
+using win32::ui::HeldSize;
+using win32::ui::MaximizedRect;
+using win32::ui::PlaceWindow;
+using win32::ui::WindowRectInParent;
 using win32::ui::CanHaveWidgets;
 using win32::ui::Entry;
 using win32::ui::OnOwnThread;
@@ -88,7 +96,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     auto* widget = new QWindowWidget(entry->hwnd, parentWidget, flags);
     if (x == CW_USEDEFAULT) x = y = 0;
     if (width == CW_USEDEFAULT) width = height = 0;
-    widget->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
+    // A child's position is in its parent's client area.
+    QPoint origin = (style & WS_CHILD) ? ClientOrigin(parentEntry) : QPoint(0, 0);
+    widget->setGeometry(x + origin.x(), y + origin.y(), std::max(width, 0), std::max(height, 0));
     if (!(style & WS_CHILD)) widget->setWindowTitle(QString::fromStdWString(entry->title));
     if (!entry->enabled) widget->setEnabled(false);
     // Qt shows a child with its parent unless it was hidden on purpose; a window without
@@ -99,10 +109,23 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   Registry().Add(entry);
   if (entry->queue->m_createHook) entry->queue->m_createHook(entry->hwnd);
 
+  // Windows order: WM_GETMINMAXINFO (the size is held, a maximised window placed), then
+  // WM_NCCREATE, WM_NCCALCSIZE and WM_CREATE.
+  if (QWindowWidget* widget = Widget(entry)) {
+    widget->resize(HeldSize(entry, widget->size()));
+    if (style & WS_MAXIMIZE) {
+      entry->restoreRect = WindowRectInParent(entry);
+      PlaceWindow(entry, MaximizedRect(entry));
+    }
+  }
   CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
                    windowName, className, exStyle};
-  if (!win32::ui::CallProcedure(entry, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) ||
-      win32::ui::CallProcedure(entry, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+  if (!win32::ui::CallProcedure(entry, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
+    DestroyWindow(entry->hwnd);
+    return nullptr;
+  }
+  CalculateClientArea(entry, false);
+  if (win32::ui::CallProcedure(entry, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(entry->hwnd);
     return nullptr;
   }

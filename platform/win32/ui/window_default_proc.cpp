@@ -31,6 +31,24 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
       entry->defaultPaint = true;
       return 0;
+    case WM_NCPAINT:
+      entry->defaultNcPaint = true;
+      return 0;
+    case WM_NCCALCSIZE:     // the whole window stays client area
+    case WM_GETMINMAXINFO:  // the layer's defaults stand
+      return 0;
+    case WM_NCACTIVATE:
+      if (widget) widget->update();
+      return TRUE;
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_CLOSE: SendMessageW(hwnd, WM_CLOSE, 0, 0); break;
+        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
+        case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;
+        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+        default: break;
+      }
+      return 0;
     case WM_SETTEXT:
       return SetWindowTextW(hwnd, reinterpret_cast<LPCWSTR>(lParam));
     case WM_GETTEXT:

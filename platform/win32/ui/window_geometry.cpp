@@ -2,9 +2,17 @@
 #include <algorithm>
 
 #include "platform/win32/ui/window_access.h"
+#include "platform/win32/ui/window_client.h"
+#include "platform/win32/ui/window_placement.h"
 #include "platform/win32/ui/window_widget.h"
 
 using win32::ui::CWindowPtr;
+using win32::ui::CalculateClientArea;
+using win32::ui::ClientOrigin;
+using win32::ui::ClientRect;
+using win32::ui::HeldSize;
+using win32::ui::ParentClientOrigin;
+using win32::ui::PlaceWindow;
 using win32::ui::Entry;
 using win32::ui::QWindowWidget;
 using win32::ui::ScreenRect;
@@ -34,8 +42,8 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
   }
   CWindowPtr entry = Entry(hwnd);
   if (!entry) return FALSE;
-  QWindowWidget* widget = Widget(entry);
-  *rect = widget ? RECT{0, 0, widget->width(), widget->height()} : RECT{0, 0, 0, 0};
+  QRect client = ClientRect(entry);
+  *rect = RECT{0, 0, client.width(), client.height()};
   return TRUE;
 }
 
@@ -43,7 +51,8 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
   CWindowPtr entry = Entry(hwnd);
   if (!entry) return FALSE;
   if (QWindowWidget* widget = Widget(entry)) {
-    widget->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
+    QSize size = HeldSize(entry, QSize(std::max(width, 0), std::max(height, 0)));
+    PlaceWindow(entry, RECT{x, y, x + size.width(), y + size.height()});
     if (repaint) widget->update();
   }
   return TRUE;
@@ -54,8 +63,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   if (!entry) return FALSE;
   QWindowWidget* widget = Widget(entry);
   if (widget) {
-    if (!(flags & SWP_NOMOVE)) widget->move(x, y);
-    if (!(flags & SWP_NOSIZE)) widget->resize(std::max(cx, 0), std::max(cy, 0));
+    // A child's position is in its parent's client area.
+    if (!(flags & SWP_NOMOVE)) widget->move(widget->isWindow() ? QPoint(x, y) : QPoint(x, y) + ParentClientOrigin(entry));
+    if (!(flags & SWP_NOSIZE)) widget->resize(HeldSize(entry, QSize(std::max(cx, 0), std::max(cy, 0))));
     if (!(flags & SWP_NOZORDER)) {
       if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
         entry->exStyle = insertAfter == HWND_TOPMOST ? (entry->exStyle | WS_EX_TOPMOST) : (entry->exStyle & ~WS_EX_TOPMOST);
@@ -71,22 +81,27 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   }
   if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
-  if (widget && (flags & SWP_FRAMECHANGED)) widget->update();
+  if (widget && (flags & SWP_FRAMECHANGED)) {
+    CalculateClientArea(entry, true);
+    widget->update();
+  }
   return TRUE;
 }
 
 BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
-  QWindowWidget* widget = Widget(Entry(hwnd));
+  CWindowPtr entry = Entry(hwnd);
+  QWindowWidget* widget = Widget(entry);
   if (!point || !widget) return hwnd == kDesktop && point;
-  QPoint p = widget->mapToGlobal(QPoint(point->x, point->y));
+  QPoint p = widget->mapToGlobal(QPoint(point->x, point->y) + ClientOrigin(entry));
   *point = POINT{p.x(), p.y()};
   return TRUE;
 }
 
 BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
-  QWindowWidget* widget = Widget(Entry(hwnd));
+  CWindowPtr entry = Entry(hwnd);
+  QWindowWidget* widget = Widget(entry);
   if (!point || !widget) return hwnd == kDesktop && point;
-  QPoint p = widget->mapFromGlobal(QPoint(point->x, point->y));
+  QPoint p = widget->mapFromGlobal(QPoint(point->x, point->y)) - ClientOrigin(entry);
   *point = POINT{p.x(), p.y()};
   return TRUE;
 }
@@ -105,9 +120,11 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
 }
 
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
-  QWindowWidget* widget = Widget(Entry(hwnd));
+  CWindowPtr entry = Entry(hwnd);
+  QWindowWidget* widget = Widget(entry);
   if (!widget) return FALSE;
-  if (rect) widget->update(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
+  if (rect)
+    widget->update(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top).translated(ClientOrigin(entry)));
   else widget->update();
   return TRUE;
 }

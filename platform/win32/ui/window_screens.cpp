@@ -17,11 +17,27 @@ BOOL SystemParametersInfoW(UINT action, UINT, PVOID value, UINT) {
   return FALSE;
 }
 
+// Frame and border sizes are Windows 10's at 100 %; a maximised window's frame lies outside
+// the primary monitor's work area, which gives the maximised size.
 int GetSystemMetrics(int index) {
-  QRect r = ScreenRect(false);
-  if (index == SM_CXSCREEN) return r.width();
-  if (index == SM_CYSCREEN) return r.height();
-  return 0;
+  constexpr int kBorder = 1, kFrame = 4, kPaddedBorder = 4;
+  QRect screen = ScreenRect(false), work = ScreenRect(true);
+  switch (index) {
+    case SM_CXSCREEN: return screen.width();
+    case SM_CYSCREEN: return screen.height();
+    case SM_CXBORDER:
+    case SM_CYBORDER: return kBorder;
+    case SM_CXFRAME:
+    case SM_CYFRAME: return kFrame;
+    case SM_CXPADDEDBORDER: return kPaddedBorder;
+    case SM_CXMINTRACK: return 136;
+    case SM_CYMINTRACK: return 39;
+    case SM_CXMAXIMIZED: return work.width() + 2 * (kFrame + kPaddedBorder);
+    case SM_CYMAXIMIZED: return work.height() + 2 * (kFrame + kPaddedBorder);
+    case SM_CXMAXTRACK: return screen.width() + 2 * (kFrame + kPaddedBorder) + 4;
+    case SM_CYMAXTRACK: return screen.height() + 2 * (kFrame + kPaddedBorder) + 4;
+    default: return 0;
+  }
 }
 
 HMONITOR MonitorFromPoint(POINT point, DWORD flags) {

@@ -3,9 +3,13 @@
 
 #include "platform/win32/ui/window_access.h"
 #include "platform/win32/ui/window_directory.h"
+#include "platform/win32/ui/window_placement.h"
 #include "platform/win32/ui/window_widget.h"
 
 using win32::ui::CWindowPtr;
+using win32::ui::Maximize;
+using win32::ui::Minimize;
+using win32::ui::Restore;
 using win32::ui::Entry;
 using win32::ui::PublishIfTopLevel;
 using win32::ui::QWindowWidget;
@@ -52,28 +56,32 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
   if (cmdShow == SW_HIDE) entry->style &= ~WS_VISIBLE;
   else entry->style |= WS_VISIBLE;
   QWindowWidget* widget = Widget(entry);
-  if (!widget) return wasVisible;
   switch (cmdShow) {
-    case SW_HIDE: widget->hide(); break;
+    case SW_HIDE:
+      if (widget) widget->hide();
+      return wasVisible;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
-    case SW_SHOWMINNOACTIVE: widget->showMinimized(); break;
-    case SW_SHOWMAXIMIZED: widget->showMaximized(); break;
+    case SW_SHOWMINNOACTIVE: Minimize(entry); break;
+    case SW_SHOWMAXIMIZED: Maximize(entry); break;
     case SW_RESTORE:
-    case SW_SHOWNORMAL: widget->isWindow() ? widget->showNormal() : widget->show(); break;
-    default: widget->show(); break;
+    case SW_SHOWNORMAL:
+    case SW_SHOWDEFAULT: Restore(entry); break;
+    default: break;
   }
+  if (widget) widget->show();
   return wasVisible;
 }
 
+// The state the layer keeps (see window_placement.h), as the style bits tell it.
 BOOL IsIconic(HWND hwnd) {
-  QWindowWidget* widget = Widget(Registry().Find(hwnd));
-  return widget && widget->isMinimized() ? TRUE : FALSE;
+  CWindowPtr entry = Registry().Find(hwnd);
+  return entry && (entry->style & WS_MINIMIZE) ? TRUE : FALSE;
 }
 
 BOOL IsZoomed(HWND hwnd) {
-  QWindowWidget* widget = Widget(Registry().Find(hwnd));
-  return widget && widget->isMaximized() ? TRUE : FALSE;
+  CWindowPtr entry = Registry().Find(hwnd);
+  return entry && (entry->style & WS_MAXIMIZE) ? TRUE : FALSE;
 }
 
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
