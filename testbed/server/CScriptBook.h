@@ -6,7 +6,8 @@
 //     {"path": "/packs/*", "rate": 65536, "cut_after": 4096, "no_ranges": true},
 //     {"path": "/old", "status": 302, "location": "/new"},
 //     {"path": "/stuck.bin", "stall_after": 1000, "delay_ms": 100},
-//     {"path": "/odd.bin", "headers": {"accept-ranges": "BYTES"}}
+//     {"path": "/odd.bin", "headers": {"accept-ranges": "BYTES"}},
+//     {"path": "/api/User/PcUpgrade", "endless": true}
 //   ]}
 //
 // A path ending in "*" matches by prefix. The first rule that matches a request and has
@@ -35,6 +36,7 @@ struct ScriptRule {
   int64_t cutAfter = -1;       // close the connection after this many body bytes
   int64_t stallAfter = -1;     // stop sending after this many body bytes, keep the connection
   bool noRanges = false;       // ignore Range and announce no Accept-Ranges
+  bool endless = false;        // after the file, blanks without end (chunked, no length)
   std::vector<std::pair<std::string, std::string>> headers;  // extra response headers;
                                // an Accept-Ranges among them replaces the usual one
 };
