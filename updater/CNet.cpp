@@ -269,9 +269,9 @@ void CNet::ApplyRedirectRules(CURL* curl, const std::string& url) {
 
 // After redirects the log names the address that answered.
 void CNet::LogFinalAddress(CURL* curl, const char* where, const std::string& url) {
-  char* final = nullptr;
-  if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &final) == CURLE_OK && final && url != final)
-    Log(kInfo, where, L"重定向到:" + win32::Utf8ToWide(final));
+  char* answered = nullptr;
+  if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &answered) == CURLE_OK && answered && url != answered)
+    Log(kInfo, where, L"重定向到:" + win32::Utf8ToWide(answered));
 }
 
 void CNet::LogProxy() const {
