@@ -35,13 +35,14 @@ BOOL CFrameWnd::LoadFrame(UINT idResource, DWORD style, CWnd* parent, CCreateCon
 
 BOOL CFrameWnd::Create(LPCWSTR className, LPCWSTR title, DWORD style, const RECT& rect, CWnd* parent, LPCWSTR,
                        DWORD exStyle, CCreateContext* context) {
-  m_strTitle = title;
+  CString text(title);  // `title` may be this frame's own title
+  m_strTitle = text;
   int x = CW_USEDEFAULT, y = CW_USEDEFAULT, cx = CW_USEDEFAULT, cy = CW_USEDEFAULT;
   if (rect.left != CW_USEDEFAULT) {
     x = rect.left, y = rect.top;
     cx = rect.right - rect.left, cy = rect.bottom - rect.top;
   }
-  return CreateEx(exStyle, className, title, style, x, y, cx, cy, parent ? parent->GetSafeHwnd() : nullptr, nullptr,
+  return CreateEx(exStyle, className, text, style, x, y, cx, cy, parent ? parent->GetSafeHwnd() : nullptr, nullptr,
                   context);
 }
 

@@ -235,10 +235,14 @@ HANDLE LoadImageW(HINSTANCE, LPCWSTR name, UINT type, int, int, UINT flags) {
   return (flags & LR_LOADFROMFILE) ? LoadBitmapFromFile(name) : nullptr;
 }
 
+// As Windows shares an icon loaded from a resource, one handle per id serves every caller.
 HICON LoadIconResource(UINT id) {
+  static auto* s_icons = new std::map<UINT, HICON>();  // for the process's whole life
+  std::lock_guard<std::mutex> lock(ResourceMutex());
+  if (HICON icon = (*s_icons)[id]) return icon;
   for (const char* ext : {".ico", ".png"}) {
     QString name = QString(":/icon/%1%2").arg(id).arg(ext);
-    if (QFile::exists(name)) return new HICON__{new QIcon(name)};
+    if (QFile::exists(name)) return (*s_icons)[id] = new HICON__{new QIcon(name)};
   }
   return nullptr;
 }

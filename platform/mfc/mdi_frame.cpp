@@ -79,9 +79,10 @@ BOOL CMDIChildWnd::Create(LPCWSTR className, LPCWSTR title, DWORD style, const R
     parent = static_cast<CMDIFrameWnd*>(main);
   }
   if (!parent->m_hWndMDIClient) return FALSE;
-  m_strTitle = title;
+  CString text(title);  // `title` may be this frame's own title
+  m_strTitle = text;
   CREATESTRUCTW cs{context, nullptr, nullptr, parent->m_hWndMDIClient, CW_USEDEFAULT, CW_USEDEFAULT,
-                   CW_USEDEFAULT, CW_USEDEFAULT, static_cast<LONG>(style | WS_CHILD), title, className, 0};
+                   CW_USEDEFAULT, CW_USEDEFAULT, static_cast<LONG>(style | WS_CHILD), text, className, 0};
   if (rect.left != CW_USEDEFAULT) {
     cs.x = rect.left, cs.y = rect.top;
     cs.cx = rect.right - rect.left, cs.cy = rect.bottom - rect.top;
