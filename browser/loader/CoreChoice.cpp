@@ -35,9 +35,11 @@ IniReadResult ReadSwitchRatio(const std::wstring& ini, std::wstring& text) {
   for (int attempt = 1; attempt <= kBusyRetry.attempts; ++attempt) {
     result = ReadIniValueLockedResult(ini, kSection, kKey, text);
     if (result != IniReadResult::kBusy) break;
+    const DWORD error = GetLastError();
     Log(LogChannel::kLoader, L"[ShowUseNewCoreBySwitchRatio] %s is busy, Error code: %d, read %d of %d.", ini.c_str(),
-        GetLastError(), attempt, kBusyRetry.attempts);
+        error, attempt, kBusyRetry.attempts);
     if (attempt < kBusyRetry.attempts) Sleep(static_cast<DWORD>(kBusyRetry.waitMilliseconds));
+    SetLastError(error);
   }
   return result;
 }

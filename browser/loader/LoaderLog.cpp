@@ -37,6 +37,8 @@ void Log(LogChannel channel, const wchar_t* format, ...) {
   LightLogger::CLogger* logger =
       (channel == LogChannel::kLoader ? Channels().loader : Channels().safeFileIO).load();
   if (!logger) return;
+  // Callers log a failure and then report GetLastError: writing the line must not change it.
+  const DWORD lastError = GetLastError();
   va_list args;
   va_start(args, format);
   try {
@@ -46,6 +48,7 @@ void Log(LogChannel channel, const wchar_t* format, ...) {
     // Out of memory while formatting: the line is lost, the caller goes on.
   }
   va_end(args);
+  SetLastError(lastError);
 }
 
 std::wstring SystemMessageText(DWORD code) {

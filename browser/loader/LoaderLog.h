@@ -14,7 +14,8 @@ enum class LogChannel { kLoader, kSafeFileIO };
 
 constexpr int kLogLevel = 20000;
 
-// One line, formatted by Windows rules (%s takes a wide text), at level 20000. Never throws.
+// One line, formatted by Windows rules (%s takes a wide text), at level 20000. Never throws,
+// and leaves the last error as it was.
 void Log(LogChannel channel, const wchar_t* format, ...);
 
 // The system's message text for an error code without its line end; empty when there is none.

@@ -188,7 +188,8 @@ TEST(CoreChoice, AnExclusiveLockOnTheSwitchFileGivesTheLimit100) {
   EXPECT_EQ(run.output, "workspace=" + installation.Native("ws") + "\nlimit=100\n");
   const std::vector<std::string> lines = LogLines(installation);
   EXPECT_TRUE(Contains(lines, "[ProcessSafeFileIO] [SafeFileIO] Failed to LockFileEx."));
-  EXPECT_TRUE(Contains(lines, "[KWBrowserLoader] [GetRemoteRatioValue] Failed to read "));
+  EXPECT_TRUE(Contains(lines, "[KWBrowserLoader] [GetRemoteRatioValue] Failed to read " + installation.Native("ws") +
+                                     "\\commonConfig.view.txt, Error code: 33"));
 
   writer.Release();  // a shared lock of another reader does not stand in the way
   CHeldLock reader(installation.Wide("ws/commonConfig.view.txt"), false);
