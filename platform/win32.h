@@ -22,3 +22,5 @@
 #include "platform/win32/thread.h"
 #include "platform/win32/window.h"
 #include "platform/win32/message.h"
+#include "platform/win32/mdi.h"
+#include "platform/win32/com.h"

@@ -19,6 +19,10 @@ void CMutexHelper::DoLock(const std::wstring& name) {
   m_strName = name;
   LogInfo(where, L"Create UpdatingMutex:" + name);
   m_hMutex = CreateMutexW(nullptr, TRUE, name.c_str());
+  if (!m_hMutex) {
+    LogError(where, L"Create UpdatingMutex Fail! GetLastError=" + std::to_wstring(GetLastError()) + L" " + name);
+    return;
+  }
   // Kept also when it existed: the clients still see the mutex while this process holds it.
   if (GetLastError() == ERROR_ALREADY_EXISTS)
     LogInfo(where, L"Create UpdatingMutex Fail! 互斥量已经存在! GetLastError() == ERROR_ALREADY_EXISTS. " + name);

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <vector>
 #include <pugixml.hpp>
@@ -21,7 +22,7 @@ namespace {
 constexpr int kInfo = LOG_LEVEL_INFO, kWarn = LOG_LEVEL_WARN, kError = LOG_LEVEL_ERROR;
 constexpr long kConnectTimeoutSeconds = 5;
 constexpr long kLowSpeedBytes = 1, kLowSpeedSeconds = 5;
-constexpr long kDownloadTimeoutSeconds = 3600;
+constexpr long kMostRedirects = 5;
 constexpr long kProbeTimeoutSeconds = 5;
 constexpr int kAbortTransfer = 42;
 constexpr size_t kFileBufferBytes = 1 << 20;
@@ -80,15 +81,30 @@ class CEasyTransfer {
   curl_slist* m_headers = nullptr;
 };
 
-size_t BodyToText(char* data, size_t size, size_t count, void* out) {
-  if (!data || !out) return 0;
-  static_cast<std::string*>(out)->append(data, size * count);
-  return size * count;
-}
+// Where a body goes, and how much of it may come: returning less than was given ends the
+// transfer at once.
+struct BodySink {
+  std::string* text = nullptr;  // a GET
+  std::FILE* file = nullptr;    // a download
+  long long received = 0;       // bytes of the whole file, those already there included
+  long long maxBytes = -1;      // below 0: no limit
+  bool tooLong = false;
+};
 
-size_t BodyToFile(char* data, size_t size, size_t count, void* file) {
+size_t BodyToSink(char* data, size_t size, size_t count, void* context) {
+  auto* sink = static_cast<BodySink*>(context);
   const size_t total = size * count;
-  return std::fwrite(data, 1, total, static_cast<std::FILE*>(file)) == total ? total : 0;
+  if (!data || !sink) return 0;
+  if (sink->maxBytes >= 0 && sink->received + static_cast<long long>(total) > sink->maxBytes) {
+    sink->tooLong = true;
+    return 0;
+  }
+  sink->received += static_cast<long long>(total);
+  if (sink->text) {
+    sink->text->append(data, total);
+    return total;
+  }
+  return std::fwrite(data, 1, total, sink->file) == total ? total : 0;
 }
 
 size_t HeaderToText(char* data, size_t size, size_t count, void* out) {
@@ -140,6 +156,13 @@ struct ProgressContext {
   int lastPercent;
 };
 
+// libcurl calls this at least once a second, also while nothing arrives: a request that
+// only waits is still cancelled within a second.
+int CancelCallback(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* cancel = static_cast<const std::atomic<bool>*>(data);
+  return cancel && cancel->load() ? kAbortTransfer : 0;
+}
+
 // Percent of the whole file, counting the bytes that were already there when a resumed
 // transfer began; posted only when it changes.
 int ProgressCallback(void* data, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t,
@@ -175,13 +198,21 @@ bool AnnouncesByteRanges(const std::string& headers) {
   return false;
 }
 
-void SetTransferBasics(CURL* curl) {
+void SetTransferBasics(CURL* curl, const CNet::Limits& limits) {
   curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  if (limits.totalSeconds > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT, limits.totalSeconds);
+}
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+  const size_t n = std::strlen(prefix);
+  if (text.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  return true;
 }
 
 std::wstring MaskedCredentials(const std::wstring& credentials) {
@@ -224,6 +255,23 @@ void CNet::ApplyProxy(CURL* curl) const {
   curl_easy_setopt(curl, CURLOPT_PROXYTYPE, static_cast<long>(m_proxyType));
   curl_easy_setopt(curl, CURLOPT_PROXY, Narrow(m_proxyAddress).c_str());
   curl_easy_setopt(curl, CURLOPT_PROXYUSERPWD, Narrow(m_proxyCredentials).c_str());
+}
+
+// Transfers speak http and https only. One that starts on https follows redirects to https
+// only: a redirect to http would hand the list, the digests and the packages to whoever
+// sits on the plain leg while the log still says https. A loop of redirects ends.
+void CNet::ApplyRedirectRules(CURL* curl, const std::string& url) {
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, StartsWithNoCase(url, "https://") ? "https" : "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMostRedirects);
+}
+
+// After redirects the log names the address that answered.
+void CNet::LogFinalAddress(CURL* curl, const char* where, const std::string& url) {
+  char* answered = nullptr;
+  if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &answered) == CURLE_OK && answered && url != answered)
+    Log(kInfo, where, L"重定向到:" + win32::Utf8ToWide(answered));
 }
 
 void CNet::LogProxy() const {
@@ -274,7 +322,8 @@ bool CNet::SetProxy(const std::wstring& xmlPath) {
   return true;
 }
 
-bool CNet::RequestVersion(const std::wstring& url, std::string& body) {
+bool CNet::RequestVersion(const std::wstring& url, std::string& body, const std::atomic<bool>* cancel,
+                          const Limits& limits) {
   CEasyTransfer transfer;
   CURL* curl = transfer.Handle();
   if (!curl) {
@@ -282,18 +331,28 @@ bool CNet::RequestVersion(const std::wstring& url, std::string& body) {
     return false;
   }
   std::string received;
+  BodySink sink;
+  sink.text = &received;
+  sink.maxBytes = limits.maxBytes;
   const std::string narrowUrl = Narrow(url);
   curl_easy_setopt(curl, CURLOPT_URL, narrowUrl.c_str());
   transfer.AddHeader("Content-Type: application/json");
-  SetTransferBasics(curl);
+  SetTransferBasics(curl, limits);
+  ApplyRedirectRules(curl, narrowUrl);
   ApplyTls(curl);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, BodyToText);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, BodyToSink);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CancelCallback);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
   ApplyProxy(curl);
   LogProxy();
 
   const CURLcode code = curl_easy_perform(curl);
   const long status = transfer.ResponseCode();
+  LogFinalAddress(curl, "CNet::RequestVersion", narrowUrl);
+  if (sink.tooLong)
+    Log(kError, "CNet::RequestVersion", L"回复超出大小上限:" + std::to_wstring(limits.maxBytes) + L"字节");
   if (code != CURLE_OK) {
     Log(kInfo, "CNet::RequestVersion", L"IPs:" + GetHostIPs(url));
     Log(kWarn, "CNet::RequestVersion",
@@ -315,7 +374,7 @@ bool CNet::IsRangeSupported(const std::wstring& url, const std::wstring& hostHea
   curl_easy_setopt(curl, CURLOPT_URL, narrowUrl.c_str());
   transfer.AddHostHeader(hostHeader);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, kProbeTimeoutSeconds);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  ApplyRedirectRules(curl, narrowUrl);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, DiscardBody);
@@ -328,7 +387,7 @@ bool CNet::IsRangeSupported(const std::wstring& url, const std::wstring& hostHea
 
 bool CNet::Download(const std::wstring& url, const std::wstring& hostHeader,
                     const std::wstring& path, HWND window, UINT message, bool& resume,
-                    const std::atomic<bool>* cancel) {
+                    const std::atomic<bool>* cancel, const Limits& limits) {
   m_lastHttpStatus = 0;
   const std::string nativePath = win32::ToNativePath(path);
   CDownloadFile file;
@@ -355,23 +414,36 @@ bool CNet::Download(const std::wstring& url, const std::wstring& hostHeader,
     return false;
   }
   ProgressContext progress{window, message, cancel, offset, 0};
+  BodySink sink;
+  sink.file = file.Get();
+  sink.received = offset;
+  sink.maxBytes = limits.maxBytes;
   const std::string narrowUrl = Narrow(url);
   curl_easy_setopt(curl, CURLOPT_URL, narrowUrl.c_str());
   transfer.AddHostHeader(hostHeader);
-  SetTransferBasics(curl);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, kDownloadTimeoutSeconds);
+  SetTransferBasics(curl, limits);
+  ApplyRedirectRules(curl, narrowUrl);
   ApplyTls(curl);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, BodyToFile);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, file.Get());
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, BodyToSink);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
+  // An announced length beyond the limit fails before any byte is written.
+  if (limits.maxBytes > offset)
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes - offset));
   if (resume) curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, offset);
   ApplyProxy(curl);
 
   const CURLcode code = curl_easy_perform(curl);
   const long status = transfer.ResponseCode();
   const bool closed = file.Close();
+  LogFinalAddress(curl, "CNet::Download", narrowUrl);
+  if (sink.tooLong || code == CURLE_FILESIZE_EXCEEDED) {
+    // What came is not the file asked for: nothing of it is kept for a later resume.
+    Log(kError, "CNet::Download", L"文件超出大小上限" + std::to_wstring(limits.maxBytes) + L"字节,删除:" + path);
+    std::remove(nativePath.c_str());
+  }
   if (code != CURLE_OK) {
     Log(kInfo, "CNet::Download", L"IPs:" + GetHostIPs(url));
     Log(kWarn, "CNet::Download",

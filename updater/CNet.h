@@ -11,6 +11,21 @@
 
 typedef void CURL;
 
+// What one transfer may take. Any server (or anyone on a plain-http leg) can answer, so
+// every transfer ends: a body past maxBytes fails it (a download's file is removed), and so
+// does a transfer still running after totalSeconds; a negative maxBytes is no size limit.
+struct NetLimits {
+  // The Part's limit of a package transfer.
+  static constexpr long kPackageSeconds = 3600;
+  // Replies and files held in memory or read whole: the permission reply, package lists and
+  // the remote control file.
+  static constexpr long long kSmallFileBytes = 1 << 20;
+  static constexpr long kSmallFileSeconds = 30;
+
+  long long maxBytes = -1;
+  long totalSeconds = kPackageSeconds;
+};
+
 class CNet {
  public:
   CNet();
@@ -22,14 +37,21 @@ class CNet {
   // transferring directly.
   bool SetProxy(const std::wstring& xmlPath);
 
-  // GET; on success the body replaces `body`.
-  bool RequestVersion(const std::wstring& url, std::string& body);
+  using Limits = NetLimits;
+  static constexpr long kPackageSeconds = NetLimits::kPackageSeconds;
+  static NetLimits SmallFile() { return NetLimits{NetLimits::kSmallFileBytes, NetLimits::kSmallFileSeconds}; }
+
+  // GET; on success the body replaces `body`. A non-zero *cancel stops the request.
+  bool RequestVersion(const std::wstring& url, std::string& body, const std::atomic<bool>* cancel = nullptr,
+                      const NetLimits& limits = NetLimits{NetLimits::kSmallFileBytes, NetLimits::kSmallFileSeconds});
 
   // Writes the response body into `path`. `resume` asks to continue the file and comes back
   // false when the transfer started from byte 0. Progress percentages are posted to
-  // `window` as (message, percent, 1); a non-zero *cancel stops the transfer.
+  // `window` as (message, percent, 1); a non-zero *cancel stops the transfer. maxBytes of
+  // the limits counts the whole file, resumed bytes included.
   bool Download(const std::wstring& url, const std::wstring& hostHeader, const std::wstring& path,
-                HWND window, UINT message, bool& resume, const std::atomic<bool>* cancel);
+                HWND window, UINT message, bool& resume, const std::atomic<bool>* cancel,
+                const NetLimits& limits = NetLimits());
 
   // HEAD probe: does the server announce "Accept-Ranges: bytes"?
   bool IsRangeSupported(const std::wstring& url, const std::wstring& hostHeader);
@@ -43,6 +65,8 @@ class CNet {
 
  private:
   void ApplyProxy(CURL* curl) const;
+  static void ApplyRedirectRules(CURL* curl, const std::string& url);
+  static void LogFinalAddress(CURL* curl, const char* where, const std::string& url);
   static void ApplyTls(CURL* curl);
   void LogProxy() const;
 

@@ -97,6 +97,9 @@ class COpFile {
   bool UpdateToReadyDir(const std::vector<std::wstring>& archives, const std::wstring& installDir,
                         const std::wstring& unzipDir, const std::wstring& readyDir);
   bool UnzipPackage(const std::wstring& archive, const std::wstring& destDir, int firstPercent, int lastPercent);
+  // The staged files' permission bits: those of the installed file they replace, or those
+  // of a program for a new file the installation names as one.
+  void ApplyStagedModes(const std::wstring& readyDir, const std::wstring& installDir);
   bool DeleteDirectory(const std::wstring& folder);
   void ListSubFolders(const std::wstring& folder, std::vector<std::wstring>& folders);
   void ListFiles(const std::wstring& folder, std::vector<std::wstring>& files);

@@ -11,10 +11,12 @@
 #include "COpFile.h"
 #include "LogFile.h"
 #include "PacksHeader.h"
+#include "TextUtil.h"
 
 namespace {
 
 const char kNeedWhere[] = "COpFile::GetNeedPackFiles";
+const char kListWhere[] = "COpFile::ParsePacksXml";
 const char kPercentWhere[] = "COpFile::IsLegalInPercentControl";
 
 std::wstring Attribute(const pugi::xml_node& node, const char* name) {
@@ -80,12 +82,28 @@ bool COpFile::ParsePacksXml(const std::wstring& listPath, PacksHeader& header, b
   header.liveUpdateId = Attribute(root, "LIVEUPDATE_ID");
   header.liveUpdateSubId = Attribute(root, "LIVEUPDATE_SUB_ID");
   header.percentControl = Attribute(root, "LIVEUPDATE_PERCENTCONTROL");
+  // The list's texts end up in config\liveupdatecfg.ini and liveupdatecfg_ex.ini (the roll-out
+  // memory, the version stamp, the force keys) and in the log: ids must be plain numbers and
+  // no text may hold a control character, which could add lines read back as keys.
+  if (!IsDecimalId(header.liveUpdateId) || !IsDecimalId(header.liveUpdateSubId) ||
+      HasControlCharacters(header.buildOption) || HasControlCharacters(header.versionId) ||
+      HasControlCharacters(header.percentControl)) {
+    LogError(kListWhere, L"升级列表的版本信息不合法: LIVEUPDATE_ID=" + header.liveUpdateId + L",LIVEUPDATE_SUB_ID=" +
+                             header.liveUpdateSubId + L",VERSION_ID=" + header.versionId);
+    return false;
+  }
 
   if (readRootForceKeys) {
+    std::vector<std::pair<std::wstring, std::wstring>> forceKeys;
     for (const std::wstring& key : ForceKeySet()) {
       const std::wstring value = Attribute(root, win32::WideToUtf8(key).c_str());
-      if (!value.empty()) WriteForceKey(m_strInstallDir, key, value);
+      if (HasControlCharacters(value)) {
+        LogError(kListWhere, L"升级列表的属性不合法:" + key + L"=" + value);
+        return false;
+      }
+      if (!value.empty()) forceKeys.emplace_back(key, value);
     }
+    for (const auto& [key, value] : forceKeys) WriteForceKey(m_strInstallDir, key, value);
   }
 
   header.packs.clear();
@@ -99,17 +117,21 @@ bool COpFile::ParsePacksXml(const std::wstring& listPath, PacksHeader& header, b
     // is installed only after its digest matched: a list that allows anything else is not
     // used at all.
     if (!IsPlainPackageName(pack.name)) {
-      LogError("COpFile::ParsePacksXml", L"包名不是合法的文件名:" + pack.name);
+      LogError(kListWhere, L"包名不是合法的文件名:" + pack.name);
       return false;
     }
     pack.md5 = Attribute(element, "md5");
     if (pack.md5.empty()) {
-      LogError("COpFile::ParsePacksXml", L"包缺少md5:" + pack.name);
+      LogError(kListWhere, L"包缺少md5:" + pack.name);
       return false;
     }
     if (readPackageForce) {
       pack.force = element.attribute("force").as_int();
       pack.forceRenameDataKey = Attribute(element, "FORCE_RENAMEDATAKEY");
+    }
+    if (HasControlCharacters(pack.md5) || HasControlCharacters(pack.forceRenameDataKey)) {
+      LogError(kListWhere, L"升级列表的属性不合法:" + pack.name);
+      return false;
     }
     header.packs.push_back(pack);
   }

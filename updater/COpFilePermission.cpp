@@ -1,10 +1,12 @@
 // COpFile: the upgrade permission request's address and the reading of its reply.
 #include <json/json.h>
 
+#include <exception>
 #include <memory>
 
 #include "COpFile.h"
 #include "LogFile.h"
+#include "TextUtil.h"
 #include "UpgradePermission.h"
 
 namespace {
@@ -77,7 +79,14 @@ bool COpFile::ParseUpdateData(const std::string& reply, UpgradePermission& permi
   std::string errors;
   Json::CharReaderBuilder builder;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  if (!reader->parse(reply.data(), reply.data() + reply.size(), &root, &errors)) {
+  bool parsed = false;
+  try {
+    parsed = reader->parse(reply.data(), reply.data() + reply.size(), &root, &errors);
+  } catch (const std::exception& error) {
+    // The reader throws on text nested deeper than it follows: malformed, like any other.
+    errors = error.what();
+  }
+  if (!parsed) {
     LogError(kParseWhere, L"Json Parse 失败!");
     return false;
   }
@@ -127,6 +136,16 @@ bool COpFile::ParseUpdateData(const std::string& reply, UpgradePermission& permi
   if (!ReadText(info, "line", line)) return RefuseMember("line"), false;
   if (!ReadText(info, "downloadPath", downloadPath)) return RefuseMember("downloadPath"), false;
   if (appKey.empty() || versionName.empty() || line.empty()) return false;
+  // These texts go into addresses, the log and config\liveupdatecfg_ex.ini: a line break in
+  // them would add lines to the INI file that are read back as keys.
+  const std::pair<const char*, const std::string*> texts[] = {
+      {"appKey", &appKey}, {"versionName", &versionName}, {"line", &line}, {"downloadPath", &downloadPath}};
+  for (const auto& [name, text] : texts) {
+    if (HasControlCharacters(win32::Utf8ToWide(*text))) {
+      LogError(kParseWhere, std::wstring(L" json field [") + win32::Utf8ToWide(name) + L"] 含有控制字符.");
+      return false;
+    }
+  }
 
   if (versionName == "stable" && line != "release") {
     LogInfo(kParseWhere, L"配置后台，stable版本未返回release，稳定版强制改为release");

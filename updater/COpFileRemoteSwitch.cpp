@@ -29,35 +29,53 @@ std::string WithoutBom(const std::string& text) {
   return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text;
 }
 
+// A switch's value nested deeper than this is malformed (the files hold flat lists).
+constexpr int kDeepestValue = 100;
+
 // The same value as a jsoncpp value, members in document order (a later duplicate name
-// replaces the earlier one, as jsoncpp's own reader does).
-Json::Value ToJsonValue(const rapidjson::Value& value) {
+// replaces the earlier one, as jsoncpp's own reader does); false for a value nested deeper
+// than kDeepestValue, which is not followed.
+bool ToJsonValue(const rapidjson::Value& value, Json::Value& out, int depth = 0) {
+  if (depth > kDeepestValue) return false;
   switch (value.GetType()) {
-    case rapidjson::kNullType: return Json::Value();
-    case rapidjson::kFalseType: return Json::Value(false);
-    case rapidjson::kTrueType: return Json::Value(true);
-    case rapidjson::kStringType: return Json::Value(std::string(value.GetString(), value.GetStringLength()));
+    case rapidjson::kNullType: out = Json::Value(); return true;
+    case rapidjson::kFalseType: out = Json::Value(false); return true;
+    case rapidjson::kTrueType: out = Json::Value(true); return true;
+    case rapidjson::kStringType: out = Json::Value(std::string(value.GetString(), value.GetStringLength())); return true;
     case rapidjson::kNumberType:
-      if (value.IsInt64()) return Json::Value(static_cast<Json::Int64>(value.GetInt64()));
-      if (value.IsUint64()) return Json::Value(static_cast<Json::UInt64>(value.GetUint64()));
-      return Json::Value(value.GetDouble());
+      if (value.IsInt64()) out = Json::Value(static_cast<Json::Int64>(value.GetInt64()));
+      else if (value.IsUint64()) out = Json::Value(static_cast<Json::UInt64>(value.GetUint64()));
+      else out = Json::Value(value.GetDouble());
+      return true;
     case rapidjson::kArrayType: {
       Json::Value array(Json::arrayValue);
-      for (const auto& item : value.GetArray()) array.append(ToJsonValue(item));
-      return array;
+      for (const auto& item : value.GetArray()) {
+        Json::Value converted;
+        if (!ToJsonValue(item, converted, depth + 1)) return false;
+        array.append(converted);
+      }
+      out = array;
+      return true;
     }
     case rapidjson::kObjectType: {
       Json::Value object(Json::objectValue);
-      for (const auto& member : value.GetObject())
-        object[std::string(member.name.GetString(), member.name.GetStringLength())] = ToJsonValue(member.value);
-      return object;
+      for (const auto& member : value.GetObject()) {
+        Json::Value converted;
+        if (!ToJsonValue(member.value, converted, depth + 1)) return false;
+        object[std::string(member.name.GetString(), member.name.GetStringLength())] = converted;
+      }
+      out = object;
+      return true;
     }
   }
-  return Json::Value();
+  return false;
 }
 
-// The comments and the trailing text that a lenient reader lets pass.
-constexpr unsigned kLenientParse = rapidjson::kParseCommentsFlag | rapidjson::kParseStopWhenDoneFlag;
+// The comments and the trailing text that a lenient reader lets pass. Parsing is iterative:
+// a file nested a million levels deep is malformed, never the end of the thread's stack.
+constexpr unsigned kLenientParse =
+    rapidjson::kParseCommentsFlag | rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseIterativeFlag;
+constexpr unsigned kStrictParse = rapidjson::kParseIterativeFlag;
 
 }  // namespace
 
@@ -116,9 +134,16 @@ bool COpFile::GetRemoteSwitchMap(std::map<std::string, Json::Value>& switches) {
       if (key != item.MemberEnd()) {
         // A key without a text form (an array or an object) names nothing.
         if (key->value.IsArray() || key->value.IsObject()) continue;
-        name = ToJsonValue(key->value).asString();
+        Json::Value keyValue;
+        ToJsonValue(key->value, keyValue);
+        name = keyValue.asString();
       }
-      found[name] = value == item.MemberEnd() ? Json::Value() : ToJsonValue(value->value);
+      Json::Value converted;
+      if (value != item.MemberEnd() && !ToJsonValue(value->value, converted)) {
+        LogError(where, L"远程配置文件嵌套过深:" + path);
+        return false;
+      }
+      found[name] = converted;
     }
   }
   switches.swap(found);
@@ -158,7 +183,7 @@ void COpFile::GetConfigSwitchUrl(bool tradeOnly, std::wstring& url) {
   if (text.empty()) return;
   const std::string json = WithoutBom(text);
   rapidjson::Document document;
-  document.Parse(json.c_str(), json.size());
+  document.Parse<kStrictParse>(json.c_str(), json.size());
   if (document.HasParseError() || !document.IsObject()) return;
   const auto groups = document.FindMember("groups");
   if (groups == document.MemberEnd() || !groups->value.IsArray()) return;

@@ -1,6 +1,7 @@
 // COpFile: staging (every package unpacked in turn into the staging folder, deltas applied
 // to the newest version of their file) and the file operations that staging, install and
 // the client lock share.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 #include "COpFile.h"
 #include "CZipReader.h"
 #include "FileSystemUtil.h"
+#include "InstallConfig.h"
 #include "LogFile.h"
 #include "PathUtil.h"
 #include "VcdiffStream.h"
@@ -61,7 +63,79 @@ bool ApplyDelta(const std::wstring& delta, const std::wstring& base, const std::
   return ok && !error;
 }
 
+// The free space of the file system that holds `folder` (or its nearest existing parent).
+uint64_t FreeBytesAt(const std::wstring& folder)
+{
+  std::filesystem::path at = win32::ToNativePath(folder);
+  std::error_code error;
+  while (!at.empty() && !std::filesystem::exists(at, error) && at.has_parent_path() && at.parent_path() != at)
+    at = at.parent_path();
+  const std::filesystem::space_info space = std::filesystem::space(at, error);
+  return error ? UINT64_MAX : static_cast<uint64_t>(space.available);
+}
+
+constexpr std::filesystem::perms kExecuteBits =
+    std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec | std::filesystem::perms::others_exec;
+
+bool SameTextNoCase(const std::wstring& a, const std::wstring& b)
+{
+  return _wcsicmp(a.c_str(), b.c_str()) == 0;
+}
+
+// Relative path with "\" separators, for comparing with the installation's lists.
+std::wstring WithBackslashes(std::wstring path)
+{
+  for (wchar_t& c : path)
+    if (c == L'/')
+      c = L'\\';
+  return path;
+}
+
 }  // namespace
+
+// The staged files' permission bits. Archives made on Windows carry no Unix mode, so their
+// files unpack as plain files: a file that replaces an installed one keeps the installed
+// file's bits (a program stays runnable), and a new file is made runnable when the
+// installation's lists name it as a program (BIN_FILE, TRADE_BIN_FILE, the updater) or its
+// entry said so.
+void COpFile::ApplyStagedModes(const std::wstring& readyDir, const std::wstring& installDir)
+{
+  std::vector<std::wstring> programs = {GetFileNameOfPath(GetModulePath())};
+  for (const std::wstring& config : {readyDir + L"\\config\\liveupdatecfg.ini", installDir + L"\\config\\liveupdatecfg.ini"}) {
+    for (const wchar_t* key : {L"BIN_FILE", L"TRADE_BIN_FILE"}) {
+      const std::wstring value = ReadLiveUpdateCfgValue(config, key);
+      if (!value.empty())
+        programs.push_back(WithBackslashes(value));
+    }
+  }
+  for (const std::wstring& value : {m_strBinFile, m_strTradeBinFile})
+    if (!value.empty())
+      programs.push_back(WithBackslashes(value));
+
+  std::vector<std::wstring> files;
+  ListFiles(readyDir, files);
+  for (const std::wstring& file : files) {
+    const std::wstring rel = RelativeTo(file, readyDir);
+    const std::string staged = win32::ToNativePath(file);
+    std::error_code error;
+    const std::filesystem::perms current = std::filesystem::status(staged, error).permissions();
+    if (error)
+      continue;
+    std::filesystem::perms wanted = current;
+    const std::filesystem::file_status installed = std::filesystem::status(win32::ToNativePath(installDir + rel), error);
+    if (!error && std::filesystem::is_regular_file(installed)) {
+      wanted = installed.permissions() | (current & kExecuteBits);
+    } else {
+      bool program = false;
+      for (const std::wstring& name : programs)
+        program = program || SameTextNoCase(WithBackslashes(rel.substr(1)), name);
+      if (program)
+        wanted = current | kExecuteBits;
+    }
+    if (wanted != current)
+      std::filesystem::permissions(staged, wanted, error);
+  }
+}
 
 void COpFile::PostProgress(int percent) const
 {
@@ -146,6 +220,7 @@ bool COpFile::UpdateToReadyDir(const std::vector<std::wstring>& archives, const 
     LogInfo(kTagUpdateToReadyDir,
             L"处理第" + number + L"个包 完成!   " + std::to_wstring(files.size()) + L"个文件!");
   }
+  ApplyStagedModes(readyDir, installDir);
   PostProgress(100);
   return true;
 }
@@ -161,19 +236,34 @@ bool COpFile::UnzipPackage(const std::wstring& archive, const std::wstring& dest
   long count = 0;
   if (!zip.GetEntryCount(count))
     return false;
+  // The whole archive is judged before anything of it is written: every name stays inside
+  // the folder, and the declared sizes fit the free space (each entry is checked against
+  // its declared size and CRC as it is written).
+  std::vector<CZipEntryInfo> entries(static_cast<size_t>(count > 0 ? count : 0));
+  uint64_t needed = 0;
   for (long i = 0; i < count; ++i) {
-    CZipEntryInfo info;
+    CZipEntryInfo& info = entries[static_cast<size_t>(i)];
     if (!zip.GetEntryInfo(i, info))
       return false;
-    // A package writes only inside its own folder.
     if (!CZipReader::IsConfinedName(info.name) || info.isLink) {
       LogError(kTagUnzipPackage, L"非法的压缩包条目:" + win32::Utf8ToWide(info.name) + L" " + archive);
       return false;
     }
-    const std::wstring target = destDir + L"\\" + win32::Utf8ToWide(info.name);
+    needed += info.size;
+  }
+  const uint64_t free = FreeBytesAt(destDir);
+  if (needed > free) {
+    LogError(kTagUnzipPackage, L"解压所需空间" + std::to_wstring(needed) + L"字节超出可用空间" + std::to_wstring(free) +
+                                   L"字节:" + archive);
+    return false;
+  }
+  for (long i = 0; i < count; ++i) {
+    const std::wstring target = destDir + L"\\" + win32::Utf8ToWide(entries[static_cast<size_t>(i)].name);
     ClearReadOnly(target);
-    if (!zip.ExtractEntry(i, target))
+    if (!zip.ExtractEntry(i, target)) {
+      LogError(kTagUnzipPackage, L"解压条目失败(数据、长度或CRC与条目不符):" + target);
       return false;
+    }
     PostProgress(firstPercent + static_cast<int>(static_cast<long long>(lastPercent - firstPercent) * i /
                                                  static_cast<double>(count)));
   }

@@ -74,7 +74,7 @@ void RefreshRemoteControlFile(const std::wstring& installDir, bool tradeOnly, co
   CNet net;
   LogInfo(kWhere, L"下载远程开关文件:" + url);
   bool resume = false;
-  if (!net.Download(url, L"", tmp, nullptr, 0, resume, cancel)) {
+  if (!net.Download(url, L"", tmp, nullptr, 0, resume, cancel, CNet::SmallFile())) {
     LogInfo(kWhere, L"行情RemoteControlConfig.xml下载失败");
     return;
   }

@@ -92,7 +92,8 @@ bool CUpdateWork::DowndloadPacksXml(CNet& net, const std::wstring& url, const st
                                     std::wstring& resolved, bool fallback) {
   resolved.clear();
   bool resume = false;
-  if (net.Download(url, L"", path, nullptr, 0, resume, &m_bCancel)) return true;
+  // A list is small and read whole: it may take neither long nor much room.
+  if (net.Download(url, L"", path, nullptr, 0, resume, &m_bCancel, CNet::SmallFile())) return true;
   if (!fallback || m_bCancel) return false;
 
   // Only a plain http name is worth looking up elsewhere (see UrlThroughAddress); an
@@ -111,7 +112,7 @@ bool CUpdateWork::DowndloadPacksXml(CNet& net, const std::wstring& url, const st
   std::wstring hostHeader;
   const std::wstring addressUrl = UrlThroughAddress(url, address, hostHeader);
   resume = false;
-  if (!net.Download(addressUrl, hostHeader, path, nullptr, 0, resume, &m_bCancel)) return false;
+  if (!net.Download(addressUrl, hostHeader, path, nullptr, 0, resume, &m_bCancel, CNet::SmallFile())) return false;
   resolved = address;
   return true;
 }
@@ -156,8 +157,11 @@ bool CUpdateWork::DowndloadZipFiles(CNet& net, const std::wstring& resolved, con
     std::wstring hostHeader;
     url = UrlThroughAddress(url, resolved, hostHeader);
     LogInfo(kZipWhere, L"下载文件:" + url);
+    // The transfer stops as soon as the archive passes its listed size.
+    const CNet::Limits limits{pack.size, CNet::kPackageSeconds};
     auto transfer = [&] {
-      return net.Download(url, hostHeader, local, m_opFile.m_hProgressWnd, WM_UPDATE_PROGRESS, resume, &m_bCancel);
+      return net.Download(url, hostHeader, local, m_opFile.m_hProgressWnd, WM_UPDATE_PROGRESS, resume, &m_bCancel,
+                          limits);
     };
     bool ok = transfer();
     // A resumed file is only whole when its length is right; a mismatch means the bytes

@@ -5,6 +5,7 @@
 #include "InstallConfig.h"
 #include "LogFile.h"
 #include "StateFiles.h"
+#include "TextUtil.h"
 #include "UpgradePermission.h"
 
 namespace {
@@ -40,8 +41,9 @@ bool CUpdateWork::RequestUpgrade(CNet& net, const std::wstring& serviceBase, std
   // with it the choice of the package server, to whoever sits on the network path.
   LogInfo(kWhere, L"升级许可请求:" + url);
   std::string reply;
-  const bool ok = net.RequestVersion(url, reply);
-  const std::wstring replyText = win32::Utf8ToWide(reply);
+  const bool ok = net.RequestVersion(url, reply, &m_bCancel);
+  // Only the start of a reply goes into the log.
+  const std::wstring replyText = CutForLog(win32::Utf8ToWide(reply));
   LogInfo(kWhere, L"升级许可收到数据:" + replyText);
   if (!ok || reply.empty()) return oldPath(L"升级许可请求失败!" + replyText);
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unzip.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -222,6 +223,8 @@ bool CZipReader::GetEntryInfo(long index, CZipEntryInfo& info)
   info.isExecutable = madeOn == kMadeOnUnix && (mode & S_IXUSR) != 0;
   info.isFolder = !info.name.empty() && (info.name.back() == '/' || info.name.back() == '\\');
   info.dosDate = static_cast<uint32_t>(raw.dosDate);
+  info.size = raw.uncompressed_size;
+  info.crc = static_cast<uint32_t>(raw.crc);
   return true;
 }
 
@@ -265,6 +268,8 @@ bool CZipReader::ExtractEntry(long index, const std::wstring& target)
   FILE* out = std::fopen(native.c_str(), "wb");
   bool ok = out != nullptr;
   std::vector<char> block(kCopyBlock);
+  uint64_t written = 0;
+  uLong crc = crc32(0L, Z_NULL, 0);
   while (ok) {
     const int got = unzReadCurrentFile(m_zip, block.data(), static_cast<unsigned>(block.size()));
     if (got < 0) {
@@ -273,15 +278,24 @@ bool CZipReader::ExtractEntry(long index, const std::wstring& target)
       break;
     } else if (std::fwrite(block.data(), 1, static_cast<size_t>(got), out) != static_cast<size_t>(got)) {
       ok = false;
+    } else {
+      written += static_cast<uint64_t>(got);
+      crc = crc32(crc, reinterpret_cast<const Bytef*>(block.data()), static_cast<uInt>(got));
     }
   }
-  // Damaged data reads without complaint; only the close compares the CRC.
+  // The reader compares the CRC only for content that reached its declared length, and
+  // stops quietly when compressed data ends early: both are checked here.
   if (unzCloseCurrentFile(m_zip) != UNZ_OK)
+    ok = false;
+  if (written != info.size || static_cast<uint32_t>(crc) != info.crc)
     ok = false;
   if (out != nullptr && std::fclose(out) != 0)
     ok = false;
-  if (!ok)
+  if (!ok) {
+    if (out != nullptr)
+      std::remove(native.c_str());
     return false;
+  }
   chmod(native.c_str(), info.isExecutable ? 0755 : 0644);
   RestoreTimeStamp(native, info.dosDate);
   return true;

@@ -14,6 +14,8 @@ struct CZipEntryInfo {
   bool isLink = false;
   bool isExecutable = false;
   uint32_t dosDate = 0;
+  uint64_t size = 0;   // declared uncompressed size
+  uint32_t crc = 0;    // declared CRC-32 of the content
 };
 
 class CZipReader {
@@ -34,7 +36,8 @@ public:
   bool GetEntryInfo(long index, CZipEntryInfo& info);
   // Writes entry `index` to `target` (a Windows-style path), creating the folders on the
   // way, overwriting an existing file and restoring the entry's time stamp; a folder
-  // entry creates the folder. False on any read, CRC or write error, and for a link.
+  // entry creates the folder. False on any read or write error, for a link, and when the
+  // content's length or CRC differs from the entry's header (the file is then removed).
   bool ExtractEntry(long index, const std::wstring& target);
 
   // Whether an entry name stays inside the folder it is extracted to.

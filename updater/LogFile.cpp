@@ -80,7 +80,10 @@ bool LogFile::WriteLine(int level, const char* where, const std::wstring& text) 
   FILE* file = std::fopen(nativePath.c_str(), "ab+");
   if (!file) return false;
 
-  std::wstring line = stamp + L" [" + LevelWord(level) + L"] [" + AnsiToWide(where) + L"] " + text + L"\r\n";
+  // Text may come from outside (a server's reply): its control characters are written
+  // escaped, so it can neither split the line nor forge another.
+  std::wstring line = stamp + L" [" + LevelWord(level) + L"] [" + AnsiToWide(where) + L"] " +
+                      EscapeControlCharacters(text) + L"\r\n";
   std::string bytes = win32::WideToUtf8(line);
 
   // The length counts the file before this line: a log that already held 2 MiB takes this

@@ -17,7 +17,8 @@ class LogFile {
 
   // Creates the folder of path (all missing levels) and sends every later line there.
   void SetPath(const std::wstring& path);
-  // Appends "time [LEVEL] [where] text" and CR LF. False when there is no path yet or the
+  // Appends "time [LEVEL] [where] text" and CR LF; control characters of text are written
+  // escaped ("\r", "\n", "\t", "\xHH"), so every line of the log is one line. False when there is no path yet or the
   // line could not be written. where is the reporting operation, "Class::Method".
   bool WriteLine(int level, const char* where, const std::wstring& text);
   // The update window's end: later lines are dropped, as by a logger that has no path.

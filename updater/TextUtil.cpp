@@ -93,3 +93,49 @@ std::wstring TrimBlanks(const std::wstring& text) {
   while (last > first && std::iswspace(text[last - 1])) --last;
   return text.substr(first, last - first);
 }
+
+namespace {
+
+bool IsControl(wchar_t c) { return c < 0x20 || c == 0x7F; }
+
+}  // namespace
+
+bool HasControlCharacters(const std::wstring& text) {
+  for (wchar_t c : text)
+    if (IsControl(c)) return true;
+  return false;
+}
+
+bool IsDecimalId(const std::wstring& text) {
+  size_t i = !text.empty() && text[0] == L'-' ? 1 : 0;
+  if (i == text.size()) return text.empty();
+  for (; i < text.size(); ++i)
+    if (text[i] < L'0' || text[i] > L'9') return false;
+  return true;
+}
+
+std::wstring EscapeControlCharacters(const std::wstring& text) {
+  std::wstring escaped;
+  escaped.reserve(text.size());
+  for (wchar_t c : text) {
+    if (!IsControl(c)) {
+      escaped += c;
+    } else if (c == L'\r') {
+      escaped += L"\\r";
+    } else if (c == L'\n') {
+      escaped += L"\\n";
+    } else if (c == L'\t') {
+      escaped += L"\\t";
+    } else {
+      wchar_t hex[8];
+      std::swprintf(hex, 8, L"\\x%02X", static_cast<unsigned>(c));
+      escaped += hex;
+    }
+  }
+  return escaped;
+}
+
+std::wstring CutForLog(const std::wstring& text, size_t limit) {
+  if (text.size() <= limit) return text;
+  return text.substr(0, limit) + L"...(" + std::to_wstring(text.size()) + L"字符)";
+}

@@ -20,3 +20,14 @@ std::wstring NewGuidString();
 std::wstring TrimBlanks(const std::wstring& text);
 // Reads the whole file into out; on any error out is left as it was.
 void ReadFileToString(const std::wstring& path, std::string& out);
+
+// Text from outside (a server's reply, a package list) that may be stored in a file of the
+// installation: no control characters, so it can never add a line to an INI file or a log.
+bool HasControlCharacters(const std::wstring& text);
+// A package id as the lists give it: decimal digits with an optional leading "-", or empty.
+bool IsDecimalId(const std::wstring& text);
+// The text for one log line: control characters written as "\r", "\n", "\t" or "\xHH",
+// so a line of the log is always one line.
+std::wstring EscapeControlCharacters(const std::wstring& text);
+// At most `limit` characters of text, marked as cut when it was longer.
+std::wstring CutForLog(const std::wstring& text, size_t limit = 300);

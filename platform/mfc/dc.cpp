@@ -325,6 +325,24 @@ int GetDeviceCaps(HDC, int index) {
   }
 }
 
+int RegionKind(const QRegion& region);
+
+// A paint's context never draws outside its client area, whatever region is selected.
+int SelectClipRgn(HDC dc, HRGN region) {
+  if (!dc) return RGN_ERROR;
+  QPainter* painter = win32::PainterFromDC(dc);
+  QRegion limit;
+  bool limited = win32::DeviceContextClip(dc, &limit);
+  if (!region) {
+    if (painter && limited) painter->setClipRegion(limit);
+    else if (painter) painter->setClipping(false);
+    return SIMPLEREGION;
+  }
+  QRegion clip = limited ? region->region.intersected(limit) : region->region;
+  if (painter) painter->setClipRegion(clip);
+  return RegionKind(clip);
+}
+
 CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(wnd ? wnd->GetSafeHwnd() : nullptr) {
   Attach(BeginPaint(m_hWnd, &m_ps));
 }

@@ -53,6 +53,7 @@ class CDC {
   CGdiObject* SelectStockObject(int index);
   int SaveDC();
   BOOL RestoreDC(int saved);
+  int SelectClipRgn(CRgn* region) { return ::SelectClipRgn(m_hDC, region ? static_cast<HRGN>(*region) : nullptr); }
 
   COLORREF SetTextColor(COLORREF color);
   COLORREF GetTextColor() const { return m_textColor; }

@@ -24,6 +24,8 @@ std::map<UINT, CDialogTemplate>& Templates() {
 
 }  // namespace
 
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
+
 void AfxRegisterDialogTemplate(UINT id, const CDialogTemplate& dialogTemplate) {
   std::lock_guard<std::mutex> lock(TemplateMutex());
   Templates()[id] = dialogTemplate;

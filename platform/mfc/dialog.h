@@ -36,6 +36,8 @@ void AfxRegisterDialogTemplate(UINT id, const CDialogTemplate& dialogTemplate);
 const CDialogTemplate* AfxFindDialogTemplate(UINT id);
 
 class CDialog : public CWnd {
+  DECLARE_DYNAMIC(CDialog)
+
  public:
   CDialog() = default;
   explicit CDialog(UINT idTemplate, CWnd* parent = nullptr);

@@ -153,6 +153,24 @@ HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int widthEllip
   return region;
 }
 
+int RegionKind(const QRegion& region) {
+  if (region.isEmpty()) return NULLREGION;
+  return region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode) {
+  if (!dest || !a || (mode != RGN_COPY && !b)) return RGN_ERROR;
+  switch (mode) {
+    case RGN_AND: dest->region = a->region.intersected(b->region); break;
+    case RGN_OR: dest->region = a->region.united(b->region); break;
+    case RGN_XOR: dest->region = a->region.xored(b->region); break;
+    case RGN_DIFF: dest->region = a->region.subtracted(b->region); break;
+    case RGN_COPY: dest->region = a->region; break;
+    default: return RGN_ERROR;
+  }
+  return RegionKind(dest->region);
+}
+
 int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw) {
   QWidget* widget = win32::WidgetFromHandle(hwnd);
   if (!widget) return 0;
@@ -217,10 +235,14 @@ HANDLE LoadImageW(HINSTANCE, LPCWSTR name, UINT type, int, int, UINT flags) {
   return (flags & LR_LOADFROMFILE) ? LoadBitmapFromFile(name) : nullptr;
 }
 
+// As Windows shares an icon loaded from a resource, one handle per id serves every caller.
 HICON LoadIconResource(UINT id) {
+  static auto* s_icons = new std::map<UINT, HICON>();  // for the process's whole life
+  std::lock_guard<std::mutex> lock(ResourceMutex());
+  if (HICON icon = (*s_icons)[id]) return icon;
   for (const char* ext : {".ico", ".png"}) {
     QString name = QString(":/icon/%1%2").arg(id).arg(ext);
-    if (QFile::exists(name)) return new HICON__{new QIcon(name)};
+    if (QFile::exists(name)) return (*s_icons)[id] = new HICON__{new QIcon(name)};
   }
   return nullptr;
 }

@@ -109,6 +109,20 @@ HPEN CreatePen(int style, int width, COLORREF color);
 HFONT CreateFontIndirectW(const LOGFONTW* font);
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int widthEllipse, int heightEllipse);
+// Region results and CombineRgn's modes.
+#define RGN_ERROR 0
+#define NULLREGION 1
+#define SIMPLEREGION 2
+#define COMPLEXREGION 3
+#define RGN_AND 1
+#define RGN_OR 2
+#define RGN_XOR 3
+#define RGN_DIFF 4
+#define RGN_COPY 5
+// `dest` becomes `a` combined with `b` (RGN_COPY: `a`); `dest` may be either of them.
+int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode);
+// Drawing on `dc` stays inside a copy of `region` (nullptr: anywhere the context may draw).
+int SelectClipRgn(HDC dc, HRGN region);
 // The window keeps the region (and deletes it), as Windows does.
 int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw);
 COLORREF GetSysColor(int index);
@@ -192,5 +206,8 @@ class CRgn : public CGdiObject {
  public:
   BOOL CreateRectRgn(int l, int t, int r, int b) { return Attach(::CreateRectRgn(l, t, r, b)); }
   BOOL CreateRoundRectRgn(int l, int t, int r, int b, int w, int h) { return Attach(::CreateRoundRectRgn(l, t, r, b, w, h)); }
+  int CombineRgn(const CRgn* a, const CRgn* b, int mode) {
+    return ::CombineRgn(*this, a ? static_cast<HRGN>(*a) : nullptr, b ? static_cast<HRGN>(*b) : nullptr, mode);
+  }
   operator HRGN() const { return static_cast<HRGN>(m_hObject); }
 };

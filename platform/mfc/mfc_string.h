@@ -33,6 +33,8 @@ class CString {
   wchar_t* GetBufferSetLength(int length);
   void ReleaseBuffer(int newLength = -1);
 
+  // The string `id` of the program's string table (see string_table.h).
+  BOOL LoadString(UINT id);
   void Format(const wchar_t* format, ...);
   void FormatV(const wchar_t* format, va_list args);
   void AppendFormat(const wchar_t* format, ...);

@@ -1,12 +1,17 @@
 #include "platform/mfc/win_app.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QThread>
+#include <QTimer>
 
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
+#include "platform/mfc/doc_template.h"
+#include "platform/mfc/exception.h"
+#include "platform/mfc/frame_wnd.h"
 #include "platform/win32/text.h"
 
 namespace {
@@ -14,10 +19,7 @@ namespace {
 CWinApp* s_app = nullptr;
 thread_local CWinThread* t_thread = nullptr;
 
-bool ThreadPreTranslate(MSG* msg) {
-  CWinThread* thread = AfxGetThread();
-  return thread ? thread->PreTranslateMessage(msg) != FALSE : AfxPreTranslateMessage(msg);
-}
+bool ThreadPreTranslate(MSG* msg);
 
 std::wstring QuoteArgument(const std::wstring& arg) {
   if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
@@ -30,6 +32,21 @@ std::wstring QuoteArgument(const std::wstring& arg) {
 }
 
 }  // namespace
+
+// Every queued message passes here: it may start a new idle time, then it is pre-translated.
+bool AfxNoteThreadMessage(MSG* msg) {
+  CWinThread* thread = AfxGetThread();
+  if (!thread) return AfxPreTranslateMessage(msg);
+  if (thread->IsIdleMessage(msg)) thread->m_idlePending = true;
+  return thread->PreTranslateMessage(msg) != FALSE;
+}
+
+namespace {
+bool ThreadPreTranslate(MSG* msg) { return AfxNoteThreadMessage(msg); }
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
+IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
 struct CWinThread::CStart {
   AFX_THREADPROC proc;
@@ -49,16 +66,55 @@ BOOL CWinThread::InitInstance() { return FALSE; }
 
 int CWinThread::Run() {
   win32::MessagePreTranslator previous = win32::SetThreadMessagePreTranslator(&ThreadPreTranslate);
+  m_running = true;
+  m_idlePending = true;  // the first idle time comes before any message
+  // Idle time is when the loop is about to wait; the idle work runs as the next event, so
+  // the loop never waits with it undone.
+  QMetaObject::Connection idle;
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+    idle = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] {
+      if (!m_idlePending || m_idleScheduled) return;
+      m_idleScheduled = true;
+      QTimer::singleShot(0, QCoreApplication::instance(), [this] {
+        m_idleScheduled = false;
+        RunIdle();
+      });
+    });
   m_nExitCode = QCoreApplication::instance() ? QApplication::exec() : 0;
+  QObject::disconnect(idle);
+  m_running = false;
   win32::SetThreadMessagePreTranslator(previous);
   return ExitInstance();
+}
+
+void CWinThread::RunIdle() {
+  if (!m_running || !m_idlePending) return;
+  m_idlePending = false;
+  for (LONG count = 0; count < 100 && OnIdle(count); ++count) {
+  }
 }
 
 int CWinThread::ExitInstance() { return 0; }
 
 BOOL CWinThread::PreTranslateMessage(MSG* msg) { return AfxPreTranslateMessage(msg) ? TRUE : FALSE; }
 
-BOOL CWinThread::OnIdle(LONG) { return FALSE; }
+BOOL CWinThread::OnIdle(LONG count) {
+  if (count > 0 || !m_pMainWnd || !m_pMainWnd->m_hWnd) return FALSE;
+  CWnd* main = m_pMainWnd;
+  if (main->IsKindOf(RUNTIME_CLASS(CFrameWnd))) static_cast<CFrameWnd*>(main)->OnIdleUpdateCmdUI();
+  if (m_pMainWnd == main && main->m_hWnd) main->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+  return FALSE;
+}
+
+LRESULT CWinThread::ProcessWndProcException(CException* e, const MSG* msg) {
+  if (msg && msg->message == WM_CREATE) return -1;
+  if (msg && msg->message == WM_PAINT) {
+    ::ValidateRect(msg->hwnd, nullptr);
+    return 0;
+  }
+  if (e) e->ReportError();
+  return 0;
+}
 
 BOOL CWinThread::IsIdleMessage(MSG* msg) {
   // Messages that come all the time would keep the idle work running for ever.
@@ -82,7 +138,59 @@ CWinApp::CWinApp(LPCWSTR appName) {
 
 CWinApp::~CWinApp() {
   if (s_app == this) s_app = nullptr;
+  for (CDocTemplate* docTemplate : m_templates) delete docTemplate;
 }
+
+BOOL CWinApp::InitInstance() { return TRUE; }
+
+int CWinApp::Run() {
+  // Nothing would ever end the loop without a main window.
+  if (!m_pMainWnd) return ExitInstance();
+  return CWinThread::Run();
+}
+
+void CWinApp::SetRegistryKey(LPCWSTR key) {
+  m_registryKey = key ? key : L"";
+  m_pszRegistryKey = m_registryKey.c_str();
+}
+
+void CWinApp::LoadStdProfileSettings(UINT) {}
+
+void CWinApp::AddDocTemplate(CDocTemplate* docTemplate) {
+  if (docTemplate) m_templates.push_back(docTemplate);
+}
+
+POSITION CWinApp::GetFirstDocTemplatePosition() const {
+  return m_templates.empty() ? nullptr : reinterpret_cast<POSITION>(static_cast<uintptr_t>(1));
+}
+
+CDocTemplate* CWinApp::GetNextDocTemplate(POSITION& position) const {
+  size_t index = reinterpret_cast<uintptr_t>(position) - 1;
+  if (!position || index >= m_templates.size()) {
+    position = nullptr;
+    return nullptr;
+  }
+  position = index + 1 < m_templates.size() ? reinterpret_cast<POSITION>(index + 2) : nullptr;
+  return m_templates[index];
+}
+
+BOOL CWinApp::SaveAllModified() {
+  for (CDocTemplate* docTemplate : m_templates)
+    if (!docTemplate->SaveAllModified()) return FALSE;
+  return TRUE;
+}
+
+void CWinApp::CloseAllDocuments(BOOL endSession) {
+  for (CDocTemplate* docTemplate : m_templates) docTemplate->CloseAllDocuments(endSession);
+}
+
+void CWinApp::OnFileNew() {
+  if (!m_templates.empty()) m_templates.front()->OpenDocumentFile(nullptr);
+}
+
+void CWinApp::OnFileOpen() {}
+
+void CWinApp::OnFilePrintSetup() {}
 
 int CWinApp::ExitInstance() {
   // The code given to PostQuitMessage, as MFC returns m_msgCur.wParam.
@@ -101,6 +209,21 @@ CWnd* AfxGetMainWnd() {
   CWinThread* thread = AfxGetThread();
   return thread ? thread->m_pMainWnd : nullptr;
 }
+
+HINSTANCE AfxGetInstanceHandle() { return s_app ? s_app->m_hInstance : GetModuleHandleW(nullptr); }
+
+void AfxForgetMainWindow(CWnd* wnd, BOOL windowEnded) {
+  if (!wnd) return;
+  for (CWinThread* thread : {static_cast<CWinThread*>(s_app), t_thread}) {
+    if (!thread || thread->m_pMainWnd != wnd) continue;
+    thread->m_pMainWnd = nullptr;
+    if (windowEnded && thread->m_running) PostQuitMessage(0);
+  }
+}
+
+BOOL AfxOleInit() { return TRUE; }
+
+void AfxEnableControlContainer(COccManager*) {}
 
 void AfxEnsureQtApplication(int argc, char** argv) {
   if (QCoreApplication::instance()) return;
@@ -125,6 +248,7 @@ int AfxWinMain(int argc, char** argv) {
     app->m_cmdLine += QuoteArgument(win32::Utf8ToWide(argv[i]));
   }
   app->m_lpCmdLine = app->m_cmdLine.data();
+  app->m_hInstance = GetModuleHandleW(nullptr);
 
   win32::SetThreadMessagePreTranslator(&ThreadPreTranslate);
   int code;

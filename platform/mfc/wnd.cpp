@@ -7,6 +7,9 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/mfc/exception.h"
+#include "platform/mfc/frame_wnd.h"
+#include "platform/mfc/menu.h"
 #include "platform/mfc/win_app.h"
 
 namespace {
@@ -40,6 +43,15 @@ void TakeOver(CWnd* wnd, HWND hwnd) {
   Permanent()[hwnd] = wnd;
 }
 
+std::vector<HWND> ChildWindows(HWND parent) {
+  std::vector<HWND> children;
+  ::EnumChildWindows(parent, [](HWND child, LPARAM param) -> BOOL {
+    reinterpret_cast<std::vector<HWND>*>(param)->push_back(child);
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&children));
+  return children;
+}
+
 void CreateHook(HWND hwnd) {
   if (CWnd* wnd = t_creating) {
     t_creating = nullptr;
@@ -48,6 +60,8 @@ void CreateHook(HWND hwnd) {
 }
 
 }  // namespace
+
+IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
 void AfxHookWindowCreate(CWnd* wnd) {
   t_creating = wnd;
@@ -60,16 +74,27 @@ LRESULT CALLBACK AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
   if (!wnd) return ::DefWindowProcW(hwnd, message, wParam, lParam);
   t_messages.push_back({wnd, message, wParam, lParam});
-  LRESULT result = wnd->WindowProc(message, wParam, lParam);
+  LRESULT result = 0;
+  try {
+    result = wnd->WindowProc(message, wParam, lParam);
+  } catch (CException* e) {
+    // As MFC's window procedure: the thread decides the answer, then the exception goes.
+    MSG msg{hwnd, message, wParam, lParam, 0, {0, 0}};
+    CWinThread* thread = AfxGetThread();
+    result = thread ? thread->ProcessWndProcException(e, &msg) : 0;
+    e->Delete();
+  }
   t_messages.pop_back();
   if (message == WM_NCDESTROY) {
-    // The window is gone: detach, then let the object end itself if it wants to.
+    // The window is gone: detach, let go of it as a main window, then let the object end
+    // itself if it wants to.
     {
       std::lock_guard<std::mutex> lock(MapMutex());
       Permanent().erase(hwnd);
     }
     if (wnd->m_hWnd == hwnd) {
       wnd->m_hWnd = nullptr;
+      AfxForgetMainWindow(wnd, TRUE);
       wnd->PostNcDestroy();
     }
   }
@@ -92,6 +117,7 @@ bool AfxPreTranslateMessage(MSG* msg) {
 }
 
 CWnd::~CWnd() {
+  AfxForgetMainWindow(this, FALSE);  // never a dangling main window
   if (m_hWnd && FromHandlePermanent(m_hWnd) == this) {
     HWND hwnd = m_hWnd;
     if (::IsWindow(hwnd)) ::DestroyWindow(hwnd);
@@ -153,10 +179,11 @@ HWND CWnd::UnsubclassWindow() {
   return Detach();
 }
 
-BOOL CWnd::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+BOOL CWnd::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                  CCreateContext* context) {
   return CreateEx(0, className, windowName, style | WS_CHILD, rect.left, rect.top, rect.right - rect.left,
                   rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr,
-                  reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)));
+                  reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), context);
 }
 
 BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
@@ -171,12 +198,14 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
   }();
   (void)s_registered;
   CREATESTRUCTW cs{param, nullptr, idOrMenu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
-                   className ? className : L"AfxWnd", exStyle};
+                   className, exStyle};
   if (!PreCreateWindow(cs)) return FALSE;
+  if (!cs.lpszClass) cs.lpszClass = L"AfxWnd";
   AfxHookWindowCreate(this);
   HWND hwnd = ::CreateWindowExW(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
                                 cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
   AfxUnhookWindowCreate();
+  m_created = hwnd != nullptr;
   return hwnd != nullptr;
 }
 
@@ -208,7 +237,7 @@ LRESULT CWnd::Default() {
 
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
-BOOL CWnd::OnCommand(WPARAM, LPARAM) { return FALSE; }
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) { return OnCmdMsg(LOWORD(wParam), HIWORD(wParam), nullptr, nullptr); }
 
 BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
 
@@ -253,6 +282,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     case WM_MOUSEMOVE: OnMouseMove(static_cast<UINT>(wParam), point); return TRUE;
     case WM_SETCURSOR: *result = OnSetCursor(FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(lParam), HIWORD(lParam)); return TRUE;
     case WM_GETMINMAXINFO: OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam)); return TRUE;
+    case WM_NCCALCSIZE: OnNcCalcSize(static_cast<BOOL>(wParam), reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)); return TRUE;
+    case WM_NCPAINT: OnNcPaint(); return TRUE;
+    case WM_NCACTIVATE: *result = OnNcActivate(static_cast<BOOL>(wParam)); return TRUE;
     case WM_DPICHANGED: *result = OnDpiChanged(wParam, lParam); return TRUE;
     case WM_COMMAND:
       if (OnCommand(wParam, lParam)) {
@@ -299,6 +331,9 @@ void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
 void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
 BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) { return static_cast<BOOL>(Default()); }
 void CWnd::OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
+void CWnd::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*) { Default(); }
+void CWnd::OnNcPaint() { Default(); }
+BOOL CWnd::OnNcActivate(BOOL) { return static_cast<BOOL>(Default()); }
 void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT) { Default(); }
 LRESULT CWnd::OnDpiChanged(WPARAM, LPARAM) { return Default(); }
 
@@ -385,6 +420,52 @@ CWnd* CWnd::GetTopLevelParent() const {
   while (hwnd && (::GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD)) hwnd = ::GetParent(hwnd);
   return FromHandle(hwnd);
 }
+
+CFrameWnd* CWnd::GetParentFrame() const {
+  for (HWND hwnd = ::GetParent(m_hWnd); hwnd; hwnd = ::GetParent(hwnd)) {
+    CWnd* wnd = FromHandlePermanent(hwnd);
+    if (wnd && wnd->IsKindOf(RUNTIME_CLASS(CFrameWnd))) return static_cast<CFrameWnd*>(wnd);
+    if (!(::GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD)) break;
+  }
+  return nullptr;
+}
+
+CWnd* CWnd::GetDescendantWindow(int id) const {
+  if (HWND direct = ::GetDlgItem(m_hWnd, id)) return FromHandle(direct);
+  for (HWND child : ChildWindows(m_hWnd))
+    if (CWnd* found = FromHandle(child)->GetDescendantWindow(id)) return found;
+  return nullptr;
+}
+
+void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL deep, BOOL permanentOnly) {
+  for (HWND child : ChildWindows(m_hWnd)) {
+    if (!::IsWindow(child)) continue;  // gone while an earlier one was handled
+    if (!permanentOnly || FromHandlePermanent(child)) ::SendMessageW(child, message, wParam, lParam);
+    if (deep && ::IsWindow(child)) FromHandle(child)->SendMessageToDescendants(message, wParam, lParam, deep, permanentOnly);
+  }
+}
+
+void CWnd::RepositionBars(UINT, UINT, UINT leftOver, UINT flags, LPRECT param, LPCRECT client, BOOL) {
+  CRect area;
+  if (client) area = *client;
+  else GetClientRect(&area);
+  if (flags == reposQuery) {
+    if (param) *param = area;
+    return;
+  }
+  if (flags == reposExtra && param) {
+    area.left += param->left;
+    area.top += param->top;
+    area.right -= param->right;
+    area.bottom -= param->bottom;
+  }
+  if (CWnd* pane = GetDescendantWindow(static_cast<int>(leftOver)); pane && ::GetParent(pane->m_hWnd) == m_hWnd)
+    ::MoveWindow(pane->m_hWnd, area.left, area.top, area.Width(), area.Height(), TRUE);
+}
+
+CMenu* CWnd::GetMenu() const { return CMenu::FromHandle(::GetMenu(m_hWnd)); }
+
+BOOL CWnd::SetMenu(CMenu* menu) { return ::SetMenu(m_hWnd, menu ? menu->m_hMenu : nullptr); }
 
 void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
   if (control.m_hWnd) return;

@@ -1,28 +1,36 @@
 // CWnd: a C++ object attached to a window. Messages reach the virtual WindowProc, whose
 // default (OnWndMsg) calls the virtual OnXxx handlers below; a handler that is not overridden
 // runs the window's default procedure, as MFC's Default() does. Commands and notifications
-// reach OnCommand (override it in place of a message map).
+// reach OnCommand (override it in place of a message map), whose default routes the command
+// through OnCmdMsg (see cmd_target.h). A framework exception thrown by a handler (CException*)
+// goes to the thread's ProcessWndProcException and never into the window layer.
 #pragma once
 
 #include <QWidget>
 
+#include "platform/mfc/cmd_target.h"
 #include "platform/mfc/dc.h"
 #include "platform/mfc/geometry.h"
 #include "platform/mfc/mfc_string.h"
 #include "platform/win32.h"
 
 class CDataExchange;
+class CCreateContext;
+class CFrameWnd;
+class CMenu;
 
-class CCmdTarget {
- public:
-  virtual ~CCmdTarget() = default;
-};
+// RepositionBars: where the leftover window goes.
+#define reposDefault 0
+#define reposQuery 1
+#define reposExtra 2
+// The id of a frame's client window (its view, or an MDI frame's MDI client).
+#define AFX_IDW_PANE_FIRST 0xE900
 
 class CWnd : public CCmdTarget {
+  DECLARE_DYNAMIC(CWnd)
+
  public:
   CWnd() = default;
-  CWnd(const CWnd&) = delete;
-  CWnd& operator=(const CWnd&) = delete;
   ~CWnd() override;
 
   HWND m_hWnd = nullptr;
@@ -40,7 +48,9 @@ class CWnd : public CCmdTarget {
   BOOL SubclassDlgItem(UINT id, CWnd* parent);
   HWND UnsubclassWindow();
 
-  virtual BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  // A child window; `context` reaches OnCreate as CREATESTRUCT's lpCreateParams.
+  virtual BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                      CCreateContext* context = nullptr);
   virtual BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                         int height, HWND parent, HMENU idOrMenu, LPVOID param = nullptr);
   virtual BOOL DestroyWindow();
@@ -54,6 +64,7 @@ class CWnd : public CCmdTarget {
   // The default procedure with the message being handled now.
   LRESULT Default();
   virtual BOOL PreTranslateMessage(MSG* msg);
+  // The default routes the command id through OnCmdMsg.
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   // Reflected notifications (owner drawing) reach the control itself first.
   virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
@@ -87,6 +98,9 @@ class CWnd : public CCmdTarget {
   virtual void OnMouseMove(UINT flags, CPoint point);
   virtual BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
   virtual void OnGetMinMaxInfo(MINMAXINFO* info);
+  virtual void OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params);
+  virtual void OnNcPaint();
+  virtual BOOL OnNcActivate(BOOL active);
   virtual void OnDrawItem(int id, LPDRAWITEMSTRUCT item);
   virtual LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
 
@@ -136,9 +150,28 @@ class CWnd : public CCmdTarget {
   CFont* GetFont() const;
   int SetWindowRgn(HRGN region, BOOL redraw) { return ::SetWindowRgn(m_hWnd, region, redraw); }
   CWnd* GetTopLevelParent() const;
+  // The nearest frame window among the parents (MFC's GetParentFrame).
+  CFrameWnd* GetParentFrame() const;
+  CWnd* GetDescendantWindow(int id) const;
+  // A message to every child window (and theirs, when `deep`); `permanentOnly` skips
+  // windows without an object of their own.
+  void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL deep = TRUE,
+                                BOOL permanentOnly = FALSE);
+  // Places the child window `leftOver` in the client area (or `client`); with reposExtra the
+  // area shrinks by `param`'s widths first, with reposQuery it is only given back in `param`.
+  // There are no control bars here to take space from the ids first..last.
+  void RepositionBars(UINT first, UINT last, UINT leftOver, UINT flags = reposDefault, LPRECT param = nullptr,
+                      LPCRECT client = nullptr, BOOL stretch = TRUE);
+  // No menus here: GetMenu gives nullptr, SetMenu takes only nullptr.
+  CMenu* GetMenu() const;
+  BOOL SetMenu(CMenu* menu);
 
  protected:
   WNDPROC m_pfnSuper = nullptr;  // the window's procedure before this object took it over
+  // Set once CreateEx has made the window: objects that end themselves with their window
+  // (frames, views) do so only then, so a creation that failed leaves the object to its
+  // maker and nothing is deleted twice.
+  bool m_created = false;
   friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
 };
 

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -41,15 +44,54 @@ std::string TargetPath(LPCWSTR target, const struct stat& source) {
   return native;
 }
 
+// Renames a finished temporary file to its target, without replacing when `replace` is
+// false; 0 or -1 with errno.
+int PutInPlace(const char* temp, const std::string& to, bool replace) {
+  int r = replace ? rename(temp, to.c_str()) : renameat2(AT_FDCWD, temp, AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  if (r != 0 && !replace && errno == EINVAL) {
+    // A file system without no-replace renames: a hard link fails just as well when taken.
+    r = link(temp, to.c_str());
+    if (r == 0) unlink(temp);
+  }
+  return r;
+}
+
+// Moves a symbolic link to another file system as a link: a new link with the same
+// content beside the target, put in place the same way a copied file is.
+DWORD CopyLinkInto(const std::string& from, const struct stat& st, const std::string& to, bool replace) {
+  std::vector<char> content(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+  ssize_t n = readlink(from.c_str(), content.data(), content.size());
+  if (n < 0) return win32::ErrorForPath(errno, from);
+  if (static_cast<size_t>(n) >= content.size()) return ERROR_INVALID_DATA;
+  const std::string target(content.data(), static_cast<size_t>(n));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char random[7];
+    std::snprintf(random, sizeof random, "%06x", static_cast<unsigned>(std::rand()) & 0xFFFFFF);
+    const std::string temp = FolderOf(to) + "/.~" + random + ".tmp";
+    if (symlink(target.c_str(), temp.c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      return errno == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(errno);
+    }
+    if (PutInPlace(temp.c_str(), to, replace) != 0) {
+      int err = errno;
+      unlink(temp.c_str());
+      return err == EEXIST ? ERROR_FILE_EXISTS : Win32ErrorFromErrno(err);
+    }
+    return ERROR_SUCCESS;
+  }
+  return ERROR_ALREADY_EXISTS;
+}
+
 // Copies the bytes, permissions and times of `from` into a new file beside `to`, forces
 // it to disk and renames it into place (without replacing when `replace` is false).
 DWORD CopyInto(const std::string& from, const struct stat& st, const std::string& to, bool replace) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return win32::ErrorForPath(errno, from);
-  std::string temp = FolderOf(to) + "/." + to.substr(to.rfind('/') + 1) + ".copyXXXXXX";
+  // A short fixed-length name: the target's own name may already be near the 255-byte limit.
+  std::string temp = FolderOf(to) + "/.~XXXXXX.tmp";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
-  int out = mkostemp(name.data(), O_CLOEXEC);
+  int out = mkostemps(name.data(), 4, O_CLOEXEC);
   if (out < 0) {
     int err = errno;
     close(in);
@@ -91,17 +133,9 @@ DWORD CopyInto(const std::string& from, const struct stat& st, const std::string
     ok = false;
     err = errno;
   }
-  if (ok) {
-    int r = replace ? rename(name.data(), to.c_str()) : renameat2(AT_FDCWD, name.data(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-    if (r != 0 && !replace && errno == EINVAL) {
-      // A file system without no-replace renames: a hard link fails just as well when taken.
-      r = link(name.data(), to.c_str());
-      if (r == 0) unlink(name.data());
-    }
-    if (r != 0) {
-      ok = false;
-      err = errno;
-    }
+  if (ok && PutInPlace(name.data(), to, replace) != 0) {
+    ok = false;
+    err = errno;
   }
   if (!ok) {
     unlink(name.data());
@@ -176,7 +210,7 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
   }
   if (r != 0 && errno == EXDEV) {
     if (S_ISDIR(st.st_mode) || !(flags & MOVEFILE_COPY_ALLOWED)) return Fail(ERROR_NOT_SAME_DEVICE);
-    DWORD error = CopyInto(from, st, to, replace);
+    DWORD error = S_ISLNK(st.st_mode) ? CopyLinkInto(from, st, to, replace) : CopyInto(from, st, to, replace);
     if (error != ERROR_SUCCESS) return Fail(error == ERROR_FILE_EXISTS ? ERROR_ALREADY_EXISTS : error);
     unlink(from.c_str());
     r = 0;

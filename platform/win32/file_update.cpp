@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/win32/errors.h"
+#include "platform/win32/text.h"
 
 namespace win32 {
 namespace {
@@ -60,8 +63,11 @@ bool LockExclusive(int fd) {
 
 // Opens and locks the file that is at `path` now. A writer that waited on the lock may
 // find the file replaced by its predecessor's rename; it then locks the new file instead.
+// The attempts are bounded: a name that keeps changing under us (another process making
+// and removing it, or a link put in its place) fails instead of spinning.
 int OpenLockedCurrent(const std::string& path, bool create, bool& created, DWORD& error) {
-  for (;;) {
+  constexpr int kAttempts = 1000;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
     created = false;
     int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
@@ -92,6 +98,29 @@ int OpenLockedCurrent(const std::string& path, bool create, bool& created, DWORD
       return fd;
     close(fd);
   }
+  error = ERROR_SHARING_VIOLATION;
+  return -1;
+}
+
+// The file a write through `path` reaches. A symbolic link is followed to its target also
+// when the target does not exist yet, as Windows creates the target of a link written
+// through; a chain of links that loops or runs too long cannot be resolved.
+DWORD FollowLinks(const std::string& path, std::string& target) {
+  constexpr int kMostLinks = 40;
+  std::string current = path;
+  for (int hop = 0; hop <= kMostLinks; ++hop) {
+    struct stat st;
+    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      target = current;
+      return ERROR_SUCCESS;
+    }
+    std::vector<char> buffer(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+    ssize_t n = readlink(current.c_str(), buffer.data(), buffer.size());
+    if (n < 0 || static_cast<size_t>(n) >= buffer.size()) return n < 0 ? Win32ErrorFromErrno(errno) : ERROR_CANT_RESOLVE_FILENAME;
+    std::string next(buffer.data(), static_cast<size_t>(n));
+    current = !next.empty() && next[0] == '/' ? next : FolderOf(current) + "/" + next;
+  }
+  return ERROR_CANT_RESOLVE_FILENAME;
 }
 
 std::string NameOf(const std::string& path) {
@@ -99,18 +128,30 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string TempPrefix(const std::string& path) { return "." + NameOf(path) + ".tmp"; }
+// Temporary files beside the file: ".~<hash of its name>-<6 random>.tmp", 29 bytes whatever
+// the length of the name, so a file whose name is near the limit of 255 bytes can still be
+// replaced. The hash ties a leftover to its file.
+constexpr char kTempEnding[] = ".tmp";
+constexpr size_t kTempRandom = 6;
+
+std::string TempPrefix(const std::string& path) {
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(StableHash(NameOf(path))));
+  return std::string(".~") + hash + "-";
+}
 
 // Temporary files are made only under the lock, so one found while holding it was left
 // by a writer that died before its rename.
 void RemoveLeftoverTemps(const std::string& path) {
   std::string folder = FolderOf(path);
   std::string prefix = TempPrefix(path);
+  const size_t ending = sizeof kTempEnding - 1;
   DIR* dir = opendir(folder.c_str());
   if (!dir) return;
   while (dirent* e = readdir(dir)) {
     std::string name = e->d_name;
-    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+    if (name.size() == prefix.size() + kTempRandom + ending && name.compare(0, prefix.size(), prefix) == 0 &&
+        name.compare(name.size() - ending, ending, kTempEnding) == 0)
       unlink((folder + "/" + name).c_str());
   }
   closedir(dir);
@@ -126,10 +167,10 @@ void SyncFolder(const std::string& nativePath) {
 // Writes `bytes` to a new file beside `nativePath`, forces it to disk and renames it over
 // `nativePath`, then forces the folder entry to disk. Called under the file's lock.
 DWORD WriteReplacement(const std::string& nativePath, const std::string& bytes, unsigned mode) {
-  std::string temp = FolderOf(nativePath) + "/" + TempPrefix(nativePath) + "XXXXXX";
+  std::string temp = FolderOf(nativePath) + "/" + TempPrefix(nativePath) + std::string(kTempRandom, 'X') + kTempEnding;
   std::vector<char> templ(temp.begin(), temp.end());
   templ.push_back('\0');
-  int fd = mkostemp(templ.data(), O_CLOEXEC);
+  int fd = mkostemps(templ.data(), sizeof kTempEnding - 1, O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(errno);
   bool ok = fchmod(fd, mode & 07777) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
   int err = errno;
@@ -158,15 +199,10 @@ namespace {
 // `mode` 0 keeps the file's permissions.
 DWORD UpdateLocked(const std::string& linkOrPath, bool create, unsigned mode,
                    const std::function<bool(std::string&)>& edit) {
-  // A symbolic link stays a link: the file it points at is the one replaced.
-  std::string nativePath = linkOrPath;
-  struct stat link;
-  if (lstat(linkOrPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    if (char* target = realpath(linkOrPath.c_str(), nullptr)) {
-      nativePath = target;
-      free(target);
-    }
-  }
+  // A symbolic link stays a link: the file it points at is the one replaced (or created).
+  std::string nativePath;
+  DWORD followed = FollowLinks(linkOrPath, nativePath);
+  if (followed != ERROR_SUCCESS) return followed;
   bool created = false;
   DWORD error = ERROR_SUCCESS;
   int fd = OpenLockedCurrent(nativePath, create, created, error);

@@ -1,6 +1,7 @@
 #include "platform/win32/format.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -29,30 +30,66 @@ std::basic_string<Char> FromAscii(const std::string& s) {
   return std::basic_string<Char>(s.begin(), s.end());
 }
 
+// The text being formatted, bounded: once it would pass `limit` characters it keeps only
+// what fits and notes the overflow, so a huge width or precision ("%*d" with INT_MAX)
+// never builds a huge text. A counting call keeps only the length.
 template <class Char>
-void Pad(std::basic_string<Char>& out, const std::basic_string<Char>& body, const Conversion& conv) {
-  size_t width = conv.width > 0 ? static_cast<size_t>(conv.width) : 0;
-  if (body.size() >= width) {
-    out += body;
-  } else if (conv.left) {
-    out += body;
-    out.append(width - body.size(), Char(' '));
-  } else {
-    out.append(width - body.size(), Char(' '));
-    out += body;
+class CBoundedText {
+ public:
+  CBoundedText(size_t limit, bool store) : m_limit(limit), m_store(store) {}
+
+  void Append(size_t count, Char c) {
+    const size_t take = Take(count);
+    if (m_store) m_text.append(take, c);
   }
+  void Append(const Char* text, size_t count) {
+    const size_t take = Take(count);
+    if (m_store) m_text.append(text, take);
+  }
+  void Append(const std::basic_string<Char>& text) { Append(text.data(), text.size()); }
+
+  bool Overflowed() const { return m_overflow; }
+  size_t Length() const { return m_length; }
+  std::basic_string<Char>& Text() { return m_text; }
+
+ private:
+  size_t Take(size_t count) {
+    const size_t room = m_limit - m_length;
+    const size_t take = count < room ? count : room;
+    if (take < count) m_overflow = true;
+    m_length += take;
+    return take;
+  }
+
+  std::basic_string<Char> m_text;
+  size_t m_limit;
+  size_t m_length = 0;
+  bool m_store;
+  bool m_overflow = false;
+};
+
+// The width's blanks before or after the body.
+template <class Char>
+void Pad(CBoundedText<Char>& out, const std::basic_string<Char>& body, const Conversion& conv) {
+  size_t width = conv.width > 0 ? static_cast<size_t>(conv.width) : 0;
+  size_t blanks = body.size() < width ? width - body.size() : 0;
+  if (!conv.left) out.Append(blanks, Char(' '));
+  out.Append(body);
+  if (conv.left) out.Append(blanks, Char(' '));
 }
 
-// Digits, precision, sign or prefix and zero padding of one integer conversion.
+// Digits, precision, sign or prefix and zero padding of one integer conversion. The zeros
+// of the precision and of the '0' flag are counted, not built.
 template <class Char>
-void FormatInteger(std::basic_string<Char>& out, uint64_t magnitude, bool negative, char conversion, const Conversion& conv) {
+void FormatInteger(CBoundedText<Char>& out, uint64_t magnitude, bool negative, char conversion, const Conversion& conv) {
   unsigned base = (conversion == 'o') ? 8 : (conversion == 'x' || conversion == 'X') ? 16 : 10;
   const char* digitSet = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
   std::string digits;
   for (uint64_t v = magnitude; v; v /= base) digits.insert(digits.begin(), digitSet[v % base]);
   if (magnitude == 0 && conv.precision != 0) digits = "0";
+  size_t zeros = 0;
   if (conv.precision > 0 && digits.size() < static_cast<size_t>(conv.precision))
-    digits.insert(0, static_cast<size_t>(conv.precision) - digits.size(), '0');
+    zeros = static_cast<size_t>(conv.precision) - digits.size();
   std::string prefix;
   bool isSigned = conversion == 'd' || conversion == 'i';
   if (isSigned) {
@@ -62,47 +99,83 @@ void FormatInteger(std::basic_string<Char>& out, uint64_t magnitude, bool negati
   }
   if (conv.alternate && magnitude != 0) {
     if (base == 16) prefix = conversion == 'X' ? "0X" : "0x";
-    else if (base == 8 && digits[0] != '0') digits.insert(0, "0");
+    else if (base == 8 && zeros == 0 && digits[0] != '0') digits.insert(0, "0");
   }
   if (conv.zero && !conv.left && conv.precision < 0 && conv.width > 0) {
     size_t used = prefix.size() + digits.size();
-    if (used < static_cast<size_t>(conv.width)) digits.insert(0, static_cast<size_t>(conv.width) - used, '0');
+    if (used < static_cast<size_t>(conv.width)) zeros = static_cast<size_t>(conv.width) - used;
   }
-  Pad(out, FromAscii<Char>(prefix + digits), conv);
+  const size_t body = prefix.size() + zeros + digits.size();
+  const size_t width = conv.width > 0 ? static_cast<size_t>(conv.width) : 0;
+  const size_t blanks = body < width ? width - body : 0;
+  if (!conv.left) out.Append(blanks, Char(' '));
+  out.Append(FromAscii<Char>(prefix));
+  out.Append(zeros, Char('0'));
+  out.Append(FromAscii<Char>(digits));
+  if (conv.left) out.Append(blanks, Char(' '));
 }
 
 // Floating point goes through the C library with the same flags: its digits agree with
 // the Windows CRT's for these conversions.
-template <class Char, class Value>
-void PrintFloat(std::basic_string<Char>& out, const std::string& format, Value value) {
+template <class Value>
+std::string PrintFloat(const std::string& format, Value value) {
   char buffer[512];
   int n = snprintf(buffer, sizeof buffer, format.c_str(), value);
-  if (n < 0) return;
-  if (static_cast<size_t>(n) < sizeof buffer) {
-    out += FromAscii<Char>(std::string(buffer, static_cast<size_t>(n)));
-    return;
-  }
-  std::string big(static_cast<size_t>(n) + 1, '\0');  // wide fields or huge %f values
+  if (n < 0) return std::string();
+  if (static_cast<size_t>(n) < sizeof buffer) return std::string(buffer, static_cast<size_t>(n));
+  std::string big(static_cast<size_t>(n) + 1, '\0');  // huge %f values, long precisions
   snprintf(big.data(), big.size(), format.c_str(), value);
   big.resize(static_cast<size_t>(n));
-  out += FromAscii<Char>(big);
+  return big;
 }
 
+// Beyond this precision a double's or long double's exact decimal (or hexadecimal)
+// expansion has ended: more precision only adds zeros, which are counted, not printed.
+constexpr int kExactFloatPrecision = 20000;
+
 template <class Char>
-void FormatFloat(std::basic_string<Char>& out, va_list* args, char conversion, const Conversion& conv) {
+void FormatFloat(CBoundedText<Char>& out, va_list* args, char conversion, const Conversion& conv) {
   std::string format = "%";
-  if (conv.left) format += '-';
   if (conv.plus) format += '+';
   if (conv.space) format += ' ';
   if (conv.alternate) format += '#';
-  if (conv.zero) format += '0';
-  if (conv.width > 0) format += std::to_string(conv.width);
-  if (conv.precision >= 0) format += "." + std::to_string(conv.precision);
-  if (conv.size == Size::LongDouble) {
-    PrintFloat(out, format + 'L' + conversion, va_arg(*args, long double));
-  } else {
-    PrintFloat(out, format + conversion, va_arg(*args, double));
+  const bool general = conversion == 'g' || conversion == 'G';
+  // %g without '#' drops trailing zeros, so its text stops growing with the precision.
+  const bool zerosShow = !general || conv.alternate;
+  size_t extraZeros = 0;
+  int precision = conv.precision;
+  if (precision > kExactFloatPrecision) {
+    if (zerosShow) extraZeros = static_cast<size_t>(precision - kExactFloatPrecision);
+    precision = kExactFloatPrecision;
   }
+  if (precision >= 0) format += "." + std::to_string(precision);
+  std::string body = conv.size == Size::LongDouble ? PrintFloat(format + 'L' + conversion, va_arg(*args, long double))
+                                                   : PrintFloat(format + conversion, va_arg(*args, double));
+  const bool finite = body.find_first_of("nN") == std::string::npos;  // not inf or nan
+  // The precision's zeros go before the exponent ("e+05", "p+3"), or at the end.
+  size_t exponent = body.size();
+  if (finite && conversion != 'f' && conversion != 'F') {
+    size_t at = body.find_last_of(conversion == 'a' || conversion == 'A' ? "pP" : "eE");
+    if (at != std::string::npos) exponent = at;
+  }
+  // The width is applied here, not by the C library: blanks, or zeros after the sign and
+  // any "0x" with the '0' flag.
+  size_t sign = 0;
+  if (!body.empty() && (body[0] == '-' || body[0] == '+' || body[0] == ' ')) sign = 1;
+  if ((conversion == 'a' || conversion == 'A') && body.size() >= sign + 2 && body[sign] == '0' &&
+      (body[sign + 1] == 'x' || body[sign + 1] == 'X'))
+    sign += 2;
+  const size_t length = body.size() + extraZeros;
+  const size_t width = conv.width > 0 ? static_cast<size_t>(conv.width) : 0;
+  const size_t fill = length < width ? width - length : 0;
+  const bool zeroFill = conv.zero && !conv.left && finite;
+  if (!conv.left && !zeroFill) out.Append(fill, Char(' '));
+  out.Append(FromAscii<Char>(body.substr(0, sign)));
+  if (zeroFill) out.Append(fill, Char('0'));
+  out.Append(FromAscii<Char>(body.substr(sign, exponent - sign)));
+  out.Append(extraZeros, Char('0'));
+  out.Append(FromAscii<Char>(body.substr(exponent)));
+  if (conv.left) out.Append(fill, Char(' '));
 }
 
 // Text of a %s conversion in the output's width; a null pointer prints "(null)".
@@ -242,23 +315,24 @@ bool ParseSpec(const Char*& p, va_list* args, Conversion& conv) {
   return *p != 0;
 }
 
+// Formats into `out`; false for an invalid conversion. Stops as soon as `out` overflows.
 template <class Char>
-bool Format(std::basic_string<Char>& out, const Char* format, va_list* args) {
+bool Format(CBoundedText<Char>& out, const Char* format, va_list* args) {
   const bool wideOutput = sizeof(Char) == sizeof(wchar_t);
   bool ok = true;
-  for (const Char* p = format; *p; ++p) {
+  for (const Char* p = format; *p && !out.Overflowed(); ++p) {
     if (*p != Char('%')) {
-      out += *p;
+      out.Append(1, *p);
       continue;
     }
     const Char* start = p++;
     if (*p == Char('%')) {
-      out += Char('%');
+      out.Append(1, Char('%'));
       continue;
     }
     Conversion conv;
     if (!ParseSpec(p, args, conv)) {
-      out.append(start, p);
+      out.Append(start, static_cast<size_t>(p - start));
       ok = false;
       break;
     }
@@ -323,7 +397,7 @@ bool Format(std::basic_string<Char>& out, const Char* format, va_list* args) {
         break;
       }
       default:  // %n and unknown conversions are refused
-        out.append(start, p + 1);
+        out.Append(start, static_cast<size_t>(p + 1 - start));
         ok = false;
         break;
     }
@@ -331,7 +405,30 @@ bool Format(std::basic_string<Char>& out, const Char* format, va_list* args) {
   return ok;
 }
 
-// The safe-CRT buffer rules shared by the wide and narrow calls.
+// What a counting call can report: the CRT's lengths are ints.
+constexpr size_t kMostCounted = static_cast<size_t>(INT_MAX);
+
+// Formats at most `limit` characters; false for an invalid conversion.
+template <class Char>
+bool FormatBounded(CBoundedText<Char>& out, const Char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  bool ok = Format(out, format, &copy);
+  va_end(copy);
+  return ok;
+}
+
+// The length of the text, or -1 when it would pass INT_MAX characters (or is invalid).
+template <class Char>
+int CountFormatted(const Char* format, va_list args) {
+  if (!format) return -1;
+  CBoundedText<Char> out(kMostCounted, false);
+  if (!FormatBounded(out, format, args) || out.Overflowed()) return -1;
+  return static_cast<int>(out.Length());
+}
+
+// The safe-CRT buffer rules shared by the wide and narrow calls. No more of the text is
+// built than the buffer or the count can take.
 template <class Char>
 int WriteSafe(Char* buffer, size_t size, size_t count, const Char* format, va_list args) {
   if (!buffer || size == 0 || !format) {
@@ -339,29 +436,23 @@ int WriteSafe(Char* buffer, size_t size, size_t count, const Char* format, va_li
     errno = EINVAL;
     return -1;
   }
-  std::basic_string<Char> text;
-  va_list copy;
-  va_copy(copy, args);
-  bool ok = Format(text, format, &copy);
-  va_end(copy);
-  if (!ok) {
+  const bool truncate = count == _TRUNCATE;
+  CBoundedText<Char> out(truncate ? size - 1 : (count < size ? count : size), true);
+  if (!FormatBounded(out, format, args)) {
     buffer[0] = 0;
     errno = EINVAL;
     return -1;
   }
-  if (count == _TRUNCATE) {
-    if (text.size() + 1 <= size) {
-      text.copy(buffer, text.size());
-      buffer[text.size()] = 0;
-      return static_cast<int>(text.size());
-    }
-    text.copy(buffer, size - 1);
-    buffer[size - 1] = 0;
-    return -1;
+  std::basic_string<Char>& text = out.Text();
+  if (truncate) {
+    text.copy(buffer, text.size());
+    buffer[text.size()] = 0;
+    return out.Overflowed() ? -1 : static_cast<int>(text.size());
   }
-  bool cut = text.size() > count;
-  if (cut) text.resize(count);
-  if (text.size() + 1 > size) {
+  // Overflowing a count below the buffer's size cuts the text there; anything else that
+  // does not fit with its terminator leaves an empty buffer.
+  const bool cut = out.Overflowed() && count < size;
+  if (!cut && (out.Overflowed() || text.size() + 1 > size)) {
     buffer[0] = 0;
     errno = ERANGE;
     return -1;
@@ -374,13 +465,10 @@ int WriteSafe(Char* buffer, size_t size, size_t count, const Char* format, va_li
 }  // namespace
 
 std::wstring vFormatW(const wchar_t* format, va_list args) {
-  std::wstring text;
-  if (!format) return text;
-  va_list copy;
-  va_copy(copy, args);
-  Format(text, format, &copy);
-  va_end(copy);
-  return text;
+  if (!format) return std::wstring();
+  CBoundedText<wchar_t> out(kMostCounted, true);
+  FormatBounded(out, format, args);
+  return out.Overflowed() ? std::wstring() : std::move(out.Text());
 }
 
 std::wstring FormatW(const wchar_t* format, ...) {
@@ -392,13 +480,10 @@ std::wstring FormatW(const wchar_t* format, ...) {
 }
 
 std::string vFormatA(const char* format, va_list args) {
-  std::string text;
-  if (!format) return text;
-  va_list copy;
-  va_copy(copy, args);
-  Format(text, format, &copy);
-  va_end(copy);
-  return text;
+  if (!format) return std::string();
+  CBoundedText<char> out(kMostCounted, true);
+  FormatBounded(out, format, args);
+  return out.Overflowed() ? std::string() : std::move(out.Text());
 }
 
 std::string FormatA(const char* format, ...) {
@@ -437,12 +522,13 @@ int _snwprintf_s(wchar_t* buffer, size_t size, size_t count, const wchar_t* form
 
 int _vsnwprintf(wchar_t* buffer, size_t count, const wchar_t* format, va_list args) {
   if (!format) return -1;
-  std::wstring text = win32::vFormatW(format, args);
-  if (!buffer) return count == 0 ? static_cast<int>(text.size()) : -1;
-  size_t n = text.size() < count ? text.size() : count;
-  text.copy(buffer, n);
+  if (!buffer) return count == 0 ? win32::CountFormatted(format, args) : -1;
+  win32::CBoundedText<wchar_t> out(count, true);
+  win32::FormatBounded(out, format, args);
+  const std::wstring& text = out.Text();
+  text.copy(buffer, text.size());
   if (text.size() < count) buffer[text.size()] = 0;
-  return text.size() > count ? -1 : static_cast<int>(text.size());
+  return out.Overflowed() ? -1 : static_cast<int>(text.size());
 }
 
 int _snwprintf(wchar_t* buffer, size_t count, const wchar_t* format, ...) {
@@ -453,10 +539,7 @@ int _snwprintf(wchar_t* buffer, size_t count, const wchar_t* format, ...) {
   return n;
 }
 
-int _vscwprintf(const wchar_t* format, va_list args) {
-  if (!format) return -1;
-  return static_cast<int>(win32::vFormatW(format, args).size());
-}
+int _vscwprintf(const wchar_t* format, va_list args) { return win32::CountFormatted(format, args); }
 
 int _scwprintf(const wchar_t* format, ...) {
   va_list args;
@@ -493,7 +576,7 @@ int _snprintf_s(char* buffer, size_t size, size_t count, const char* format, ...
 int _scprintf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  int n = static_cast<int>(win32::vFormatA(format, args).size());
+  int n = win32::CountFormatted(format, args);
   va_end(args);
   return n;
 }

@@ -17,7 +17,7 @@ class CKernelObject {
   virtual ~CKernelObject() = default;
 
   // Waitable objects override these (WaitForSingleObject calls them).
-  // Returns WAIT_OBJECT_0, WAIT_TIMEOUT or WAIT_FAILED.
+  // Returns WAIT_OBJECT_0, WAIT_ABANDONED (a mutex whose owner ended), WAIT_TIMEOUT or WAIT_FAILED.
   virtual DWORD Wait(DWORD milliseconds);
   virtual bool IsWaitable() const { return false; }
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,10 @@ std::wstring DefaultText(LPCWSTR defaultValue) {
   return text;
 }
 
+// A line break inside a name or value would end its line early and let the rest be read
+// back as further keys or sections; such text is never written.
+bool BreaksLines(LPCWSTR text) { return text && wcspbrk(text, L"\r\n") != nullptr; }
+
 BOOL Update(LPCWSTR fileName, bool create, const std::function<bool(win32::CIniDocument&)>& edit) {
   if (!fileName || !*fileName) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -138,6 +143,10 @@ UINT GetPrivateProfileIntW(LPCWSTR appName, LPCWSTR keyName, INT defaultValue, L
 }
 
 BOOL WritePrivateProfileStringW(LPCWSTR appName, LPCWSTR keyName, LPCWSTR value, LPCWSTR fileName) {
+  if (BreaksLines(appName) || BreaksLines(keyName) || BreaksLines(value)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
   if (!appName) {
     // All three null only asks Windows to flush its cache; writes here are never cached.
     if (!keyName && !value) return TRUE;
@@ -159,13 +168,19 @@ DWORD GetPrivateProfileSectionW(LPCWSTR appName, LPWSTR returned, DWORD size, LP
 }
 
 BOOL WritePrivateProfileSectionW(LPCWSTR appName, LPCWSTR entries, LPCWSTR fileName) {
-  if (!appName) {
+  if (!appName || BreaksLines(appName)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   if (!entries) return Update(fileName, false, [&](win32::CIniDocument& d) { return d.DeleteSection(appName); });
   std::vector<std::wstring> lines;
-  for (LPCWSTR p = entries; *p; p += wcslen(p) + 1) lines.emplace_back(p);
+  for (LPCWSTR p = entries; *p; p += wcslen(p) + 1) {
+    if (BreaksLines(p)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    lines.emplace_back(p);
+  }
   return Update(fileName, true, [&](win32::CIniDocument& d) {
     d.ReplaceEntries(appName, lines);
     return true;

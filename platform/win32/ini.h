@@ -19,10 +19,12 @@ DWORD GetPrivateProfileStringW(LPCWSTR appName, LPCWSTR keyName, LPCWSTR default
 // missing or empty value gives the default.
 UINT GetPrivateProfileIntW(LPCWSTR appName, LPCWSTR keyName, INT defaultValue, LPCWSTR fileName);
 // Creates the file, section and key as needed; a nullptr value deletes the key and a
-// nullptr key deletes the whole section.
+// nullptr key deletes the whole section. A section, key or value holding CR or LF is
+// refused with ERROR_INVALID_PARAMETER (it would add lines that are read back as keys).
 BOOL WritePrivateProfileStringW(LPCWSTR appName, LPCWSTR keyName, LPCWSTR value, LPCWSTR fileName);
 // The section's "key=value" lines as a double-terminated list (size - 2 when cut).
 DWORD GetPrivateProfileSectionW(LPCWSTR appName, LPWSTR returned, DWORD size, LPCWSTR fileName);
-// Replaces the section's entries with the double-terminated "key=value" list.
+// Replaces the section's entries with the double-terminated "key=value" list (refused,
+// like a value, when an entry holds CR or LF).
 BOOL WritePrivateProfileSectionW(LPCWSTR appName, LPCWSTR entries, LPCWSTR fileName);
 DWORD GetPrivateProfileSectionNamesW(LPWSTR returned, DWORD size, LPCWSTR fileName);

@@ -1,11 +1,13 @@
 #include "platform/win32/runtime_dir.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/win32/errors.h"
 #include "platform/win32/text.h"
@@ -19,6 +21,20 @@ bool IsPrivateFolderOfMine(const std::string& path) {
   return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
 }
 
+// Creates the folder 0700 when it is missing; true when it is a private folder of ours.
+bool MakePrivateFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  return IsPrivateFolderOfMine(path);
+}
+
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
+  struct passwd entry, *found = nullptr;
+  std::vector<char> buffer(16384);
+  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir) return "";
+  return found->pw_dir;
+}
+
 std::string TempFolder() {
   const char* tmp = std::getenv("TMPDIR");
   return (tmp && *tmp) ? std::string(tmp) : std::string("/tmp");
@@ -27,32 +43,26 @@ std::string TempFolder() {
 // Names above this length are shortened with a hash (file names are limited to 255 bytes).
 constexpr size_t kMaxEncodedName = 180;
 
-uint64_t Fnv1a(const std::string& bytes) {
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : bytes) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-
 }  // namespace
 
 std::string RuntimeDirectory() {
   if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg && IsPrivateFolderOfMine(xdg))
     return xdg;
-  std::string folder = TempFolder() + "/suite-runtime-" + std::to_string(geteuid());
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    SetLastError(Win32ErrorFromErrno(errno));
-    return std::string();
+  std::string shared = TempFolder() + "/suite-runtime-" + std::to_string(geteuid());
+  if (MakePrivateFolder(shared)) return shared;
+  // Anyone may create names in the temp folder, so another user can take that one first;
+  // the user's own home cannot be pre-empted.
+  std::string home = HomeFolder();
+  if (!home.empty()) {
+    std::string cache = home + "/.cache";
+    mkdir(cache.c_str(), 0700);
+    std::string own = cache + "/suite-runtime";
+    if (MakePrivateFolder(own)) return own;
   }
-  if (!IsPrivateFolderOfMine(folder)) {
-    std::fprintf(stderr, "platform: refusing runtime folder %s (not a private folder of this user)\n",
-                 folder.c_str());
-    SetLastError(ERROR_ACCESS_DENIED);
-    return std::string();
-  }
-  return folder;
+  std::fprintf(stderr, "platform: no private runtime folder (%s and the home folder's are missing or not private)\n",
+               shared.c_str());
+  SetLastError(ERROR_ACCESS_DENIED);
+  return std::string();
 }
 
 std::string RuntimeObjectFileName(const char* kind, const std::wstring& name) {
@@ -72,7 +82,7 @@ std::string RuntimeObjectFileName(const char* kind, const std::wstring& name) {
   }
   if (encoded.size() > kMaxEncodedName) {
     char hash[17];
-    std::snprintf(hash, sizeof(hash), "%016llx", static_cast<unsigned long long>(Fnv1a(utf8)));
+    std::snprintf(hash, sizeof(hash), "%016llx", static_cast<unsigned long long>(StableHash(utf8)));
     encoded = encoded.substr(0, kMaxEncodedName - 17) + "#" + hash;
   }
   return std::string(kind) + "-" + encoded;

@@ -1,7 +1,9 @@
 // Mutexes. A named mutex is shared by every process of the user (see named_object.h): it
 // exists while any live process holds a handle to it, ownership passes between threads of
 // any process, and a process that dies releases what it held. An unnamed mutex is local to
-// the process. As on Windows, ownership belongs to a thread and is recursive.
+// the process. As on Windows, ownership belongs to a thread (not to its id, which the system
+// reuses) and is recursive, and a mutex whose owning thread or process ended without
+// releasing it goes to the next waiter with WAIT_ABANDONED: that waiter owns it.
 #pragma once
 
 #include "platform/win32/handle.h"

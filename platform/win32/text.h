@@ -3,6 +3,7 @@
 // is UTF-8 on this platform.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ std::string WideToUtf8(std::wstring_view wide);
 bool TryUtf8ToWide(std::string_view utf8, std::wstring& out);
 bool TryWideToUtf8(std::wstring_view wide, std::string& out);
 bool IsValidUtf8(std::string_view utf8);
+
+// A 64-bit hash of bytes that every process computes alike (FNV-1a): for short fixed-length
+// file names derived from longer ones.
+uint64_t StableHash(std::string_view bytes);
 
 std::u16string WideToUtf16(std::wstring_view wide);
 std::wstring Utf16ToWide(std::u16string_view utf16);

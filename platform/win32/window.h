@@ -55,13 +55,35 @@ typedef struct tagCREATESTRUCTW {
   DWORD dwExStyle;
 } CREATESTRUCTW, *LPCREATESTRUCTW;
 
+// WM_GETMINMAXINFO: the layer fills the defaults and the window may change them. Top-level
+// windows with WS_THICKFRAME are held between the tracking sizes; a maximised window takes
+// ptMaxSize at ptMaxPosition (from the monitor's corner, or the parent's client corner).
 typedef struct tagMINMAXINFO {
   POINT ptReserved;
   POINT ptMaxSize;
   POINT ptMaxPosition;
   POINT ptMinTrackSize;
   POINT ptMaxTrackSize;
-} MINMAXINFO;
+} MINMAXINFO, *LPMINMAXINFO;
+
+typedef struct tagWINDOWPOS {
+  HWND hwnd;
+  HWND hwndInsertAfter;
+  int x;
+  int y;
+  int cx;
+  int cy;
+  UINT flags;
+} WINDOWPOS, *LPWINDOWPOS;
+
+// WM_NCCALCSIZE: rgrc[0] comes as the window's rectangle (in its parent's client area, or on
+// the screen) and leaves as its client rectangle; the window's children and its painting
+// follow the client rectangle. Sent at creation (wParam FALSE), on every size change and
+// on SWP_FRAMECHANGED (wParam TRUE). The default keeps the whole window as client area.
+typedef struct tagNCCALCSIZE_PARAMS {
+  RECT rgrc[3];
+  WINDOWPOS* lppos;
+} NCCALCSIZE_PARAMS, *LPNCCALCSIZE_PARAMS;
 
 // Window styles.
 #define WS_OVERLAPPED 0x00000000L
@@ -168,6 +190,19 @@ typedef struct tagMINMAXINFO {
 #define SPI_GETWORKAREA 0x0030
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
+#define SM_CXBORDER 5
+#define SM_CYBORDER 6
+#define SM_CXFRAME 32
+#define SM_CYFRAME 33
+#define SM_CXSIZEFRAME SM_CXFRAME
+#define SM_CYSIZEFRAME SM_CYFRAME
+#define SM_CXMINTRACK 34
+#define SM_CYMINTRACK 35
+#define SM_CXMAXTRACK 59
+#define SM_CYMAXTRACK 60
+#define SM_CXMAXIMIZED 61
+#define SM_CYMAXIMIZED 62
+#define SM_CXPADDEDBORDER 92
 #define MONITOR_DEFAULTTONULL 0
 #define MONITOR_DEFAULTTOPRIMARY 1
 #define MONITOR_DEFAULTTONEAREST 2
@@ -248,7 +283,15 @@ HWND FindWindowExW(HWND parent, HWND after, LPCWSTR className, LPCWSTR windowNam
 // The thread id of the window's thread; *processId (when given) its process id.
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId);
 
-HMENU GetMenu(HWND hwnd);  // windows here have no menu bar: always nullptr
+// Windows here have no menu bar: GetMenu gives nullptr, SetMenu takes only nullptr and
+// no menu handle exists to destroy (ERROR_INVALID_MENU_HANDLE).
+HMENU GetMenu(HWND hwnd);
+BOOL SetMenu(HWND hwnd, HMENU menu);
+BOOL DestroyMenu(HMENU menu);
+
+// Whether a key was down (high bit, SHORT below 0) and toggled (low bit) as of the last key
+// or mouse message the thread took, as Windows keeps it.
+SHORT GetKeyState(int virtualKey);
 
 // Cursors: the shapes the suite sets (IDC_ARROW, IDC_HAND, the sizing ones). SetCursor
 // applies to the window whose WM_SETCURSOR is being handled, else the window under the mouse.
@@ -266,6 +309,9 @@ HCURSOR SetCursor(HCURSOR cursor);
 // A context for the screen (GetDC(nullptr)) or a window outside its paint: it measures
 // and answers device queries; what is drawn on it goes nowhere.
 HDC GetDC(HWND hwnd);
+// The whole window, non-client area included, at the window's corner. Inside the window's
+// WM_NCPAINT or WM_PAINT it draws on the window; elsewhere, like GetDC, it only measures.
+HDC GetWindowDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc);
 
 BOOL SystemParametersInfoW(UINT action, UINT param, PVOID value, UINT winIni);
@@ -273,6 +319,13 @@ int GetSystemMetrics(int index);
 HMONITOR MonitorFromPoint(POINT point, DWORD flags);
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
 BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info);
+
+// Common controls: the built-in classes need no registration here; answers TRUE.
+typedef struct tagINITCOMMONCONTROLSEX {
+  DWORD dwSize;
+  DWORD dwICC;
+} INITCOMMONCONTROLSEX, *LPINITCOMMONCONTROLSEX;
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* controls);
 
 namespace win32 {
 

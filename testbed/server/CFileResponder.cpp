@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -25,6 +26,17 @@ struct OpenFile {
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   std::vector<char> buffer = std::vector<char>(kChunk);
 };
+
+// Holds a throttled body back until its rate allows the next bytes.
+void Pace(const OpenFile& state, const ScriptRule& r, const std::atomic<bool>& stopping) {
+  if (r.rate <= 0) return;
+  for (;;) {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - state.start).count();
+    if (state.sent < static_cast<int64_t>(seconds * r.rate) || stopping) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
 
 bool EndsWith(const std::string& text, const char* tail) {
   const std::string t(tail);
@@ -68,6 +80,24 @@ bool CFileResponder::Respond(const httplib::Request& req, httplib::Response& res
   }
 
   const std::atomic<bool>& stopping = m_stopping;
+  if (r.endless) {
+    // A body that never ends: the file, then blanks until the client leaves or the server
+    // stops; chunked, so no length announces the end (a throttled rate still applies).
+    res.set_chunked_content_provider(contentType, [state, r, &stopping](size_t, httplib::DataSink& sink) {
+      if (stopping) return false;
+      Pace(*state, r, stopping);
+      size_t want = kChunk;
+      if (r.rate > 0) want = static_cast<size_t>(std::max<int64_t>(1, r.rate / 50));
+      ssize_t got = pread(state->fd, state->buffer.data(), want, static_cast<off_t>(state->sent));
+      if (got <= 0) {
+        std::fill(state->buffer.begin(), state->buffer.begin() + static_cast<std::ptrdiff_t>(want), ' ');
+        got = static_cast<ssize_t>(want);
+      }
+      state->sent += got;
+      return sink.write(state->buffer.data(), static_cast<size_t>(got));
+    });
+    return true;
+  }
   res.set_content_provider(
       static_cast<size_t>(st.st_size), contentType,
       [state, r, &stopping](size_t offset, size_t length, httplib::DataSink& sink) {
@@ -78,15 +108,7 @@ bool CFileResponder::Respond(const httplib::Request& req, httplib::Response& res
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
           return false;
         }
-        if (r.rate > 0) {
-          for (;;) {
-            const double seconds = std::chrono::duration<double>(
-                                       std::chrono::steady_clock::now() - state->start)
-                                       .count();
-            if (state->sent < static_cast<int64_t>(seconds * r.rate) || stopping) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-          }
-        }
+        Pace(*state, r, stopping);
         int64_t want = static_cast<int64_t>(std::min(length, kChunk));
         if (r.rate > 0) want = std::min<int64_t>(want, std::max<int64_t>(1, r.rate / 50));
         if (r.cutAfter >= 0) want = std::min(want, r.cutAfter - state->sent);

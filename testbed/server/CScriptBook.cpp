@@ -87,6 +87,7 @@ std::vector<ScriptRule> CScriptBook::Parse(const std::string& text) {
     rule.cutAfter = item.get("cut_after", -1).asInt64();
     rule.stallAfter = item.get("stall_after", -1).asInt64();
     rule.noRanges = item.get("no_ranges", false).asBool();
+    rule.endless = item.get("endless", false).asBool();
     const Json::Value& headers = item["headers"];
     if (headers.isObject())
       for (const std::string& name : headers.getMemberNames())

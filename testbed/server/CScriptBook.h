@@ -7,6 +7,7 @@
 //     {"path": "/old", "status": 302, "location": "/new"},
 //     {"path": "/stuck.bin", "stall_after": 1000, "delay_ms": 100},
 //     {"path": "/odd.bin", "headers": {"accept-ranges": "BYTES"}},
+//     {"path": "/api/User/PcUpgrade", "endless": true},
 //     {"path": "/securities/api/data/v1/get", "query": "reportName=PRT_STOCK_HOT_PK", "status": 500}
 //   ]}
 //
@@ -38,6 +39,7 @@ struct ScriptRule {
   int64_t cutAfter = -1;       // close the connection after this many body bytes
   int64_t stallAfter = -1;     // stop sending after this many body bytes, keep the connection
   bool noRanges = false;       // ignore Range and announce no Accept-Ranges
+  bool endless = false;        // after the file, blanks without end (chunked, no length)
   std::vector<std::pair<std::string, std::string>> headers;  // extra response headers;
                                // an Accept-Ranges among them replaces the usual one
 };

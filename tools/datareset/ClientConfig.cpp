@@ -1,5 +1,8 @@
 #include "ClientConfig.h"
 
+#include <climits>
+#include <cstdlib>
+
 #include <pugixml.hpp>
 
 #include "platform/win32.h"
@@ -8,6 +11,32 @@ namespace {
 
 // The value buffer holds 47 characters and the terminator; a longer value is cut.
 constexpr DWORD kBinFileBufferSize = 48;
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// Whether `relative` names something inside `folder`: not absolute, no ".." above the folder
+// (read as written), and, when it exists, still inside once every link is followed.
+bool StaysInside(const std::wstring& folder, const std::wstring& relative) {
+  if (relative.empty() || IsSeparator(relative[0]) || relative.find(L':') != std::wstring::npos) return false;
+  int depth = 0;
+  size_t start = 0;
+  while (start <= relative.size()) {
+    size_t end = start;
+    while (end < relative.size() && !IsSeparator(relative[end])) ++end;
+    const std::wstring part = relative.substr(start, end - start);
+    if (part == L"..") {
+      if (--depth < 0) return false;
+    } else if (!part.empty() && part != L".") {
+      ++depth;
+    }
+    start = end + 1;
+  }
+  char resolvedFolder[PATH_MAX], resolvedPath[PATH_MAX];
+  if (!realpath(win32::ToNativePath(folder).c_str(), resolvedFolder)) return false;
+  if (!realpath(win32::ToNativePath(folder + L"\\" + relative).c_str(), resolvedPath)) return true;  // nothing there
+  const std::string inside = std::string(resolvedFolder) + "/";
+  return std::string(resolvedPath).compare(0, inside.size(), inside) == 0;
+}
 
 }  // namespace
 
@@ -28,6 +57,9 @@ std::wstring ReadClientBinPath() {
   WCHAR value[kBinFileBufferSize] = {};
   GetPrivateProfileStringW(L"LIVEUPDATE_CFG", L"BIN_FILE", L"", value, kBinFileBufferSize, ini.c_str());
   if (!value[0]) return std::wstring();
+  // The tool ends every process running this path and starts it: a value that leads out of
+  // the installation ("..", an absolute path, a link) would name any program of the user's.
+  if (!StaysInside(exe, value)) return std::wstring();
   return exe + L"\\" + value;
 }
 

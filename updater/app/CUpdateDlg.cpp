@@ -86,8 +86,16 @@ BOOL CUpdateDlg::OnInitDialog() {
 
   const std::wstring instanceName = BuildUpdaterInstanceMutexName();
   HANDLE instance = CreateMutexW(nullptr, FALSE, instanceName.c_str());
-  if (!instance || GetLastError() == ERROR_ALREADY_EXISTS) {
-    if (instance) CloseHandle(instance);
+  const DWORD instanceError = GetLastError();
+  if (!instance) {
+    // Not a second updater: the named object itself cannot be had (no private folder for
+    // it, for one), and the log says so rather than hiding that updates have stopped.
+    LogError(kTagInit, L"创建升级实例互斥量失败,GetLastError=" + std::to_wstring(instanceError) + L",升级程序退出");
+    EndStartUp();
+    return TRUE;
+  }
+  if (instanceError == ERROR_ALREADY_EXISTS) {
+    CloseHandle(instance);
     if (m_nClientPid == 0) {
       HWND previous = FindWindowW(nullptr, instanceName.c_str());
       if (previous) {

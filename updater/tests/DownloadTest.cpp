@@ -119,16 +119,21 @@ TEST_F(Download, PartialArchives) {
     bool ok;
     std::vector<std::string> ranges;  // Range header of each GET, in order
     const char* logged;
+    bool kept;                // the archive is on disk after the call
   };
   const std::string content = Bytes(10000, 7);
   const std::string cutTwice = R"({"rules":[{"path":"/packs/p1.zip","times":2,"cut_after":1000}]})";
   const Case cases[] = {
-      {"resumed", content.substr(0, 3000), content, "", true, {"bytes=3000-"}, "下载文件:"},
-      {"resumed onto foreign bytes", Bytes(3000, 8), content, "", false, {"bytes=3000-"}, "校验文件md5失败:"},
+      {"resumed", content.substr(0, 3000), content, "", true, {"bytes=3000-"}, "下载文件:", true},
+      {"resumed onto foreign bytes", Bytes(3000, 8), content, "", false, {"bytes=3000-"}, "校验文件md5失败:", false},
       {"resumed transfer cut, fetched again", content.substr(0, 3000), content, cutTwice, true, {"bytes=3000-", ""},
-       "重试下载:"},
-      {"resumed to the wrong length, fetched once more", content.substr(0, 3000), content + "tail", "", false,
-       {"bytes=3000-", ""}, "文件大小不一致:落盘文件大小:10004,升级配置内文件大小:10000"},
+       "重试下载:", true},
+      // A wrong length leaves the archive for the next pass.
+      {"resumed short of the listed length, fetched once more", content.substr(0, 3000), content.substr(0, 9000), "",
+       false, {"bytes=3000-", ""}, "文件大小不一致:落盘文件大小:9000,升级配置内文件大小:10000", true},
+      // Bytes past the listed size are no part of the archive: the transfer stops there.
+      {"server's file longer than listed: stopped and removed", content.substr(0, 3000), content + "tail", "", false,
+       {"bytes=3000-", ""}, "[ERROR] [CNet::Download] 文件超出大小上限10000字节", false},
   };
   const PackInfo pack{L"p1", 10000, win32::Utf8ToWide(Md5Of(content)), 0, L""};
   size_t seen = 0;  // requests of the earlier cases
@@ -148,9 +153,8 @@ TEST_F(Download, PartialArchives) {
     if (c.ok) {
       EXPECT_EQ(Archive("p1"), content);
     }
+    EXPECT_EQ(ExistsInst("update/p1.zip"), c.kept);
   }
-  // A digest mismatch deletes the archive; a wrong length leaves it for the next pass.
-  EXPECT_TRUE(ExistsInst("update/p1.zip"));
 }
 
 // Once a package needed the retry, the rest of the call starts from scratch and has no retry.

@@ -2,7 +2,10 @@
 // beside sample client processes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <map>
 
 #include "FerrowinFixture.h"
 
@@ -65,6 +68,28 @@ TEST_F(FerrowinProgram, ShownRunWithNothingToInstallStartsTheClientAndEnds) {
   EXPECT_TRUE(Contains(log, "升级程序退出")) << log;
   EXPECT_TRUE(WaitFor([&] { return install.ClientPids("started").size() == 1; }));
   EndStartedClients(install);
+}
+
+// Named objects need a private runtime folder; when another user took every place for one,
+// the updater says so and ends, instead of taking itself for a second updater.
+TEST_F(FerrowinProgram, NoPrivateRuntimeFolderIsReportedNotTakenForASecondUpdater) {
+  CSampleInstall install(m_temp / "inst");
+  const fs::path temp = m_temp / "tmp", home = m_temp / "home", xdg = m_temp / "xdg";
+  for (const fs::path& taken : {temp / ("suite-runtime-" + std::to_string(geteuid())), home / ".cache" / "suite-runtime", xdg}) {
+    fs::create_directories(taken);
+    fs::permissions(taken, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+  }
+  std::map<std::string, std::string> env = HeadlessEnv(m_temp.Path());
+  env["TMPDIR"] = temp.string();
+  env["HOME"] = home.string();
+  env["XDG_RUNTIME_DIR"] = xdg.string();
+  CProcess updater(Updater(install), {}, env);
+  EXPECT_EQ(updater.Wait(), 0);
+  const std::string log = install.Log();
+  EXPECT_TRUE(Contains(log, "创建升级实例互斥量失败,GetLastError=5,")) << log;
+  EXPECT_FALSE(Contains(log, "重复进程退出")) << log;
+  EXPECT_TRUE(install.ClientPids("started").empty());
 }
 
 TEST_F(FerrowinProgram, SilentUpdaterLivesAsLongAsItsClient) {

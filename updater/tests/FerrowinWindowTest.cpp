@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <fstream>
 #include <QImage>
 #include <QTimer>
 
@@ -156,6 +157,37 @@ TEST_F(FerrowinWindow, DownloadFinishedReachesOnlyTheStartingClientsWindow) {
   client.Kill();  // the silent run ends with its client
   decoy.Kill();
   Finish(dialog);
+}
+
+// The skip button answers at once also while the update service only trickles its reply:
+// the request honours the cancel flag, so the run does not hold the window (nor the
+// instance mutex) until the reply is complete.
+TEST_F(FerrowinWindow, SkipEndsATricklingPermissionRequestAtOnce) {
+  CSampleInstall install(m_temp / "inst");
+  const fs::path service = m_temp / "service";
+  testutil::WriteFile(service / "api" / "User" / "PcUpgrade.json",
+                      R"({"Status":1,"Data":{"canUpgrade":false,"info":{"appKey":"orbapp","versionName":"1.0.0","line":"release"}}})" +
+                          std::string(300, ' '));
+  testbed::CTestbedProcess server(service.string());
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(server.SetScript(R"({"rules":[{"path":"/api/User/PcUpgrade","rate":2}]})"));  // minutes for the reply
+  std::ofstream(install / "config" / "liveupdatecfg.ini", std::ios::app)
+      << "CONFIG_SYSTEM_UPDATE_CONTROL=TRUE\r\nCONFIG_SYSTEM_CLIENT_TYPE=orbapp\r\nCONFIG_SYSTEM_UPGRADE_URL="
+      << server.Url("") << "\r\n";
+  testutil::WriteFile(install / "USEROWNERID.ini", "[config]\r\nownerId={0A1B-2C3D}\r\n");
+
+  CUpdateDlg dialog(install.Folder().wstring(), L"");
+  ASSERT_TRUE(dialog.Create(IDD_UPDATE_DIALOG));
+  ASSERT_TRUE(PumpUntil([&] { return Contains(install.Log(), "升级许可请求:"); })) << install.Log();
+  PumpUntil([] { return false; }, std::chrono::seconds(1));  // the request is under way
+  const auto pressed = std::chrono::steady_clock::now();
+  dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SKIP, BN_CLICKED), 0);
+  ASSERT_TRUE(PumpUntil([&] { return !dialog.IsBusy(); }));
+  // About a second; the margin is for a loaded machine, the reply alone takes minutes.
+  EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(10));
+  EXPECT_TRUE(Contains(install.Log(), "RequestVersion curl_easy_perform code:42,")) << install.Log();
+  dialog.DestroyWindow();
+  for (pid_t pid : install.ClientPids("started")) KillPid(pid);
 }
 
 // A forced update announced in silent mode ends the client and brings the window back;

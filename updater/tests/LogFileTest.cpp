@@ -44,6 +44,15 @@ TEST_F(LogFileTest, LineHasTimeLevelWhereAndTextInUtf8WithCrLf) {
   EXPECT_EQ(line.substr(24), "[ERROR] [COpFile::Init] 升级 100%s %d%%");
 }
 
+// Text from a server may hold line breaks: they are written escaped, so no text can split
+// a line or forge one.
+TEST_F(LogFileTest, ControlCharactersOfTheTextAreWrittenEscaped) {
+  ASSERT_TRUE(LogFile::GetInstance()->WriteLine(0, "T::L", L"7.3.0\r\n2024-01-01 00:00:00,000 [ERROR] [x] forged\tend\x01\x7F"));
+  std::vector<std::string> lines = LinesOf(Log());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(24), "[INFO] [T::L] 7.3.0\\r\\n2024-01-01 00:00:00,000 [ERROR] [x] forged\\tend\\x01\\x7F");
+}
+
 TEST_F(LogFileTest, LevelWords) {
   const std::pair<int, const char*> cases[] = {{0, "INFO"}, {1, "WARN"}, {2, "ERROR"}, {7, "INFO"}, {-1, "INFO"}};
   for (const auto& [level, word] : cases) LogFile::GetInstance()->WriteLine(level, "T::L", L"x");

@@ -1,9 +1,14 @@
 // CNet against the testbed server over real sockets: texts, files, failures, resume,
 // progress posts, cancel and stalls.
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "CNet.h"
 #include "UpdateMessages.h"
+#include "testbed/server/TestCertificates.h"
 #include "updater/tests/NetFixture.h"
 
 namespace {
@@ -213,6 +218,101 @@ TEST_F(CNetTransfer, AFileThatCannotBeOpenedIsReported) {
   bool resume = false;
   EXPECT_FALSE(net.Download(Url("/a.zip"), L"", Local("no/such/folder/a.zip"), nullptr, 0, resume, nullptr));
   EXPECT_NE(Log().find("[ERROR] [CNet::Download] 打开文件失败:"), std::string::npos);
+}
+
+// A body without end is cut at the transfer's limit: a reply held in memory at 1 MiB, a
+// file at its limit (and the file is removed); a body past a package's listed size too.
+TEST_F(CNetTransfer, BodiesPastTheirLimitFailAndLeaveNoFile) {
+  MakeDataFile("api/endless.json", 100);
+  MakeDataFile("packs/endless.xml", 100);
+  const std::string content = MakeDataFile("packs/p.zip", 5000);
+  ASSERT_TRUE(m_server->SetScript(R"({"rules":[{"path":"/api/endless.json","endless":true},
+    {"path":"/packs/endless.xml","endless":true}]})"));
+  CNet net;
+  std::string body = "kept";
+  EXPECT_FALSE(net.RequestVersion(Url("/api/endless.json"), body));
+  EXPECT_EQ(body, "kept");
+  EXPECT_NE(Log().find("[ERROR] [CNet::RequestVersion] 回复超出大小上限:1048576字节"), std::string::npos);
+
+  struct Case {
+    const char* what;
+    const char* path;
+    CNet::Limits limits;
+    bool resumeFrom3000;  // a partial file of 3000 right bytes is there
+  };
+  const Case cases[] = {
+      {"endless list", "/packs/endless.xml", CNet::SmallFile(), false},
+      {"package longer than listed", "/packs/p.zip", CNet::Limits{4999, CNet::kPackageSeconds}, false},
+      {"resumed package longer than listed", "/packs/p.zip", CNet::Limits{4999, CNet::kPackageSeconds}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.resumeFrom3000) std::ofstream(m_dir + "/got", std::ios::binary) << content.substr(0, 3000);
+    bool resume = c.resumeFrom3000;
+    EXPECT_FALSE(net.Download(Url(c.path), L"", Local("got"), nullptr, 0, resume, nullptr, c.limits));
+    EXPECT_FALSE(std::filesystem::exists(m_dir + "/got"));
+  }
+  bool resume = false;
+  EXPECT_TRUE(net.Download(Url("/packs/p.zip"), L"", Local("got"), nullptr, 0, resume, nullptr,
+                           CNet::Limits{5000, CNet::kPackageSeconds}));
+  EXPECT_EQ(LocalContent("got"), content);
+}
+
+// A request that only trickles ends at its total limit, and a cancel ends it within a second.
+TEST_F(CNetTransfer, ATricklingRequestEndsAtItsLimitOrWhenCancelled) {
+  MakeDataFile("api/slow.json", 200);
+  ASSERT_TRUE(m_server->SetScript(R"({"rules":[{"path":"/api/slow.json","rate":2}]})"));
+  CNet net;
+  std::string body;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(net.RequestVersion(Url("/api/slow.json"), body, nullptr, CNet::Limits{1 << 20, 2}));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_NE(Log().find("RequestVersion curl_easy_perform code:28,"), std::string::npos);
+
+  std::atomic<bool> cancel{false};
+  std::thread skip([&cancel] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cancel = true;
+  });
+  start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(net.RequestVersion(Url("/api/slow.json"), body, &cancel));
+  const auto took = std::chrono::steady_clock::now() - start;
+  skip.join();
+  EXPECT_LT(took, std::chrono::seconds(10));  // the 30 s limit would be far beyond
+  EXPECT_NE(Log().find("RequestVersion curl_easy_perform code:42,"), std::string::npos);
+}
+
+// Redirects: at most five, and one that starts on https stays on https; the log names the
+// address that answered.
+TEST_F(CNetTransfer, RedirectsStayOnHttpsAndEndAfterFive) {
+  MakeDataFile("answer.json", 10);
+  ASSERT_TRUE(m_server->SetScript(R"({"rules":[{"path":"/loop","status":302,"location":"/loop"},
+    {"path":"/moved","status":302,"location":"/answer.json"}]})"));
+  CNet net;
+  std::string body;
+  EXPECT_TRUE(net.RequestVersion(Url("/moved"), body));
+  EXPECT_NE(Log().find("[INFO] [CNet::RequestVersion] 重定向到:" + m_server->Url("/answer.json")), std::string::npos);
+  EXPECT_FALSE(net.RequestVersion(Url("/loop"), body));
+  size_t loops = 0;
+  for (const std::string& line : m_server->LogLines()) loops += line.find("\"path\":\"/loop\"") != std::string::npos;
+  EXPECT_EQ(loops, 6u);  // the request and five redirects
+
+  testbed::TestCertificates certs;
+  ASSERT_TRUE(testbed::MakeTestCertificates(m_dir, certs));
+  std::filesystem::create_directories(m_dir + "/tls");
+  testbed::CTestbedProcess tls(m_dir + "/tls", certs.serverCert, certs.serverKey);
+  ASSERT_TRUE(tls.Start());
+  ASSERT_TRUE(tls.SetScript(R"({"rules":[{"path":"/list.xml","status":302,"location":")" + m_server->Url("/answer.json") +
+                            R"("}]})"));
+  CNet::SetCaFile(win32::Utf8ToWide(certs.caCert));
+  const size_t plainRequests = m_server->LogLines().size();
+  EXPECT_FALSE(net.RequestVersion(win32::Utf8ToWide(tls.Url("/list.xml")), body));
+  bool resume = false;
+  EXPECT_FALSE(net.Download(win32::Utf8ToWide(tls.Url("/list.xml")), L"", Local("list.xml"), nullptr, 0, resume,
+                            nullptr, CNet::SmallFile()));
+  CNet::SetCaFile(L"");
+  EXPECT_EQ(m_server->LogLines().size(), plainRequests) << "nothing went over plain http";
+  EXPECT_EQ(tls.LogLines().size(), 2u);
 }
 
 }  // namespace

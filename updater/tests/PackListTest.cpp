@@ -47,6 +47,16 @@ TEST_F(PackList, ReadingAList) {
       {"name outside ASCII", ListXml(Root("121", "0"), {{"全量", 10, kMd5, ""}}), false},
       {"other root", "<Packs><full size=\"1\" md5=\"ab\"/></Packs>", false},
       {"not XML", "<ServicePacksNum", false},
+      // Ids become INI values: only plain numbers; no text of the list may break a line.
+      {"negative sub id", ListXml(Root("121", "-1"), {{"full", 10, kMd5, ""}}), true, 1},
+      {"id with a line break", ListXml(Root("121&#13;&#10;OUTSIDE_DOWNLOAD_URL=http://elsewhere", "0"),
+                                        {{"full", 10, kMd5, ""}}), false},
+      {"id not a number", ListXml(Root("12a", "0"), {{"full", 10, kMd5, ""}}), false},
+      {"sub id with a line break", ListXml(Root("121", "0&#10;[added]"), {{"full", 10, kMd5, ""}}), false},
+      {"version with a line break",
+       ListXml("build_option=\"orb7_release\" VERSION_ID=\"7.3.0&#10;x=1\" LIVEUPDATE_ID=\"121\" LIVEUPDATE_SUB_ID=\"0\"",
+               {{"full", 10, kMd5, ""}}), false},
+      {"md5 with a line break", ListXml(Root("121", "0"), {{"full", 10, "ab&#13;cd", ""}}), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -71,6 +81,20 @@ TEST_F(PackList, ForceAttributesOnlyWhenAsked) {
   EXPECT_EQ(header.packs[0].force, 0);
   EXPECT_EQ(header.packs[0].forceRenameDataKey, L"");
   EXPECT_EQ(CfgEx(L"LIVEUPDATE_FORCEACTION", L"FORCE_RENAMEDATAKEY_REPEATCRASH"), L"");
+
+  // A force key with a line break refuses the list, and nothing is written.
+  WriteInst("update/servicepacksNum.xml",
+            ListXml(Root("121", "2", "FORCE_RENAMEDATAKEY_REPEATCRASH=\"k7&#13;&#10;[added]&#10;x=1\""),
+                    {{"full", 10, kMd5, "FORCE_RENAMEDATAKEY=\"data7\""}}));
+  EXPECT_FALSE(m_work->m_opFile.ParsePacksXml(ListPath(), header, true, true));
+  EXPECT_EQ(CfgEx(L"LIVEUPDATE_FORCEACTION", L"FORCE_RENAMEDATAKEY_REPEATCRASH"), L"");
+  WriteInst("update/servicepacksNum.xml",
+            ListXml(Root("121", "2", "FORCE_RENAMEDATAKEY_REPEATCRASH=\"k7\" LIVEUPDATE_PERCENTCONTROL=\"30\""),
+                    {{"full", 10, kMd5, "force=\"2\" FORCE_RENAMEDATAKEY=\"data7&#10;\""}}));
+  EXPECT_FALSE(m_work->m_opFile.ParsePacksXml(ListPath(), header, true, false));
+  WriteInst("update/servicepacksNum.xml",
+            ListXml(Root("121", "2", "FORCE_RENAMEDATAKEY_REPEATCRASH=\"k7\" LIVEUPDATE_PERCENTCONTROL=\"30\""),
+                    {{"full", 10, kMd5, "force=\"2\" FORCE_RENAMEDATAKEY=\"data7\""}}));
 
   ASSERT_TRUE(m_work->m_opFile.ParsePacksXml(ListPath(), header, true, true));
   EXPECT_EQ(header.buildOption, L"orb7_release");
@@ -156,7 +180,7 @@ TEST_F(PackList, FullPackageOrChain) {
       {"other build line", "120", "3", "build_option=\"orb7_beta\" LIVEUPDATE_ID=\"121\"", {full}, false, false, {},
        "LIVEUPDATE_VERSION不匹配 orb7_release->orb7_beta"},
       {"online id 0", "120", "3", Root("0", "0"), {full}, false, false, {}, "线上配置版本号错误 LIVEUPDATE_ID=0"},
-      {"online id not a number", "120", "3", Root("abc", "0"), {full}, false, false, {}, "线上配置版本号错误 LIVEUPDATE_ID=abc"},
+      {"online id not a number", "120", "3", Root("abc", "0"), {full}, false, false, {}, "解析servicepacksNum.xml文件失败"},
       {"online id older", "120", "3", Root("119", "9"), {full}, false, false, {}, "客户端版本已经是最新的 120->119"},
       {"sub id step, no roll-out check", "100", "2", Root("100", "3", percentZero), chain, false, true, {L"p2", L"p3"},
        "准备升级信息 100(2)->100(3)"},

@@ -105,6 +105,12 @@ TEST_F(Permission, RepliesAndTheTargetList) {
       {"invalid UTF-8", Reply(Info("7.3.0"), "\"Status\":1,\"Message\":\"\xff\xfe\","), release, List("121", "0"),
        true, L"", L"FALSE", " reply is not valid UTF-8."},
       {"empty reply", "", release, List("121", "0"), true, L"", L"FALSE", "升级许可请求失败!"},
+      {"nested deeper than the reader follows", std::string(1001, '[') + std::string(1001, ']'), release,
+       List("121", "0"), true, L"", L"FALSE", "Json Parse 失败!"},
+      {"version with a line break", Reply(Info("7.3.0\\r\\n[added]\\r\\nx=1")), release, List("121", "0"), true, L"",
+       L"FALSE", " json field [versionName] 含有控制字符."},
+      {"download path with a line break", Reply(Info("7.3.0", "release", ",\"downloadPath\":\"http://x\\n\"")), release,
+       List("121", "0"), true, L"", L"FALSE", " json field [downloadPath] 含有控制字符."},
       {"not allowed", Reply(Info("7.3.0"), "\"Status\":1,\"CacheExpire\":30,", "false"), release, List("121", "0"),
        false, L"before", L"TRUE", "请求许可:不予升级!", 30},
       {"newer id", Reply(Info("7.3.0"), "\"Status\":1,\"CacheExpire\":0,"), release, List("121", "0"), true,
@@ -148,6 +154,39 @@ TEST_F(Permission, RepliesAndTheTargetList) {
     EXPECT_TRUE(Logged(c.logged)) << Log();
     EXPECT_EQ(m_work->m_opFile.m_nServerCheckMinutes, c.interval);
     EXPECT_EQ(m_work->m_bForceUpgrade, c.forced);
+    EXPECT_EQ(CfgEx(L"added", L"x"), L"");
+  }
+}
+
+// A reply of any length is bounded: beyond 1 MiB the request fails, and only the start of
+// a reply reaches the log.
+TEST_F(Permission, LongRepliesAreBoundedAndLoggedCut) {
+  struct Case {
+    const char* what;
+    std::string reply;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"refused reply of 100 KB", Reply(Info("7.3.0"), "\"Status\":0,\"Message\":\"" + std::string(100000, 'm') + "\","),
+       "Parse Response Data 失败!"},
+      {"reply past 1 MiB", std::string(2 << 20, ' '), "回复超出大小上限:1048576字节"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RemoveInst("config/liveupdatecfg_ex.ini");
+    ClearLog();
+    NewWork();
+    Serve("/api/User/PcUpgrade.json", c.reply);
+    CNet net;
+    std::wstring target = L"before";
+    EXPECT_TRUE(m_work->RequestUpgrade(net, WideUrl(""), target, ListPath()));
+    EXPECT_EQ(target, L"");
+    EXPECT_EQ(CfgEx(L"LIVEUPDATE_CFG", L"CONFIG_SYSTEM_VISIT_SUCC"), L"FALSE");
+    EXPECT_TRUE(Logged(c.logged)) << Log().substr(0, 2000);
+    const std::string log = Log();
+    const size_t received = log.find("升级许可收到数据:");
+    ASSERT_NE(received, std::string::npos);
+    EXPECT_LT(log.find("\r\n", received) - received, 1000u) << "the received line is cut";
   }
 }
 

@@ -94,6 +94,14 @@ TEST_F(RemoteControl, FailuresLeaveTheLocalFileAlone) {
   RefreshRemoteControlFile(InstallDir(), false, nullptr);
   EXPECT_NE(Log().find("行情RemoteControlConfig.xml下载失败"), std::string::npos);
 
+  // A file without end is cut at 1 MiB and its download removed.
+  Serve(ControlFile("12"));
+  PointAt("/remote/RemoteControlConfig.xml");
+  ASSERT_TRUE(m_server->SetScript(R"({"rules":[{"path":"/remote/RemoteControlConfig.xml","endless":true}]})"));
+  RefreshRemoteControlFile(InstallDir(), false, nullptr);
+  EXPECT_NE(Log().find("文件超出大小上限1048576字节"), std::string::npos);
+  EXPECT_FALSE(Exists("config/RemoteControlConfig_tmp.xml"));
+
   std::filesystem::remove(m_dir + "/config/Template/T1/request_http_url.view.txt");
   RefreshRemoteControlFile(InstallDir(), false, nullptr);
   EXPECT_NE(Log().find("RemoteControlConfig.xml url获取失败"), std::string::npos);

@@ -66,7 +66,13 @@ TEST_F(RemoteSwitches, OldUpdateLogicOnlyForTheBooleanTrue) {
   };
   const char* kFormatError = "[ERROR] [COpFile::IsSwitchToOldUpdateLogic] 远程配置 SwitchToOldUpdateLogic 不存在或格式错误,默认不开启";
   const char* kNoMap = "[ERROR] [COpFile::IsSwitchToOldUpdateLogic] 获取远程配置失败";
+  // Nested far beyond any real file: malformed, never the end of the thread's stack.
+  const std::string deepFile = std::string(500000, '[') + std::string(500000, ']');
+  const std::string deepValue = R"({"keyValueConfig":{"g":[{"key":"SwitchToOldUpdateLogic","value":true},)"
+                                R"({"key":"x","value":)" + std::string(5000, '[') + std::string(5000, ']') + "}]}}";
   const Case cases[] = {
+      {deepFile.c_str(), false, kNoMap},
+      {deepValue.c_str(), false, "[ERROR] [COpFile::GetRemoteSwitchMap] 远程配置文件嵌套过深:"},
       {R"({"keyValueConfig":{"g":[{"key":"SwitchToOldUpdateLogic","value":true}]}})", true, "SwitchToOldUpdateLogic=开启"},
       {R"({"keyValueConfig":{"g":[{"key":"SwitchToOldUpdateLogic","value":false}]}})", false, "SwitchToOldUpdateLogic=关闭"},
       {R"({"keyValueConfig":{"g":[{"key":"SwitchToOldUpdateLogic","value":"true"}]}})", false, kFormatError},
@@ -117,6 +123,7 @@ TEST_F(RemoteSwitches, RemoteControlAddressOfTheTemplate) {
       {"// comment\n" + good, "T1", false, unchanged},  // strict syntax
       {R"({"groups":{"items":[]}})", "T1", false, unchanged},
       {"", "T1", false, unchanged},
+      {std::string(500000, '[') + std::string(500000, ']'), "T1", false, unchanged},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(m_dir + "/config");

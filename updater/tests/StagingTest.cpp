@@ -9,7 +9,9 @@
 #include "COpFile.h"
 #include "CZipReader.h"
 #include "CZipWriter.h"
+#include "LogFile.h"
 #include "TempDir.h"
+#include "WindowsZip.h"
 
 using namespace testutil;
 
@@ -222,6 +224,76 @@ TEST_F(StagingTest, ReadOnlyLeftoversDoNotBlockAndUnixModesSurvive)
   struct stat info{};
   ASSERT_EQ(stat((Ready() / "client.exe").c_str(), &info), 0);
   EXPECT_NE(info.st_mode & S_IXUSR, 0u);
+}
+
+// Archives written on Windows carry no Unix mode. A file that replaces an installed one keeps
+// the installed file's bits; a new file is a program when the installation names it one.
+TEST_F(StagingTest, WindowsArchivesKeepProgramsRunnable)
+{
+  WriteTree(Install(), {{"client.exe", "old client"}, {"settings.ini", "old"},
+                        {"config/liveupdatecfg.ini", "[LIVEUPDATE_CFG]\nBIN_FILE=client.exe\nTRADE_BIN_FILE=bin\\trade.exe\n"}});
+  fs::permissions(Install() / "client.exe", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  fs::permissions(Install() / "settings.ini", fs::perms::owner_read | fs::perms::owner_write);
+  WriteTree(m_dir / "src", {{"client.exe", "new client"}, {"settings.ini", "new"}, {"trade.exe", "trade"}, {"lib.dll", "lib"}});
+  ASSERT_TRUE(MakeWindowsZip(m_dir / "w.zip", {{"client.exe", m_dir / "src/client.exe"},
+                                               {"settings.ini", m_dir / "src/settings.ini"},
+                                               {"bin/trade.exe", m_dir / "src/trade.exe"},
+                                               {"lib.dll", m_dir / "src/lib.dll"}}));
+  ASSERT_TRUE(Stage({m_dir / "w.zip"}));
+  struct {
+    const char* rel;
+    fs::perms mode;
+  } expected[] = {
+      {"client.exe", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec},
+      {"settings.ini", fs::perms::owner_read | fs::perms::owner_write},
+      {"bin/trade.exe", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec},
+      {"lib.dll", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read},
+  };
+  for (const auto& e : expected)
+    EXPECT_EQ(fs::status(Ready() / e.rel).permissions(), e.mode) << e.rel;
+  EXPECT_EQ(ReadFile(Ready() / "client.exe"), "new client");
+}
+
+// An entry is written only as its header describes it: content that ends before the
+// declared size fails the package, and so does an archive whose declared sizes add up past
+// the free space, before anything of it is written.
+TEST_F(StagingTest, EntriesThatDifferFromTheirHeadersFailThePackage)
+{
+  WriteTree(m_dir / "src", {{"a.txt", std::string(5000, 'a')}, {"b.bin", RandomBytes(3000, 5)}});
+  const uint64_t free = fs::space(m_dir.Path()).available;
+  const uint64_t perEntry = 0xF0000000u;  // below the 4 GiB of a plain zip header
+  std::vector<std::string> huge;
+  std::vector<std::pair<std::string, fs::path>> many;
+  for (uint64_t i = 0; i * perEntry <= free; ++i) {
+    const std::string name = "big" + std::to_string(i) + ".bin";
+    many.push_back({name, m_dir / "src/a.txt"});
+    huge.insert(huge.end(), {"--declare", name + "=" + std::to_string(perEntry)});
+  }
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, fs::path>> entries;
+    std::vector<std::string> options;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"data ends before the declared size", {{"a.txt", m_dir / "src/a.txt"}, {"b.bin", m_dir / "src/b.bin"}},
+       {"--cut", "b.bin"}, "解压条目失败"},
+      {"declared sizes past the free space", many, huge, "超出可用空间"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteTree(Install(), {{"a.txt", "installed"}});
+    ASSERT_TRUE(MakeWindowsZip(m_dir / "bad.zip", c.entries, c.options));
+    LogFile::GetInstance()->SetPath(W(m_dir / "log.txt"));
+    EXPECT_FALSE(Stage({m_dir / "bad.zip"}));
+    LogFile::GetInstance()->Dispose();
+    EXPECT_NE(ReadFile(m_dir / "log.txt").find(c.logged), std::string::npos) << ReadFile(m_dir / "log.txt");
+    EXPECT_EQ(ReadFile(Install() / "a.txt"), "installed");
+    EXPECT_FALSE(fs::exists(m_dir / "inst/update/unzip/b.bin"));
+    EXPECT_FALSE(fs::exists(m_dir / "inst/update/unzip/big0.bin"));
+    fs::remove(m_dir / "log.txt");
+  }
 }
 
 TEST_F(StagingTest, MemoryAndFileReadersSeeTheSameArchive)

@@ -177,6 +177,61 @@ TEST(Painting, ARoundRegionCutsTheCornersOfAWindow) {
   dlg.DestroyWindow();
 }
 
+// A frameless window with a 5-pixel frame whose paint fills through combined clip regions.
+class CClipWnd : public CWnd {
+ public:
+  void OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* params) override {
+    RECT& r = params->rgrc[0];
+    r.left += 5, r.top += 5, r.right -= 5, r.bottom -= 5;
+  }
+  BOOL OnEraseBkgnd(CDC* dc) override {
+    CRect rc;
+    GetClientRect(&rc);
+    dc->FillSolidRect(&rc, RGB(255, 255, 255));
+    return TRUE;
+  }
+  void OnPaint() override {
+    CPaintDC dc(this);
+    // Two squares joined, one reaching far into the frame; a square with a hole.
+    CRgn first, second, outside, joined, ring, hole;
+    first.CreateRectRgn(0, 0, 20, 20);
+    second.CreateRectRgn(10, 10, 40, 40);
+    outside.CreateRectRgn(-50, -50, 3, 3);
+    joined.CreateRectRgn(0, 0, 0, 0);
+    m_kinds.push_back(joined.CombineRgn(&first, &second, RGN_OR));
+    m_kinds.push_back(joined.CombineRgn(&joined, &outside, RGN_OR));
+    dc.SelectClipRgn(&joined);
+    dc.FillSolidRect(-100, -100, 1000, 1000, RGB(255, 0, 0));
+    ring.CreateRectRgn(60, 0, 100, 40);
+    hole.CreateRectRgn(70, 10, 90, 30);
+    m_kinds.push_back(ring.CombineRgn(&ring, &hole, RGN_DIFF));
+    dc.SelectClipRgn(&ring);
+    dc.FillSolidRect(-100, -100, 1000, 1000, RGB(0, 0, 255));
+    dc.SelectClipRgn(nullptr);
+  }
+  std::vector<int> m_kinds;
+};
+
+TEST(Painting, ClipRegionsCombineAndAPaintNeverLeavesItsClientArea) {
+  CClipWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, 0, 0, 130, 60, nullptr, nullptr));
+  QImage image = wnd.Widget()->grab().toImage();
+  auto at = [&](int clientX, int clientY) { return image.pixelColor(clientX + 5, clientY + 5); };
+  const QColor red(255, 0, 0), blue(0, 0, 255), white(255, 255, 255);
+  struct Case {
+    int x, y;
+    QColor want;
+  } cases[] = {
+      {2, 2, red}, {15, 15, red}, {35, 35, red},  // the joined squares
+      {35, 5, white}, {5, 35, white},             // beside them
+      {-3, -3, QColor(180, 180, 180)},            // the frame: outside the paint, though in the region
+      {62, 2, blue}, {80, 20, white}, {98, 38, blue}, {110, 20, white},
+  };
+  for (const Case& c : cases) EXPECT_EQ(at(c.x, c.y), c.want) << c.x << "," << c.y;
+  EXPECT_EQ(wnd.m_kinds, (std::vector<int>{COMPLEXREGION, COMPLEXREGION, COMPLEXREGION}));
+  wnd.DestroyWindow();
+}
+
 }  // namespace
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -90,6 +91,57 @@ TEST(Files, CopyFileHonoursFailIfExistsAndKeepsExecutableBitsAndWriteTime) {
   EXPECT_FALSE(CopyFileW(dir.Wide("absent").c_str(), dir.Wide("x").c_str(), FALSE));
   EXPECT_EQ(LastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Native()), {}), 3);  // no leftovers
+}
+
+// MOVEFILE_COPY_ALLOWED to another volume moves what is there: a link stays a link to the
+// same target (never a copy of what it points at), and a copied file keeps its mode.
+TEST(Files, MoveFileExAcrossVolumesMovesALinkAsALinkAndKeepsAFilesMode) {
+  CTempFolder here;
+  const char* other = "/dev/shm";
+  struct stat a, b;
+  if (stat(here.Native().c_str(), &a) != 0 || stat(other, &b) != 0 || a.st_dev == b.st_dev)
+    GTEST_SKIP() << "no second file system to move to";
+  std::string away = std::string(other) + "/platform-win32-XXXXXX";
+  ASSERT_NE(mkdtemp(away.data()), nullptr);
+  auto wide = [](const std::string& native) { return win32::Utf8ToWide(native); };
+
+  here.Write("target.txt", "pointed at");
+  ASSERT_EQ(chmod(here.Native("target.txt").c_str(), 0640), 0);
+  struct Case {
+    const char* name;
+    std::string linkText;  // empty: a plain file
+  };
+  const Case cases[] = {{"absolute link", here.Native("target.txt")}, {"relative link", "../elsewhere/x"},
+                        {"plain file", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string from = away + "/moved";
+    if (c.linkText.empty()) {
+      std::ofstream(from) << "content";
+      ASSERT_EQ(chmod(from.c_str(), 0751), 0);
+    } else {
+      ASSERT_EQ(symlink(c.linkText.c_str(), from.c_str()), 0);
+    }
+    const std::string to = here.Native("arrived");
+    ASSERT_TRUE(MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_COPY_ALLOWED));
+    struct stat st;
+    EXPECT_NE(lstat(from.c_str(), &st), 0);
+    ASSERT_EQ(lstat(to.c_str(), &st), 0);
+    if (c.linkText.empty()) {
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_mode & 07777, 0751u);
+      EXPECT_EQ(here.Read("arrived"), "content");
+    } else {
+      ASSERT_TRUE(S_ISLNK(st.st_mode));
+      EXPECT_EQ(std::filesystem::read_symlink(to).string(), c.linkText);
+    }
+    std::filesystem::remove(to);
+  }
+  EXPECT_EQ(here.Read("target.txt"), "pointed at");
+  struct stat target;
+  ASSERT_EQ(stat(here.Native("target.txt").c_str(), &target), 0);
+  EXPECT_EQ(target.st_mode & 07777, 0640u);
+  std::filesystem::remove_all(away);
 }
 
 // Runs a copy of a program from the folder until the test ends it.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 
@@ -95,6 +97,64 @@ TEST(Format, BufferOverflowFollowsTheSafeCrtOutcomes) {
   wchar_t array[8];
   EXPECT_EQ(swprintf_s(array, L"%d-%d", 12, 34), 5);
   EXPECT_STREQ(array, L"12-34");
+}
+
+// The CRT never builds more of a text than the buffer takes: "%*d" with INT_MAX into 16
+// characters is refused at once, a truncating call keeps the text's real first characters,
+// and a counting call reports a length past INT_MAX as -1.
+TEST(Format, HugeWidthsAndPrecisionsStopAtTheBufferWithoutBuildingTheText) {
+  const BufferCase cases[] = {
+      {"width INT_MAX does not fit", -1, L"", [](wchar_t* b) { return swprintf_s(b, 16, L"%*d", INT_MAX, 1); }},
+      {"precision INT_MAX does not fit", -1, L"", [](wchar_t* b) { return swprintf_s(b, 16, L"%.*d", INT_MAX, 1); }},
+      {"float precision INT_MAX does not fit", -1, L"", [](wchar_t* b) { return swprintf_s(b, 16, L"%.*f", INT_MAX, 1.5); }},
+      {"string width INT_MAX does not fit", -1, L"", [](wchar_t* b) { return swprintf_s(b, 16, L"%*s", INT_MAX, L"x"); }},
+      {"truncated blanks of a width", -1, std::wstring(15, L' '),
+       [](wchar_t* b) { return _snwprintf_s(b, 16, _TRUNCATE, L"%*d", INT_MAX, 1); }},
+      {"truncated left-justified number", -1, L"1" + std::wstring(14, L' '),
+       [](wchar_t* b) { return _snwprintf_s(b, 16, _TRUNCATE, L"%-*d", INT_MAX, 1); }},
+      {"truncated zero padding after the sign", -1, L"-" + std::wstring(14, L'0'),
+       [](wchar_t* b) { return _snwprintf_s(b, 16, _TRUNCATE, L"%0*d", INT_MAX, -5); }},
+      {"truncated float digits", -1, L"1.5000000000000",
+       [](wchar_t* b) { return _snwprintf_s(b, 16, _TRUNCATE, L"%.*f", INT_MAX, 1.5); }},
+      {"count cuts the width", -1, L"    ", [](wchar_t* b) { return _snwprintf_s(b, 16, 4, L"%*d", INT_MAX, 1); }},
+      {"old call cuts at its count", -1, L"  ", [](wchar_t* b) {
+         b[2] = 0;
+         return _snwprintf(b, 2, L"%*d", INT_MAX, 1);
+       }},
+  };
+  const auto start = std::chrono::steady_clock::now();
+  for (const auto& c : cases) {
+    wchar_t buffer[16];
+    wmemset(buffer, L'#', 16);
+    EXPECT_EQ(c.run(buffer), c.result) << c.what;
+    EXPECT_EQ(std::wstring(buffer), c.content) << c.what;
+  }
+  EXPECT_EQ(_scwprintf(L"%*d", INT_MAX - 1, 1), INT_MAX - 1);
+  EXPECT_EQ(_scwprintf(L"%*d%d", INT_MAX, 1, 2), -1);
+  EXPECT_EQ(_scprintf("%.*f", INT_MAX, 1.0), -1);
+  EXPECT_EQ(_scwprintf(L"%.*g", INT_MAX, 0.25), 4);  // %g drops the zeros the precision would add
+  // Not a timing test: only a bound that building gigabytes could never meet.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+// Widths and flags of floating-point conversions give the C library's text.
+TEST(Format, FloatWidthsAndFlagsGiveTheCLibrarysText) {
+  const char* formats[] = {"%10.3f|", "%-10.3f|", "%010.3f|", "%+010.2e|", "% 012.4g|", "%#010.0f|",
+                           "%#.3g|",  "%012a|",   "%-14A|",   "%010f|",    "%-+9.1f|"};
+  const double values[] = {3.14159, -2.5, 0.0, 1e300, -1e-7, HUGE_VAL, -HUGE_VAL, NAN};
+  for (const char* format : formats) {
+    for (double value : values) {
+      char expected[512];
+      snprintf(expected, sizeof expected, format, value);
+      EXPECT_EQ(win32::FormatA(format, value), expected) << format << " " << value;
+    }
+  }
+  // Precisions beyond the exact expansion: the zeros are counted, the text stays the same.
+  const char* longFormat = "%#.20010g|%.20010e";
+  std::string expected(static_cast<size_t>(snprintf(nullptr, 0, longFormat, 1.5, 0.1)) + 1, '\0');
+  snprintf(expected.data(), expected.size(), longFormat, 1.5, 0.1);
+  expected.pop_back();
+  EXPECT_EQ(win32::FormatA(longFormat, 1.5, 0.1), expected);
 }
 
 }  // namespace

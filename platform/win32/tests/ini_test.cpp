@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/win32.h"
+#include "platform/win32/file_update.h"
 #include "platform/win32/tests/temp_folder.h"
 
 namespace {
@@ -170,6 +172,85 @@ TEST(Ini, WriteFailsWithoutTouchingAReadOnlyFileOrAMissingFolder) {
   EXPECT_EQ(dir.Read("ro.ini"), "[s]\nk=old\n");
   EXPECT_FALSE(WritePrivateProfileStringW(L"s", L"k", L"v", dir.Wide("no\\such\\w.ini").c_str()));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+// A line break would end the line early and let the rest be read back as keys or sections.
+TEST(Ini, WriteRefusesALineBreakInASectionKeyOrValueWithInvalidParameter) {
+  CTempFolder dir;
+  const std::string before = "[s]\r\nk=old\r\n";
+  dir.Write("w.ini", before);
+  const std::wstring file = dir.Wide("w.ini");
+  struct {
+    const wchar_t* section;
+    const wchar_t* key;
+    const wchar_t* value;
+  } refused[] = {
+      {L"s", L"k", L"5\r\nOUTSIDE_DOWNLOAD_URL=http://elsewhere"},
+      {L"s", L"k", L"v\n[added]\nx=1"},
+      {L"s", L"k", L"v\r"},
+      {L"s", L"k\nx", L"v"},
+      {L"s]\r\n[t", L"k", L"v"},
+  };
+  for (const auto& r : refused) {
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(WritePrivateProfileStringW(r.section, r.key, r.value, file.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  }
+  EXPECT_FALSE(WritePrivateProfileSectionW(L"s", L"a=1\0b=2\r\nc=3\0", file.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(dir.Read("w.ini"), before);
+  // Other control characters are plain text of the value.
+  EXPECT_TRUE(WritePrivateProfileStringW(L"s", L"k", L"a\tb", file.c_str()));
+}
+
+// Windows writes through a symbolic link to its target, creating it; a target whose folder
+// is missing fails with ERROR_PATH_NOT_FOUND, and a loop of links cannot be resolved.
+// None of these may spin.
+TEST(Ini, WriteThroughADanglingLinkCreatesTheTargetOrFailsWithoutLooping) {
+  CTempFolder dir;
+  std::filesystem::create_directories(dir.Native("real"));
+  ASSERT_EQ(symlink("real/target.ini", dir.Native("to-missing-file.ini").c_str()), 0);
+  ASSERT_EQ(symlink("gone/target.ini", dir.Native("to-missing-folder.ini").c_str()), 0);
+  ASSERT_EQ(symlink("loop-b.ini", dir.Native("loop-a.ini").c_str()), 0);
+  ASSERT_EQ(symlink("loop-a.ini", dir.Native("loop-b.ini").c_str()), 0);
+
+  ASSERT_TRUE(WritePrivateProfileStringW(L"s", L"k", L"v", dir.Wide("to-missing-file.ini").c_str()));
+  EXPECT_EQ(dir.Read("real/target.ini"), "[s]\r\nk=v\r\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Native("to-missing-file.ini")));
+  // The report's whole-file replace goes the same way.
+  EXPECT_EQ(win32::ReplaceFileContents(dir.Native("to-missing-file.ini"), "whole", 0644), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(dir.Read("real/target.ini"), "whole");
+
+  struct {
+    const char* link;
+    DWORD error;
+  } failures[] = {
+      {"to-missing-folder.ini", ERROR_PATH_NOT_FOUND},
+      {"loop-a.ini", ERROR_CANT_RESOLVE_FILENAME},
+  };
+  for (const auto& f : failures) {
+    EXPECT_FALSE(WritePrivateProfileStringW(L"s", L"k", L"v", dir.Wide(f.link).c_str())) << f.link;
+    EXPECT_EQ(GetLastError(), f.error) << f.link;
+    EXPECT_EQ(win32::ReplaceFileContents(dir.Native(f.link), "whole", 0644), f.error) << f.link;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.Native("gone")));
+}
+
+// The temporary file of a write has a short name of its own, so a file whose name is near
+// the 255-byte limit of a name can be written, and no temporary file stays behind.
+TEST(Ini, FilesWithNamesOfUpTo255BytesCanBeWritten) {
+  CTempFolder dir;
+  for (size_t length : {245u, 250u, 255u}) {
+    const std::string name = std::string(length - 4, 'n') + ".ini";
+    ASSERT_TRUE(WritePrivateProfileStringW(L"s", L"k", L"v", dir.Wide(name).c_str())) << length;
+    EXPECT_EQ(dir.Read(name), "[s]\r\nk=v\r\n") << length;
+    const std::string copy = std::string(length - 4, 'c') + ".ini";
+    EXPECT_TRUE(CopyFileW(dir.Wide(name).c_str(), dir.Wide(copy).c_str(), TRUE)) << length;
+    EXPECT_EQ(dir.Read(copy), dir.Read(name)) << length;
+  }
+  size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Native())) entries += entry.exists();
+  EXPECT_EQ(entries, 6u);
 }
 
 std::wstring ReadValue(const std::wstring& file, const wchar_t* key) {

@@ -5,7 +5,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -76,9 +79,16 @@ TEST(Mutex, HolderKilledWithSigkillFreesTheNameAndItsOwnership) {
   EXPECT_EQ(WaitForSingleObject(mine, 0), WAIT_TIMEOUT);  // the holder owns it
 
   EndAndClose(holder);
-  // Ownership passes to a waiter when the owner dies (Windows says WAIT_ABANDONED).
-  EXPECT_EQ(WaitForSingleObject(mine, 60000), WAIT_OBJECT_0);
+  // Ownership passes to a waiter when the owner dies, as abandoned; once released, the next
+  // owner takes it plainly.
+  EXPECT_EQ(WaitForSingleObject(mine, 60000), WAIT_ABANDONED);
   EXPECT_TRUE(ReleaseMutex(mine));
+  DWORD next = WAIT_FAILED;
+  std::thread([&] {
+    next = WaitForSingleObject(mine, 60000);
+    ReleaseMutex(mine);
+  }).join();
+  EXPECT_EQ(next, WAIT_OBJECT_0);
   EXPECT_TRUE(NameExists(name));  // our handle still holds it
   CloseHandle(mine);
   EXPECT_FALSE(NameExists(name));
@@ -140,28 +150,120 @@ TEST(Mutex, NamesCannotWalkOutOfTheRuntimeFolder) {
   EXPECT_NE(win32::RuntimeObjectFileName("mutex", L"a/b"), win32::RuntimeObjectFileName("mutex", L"a\\b"));
 }
 
-TEST(RuntimeFolder, RefusesAFolderOwnedBySomeoneElse) {
-  CTempFolder tmp;
-  std::string savedTmp = getenv("TMPDIR") ? getenv("TMPDIR") : "";
-  std::string savedXdg = getenv("XDG_RUNTIME_DIR") ? getenv("XDG_RUNTIME_DIR") : "";
-  setenv("TMPDIR", tmp.Native().c_str(), 1);
-  unsetenv("XDG_RUNTIME_DIR");
-  std::string made = win32::RuntimeDirectory();
-  EXPECT_EQ(made, tmp.Native("suite-runtime-" + std::to_string(geteuid())));
-  struct stat st;
-  ASSERT_EQ(stat(made.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
-  // A folder open to others is refused, and so is one of another user's (needs root to make).
-  chmod(made.c_str(), 0755);
-  EXPECT_EQ(win32::RuntimeDirectory(), "");
-  EXPECT_EQ(CreateMutexW(nullptr, FALSE, UniqueName(L"refused").c_str()), nullptr);
-  if (geteuid() == 0) {
-    chmod(made.c_str(), 0700);
-    ASSERT_EQ(chown(made.c_str(), 65534, 65534), 0);
-    EXPECT_EQ(win32::RuntimeDirectory(), "");
+// An environment variable set for the length of a scope.
+class CScopedEnv {
+ public:
+  CScopedEnv(const char* name, const char* value) : m_name(name) {
+    if (const char* old = getenv(name)) m_old = old, m_had = true;
+    value ? setenv(name, value, 1) : unsetenv(name);
   }
-  savedTmp.empty() ? unsetenv("TMPDIR") : setenv("TMPDIR", savedTmp.c_str(), 1);
-  if (!savedXdg.empty()) setenv("XDG_RUNTIME_DIR", savedXdg.c_str(), 1);
+  ~CScopedEnv() { m_had ? setenv(m_name.c_str(), m_old.c_str(), 1) : unsetenv(m_name.c_str()); }
+
+ private:
+  std::string m_name, m_old;
+  bool m_had = false;
+};
+
+// Without XDG_RUNTIME_DIR the folder is made in the temp folder; a name there that another
+// user took first (or that is open to others) is refused, and the user's own folder under
+// the home takes its place; when that is not private either, named objects fail with
+// ERROR_ACCESS_DENIED rather than seeming to exist.
+TEST(RuntimeFolder, FallsBackToAPrivateFolderOfTheHomeWhenTheTempNameIsTaken) {
+  struct Case {
+    const char* name;
+    bool tempTaken;   // the temp folder's name is open to others (or another user's)
+    bool homeTaken;   // so is the home folder's
+    bool otherOwner;  // taken by chown to another user rather than by its mode (root only)
+  };
+  const Case cases[] = {
+      {"temp name free", false, false, false},
+      {"temp name open to others", true, false, false},
+      {"temp name of another user", true, false, true},
+      {"both taken", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.otherOwner && geteuid() != 0) continue;  // making another user's folder needs root
+    CTempFolder tmp;
+    mkdir(tmp.Native("t").c_str(), 0777);
+    mkdir(tmp.Native("h").c_str(), 0700);
+    CScopedEnv temp("TMPDIR", tmp.Native("t").c_str());
+    CScopedEnv home("HOME", tmp.Native("h").c_str());
+    CScopedEnv xdg("XDG_RUNTIME_DIR", nullptr);
+    const std::string shared = tmp.Native("t/suite-runtime-" + std::to_string(geteuid()));
+    const std::string own = tmp.Native("h/.cache/suite-runtime");
+    auto take = [&](const std::string& folder) {
+      std::filesystem::create_directories(folder);
+      if (c.otherOwner) {
+        chmod(folder.c_str(), 0700);
+        ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+      } else {
+        chmod(folder.c_str(), 0755);
+      }
+    };
+    if (c.tempTaken) take(shared);
+    if (c.homeTaken) take(own);
+
+    const std::string expected = !c.tempTaken ? shared : !c.homeTaken ? own : "";
+    EXPECT_EQ(win32::RuntimeDirectory(), expected);
+    HANDLE h = CreateMutexW(nullptr, FALSE, UniqueName(L"runtime").c_str());
+    if (expected.empty()) {
+      EXPECT_EQ(h, nullptr);
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+      continue;
+    }
+    ASSERT_NE(h, nullptr);
+    CloseHandle(h);
+    struct stat st;
+    ASSERT_EQ(lstat(expected.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, geteuid());
+  }
+}
+
+// A thread that ends while owning a mutex abandons it: the next waiter, here blocked in
+// another thread, owns it with WAIT_ABANDONED; a later thread that may get the ended
+// thread's id is not taken for the owner.
+TEST(Mutex, OwnerThreadThatEndsHandsTheMutexToTheNextWaiterAsAbandoned) {
+  for (bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named" : "unnamed");
+    const std::wstring name = named ? UniqueName(L"abandoned") : L"";
+    HANDLE h = CreateMutexW(nullptr, FALSE, name.c_str());
+    ASSERT_NE(h, nullptr);
+
+    std::atomic<bool> owned{false}, waiting{false};
+    DWORD taken = WAIT_FAILED;
+    std::thread owner([&] {
+      EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);
+      owned = true;
+      while (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the waiter is blocked by now
+    });
+    while (!owned) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread waiter([&] {
+      waiting = true;
+      taken = WaitForSingleObject(h, 60000);
+      EXPECT_TRUE(ReleaseMutex(h));
+    });
+    owner.join();
+    waiter.join();
+    EXPECT_EQ(taken, WAIT_ABANDONED);
+
+    // Abandoned again, then a fresh thread (which may reuse the ended thread's id) asks.
+    std::thread([&] { EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0); }).join();
+    DWORD fresh = WAIT_FAILED, second = WAIT_FAILED;
+    std::thread([&] {
+      fresh = WaitForSingleObject(h, 0);
+      second = WaitForSingleObject(h, 0);  // now it owns it: recursion
+      ReleaseMutex(h);
+      ReleaseMutex(h);
+    }).join();
+    EXPECT_EQ(fresh, WAIT_ABANDONED);
+    EXPECT_EQ(second, WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);  // released properly: not abandoned
+    EXPECT_TRUE(ReleaseMutex(h));
+    CloseHandle(h);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QRegion>
 #include <QThread>
 
 #include <algorithm>
@@ -202,7 +203,11 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
   if (paint) {
     *paint = PAINTSTRUCT{};
     paint->hdc = dc;
-    if (widget) paint->rcPaint = RECT{0, 0, widget->width(), widget->height()};
+    if (widget) {
+      RECT client{};
+      GetClientRect(hwnd, &client);
+      paint->rcPaint = client;
+    }
   }
   return dc;
 }
@@ -286,13 +291,25 @@ HWND HandleFromWidget(const QWidget* widget) {
 struct HDC__ {
   QPainter* painter;
   unsigned long long serial;
+  bool hasClip = false;
+  QRegion clip;
 };
 
 namespace win32 {
 
 HDC MakeDeviceContext(QPainter* painter) {
   static std::atomic<unsigned long long> s_serial{0};
-  return new HDC__{painter, ++s_serial};
+  return new HDC__{painter, ++s_serial, false, QRegion()};
+}
+void SetDeviceContextClip(HDC dc, const QRegion& clip) {
+  if (!dc) return;
+  dc->hasClip = true;
+  dc->clip = clip;
+}
+bool DeviceContextClip(HDC dc, QRegion* clip) {
+  if (!dc || !dc->hasClip) return false;
+  if (clip) *clip = dc->clip;
+  return true;
 }
 unsigned long long DeviceContextSerial(HDC dc) { return dc ? dc->serial : 0; }
 QPainter* PainterFromDC(HDC dc) { return dc ? dc->painter : nullptr; }

@@ -94,7 +94,8 @@ void CPeerSocket::ReceiveLoop() {
       std::fprintf(stderr, "win32: dropped a message datagram from another user\n");
       continue;
     }
-    if (n != static_cast<ssize_t>(sizeof d) || d.magic != kMagic) {
+    // A datagram longer than a message arrives cut to its size: it is no message either.
+    if (n != static_cast<ssize_t>(sizeof d) || (mh.msg_flags & MSG_TRUNC) != 0 || d.magic != kMagic) {
       std::fprintf(stderr, "win32: dropped a malformed message datagram from process %d\n", cred->pid);
       continue;
     }

@@ -5,6 +5,7 @@
 #include "platform/win32/message.h"
 
 class QPainter;
+class QRegion;
 class QWidget;
 
 typedef struct tagPAINTSTRUCT {
@@ -57,6 +58,10 @@ QPainter* PainterFromDC(HDC dc);
 void SetDeviceContextPainter(HDC dc, QPainter* painter);
 // A number unique to each context made, so wrappers kept by handle can tell a reused address.
 unsigned long long DeviceContextSerial(HDC dc);
+// The area a context may never draw outside (a paint's client area), whatever clipping
+// region is selected into it; DeviceContextClip answers false for a context without one.
+void SetDeviceContextClip(HDC dc, const QRegion& clip);
+bool DeviceContextClip(HDC dc, QRegion* clip);
 void ReleaseDeviceContext(HDC dc);
 
 }  // namespace win32

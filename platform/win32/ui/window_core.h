@@ -54,7 +54,17 @@ struct CWindowEntry {
   // Set by DefWindowProcW while a paint runs: the widget then draws the class's default.
   bool defaultErase = false;
   bool defaultPaint = false;
+  bool defaultNcPaint = false;
   bool pressed = false;
+  // The client area: the window's rectangle less these widths, as WM_NCCALCSIZE last set
+  // them. The widget is the whole window; children sit in and painting draws in the client.
+  RECT clientInsets{0, 0, 0, 0};
+  bool calculatingClient = false;
+  // Maximising and minimising are kept here (WS_MAXIMIZE, WS_MINIMIZE in `style`), as no
+  // window manager may be there to do it: the place to go back to, and whether a minimised
+  // window goes back to being maximised.
+  RECT restoreRect{0, 0, 0, 0};
+  bool restoreMaximized = false;
 };
 
 typedef std::shared_ptr<CWindowEntry> CWindowPtr;

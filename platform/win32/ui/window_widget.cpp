@@ -10,9 +10,13 @@
 #include <QStyleOptionButton>
 #include <QWindow>
 
+#include <algorithm>
 #include <cwctype>
 
+#include "platform/win32/ui/key_state.h"
 #include "platform/win32/ui/qt_bridge.h"
+#include "platform/win32/ui/window_client.h"
+#include "platform/win32/ui/window_placement.h"
 
 namespace win32::ui {
 
@@ -66,6 +70,7 @@ QColor BrushColor(HBRUSH brush, const QColor& fallback) {
   if (index == 0 || index > 31) return fallback;
   switch (index - 1) {
     case 5: return QColor(255, 255, 255);   // COLOR_WINDOW
+    case 12: return QColor(171, 171, 171);  // COLOR_APPWORKSPACE
     case 15: return QColor(240, 240, 240);  // COLOR_BTNFACE
     default: return fallback;
   }
@@ -86,6 +91,11 @@ LRESULT QWindowWidget::Send(UINT msg, WPARAM wParam, LPARAM lParam) {
   return CallProcedure(entry, msg, wParam, lParam);
 }
 
+LPARAM QWindowWidget::ClientPoint(const QPoint& widgetPoint) const {
+  CWindowPtr entry = CWindowRegistry::Instance().Find(m_hwnd);
+  return PointParam(entry ? widgetPoint - ClientOrigin(entry) : widgetPoint);
+}
+
 void QWindowWidget::Input(UINT msg, WPARAM wParam, LPARAM lParam) {
   MSG m{};
   m.hwnd = m_hwnd;
@@ -98,13 +108,15 @@ void QWindowWidget::Input(UINT msg, WPARAM wParam, LPARAM lParam) {
 bool QWindowWidget::event(QEvent* event) {
   switch (event->type()) {
     case QEvent::WindowActivate:
+      Send(WM_NCACTIVATE, TRUE, 0);
       Send(WM_ACTIVATE, WA_ACTIVE, 0);
       break;
     case QEvent::WindowDeactivate:
+      Send(WM_NCACTIVATE, FALSE, 0);
       Send(WM_ACTIVATE, WA_INACTIVE, 0);
       break;
     case QEvent::WindowStateChange:
-      if (isMinimized()) Send(WM_SIZE, SIZE_MINIMIZED, PointParam(QPoint(width(), height())));
+      NoteStateChange();
       break;
     default:
       break;
@@ -112,27 +124,84 @@ bool QWindowWidget::event(QEvent* event) {
   return QWidget::event(event);
 }
 
+// A minimised window that the window manager restores (or minimises) tells the layer.
+void QWindowWidget::NoteStateChange() {
+  CWindowPtr entry = CWindowRegistry::Instance().Find(m_hwnd);
+  if (!entry || entry->destroying || !isWindow()) return;
+  bool minimized = isMinimized();
+  if (minimized == ((entry->style & WS_MINIMIZE) != 0)) return;  // the layer's own change
+  if (minimized) {
+    entry->restoreMaximized = (entry->style & WS_MAXIMIZE) != 0;
+    entry->style = (entry->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
+    Send(WM_SIZE, SIZE_MINIMIZED, 0);
+    return;
+  }
+  entry->style &= ~WS_MINIMIZE;
+  if (entry->restoreMaximized) entry->style |= WS_MAXIMIZE;
+  QSize client = ClientRect(entry).size();
+  Send(WM_SIZE, SizeKind(entry), PointParam(QPoint(client.width(), client.height())));
+}
+
 void QWindowWidget::paintEvent(QPaintEvent*) {
   CWindowPtr entry = CWindowRegistry::Instance().Find(m_hwnd);
   if (!entry || entry->destroying) return;
   QPainter painter(this);
+  m_painter = &painter;
+  QRect client = ClientRect(entry);
+  if (client != rect()) {
+    // The frame first, on the whole window, as Windows paints the non-client area.
+    entry->defaultNcPaint = false;
+    Send(WM_NCPAINT, 1, 0);
+    if (entry->defaultNcPaint) PaintDefaultFrame(painter, client);
+  }
+  // The rest draws in client coordinates and stays inside the client area.
+  QRect area(QPoint(0, 0), client.size());
+  painter.translate(client.topLeft());
+  painter.setClipRect(area);
   HDC dc = MakeDeviceContext(&painter);
+  SetDeviceContextClip(dc, QRegion(area));
   m_paintDC = dc;
   entry->defaultErase = false;
   Send(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
   if (entry->defaultErase) {
     CWindowClass windowClass;
     HBRUSH brush = CWindowRegistry::Instance().FindClass(entry->className, windowClass) ? windowClass.background : nullptr;
-    painter.fillRect(rect(), BrushColor(brush, palette().color(QPalette::Window)));
+    painter.fillRect(area, BrushColor(brush, palette().color(QPalette::Window)));
   }
   entry->defaultPaint = false;
   Send(WM_PAINT, 0, 0);
-  if (entry->defaultPaint) PaintDefault(painter, entry);
+  if (entry->defaultPaint) PaintDefault(painter, entry, area);
   m_paintDC = nullptr;
   ReleaseDeviceContext(dc);
+  for (HDC open : m_windowContexts) SetDeviceContextPainter(open, nullptr);  // kept past the paint: draws nowhere
+  m_windowContexts.clear();
+  m_painter = nullptr;
 }
 
-void QWindowWidget::PaintDefault(QPainter& painter, const CWindowPtr& entry) {
+void QWindowWidget::PaintDefaultFrame(QPainter& painter, const QRect& client) {
+  QRegion frame = QRegion(rect()).subtracted(QRegion(client));
+  for (const QRect& part : frame) painter.fillRect(part, QColor(180, 180, 180));  // COLOR_ACTIVEBORDER
+}
+
+HDC QWindowWidget::OpenWindowContext() {
+  if (!m_painter) return MakeDeviceContext(nullptr);
+  m_painter->save();
+  m_painter->resetTransform();
+  m_painter->setClipping(false);
+  HDC dc = MakeDeviceContext(m_painter);
+  m_windowContexts.push_back(dc);
+  return dc;
+}
+
+bool QWindowWidget::CloseWindowContext(HDC dc) {
+  auto it = std::find(m_windowContexts.begin(), m_windowContexts.end(), dc);
+  if (it == m_windowContexts.end()) return false;
+  m_windowContexts.erase(it);
+  if (m_painter) m_painter->restore();
+  return true;
+}
+
+void QWindowWidget::PaintDefault(QPainter& painter, const CWindowPtr& entry, const QRect& area) {
   std::wstring cls = entry->className;
   for (wchar_t& c : cls) c = static_cast<wchar_t>(towlower(c));
   QString text = QString::fromStdWString(entry->title);
@@ -146,7 +215,7 @@ void QWindowWidget::PaintDefault(QPainter& painter, const CWindowPtr& entry) {
                        (hasFocus() ? ODS_FOCUS : 0);
       item.hwndItem = m_hwnd;
       item.hDC = m_paintDC;
-      item.rcItem = RECT{0, 0, width(), height()};
+      item.rcItem = RECT{0, 0, area.width(), area.height()};
       if (entry->parent) SendMessageW(entry->parent, WM_DRAWITEM, static_cast<WPARAM>(entry->id), reinterpret_cast<LPARAM>(&item));
       return;
     }
@@ -161,17 +230,24 @@ void QWindowWidget::PaintDefault(QPainter& painter, const CWindowPtr& entry) {
     if ((entry->style & 0x1F) == SS_RIGHT) align = Qt::AlignRight;
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setFont(font());
-    painter.drawText(rect(), align | Qt::AlignTop | Qt::TextWordWrap, text);
+    painter.drawText(area, align | Qt::AlignTop | Qt::TextWordWrap, text);
   }
 }
 
 void QWindowWidget::resizeEvent(QResizeEvent*) {
-  WPARAM kind = isMaximized() ? SIZE_MAXIMIZED : isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED;
-  Send(WM_SIZE, kind, PointParam(QPoint(width(), height())));
+  CWindowPtr entry = CWindowRegistry::Instance().Find(m_hwnd);
+  if (!entry || entry->destroying) return;
+  CalculateClientArea(entry, true);
+  QSize client = ClientRect(entry).size();
+  Send(WM_SIZE, SizeKind(entry), PointParam(QPoint(client.width(), client.height())));
 }
 
+// WM_MOVE tells where the client area's corner went: on the screen, or in the parent's
+// client area for a child.
 void QWindowWidget::moveEvent(QMoveEvent*) {
-  QPoint p = isWindow() ? geometry().topLeft() : pos();
+  CWindowPtr entry = CWindowRegistry::Instance().Find(m_hwnd);
+  if (!entry || entry->destroying) return;
+  QPoint p = isWindow() ? geometry().topLeft() + ClientOrigin(entry) : pos() + ClientOrigin(entry) - ParentClientOrigin(entry);
   Send(WM_MOVE, 0, PointParam(p));
 }
 
@@ -181,11 +257,14 @@ void QWindowWidget::closeEvent(QCloseEvent* event) {
   Send(WM_CLOSE, 0, 0);
 }
 
+// Alt combinations and F10 are system keys (WM_SYSKEYDOWN), as F10 opens the menu bar.
 void QWindowWidget::keyPressEvent(QKeyEvent* event) {
   WPARAM vk = VirtualKey(event);
   bool alt = event->modifiers() & Qt::AltModifier;
   LPARAM lParam = 1 | (event->isAutoRepeat() ? (1L << 30) : 0) | (alt ? (1L << 29) : 0);
-  if (vk) Input(alt || vk == VK_MENU ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, lParam);
+  NoteInputState(event->modifiers(), QApplication::mouseButtons());
+  NoteKey(vk, true);
+  if (vk) Input(alt || vk == VK_MENU || vk == VK_F10 ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, lParam);
   for (QChar c : event->text())
     if (c.unicode() >= 0x20 || c == '\r' || c == '\b' || c == '\t' || c == '\x1b') Input(WM_CHAR, c.unicode(), lParam);
   event->accept();
@@ -195,7 +274,9 @@ void QWindowWidget::keyReleaseEvent(QKeyEvent* event) {
   WPARAM vk = VirtualKey(event);
   bool alt = event->modifiers() & Qt::AltModifier;
   LPARAM lParam = 1 | (1L << 30) | (1L << 31) | (alt ? (1L << 29) : 0);
-  if (vk) Input(alt || vk == VK_MENU ? WM_SYSKEYUP : WM_KEYUP, vk, lParam);
+  NoteInputState(event->modifiers(), QApplication::mouseButtons());
+  NoteKey(vk, false);
+  if (vk) Input(alt || vk == VK_MENU || vk == VK_F10 ? WM_SYSKEYUP : WM_KEYUP, vk, lParam);
   event->accept();
 }
 
@@ -210,18 +291,21 @@ void QWindowWidget::mousePressEvent(QMouseEvent* event) {
     }
   }
   UINT msg = event->button() == Qt::RightButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
-  Input(msg, MouseKeys(event->buttons(), event->modifiers()), PointParam(event->pos()));
+  NoteInputState(event->modifiers(), event->buttons());
+  Input(msg, MouseKeys(event->buttons(), event->modifiers()), ClientPoint(event->pos()));
   event->accept();
 }
 
 void QWindowWidget::mouseReleaseEvent(QMouseEvent* event) {
   UINT msg = event->button() == Qt::RightButton ? WM_RBUTTONUP : WM_LBUTTONUP;
-  Input(msg, MouseKeys(event->buttons(), event->modifiers()), PointParam(event->pos()));
+  NoteInputState(event->modifiers(), event->buttons());
+  Input(msg, MouseKeys(event->buttons(), event->modifiers()), ClientPoint(event->pos()));
   event->accept();
 }
 
 void QWindowWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-  Input(WM_LBUTTONDBLCLK, MouseKeys(event->buttons(), event->modifiers()), PointParam(event->pos()));
+  NoteInputState(event->modifiers(), event->buttons());
+  Input(WM_LBUTTONDBLCLK, MouseKeys(event->buttons(), event->modifiers()), ClientPoint(event->pos()));
   event->accept();
 }
 
@@ -232,7 +316,8 @@ void QWindowWidget::mouseMoveEvent(QMouseEvent* event) {
   queue->m_cursorWindow = m_hwnd;
   if (!Send(WM_SETCURSOR, reinterpret_cast<WPARAM>(m_hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE))) unsetCursor();
   queue->m_cursorWindow = previous;
-  Input(WM_MOUSEMOVE, MouseKeys(event->buttons(), event->modifiers()), PointParam(event->pos()));
+  NoteInputState(event->modifiers(), event->buttons());
+  Input(WM_MOUSEMOVE, MouseKeys(event->buttons(), event->modifiers()), ClientPoint(event->pos()));
 }
 
 void QWindowWidget::focusInEvent(QFocusEvent*) { Send(WM_SETFOCUS, 0, 0); }

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 #include "platform/win32/ui/window_core.h"
 
 class QPainter;
@@ -17,8 +19,13 @@ class QWindowWidget : public QWidget {
   ~QWindowWidget() override;
 
   HWND Handle() const { return m_hwnd; }
-  // The device context of the paint in progress, or nullptr outside paintEvent.
+  // The device context of the paint in progress (the client area), or nullptr outside
+  // paintEvent.
   HDC PaintContext() const { return m_paintDC; }
+  // A context on the whole window (GetWindowDC): it draws while the window paints, and
+  // only measures otherwise. CloseWindowContext hands the paint's painter back as it was.
+  HDC OpenWindowContext();
+  bool CloseWindowContext(HDC dc);
 
  protected:
   bool event(QEvent* event) override;
@@ -40,13 +47,19 @@ class QWindowWidget : public QWidget {
  private:
   LRESULT Send(UINT msg, WPARAM wParam, LPARAM lParam);
   void Input(UINT msg, WPARAM wParam, LPARAM lParam);
-  void PaintDefault(QPainter& painter, const CWindowPtr& entry);
+  // Mouse positions go out in client coordinates.
+  LPARAM ClientPoint(const QPoint& widgetPoint) const;
+  void PaintDefault(QPainter& painter, const CWindowPtr& entry, const QRect& area);
+  void PaintDefaultFrame(QPainter& painter, const QRect& client);
+  void NoteStateChange();
   void WatchScreen();
   // An owned pop-up stays above its owner (a transient window of it).
   void KeepAboveOwner();
 
   HWND m_hwnd;
   HDC m_paintDC = nullptr;
+  QPainter* m_painter = nullptr;
+  std::vector<HDC> m_windowContexts;
   bool m_watchingScreen = false;
 };
 

@@ -16,6 +16,29 @@ namespace {
 using testbed_test::Fetch;
 using testbed_test::Reply;
 
+// A GET that stops reading once `limit` bytes have come.
+Reply FetchAtMost(const std::string& url, size_t limit) {
+  struct Sink {
+    std::string body;
+    size_t limit;
+  } sink{std::string(), limit};
+  Reply reply;
+  CURL* curl = curl_easy_init();
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* out) -> size_t {
+    auto* s = static_cast<Sink*>(out);
+    if (s->body.size() >= s->limit) return 0;
+    s->body.append(data, size * count);
+    return size * count;
+  });
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+  reply.code = curl_easy_perform(curl);
+  curl_easy_cleanup(curl);
+  reply.body = sink.body;
+  return reply;
+}
+
 class TestbedServer : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -82,6 +105,15 @@ TEST_F(TestbedServer, ScriptedMisbehaviour) {
   EXPECT_EQ(ignored.status, 200);
   EXPECT_EQ(ignored.body, m_content);
   EXPECT_EQ(ignored.headers.find("Accept-Ranges: bytes"), std::string::npos);
+
+  // An endless body: the file, then blanks for as long as the client reads.
+  ASSERT_TRUE(server.SetScript(R"({"rules":[{"path":"/packs/a.zip","endless":true}]})"));
+  Reply endless = FetchAtMost(server.Url("/packs/a.zip"), 3 * m_content.size());
+  EXPECT_EQ(endless.code, CURLE_WRITE_ERROR);
+  ASSERT_GE(endless.body.size(), 3 * m_content.size());
+  EXPECT_EQ(endless.body.substr(0, m_content.size()), m_content);
+  EXPECT_EQ(endless.body.find_first_not_of(' ', m_content.size()), std::string::npos);
+  ASSERT_TRUE(server.SetScript(R"({"rules":[{"path":"/moved","status":302,"location":"/packs/a.zip"}]})"));
 
   Reply moved = Fetch(server.Url("/moved"));
   EXPECT_EQ(moved.status, 302);

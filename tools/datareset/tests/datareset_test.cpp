@@ -93,6 +93,10 @@ struct Flow {
   bool hasDataFolder = true;
   bool backupNameTaken = false;
   bool installedBeyondMaxPath = false;
+  // A BIN_FILE leading to the client of the other installation ("elsewhere"): through a link
+  // of this name in the installation, or (absoluteLink) as an absolute path of a link to it.
+  std::string linkOut = "";
+  bool absoluteLink = false;
 };
 
 void PrintTo(const Flow& flow, std::ostream* out) { *out << flow.name; }
@@ -108,11 +112,17 @@ class CDataResetFlow : public ::testing::TestWithParam<Flow> {
     m_install = m_root + "/Client Install";
     if (GetParam().installedBeyondMaxPath) m_install = m_root + "/" + std::string(120, 'x') + "/" + std::string(120, 'y') + "/Client Install";
     m_mutexName = "ClientInstance-test-" + std::to_string(getpid()) + "-" + GetParam().name;
+    m_binFile = GetParam().binFile;
+    if (GetParam().absoluteLink) {
+      m_absoluteLink = "/tmp/dr-" + std::to_string(getpid()) + ".exe";  // within BIN_FILE's 47 characters
+      m_binFile = m_absoluteLink;
+    }
     setenv("PLATFORM_MESSAGEBOX_SCRIPT", (m_root + "/script").c_str(), 1);
     setenv("PLATFORM_MESSAGEBOX_TRANSCRIPT", (m_root + "/transcript").c_str(), 1);
   }
 
   void TearDown() override {
+    if (!m_absoluteLink.empty()) unlink(m_absoluteLink.c_str());
     EndProcesses(ProcessesRunning(ClientPath()));
     EndProcesses(ProcessesRunning(m_root + "/elsewhere/" + GetParam().clientFile));
     if (m_client.hProcess) {
@@ -131,7 +141,7 @@ class CDataResetFlow : public ::testing::TestWithParam<Flow> {
     const Flow& flow = GetParam();
     fs::create_directories(folder + "/config");
     std::ofstream(folder + "/config/liveupdatecfg.ini")
-        << "[LIVEUPDATE_CFG]\n" << (flow.hasBinFile ? "BIN_FILE=" + flow.binFile + "\n" : "") << "LIVEUPDATE_ID=1\n";
+        << "[LIVEUPDATE_CFG]\n" << (flow.hasBinFile ? "BIN_FILE=" + m_binFile + "\n" : "") << "LIVEUPDATE_ID=1\n";
     std::ofstream(folder + "/config/app_cfg.xml")
         << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root><app>"
         << (flow.hasObjectName ? "<object_name>" + m_mutexName + "</object_name>" : "") << "<name>client</name></app></root>\n";
@@ -204,7 +214,7 @@ class CDataResetFlow : public ::testing::TestWithParam<Flow> {
     return names;
   }
 
-  std::string m_root, m_install, m_mutexName;
+  std::string m_root, m_install, m_mutexName, m_binFile, m_absoluteLink;
   PROCESS_INFORMATION m_client{};
 };
 
@@ -220,6 +230,15 @@ TEST_P(CDataResetFlow, Runs) {
     LayOutInstallation(m_root + "/elsewhere");
     m_client = StartClient(m_root + "/elsewhere");
   }
+  const std::string elsewhereClient = m_root + "/elsewhere/" + flow.clientFile;
+  if ((!flow.linkOut.empty() || flow.absoluteLink) && !fs::exists(m_root + "/elsewhere")) LayOutInstallation(m_root + "/elsewhere");
+  if (!flow.linkOut.empty()) {
+    ASSERT_EQ(symlink(elsewhereClient.c_str(), (m_install + "/" + flow.linkOut).c_str()), 0);
+  }
+  if (!m_absoluteLink.empty()) {
+    ASSERT_EQ(symlink(elsewhereClient.c_str(), m_absoluteLink.c_str()), 0);
+  }
+  const std::set<DWORD> elsewhereBefore = ProcessesRunning(elsewhereClient);
   std::set<std::string> taken;
   if (flow.backupNameTaken) {
     std::time_t now = std::time(nullptr);
@@ -276,6 +295,11 @@ TEST_P(CDataResetFlow, Runs) {
     EXPECT_TRUE(fs::exists(m_install + "/data/quotes.dat"));
   }
   EXPECT_EQ(ReadFile(m_install + "/client-events.log").find("decoy"), std::string::npos);
+  // The other installation's client is never ended nor started, and its data stays.
+  EXPECT_EQ(ProcessesRunning(elsewhereClient), elsewhereBefore);
+  if (flow.client == Client::ElsewhereWithTheMutex) {
+    EXPECT_EQ(ReadFile(m_root + "/elsewhere/data/userdata.txt"), "the user's data");
+  }
 }
 
 const std::string kLongBinFile = std::string(43, 'c') + ".exe" + "-cut-off";  // 55 characters
@@ -312,7 +336,17 @@ INSTANTIATE_TEST_SUITE_P(
              kLongBinFile, kCutBinFile},
         // The program's own path does not fit MAX_PATH: no folder is touched.
         Flow{"InstalledBeyondMaxPath", true, Client::None, {"IDOK"}, "B", false, false, false, "Quotes Client.exe",
-             "Quotes Client.exe", true, true, true, false, true}),
+             "Quotes Client.exe", true, true, true, false, true},
+        // A BIN_FILE that leads out of the installation is no BIN_FILE: the other
+        // installation's client (holding the same mutex name) is neither ended nor started.
+        Flow{"BinFileWithParentFoldersIsRefused", true, Client::ElsewhereWithTheMutex, {"IDYES"}, "C", false, false,
+             false, "../elsewhere/Quotes Client.exe"},
+        Flow{"BinFileLinkOutIsRefused", true, Client::ElsewhereWithTheMutex, {"IDYES"}, "C", false, false, false,
+             "client-link.exe", "Quotes Client.exe", true, true, true, false, false, "client-link.exe"},
+        Flow{"AbsoluteBinFileIsRefused", true, Client::ElsewhereWithTheMutex, {"IDYES"}, "C", false, false, false, "",
+             "Quotes Client.exe", true, true, true, false, false, "", true},
+        Flow{"BinFileLeavingWithoutRunningClientStartsNothing", true, Client::None, {"IDYES"}, "D", false, true, false,
+             "client-link.exe", "Quotes Client.exe", true, true, true, false, false, "client-link.exe"}),
     FlowName);
 
 TEST(BackupFolderName, IsTheLocalTimeWithFailedPartsAsMinusOneOrZero) {

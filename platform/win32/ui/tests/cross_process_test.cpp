@@ -2,9 +2,15 @@
 // and reachable by posted messages they accepted; dead processes' windows are forgotten.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <vector>
+
 #include "platform/win32.h"
+#include "platform/win32/ui/window_directory.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -87,6 +93,48 @@ TEST(OtherProcesses, TheDirectoryForgetsWindowsOfProcessesThatDied) {
   EXPECT_FALSE(IsWindow(hwnd));
   EXPECT_EQ(GetWindowThreadProcessId(hwnd, nullptr), 0u);
   EXPECT_FALSE(PostMessageW(hwnd, 0x599, 0, 0));
+}
+
+// A message crosses processes as one datagram of a fixed size; a longer datagram, which the
+// socket hands over cut to that size, is no message and is dropped.
+TEST(OtherProcesses, AnOversizeDatagramIsDroppedNotReadCutShort) {
+  std::wstring cls = uitest::UniqueName(L"DatagramClass");
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = ReceivingProc;
+  wc.lpszClassName = cls.c_str();
+  RegisterClassExW(&wc);
+  HWND hwnd = CreateWindowExW(0, cls.c_str(), L"datagrams", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(hwnd);
+  ASSERT_TRUE(win32::AcceptMessageFromOtherProcesses(hwnd, kAccepted));
+  g_received.clear();
+
+  // The message layout: magic, window, number, reserved, wParam, lParam.
+  struct Datagram {
+    uint32_t magic, hwnd, msg, reserved;
+    uint64_t wParam;
+    int64_t lParam;
+  };
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = win32::ui::CWindowDirectory::Instance().SocketPath(getpid());
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.c_str(), path.size());
+  int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
+  for (auto [wParam, extra] : {std::pair<uint64_t, size_t>{1, 8}, {2, 0}}) {
+    std::vector<char> bytes(sizeof(Datagram) + extra, 'x');
+    const Datagram d{0x57494E4D, static_cast<uint32_t>(win32::HandleToInt(hwnd)), kAccepted, 0, wParam, 0};
+    std::memcpy(bytes.data(), &d, sizeof d);
+    ASSERT_EQ(sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&address), sizeof address),
+              static_cast<ssize_t>(bytes.size()));
+  }
+  close(fd);
+  ASSERT_TRUE(uitest::PumpUntil([] { return !g_received.empty(); }));
+  uitest::PumpUntil([] { return false; }, 0);
+  ASSERT_EQ(g_received.size(), 1u);
+  EXPECT_EQ(g_received[0].wParam, 2u);
+  DestroyWindow(hwnd);
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+// The sample MDI program as a process: its loop ends with its main window, a start without
+// one ends at once, a failed main frame leaves nothing behind, and maximised it takes the
+// work area of a real display server (Xvfb, which has no window manager to do it).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/win32.h"
+#include "ui_test_support.h"
+
+namespace {
+
+const char kProgram[] = "platform_mfc_mdi_sample";
+
+TEST(MdiProgram, TrueWithoutAMainWindowEndsAtOnceWithExitInstancesCode) {
+  uitest::CChildProcess program({uitest::TestProgram(kProgram), "nomain", "21"});
+  EXPECT_EQ(program.ReadLine(), "exit main-window cleared frames 0/0 children 0/0 docs 0/0 views 0/0");
+  EXPECT_EQ(program.Wait(), 21);
+}
+
+TEST(MdiProgram, AnAcceptedCloseFromAnotherProcessEndsTheLoopWithExitInstancesCode) {
+  uitest::CChildProcess program({uitest::TestProgram(kProgram), "run", "42"});
+  std::istringstream ready(program.ReadLine());
+  std::string word;
+  intptr_t handle = 0;
+  ready >> word >> handle;
+  ASSERT_EQ(word, "ready");
+  // The renamed document reaches the title once the loop has been idle.
+  EXPECT_EQ(program.ReadLine(), "title MDI 示例 - 工作区");
+  ASSERT_TRUE(PostMessageW(win32::IntToHandle(handle), WM_CLOSE, 0, 0));
+  EXPECT_EQ(program.ReadLine(), "exit main-window cleared frames 1/1 children 1/1 docs 1/1 views 1/1");
+  EXPECT_EQ(program.Wait(), 42);
+}
+
+TEST(MdiProgram, AFailedMainFrameEndsTheStartWithTheFrameDeletedOnce) {
+  uitest::CChildProcess program({uitest::TestProgram(kProgram), "badframe", "5"});
+  EXPECT_EQ(program.ReadLine(), "badframe main-window cleared");
+  EXPECT_EQ(program.ReadLine(), "exit main-window cleared frames 1/1 children 0/0 docs 0/0 views 0/0");
+  EXPECT_EQ(program.Wait(), 5);
+}
+
+std::string FindOnPath(const char* name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    std::string candidate = folder + "/" + name;
+    if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+TEST(MdiProgram, MaximisedTakesTheWorkAreaUnderXvfb) {
+  std::string xvfbRun = FindOnPath("xvfb-run");
+  if (xvfbRun.empty()) GTEST_SKIP() << "xvfb-run is not installed";
+  uitest::CChildProcess program({xvfbRun, "-a", "-s", "-screen 0 1920x1080x24", "env", "QT_QPA_PLATFORM=xcb",
+                                 uitest::TestProgram(kProgram), "maximized"});
+  std::string line;
+  for (int i = 0; i < 5 && line.rfind("maximized", 0) != 0; ++i) line = program.ReadLine(60);
+  // Xvfb has no task bar: the work area is the whole 1920 x 1080 screen.
+  EXPECT_EQ(line, "maximized 0 0 1920 1080 zoomed 1 work 0 0 1920 1080");
+  EXPECT_EQ(program.Wait(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// Keyboard focus, activation and the foreground window.
+#include <QApplication>
+
+#include "platform/win32/ui/qt_bridge.h"
+#include "platform/win32/ui/window_access.h"
+#include "platform/win32/ui/window_widget.h"
+
+using win32::ui::Entry;
+using win32::ui::QWindowWidget;
+using win32::ui::Registry;
+using win32::ui::Widget;
+
+HWND SetFocus(HWND hwnd) {
+  HWND previous = GetFocus();
+  if (QWindowWidget* widget = Widget(Entry(hwnd))) widget->setFocus(Qt::OtherFocusReason);
+  return previous;
+}
+
+HWND GetFocus() {
+  for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+    if (HWND hwnd = win32::HandleFromWidget(w)) return hwnd;
+  return nullptr;
+}
+
+HWND SetActiveWindow(HWND hwnd) {
+  HWND previous = GetActiveWindow();
+  if (QWindowWidget* widget = Widget(Entry(hwnd))) widget->activateWindow();
+  return previous;
+}
+
+HWND GetActiveWindow() { return win32::HandleFromWidget(QApplication::activeWindow()); }
+
+BOOL SetForegroundWindow(HWND hwnd) {
+  QWindowWidget* widget = Widget(Registry().Find(hwnd));
+  if (!widget) return IsWindow(hwnd);  // another process's window: it raises itself when asked
+  widget->raise();
+  widget->activateWindow();
+  return TRUE;
+}
+
+HWND GetForegroundWindow() { return GetActiveWindow(); }
+
+BOOL BringWindowToTop(HWND hwnd) {
+  QWindowWidget* widget = Widget(Entry(hwnd));
+  if (!widget) return FALSE;
+  widget->raise();
+  return TRUE;
+}
+
+void SwitchToThisWindow(HWND hwnd, BOOL) {
+  QWindowWidget* widget = Widget(Entry(hwnd));
+  if (!widget) return;
+  if (widget->isMinimized()) widget->showNormal();
+  else widget->show();
+  widget->raise();
+  widget->activateWindow();
+}
