@@ -10,6 +10,8 @@
 // ERROR_MOD_NOT_FOUND, or ERROR_BAD_EXE_FORMAT for a file that is no loadable library.
 HMODULE LoadLibraryW(LPCWSTR fileName);
 HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE reserved, DWORD flags);
+// Only the module's own exports: an export of a library the module depends on is not found
+// through it (ERROR_PROC_NOT_FOUND).
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 BOOL FreeLibrary(HMODULE module);
 // nullptr names the program; the result is the module that holds the calling code otherwise.
