@@ -14,8 +14,13 @@ using win32::ui::Widget;
 HWND SetFocus(HWND hwnd) {
   HWND previous = GetFocus();
   win32::ui::CWindowPtr entry = Entry(hwnd);
-  if (QWindowWidget* widget = Widget(entry)) widget->setFocus(Qt::OtherFocusReason);
-  else win32::ui::FocusQtWindow(entry, previous);
+  if (QWindowWidget* widget = Widget(entry)) {
+    // As on Windows, focus in another top-level window activates that window.
+    if (widget->isVisible() && !widget->isActiveWindow()) widget->activateWindow();
+    widget->setFocus(Qt::OtherFocusReason);
+  } else {
+    win32::ui::FocusQtWindow(entry, previous);
+  }
   return previous;
 }
 
