@@ -23,7 +23,7 @@
 
 #include "CUnknown.h"
 #include "OutsideExport.h"
-#include "elementkit/KeyboardItemInfo.h"
+#include "elementkit/IHotKeyManager.h"
 #include "platform/win32/types.h"
 #include "platform/win32/window.h"
 
@@ -46,19 +46,6 @@ class OUTSIDE_API IWindowToolFactory : public CUnknown {
   // top-level window that the caller makes its child, or null when the factory has none of
   // that kind. The window object ends with its window.
   virtual CWnd* CreateBarWnd(int kind) = 0;
-};
-
-// Keyboard and size messages of the main frame, and the stock search.
-class OUTSIDE_API IHotKeyManager : public CUnknown {
- public:
-  // A keyboard message (0x100 to 0x10F) or a size notice (5, size type, size) of the frame.
-  virtual void OnHotKeyMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
-  // The securities that `query` may mean, of the kinds in `types` (all kinds when null or
-  // empty); `results` is used only when the answer is true.
-  virtual bool SearchKeyboardItems(const std::wstring& query, std::vector<KeyboardItemInfo>& results,
-                                   const std::vector<int>* types) = 0;
-  // The short tag text shown beside a result.
-  virtual std::wstring GetItemTagText(const KeyboardItemInfo& item) = 0;
 };
 
 // Every frame message the frame does not consume itself.

@@ -1,6 +1,7 @@
 // The process's environment: its members, its handle table and its command centre.
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "EnvKit.h"
 #include "MiscKit.h"

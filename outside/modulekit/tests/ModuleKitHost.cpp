@@ -80,5 +80,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (object) object->Release();
+  if (manager) manager->Release();
   return 0;
 }

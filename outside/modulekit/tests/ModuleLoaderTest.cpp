@@ -133,7 +133,8 @@ TEST(ModuleLoader, ClassIdsAreAskedOfEachModuleInTurnAndComparedExactly) {
   EXPECT_EQ(steps[4]["result"].asInt(), 0);
   EXPECT_EQ(ModuleCalls(lines),
             (std::vector<std::string>{"alpha Init", "beta Init", "alpha GetClassObject", "beta GetClassObject",
-                                      "alpha GetClassObject", "alpha GetClassObject", "beta GetClassObject"}));
+                                      "alpha GetClassObject", "alpha GetClassObject", "beta GetClassObject",
+                                      "beta Release", "alpha Release"}));
   auto asked = CallsNamed(ReadJsonLines(folder.Program("Logs/outside-calls.jsonl")),
                           "CModuleLoaderManager::GetClassObject");
   ASSERT_EQ(asked.size(), 3u);
