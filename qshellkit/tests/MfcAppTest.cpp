@@ -147,6 +147,9 @@ TEST(MfcApp, InsideTheLoopMfcPreTranslatesQueuedMessagesAndGetsItsIdleTime) {
   HWND frame = MakeRecordingWindow();
   ASSERT_TRUE(frame);
 
+  // QShellKit's filter pre-translates only for the application of the current module state:
+  // this program's CWinApp, seen from inside QShellKit.dll (one MFC state in the process).
+  ASSERT_EQ(AfxGetModuleState()->m_pCurrentWinApp, &mfc);
   // WM_USER+1 is consumed by PreTranslateMessage and never reaches the window procedure.
   // Both are idle messages: at the second the queue is empty, so idle time comes first.
   PostMessageW(frame, WM_USER + 1, 0, 0);
