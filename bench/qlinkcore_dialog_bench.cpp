@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     HWND frame = MakeFrame();
     env->m_hMainFrameWnd = frame;
+    QApplication::processEvents();  // the frame's own show and paint stay out of the time
     QElapsedTimer clock;
     clock.start();
     showQDialog(1, frame);
