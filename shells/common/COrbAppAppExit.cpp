@@ -38,7 +38,7 @@ int COrbAppApp::ExitInstance() {
     CTradeManager::ReleaseInstance();
   }
   EndEnvironment();
-  if (m_pBrowserLoader) m_pBrowserLoader = nullptr;
+  if (m_pBrowserLoader) m_pBrowserLoader->ShutdownBrowserEngine();
   if (m_gdiplusToken) {
     Gdiplus::GdiplusShutdown(m_gdiplusToken);
     m_gdiplusToken = 0;

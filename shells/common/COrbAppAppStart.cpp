@@ -9,6 +9,7 @@
 #include "CrashReporting.h"
 #include "EnvKit.h"
 #include "InstallationChecks.h"
+#include "KWBrowserLoader.h"
 #include "MiscKit.h"
 #include "ModuleStart.h"
 #include "MonitorKit.h"
@@ -177,10 +178,14 @@ void COrbAppApp::StartFramework() {
   CWinApp::InitInstance();
 }
 
-// 12. The browser engine, through the loader, which chose its core at its first use.
+// 12. The browser engine, through the loader, which chooses and loads its core at its first
+// use. An installation without a core goes on: the loader logs and answers 0.
 bool COrbAppApp::StartBrowserEngine() {
   WriteAppLine(L"Cef Initialize");
   m_hBrowserInstance = m_hInstance;
+  m_pBrowserLoader = CKWBrowserLoader::GetInstance();
+  if (!m_pBrowserLoader) return false;
+  m_pBrowserLoader->InitializeBrowserEngine(m_hBrowserInstance);
   return true;
 }
 

@@ -62,6 +62,10 @@ TEST(ShellRoad, OrbAppStartsItsFrameAndEndsInOrderOnAPostedClose) {
   EXPECT_TRUE(InOrder(road, kOrbAppRoad));
   EXPECT_TRUE(Contains(road, UpdatingMutexName(installation)));
   EXPECT_FALSE(Contains(road, "禁止加载Qt模块!"));
+  // No browser core in this installation: the loader finds none, and the start goes on.
+  EXPECT_TRUE(InOrder(Tagged(installation.Log()),
+                      {"[COrbAppApp] Cef Initialize", "[KWBrowserLoader] failed to load NewBrowserEngine*",
+                       "[KWBrowserLoader] failed to get InitializeBrowserEngine function*", "[COrbAppApp] AfxOleInit"}));
   // The performance log: the banner and the system line.
   std::vector<std::string> perf = Texts(installation.Log("Logs/PerfDetect.log"), "PerfDetect");
   ASSERT_EQ(perf.size(), 2u);
@@ -94,6 +98,10 @@ TEST(ShellRoad, OrbAppStartsItsFrameAndEndsInOrderOnAPostedClose) {
                             "COrbAppApp::ExitInstance recvmsgDlg Destroy", "COrbAppApp::ExitInstance end",
                             "--------程序退出完成--------", "~COrbAppApp"}));
   EXPECT_EQ(all.back(), "~COrbAppApp");
+  EXPECT_TRUE(InOrder(Tagged(installation.Log()),
+                      {"[COrbAppApp] COrbAppApp::ExitInstance recvmsgDlg Destroy",
+                       "[KWBrowserLoader] failed to get ShutdownBrowserEngine function*",
+                       "[COrbAppApp] COrbAppApp::ExitInstance end"}));
   EXPECT_EQ(Texts(installation.Log("Logs/PerfDetect.log"), "PerfDetect").back(), "--------程序退出完成--------");
   EXPECT_EQ(installation.Calls("ProcessEndRecord").size(), 1u);
 }

@@ -67,10 +67,21 @@ std::vector<std::string> Texts(const std::vector<CLogLine>& lines, const std::st
   return texts;
 }
 
+std::vector<std::string> Tagged(const std::vector<CLogLine>& lines, int level) {
+  std::vector<std::string> texts;
+  for (const CLogLine& line : lines)
+    if (line.level == level) texts.push_back("[" + line.channel + "] " + line.text);
+  return texts;
+}
+
 ::testing::AssertionResult InOrder(const std::vector<std::string>& texts, const std::vector<std::string>& expected) {
+  auto matches = [](const std::string& text, const std::string& wanted) {
+    if (!wanted.empty() && wanted.back() == '*') return text.compare(0, wanted.size() - 1, wanted, 0, wanted.size() - 1) == 0;
+    return text == wanted;
+  };
   size_t at = 0;
   for (const std::string& text : texts)
-    if (at < expected.size() && text == expected[at]) ++at;
+    if (at < expected.size() && matches(text, expected[at])) ++at;
   if (at == expected.size()) return ::testing::AssertionSuccess();
   std::string all;
   for (const std::string& text : texts) all += "\n  " + text;

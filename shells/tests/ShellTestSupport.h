@@ -27,7 +27,10 @@ struct CLogLine {
 std::vector<CLogLine> ReadLog(const std::string& path);
 // The texts of the lines of one channel at one level, in order.
 std::vector<std::string> Texts(const std::vector<CLogLine>& lines, const std::string& channel, int level = 20000);
-// `expected` appears in `texts` in this order (other lines may come between).
+// Every channel's lines at one level as "[<channel>] <text>", in order.
+std::vector<std::string> Tagged(const std::vector<CLogLine>& lines, int level = 20000);
+// `expected` appears in `texts` in this order (other lines may come between); an expected
+// text ending in "*" matches the lines that begin with the rest.
 ::testing::AssertionResult InOrder(const std::vector<std::string>& texts, const std::vector<std::string>& expected);
 bool Contains(const std::vector<std::string>& texts, const std::string& text);
 
