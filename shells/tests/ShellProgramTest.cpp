@@ -91,7 +91,7 @@ TEST(ShellRoad, OrbAppStartsItsFrameAndEndsInOrderOnAPostedClose) {
   EXPECT_EQ(configs["ClientHaveWriteRight"], "true");
   EXPECT_TRUE(installation.Transcript().empty());
 
-  ASSERT_EQ(run.WinPost("orbapp", "WM_CLOSE"), 0);
+  ASSERT_EQ(run.CloseWithWinPost(), 0);
   EXPECT_EQ(run.Wait(), 0);
   std::vector<std::string> all = Texts(installation.Log(), "COrbAppApp");
   EXPECT_TRUE(InOrder(all, {"CreateKWCExe end!", "COrbAppApp::ExitInstance begin",
@@ -136,7 +136,7 @@ TEST(ShellRoad, DealHostStartsInTheTradeConfigurationWithItsSkinAndASecondDealHo
   EXPECT_EQ(boxes[0]["caption"].asString(), installation.ObjectName());
   EXPECT_EQ(boxes[0]["type"].asInt(), 0x30);
 
-  ASSERT_EQ(run.WinPost("dealhost", "WM_CLOSE"), 0);
+  ASSERT_EQ(run.CloseWithWinPost(), 0);
   EXPECT_EQ(run.Wait(), 0);
   std::vector<std::string> all = Texts(installation.Log(), "COrbAppApp");
   EXPECT_TRUE(InOrder(all, {"CreateKWCExe end!", "COrbAppApp::ExitInstance begin", "COrbAppApp::ExitInstance end",
@@ -162,7 +162,7 @@ TEST(ShellInstance, ASecondOrbAppBringsTheFirstForwardAndEndsWithoutABox) {
     usleep(20000);
   EXPECT_FALSE(state["iconic"].asBool());
   EXPECT_TRUE(state["visible"].asBool());
-  ASSERT_EQ(first.WinPost("orbapp", "WM_CLOSE"), 0);
+  ASSERT_EQ(first.CloseWithWinPost(), 0);
   EXPECT_EQ(first.Wait(), 0);
 }
 
@@ -257,7 +257,7 @@ TEST(ShellEnvironment, QtModuleForbidLoadKeepsTheQtLayerOutAndTellsTheModuleLoad
   ASSERT_EQ(installation.Calls("CModuleLoaderManager::GetClassObject").size(), 1u);
   EXPECT_FALSE(installation.Calls("CModuleLoaderManager::GetClassObject")[0]["args"]["qtModuleAllowed"].asBool());
   EXPECT_TRUE(InOrder(Texts(installation.Log(), "COrbAppApp"), {"QtModule begin!", "禁止加载Qt模块!", "QtModule end!"}));
-  ASSERT_EQ(run.WinPost("orbapp", "WM_CLOSE"), 0);
+  ASSERT_EQ(run.CloseWithWinPost(), 0);
   EXPECT_EQ(run.Wait(), 0);
 }
 
@@ -270,7 +270,7 @@ TEST(ShellEnvironment, DealHostToldToStartHiddenKeepsItsFrameHidden) {
   EXPECT_NE(state["frame"].asInt(), 0);
   EXPECT_FALSE(state["visible"].asBool());
   EXPECT_TRUE(InOrder(Texts(installation.Log(), "COrbAppApp"), {"App::InitInstance Successed"}));
-  ASSERT_EQ(run.WinPost("dealhost", "WM_CLOSE"), 0);
+  ASSERT_EQ(run.CloseWithWinPost(), 0);
   EXPECT_EQ(run.Wait(), 0);
 }
 
@@ -291,7 +291,7 @@ TEST(ShellRecords, AChannelThatCannotBeReadSkipsOnlyItsOwnRecord) {
   EXPECT_EQ(configs["ClientHaveWriteRight"], "true");
   EXPECT_EQ(configs.count("DownLoadRemoteConfigStatus"), 1u);
   EXPECT_EQ(Texts(installation.Log("Logs/PerfDetect.log"), "PerfDetect").back().rfind("windows os:", 0), 0u);
-  ASSERT_EQ(run.WinPost("orbapp", "WM_CLOSE"), 0);
+  ASSERT_EQ(run.CloseWithWinPost(), 0);
   EXPECT_EQ(run.Wait(), 0);
 }
 
@@ -308,7 +308,7 @@ TEST(ShellConfiguration, AMissingOrBrokenAppCfgIsLoggedAndTheStartGoesOnWithAnUn
                                 "object_name is empty: ClientInstanceMutex is unnamed and a second start is not "
                                 "detected",
                                 "CreateMutex End", "App::InitInstance Successed"}));
-    ASSERT_EQ(run.WinPost("orbapp", "WM_CLOSE"), 0);
+    ASSERT_EQ(run.CloseWithWinPost(), 0);
     EXPECT_EQ(run.Wait(), 0);
   }
 }
@@ -326,6 +326,39 @@ TEST(ShellConfiguration, AReplacedSystemLibraryIsReportedAndTheStartEndsWithoutA
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0]["caption"].asString(), "提示");
   EXPECT_NE(boxes[0]["text"].asString().find("LIBC.SO.6"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WinPost, PostsToTheWindowOfTitleClassAndProcessAndRefusesWhatItCannotFind) {
+  const std::string title = "winpost target " + std::to_string(getpid());
+  HWND target = CreateWindowExW(0, L"Static", win32::Utf8ToWide(title).c_str(), WS_POPUP, 0, 0, 10, 10, nullptr,
+                                nullptr, nullptr, nullptr);
+  ASSERT_NE(target, nullptr);
+  const std::string self = std::to_string(getpid());
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+  };
+  const Case cases[] = {
+      {{"--title", title, "--pid", self, "WM_CLOSE"}, 0},
+      {{"--class", "static", "--title", title, "0x400", "7", "-1"}, 0},
+      {{"--class", "Button", "--title", title, "WM_CLOSE"}, 1},
+      {{"--title", title, "--pid", "1", "WM_CLOSE"}, 1},
+      {{"--title", title + " (none)", "WM_CLOSE"}, 1},
+      {{"WM_CLOSE"}, 2},
+      {{"--title", title, "WM_NOTHING"}, 2},
+      {{"--title", title, "WM_CLOSE", "1"}, 2},
+      {{"--title", title, "--pid", "abc", "WM_CLOSE"}, 2},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& arg : c.args) line += arg + " ";
+    EXPECT_EQ(outside_testing::RunProgram(std::string(SUITE_BIN_DIR) + "/winpost", c.args).code, c.code) << line;
+  }
+  DestroyWindow(target);
 }
 
 }  // namespace

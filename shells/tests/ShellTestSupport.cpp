@@ -197,9 +197,13 @@ Json::Value CShellRun::Probe(UINT message) {
   return Json::Value();
 }
 
-int CShellRun::WinPost(const std::string& title, const std::string& message) const {
+int CShellRun::CloseWithWinPost() {
+  HWND frame = win32::IntToHandle(Probe(kProbeState)["frame"].asInt());
+  wchar_t title[256] = {}, className[256] = {};
+  if (!frame || !GetWindowTextW(frame, title, 256) || !GetClassNameW(frame, className, 256)) return -1;
   CRunResult result = RunProgram(std::string(SUITE_BIN_DIR) + "/winpost",
-                                 {"--title", title, "--pid", std::to_string(Pid()), message});
+                                 {"--class", win32::WideToUtf8(className), "--title", win32::WideToUtf8(title), "--pid",
+                                  std::to_string(Pid()), "WM_CLOSE"});
   return result.code;
 }
 

@@ -82,8 +82,9 @@ class CShellRun {
   bool WaitForProbe();
   // The probe's answer to a message (kProbeState, kProbeMinimise).
   Json::Value Probe(UINT message);
-  // Posts a message to the shell's window of this title with build/bin/winpost; its exit code.
-  int WinPost(const std::string& title, const std::string& message) const;
+  // Ends the shell as a user or a script does: WM_CLOSE to its main frame (the frame the probe
+  // names, found by its class and title) with build/bin/winpost; winpost's exit code.
+  int CloseWithWinPost();
   int Wait(int seconds = 120) { return m_program->Wait(seconds); }
   int Signal() const { return m_program->Signal(); }
 
