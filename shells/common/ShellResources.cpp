@@ -46,7 +46,8 @@ CDialogTemplate ActivationTemplate() {
 static void InitShellQtResources() { Q_INIT_RESOURCE(shells); }
 
 void RegisterShellResources(SHELL_KIND kind) {
-  InitShellQtResources();
+  static const bool s_qtResources = (InitShellQtResources(), true);
+  (void)s_qtResources;
   AfxRegisterDialogTemplate(IDD_ABOUTBOX, AboutTemplate(kind));
   AfxRegisterDialogTemplate(IDD_READY_DIALOG, SplashTemplate());
   AfxRegisterDialogTemplate(IDD_RECVMSG_DIALOG, ActivationTemplate());

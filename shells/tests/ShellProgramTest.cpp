@@ -4,6 +4,7 @@
 // start records.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -71,8 +72,10 @@ TEST(ShellRoad, OrbAppStartsItsFrameAndEndsInOrderOnAPostedClose) {
   ASSERT_EQ(perf.size(), 2u);
   EXPECT_EQ(perf[0], "--------程序启动--------");
   EXPECT_EQ(perf[1].rfind("windows os:", 0), 0u);
-  EXPECT_NE(perf[1].find(", cpu thread num:" + std::to_string(sysconf(_SC_NPROCESSORS_ONLN))), std::string::npos)
-      << perf[1];
+  cpu_set_t processors;
+  CPU_ZERO(&processors);
+  ASSERT_EQ(sched_getaffinity(0, sizeof(processors), &processors), 0);
+  EXPECT_NE(perf[1].find(", cpu thread num:" + std::to_string(CPU_COUNT(&processors))), std::string::npos) << perf[1];
   // Calls and records of the road: DPI, Qt allowed and installed, the environment, the
   // start records.
   EXPECT_EQ(installation.Calls("QZDPI::SetDPIAware").size(), 1u);
@@ -104,6 +107,8 @@ TEST(ShellRoad, OrbAppStartsItsFrameAndEndsInOrderOnAPostedClose) {
                        "[COrbAppApp] COrbAppApp::ExitInstance end"}));
   EXPECT_EQ(Texts(installation.Log("Logs/PerfDetect.log"), "PerfDetect").back(), "--------程序退出完成--------");
   EXPECT_EQ(installation.Calls("ProcessEndRecord").size(), 1u);
+  EXPECT_EQ(installation.Calls("IDialogFactory::ExitAllDialogs").size(), 1u);
+  EXPECT_EQ(installation.Calls("CGlobalEnv::UninitGlobalEnv").size(), 1u);
 }
 
 TEST(ShellRoad, DealHostStartsInTheTradeConfigurationWithItsSkinAndASecondDealHostIsTurnedAway) {
@@ -143,6 +148,8 @@ TEST(ShellRoad, DealHostStartsInTheTradeConfigurationWithItsSkinAndASecondDealHo
                             "--------程序退出完成--------", "~COrbAppApp"}));
   EXPECT_FALSE(Contains(all, "COrbAppApp::ExitInstance recvmsgDlg Destroy"));
   EXPECT_TRUE(installation.Calls("ProcessEndRecord").empty());
+  EXPECT_TRUE(installation.Calls("IDialogFactory::ExitAllDialogs").empty());
+  EXPECT_EQ(installation.Calls("CGlobalEnv::UninitGlobalEnv").size(), 1u);
 }
 
 TEST(ShellInstance, ASecondOrbAppBringsTheFirstForwardAndEndsWithoutABox) {
