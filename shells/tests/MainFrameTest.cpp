@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -143,6 +145,34 @@ TEST_F(ShellFrame, BarsSitWhereTheLayoutPutsThemAndFollowTheSizesTheModulesSend)
   frame->SendMessage(WM_FRAME_COMPACT_MODE, 0, 1);
   EXPECT_TRUE(ChildRect(frame, frame->m_pToolBar).IsRectEmpty());
   EXPECT_EQ(ChildRect(frame, frame->m_pBottomBar), CRect(1, 694, 993, 695));
+}
+
+// The gaps the bars leave are painted in the border colour, in client coordinates (the
+// window's pixel is the client's moved by the 3/1 border).
+TEST_F(ShellFrame, TheGapsBetweenTheBarsTakeTheBorderColourAndBothFramesAreShot) {
+  for (SHELL_KIND kind : {SHELL_ORBAPP, SHELL_DEALHOST}) {
+    SCOPED_TRACE(kind);
+    if (kind == SHELL_DEALHOST) {
+      TearDown();
+      SetUp();
+    }
+    CMainFrame* frame = Open(kind);
+    ASSERT_TRUE(frame);
+    uitest::PumpUntil([] { return false; }, 0);
+    QImage shot = frame->Widget()->grab().toImage();
+    QDir().mkpath(SUITE_TEST_BIN_DIR "/shells-output");
+    EXPECT_TRUE(shot.save(QString(SUITE_TEST_BIN_DIR "/shells-output/main-frame-") +
+                          (kind == SHELL_ORBAPP ? "orbapp" : "dealhost") + ".png"));
+    if (kind == SHELL_DEALHOST) continue;  // its bars and client cover the whole client area
+    ASSERT_EQ(shot.width(), 1000);
+    const QColor border = ColorFromRef(0x0F0F0F);
+    const struct {
+      int x, y;
+    } gaps[] = {{0, 300}, {500, 0}, {993, 10}, {500, 695}, {500, 23}};
+    for (const auto& g : gaps) EXPECT_EQ(shot.pixelColor(g.x + 3, g.y + 1), border) << g.x << "," << g.y;
+    // Inside a bar the bar draws itself.
+    EXPECT_NE(shot.pixelColor(500 + 3, 10 + 1), border);
+  }
 }
 
 TEST_F(ShellFrame, AtHigherDpiBarsScaleAndDealHostMovesOnlyItsMdiClient) {
