@@ -197,13 +197,13 @@ Json::Value CShellRun::Probe(UINT message) {
   return Json::Value();
 }
 
-int CShellRun::CloseWithWinPost() {
+int CShellRun::PostWithWinPost(const std::string& message) {
   HWND frame = win32::IntToHandle(Probe(kProbeState)["frame"].asInt());
   wchar_t title[256] = {}, className[256] = {};
   if (!frame || !GetWindowTextW(frame, title, 256) || !GetClassNameW(frame, className, 256)) return -1;
   CRunResult result = RunProgram(std::string(SUITE_BIN_DIR) + "/winpost",
                                  {"--class", win32::WideToUtf8(className), "--title", win32::WideToUtf8(title), "--pid",
-                                  std::to_string(Pid()), "WM_CLOSE"});
+                                  std::to_string(Pid()), message});
   return result.code;
 }
 

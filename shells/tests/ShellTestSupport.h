@@ -84,7 +84,9 @@ class CShellRun {
   Json::Value Probe(UINT message);
   // Ends the shell as a user or a script does: WM_CLOSE to its main frame (the frame the probe
   // names, found by its class and title) with build/bin/winpost; winpost's exit code.
-  int CloseWithWinPost();
+  int CloseWithWinPost() { return PostWithWinPost("WM_CLOSE"); }
+  // Another message to the main frame in the same way (a name winpost knows, or a number).
+  int PostWithWinPost(const std::string& message);
   int Wait(int seconds = 120) { return m_program->Wait(seconds); }
   int Signal() const { return m_program->Signal(); }
 
