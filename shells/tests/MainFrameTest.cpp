@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <climits>
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -96,8 +98,8 @@ class ShellFrame : public ::testing::Test {
     unsetenv("OUTSIDE_CALL_LOG");
   }
 
-  // The frame of the kind at 1000 x 700, not maximised, its bars laid out.
-  CMainFrame* Open(SHELL_KIND kind, int dpi = 96) {
+  // The frame of the kind at 1000 x 700, not maximised, its bars laid out (or as it was made).
+  CMainFrame* Open(SHELL_KIND kind, int dpi = 96, bool place = true) {
     setenv("MISCKIT_DPI", std::to_string(dpi).c_str(), 1);
     RegisterShellResources(kind);
     m_env = CGlobalEnv::InitGlobalEnv();
@@ -109,6 +111,7 @@ class ShellFrame : public ::testing::Test {
     m_frame = new CMainFrame(kind);
     m_app->m_pMainWnd = m_frame;
     if (!m_frame->LoadFrame(128, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) return nullptr;
+    if (!place) return m_frame;
     m_frame->ShowWindow(SW_SHOWNORMAL);
     m_frame->MoveWindow(100, 50, 1000, 700);
     return m_frame;
@@ -370,6 +373,53 @@ TEST_F(ShellFrame, TheCostTimerChecksTheProcessAndTheTitleIsTheProductsWindowTit
   ASSERT_TRUE(info->GetProductInfo(product));
   frame->GetWindowText(title);
   EXPECT_EQ(std::wstring(title.Str()), product.strInfo[0]);
+}
+
+// dealhost keeps its size in tradeConfig//AppChoiceConfig.ini of the working folder: a size
+// saved at another DPI makes a centred window of that size once, is reset to "0" and the
+// frame starts maximised; a size saved at this DPI gives a sizable frame; sizing writes the
+// size with the DPI, maximising writes "0".
+TEST_F(ShellFrame, DealHostRemembersItsSizeAtOneDpi) {
+  char previous[PATH_MAX] = {};
+  ASSERT_TRUE(getcwd(previous, sizeof(previous)));
+  ASSERT_EQ(chdir(m_folder.Native().c_str()), 0);
+  const std::string file = "tradeConfig/AppChoiceConfig.ini";
+  auto saved = [&](int cx, int cy, int dpi) {
+    m_folder.Put(file, "[TradeAppFrameSize]\nTradeAppFrameSizeCx=" + std::to_string(cx) + "\nTradeAppFrameSizeCy=" +
+                           std::to_string(cy) + "\nTradeAppFrameSizeDPI=" + std::to_string(dpi) + "\n");
+  };
+  auto has = [&](const std::string& line) { return m_folder.Read(file).find(line + "\n") != std::string::npos; };
+
+  saved(1000, 700, 120);
+  CMainFrame* frame = Open(SHELL_DEALHOST, 96, false);
+  ASSERT_TRUE(frame);
+  CRect work, window;
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  frame->GetWindowRect(&window);
+  EXPECT_EQ(window.Size(), CSize(1000, 700));
+  EXPECT_EQ(window.TopLeft(), CPoint(work.left + (work.Width() - 1000) / 2, work.top + (work.Height() - 700) / 2));
+  EXPECT_TRUE(frame->GetStyle() & WS_MAXIMIZE);
+  EXPECT_EQ(frame->m_nSavedCx, 0);
+  EXPECT_TRUE(has("TradeAppFrameSizeCx=0"));
+  EXPECT_TRUE(has("TradeAppFrameSizeCy=0"));
+  TearDown();
+  SetUp();
+
+  saved(1000, 700, 96);
+  frame = Open(SHELL_DEALHOST, 96, false);
+  ASSERT_TRUE(frame);
+  EXPECT_FALSE(frame->GetStyle() & WS_MAXIMIZE);
+  EXPECT_EQ(frame->m_nSavedCx, 1000);
+  EXPECT_EQ(frame->m_nSavedCy, 700);
+  frame->ShowWindow(SW_SHOWNORMAL);
+  frame->MoveWindow(10, 10, 1100, 800);
+  EXPECT_TRUE(has("TradeAppFrameSizeCx=1100"));
+  EXPECT_TRUE(has("TradeAppFrameSizeCy=800"));
+  EXPECT_TRUE(has("TradeAppFrameSizeDPI=96"));
+  frame->ShowWindow(SW_MAXIMIZE);
+  EXPECT_TRUE(has("TradeAppFrameSizeCx=0"));
+  EXPECT_TRUE(has("TradeAppFrameSizeCy=0"));
+  ASSERT_EQ(chdir(previous), 0);
 }
 
 }  // namespace
