@@ -1,9 +1,11 @@
-// The main frame in the real programs: the end of the user's session in orbapp.
+// The main frame in the real programs: the end of the user's session in orbapp, and orbapp's
+// remembered position over restarts.
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 #include "ShellTestSupport.h"
+#include "shells/tests/ShellProbeMessages.h"
 
 using namespace shelltest;
 
@@ -32,6 +34,47 @@ TEST(ShellSession, OrbAppEndsItselfWhenTheUsersSessionEnds) {
   EXPECT_EQ(installation.MonitorRecords("RequestStatisticsDataMode")[0]["args"]["uploadType"], 1);
   EXPECT_EQ(installation.MonitorRecords("MonitorExit").size(), 1u);
   EXPECT_EQ(installation.Calls("ProcessEndRecord").size(), 1u);
+}
+
+Json::Value Rect(int left, int top, int right, int bottom) {
+  Json::Value rect(Json::arrayValue);
+  for (int v : {left, top, right, bottom}) rect.append(v);
+  return rect;
+}
+
+// Without a saved position the frame starts maximised; a position saved at this DPI is where
+// the next start puts it; at another DPI the saved place is not used (the frame is sizable,
+// not maximised, as the saved position was not maximised).
+TEST(ShellPosition, OrbAppComesBackWhereItWasAtTheSameDpi) {
+  CShellInstallation installation("orbapp.exe");
+  {
+    CShellRun run(installation, true, {{"MISCKIT_DPI", "96"}});
+    ASSERT_TRUE(run.WaitForProbe());
+    EXPECT_TRUE(run.Probe(kProbeState)["zoomed"].asBool());
+    Json::Value placed = run.Probe(kProbePlace, 120, 80);
+    EXPECT_FALSE(placed["zoomed"].asBool());
+    EXPECT_EQ(placed["rect"], Rect(120, 80, 1120, 780));
+    ASSERT_EQ(run.CloseWithWinPost(), 0);
+    EXPECT_EQ(run.Wait(), 0);
+  }
+  {
+    CShellRun run(installation, true, {{"MISCKIT_DPI", "96"}});
+    ASSERT_TRUE(run.WaitForProbe());
+    Json::Value state = run.Probe(kProbeState);
+    EXPECT_FALSE(state["zoomed"].asBool());
+    EXPECT_EQ(state["rect"], Rect(120, 80, 1120, 780));
+    ASSERT_EQ(run.CloseWithWinPost(), 0);
+    EXPECT_EQ(run.Wait(), 0);
+  }
+  {
+    CShellRun run(installation, true, {{"MISCKIT_DPI", "120"}});
+    ASSERT_TRUE(run.WaitForProbe());
+    Json::Value state = run.Probe(kProbeState);
+    EXPECT_FALSE(state["zoomed"].asBool());
+    EXPECT_NE(state["rect"], Rect(120, 80, 1120, 780));
+    ASSERT_EQ(run.CloseWithWinPost(), 0);
+    EXPECT_EQ(run.Wait(), 0);
+  }
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 // waits for the first turn of the event loop (after the start-up, in the message loop), then
 // makes a hidden window of class "ShellTestProbe", prints {"probe":"ready","window":<hwnd>}
 // on standard output and takes these messages from the test process:
-//   kProbeState     prints {"probe":"state","frame":..,"visible":..,"iconic":..,"splash":..,"sharedGl":..}
+//   kProbeState     prints {"probe":"state","frame":..,"visible":..,"iconic":..,"zoomed":..,"rect":[..],...}
 //   kProbeMinimise  minimises the main frame, then prints the state
+//   kProbePlace     restores the main frame to 1000 x 700 at (wParam, lParam), then prints the state
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -23,10 +24,14 @@ void PrintState() {
   HWND splash = ::FindWindowW(L"#32770", L"青川终端");
   DWORD owner = 0;
   if (splash) ::GetWindowThreadProcessId(splash, &owner);
-  std::printf("{\"probe\":\"state\",\"frame\":%d,\"visible\":%s,\"iconic\":%s,\"splash\":%s,\"sharedGl\":%s}\n",
+  RECT rect{};
+  if (frameWnd) ::GetWindowRect(frameWnd, &rect);
+  std::printf("{\"probe\":\"state\",\"frame\":%d,\"visible\":%s,\"iconic\":%s,\"zoomed\":%s,"
+              "\"rect\":[%ld,%ld,%ld,%ld],\"splash\":%s,\"sharedGl\":%s}\n",
               win32::HandleToInt(frameWnd), frameWnd && ::IsWindowVisible(frameWnd) ? "true" : "false",
-              frameWnd && ::IsIconic(frameWnd) ? "true" : "false",
-              splash && owner == GetCurrentProcessId() ? "true" : "false",
+              frameWnd && ::IsIconic(frameWnd) ? "true" : "false", frameWnd && ::IsZoomed(frameWnd) ? "true" : "false",
+              static_cast<long>(rect.left), static_cast<long>(rect.top), static_cast<long>(rect.right),
+              static_cast<long>(rect.bottom), splash && owner == GetCurrentProcessId() ? "true" : "false",
               QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts) ? "true" : "false");
   std::fflush(stdout);
 }
@@ -42,6 +47,15 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     PrintState();
     return 0;
   }
+  if (message == kProbePlace) {
+    CWinApp* app = AfxGetApp();
+    if (app && app->m_pMainWnd) {
+      app->m_pMainWnd->ShowWindow(SW_RESTORE);
+      app->m_pMainWnd->MoveWindow(static_cast<int>(wParam), static_cast<int>(lParam), 1000, 700);
+    }
+    PrintState();
+    return 0;
+  }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
@@ -54,6 +68,7 @@ void MakeProbeWindow() {
   HWND probe = CreateWindowExW(0, L"ShellTestProbe", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   win32::AcceptMessageFromOtherProcesses(probe, kProbeState);
   win32::AcceptMessageFromOtherProcesses(probe, kProbeMinimise);
+  win32::AcceptMessageFromOtherProcesses(probe, kProbePlace);
   std::printf("{\"probe\":\"ready\",\"window\":%d}\n", win32::HandleToInt(probe));
   std::fflush(stdout);
 }

@@ -5,3 +5,4 @@
 
 constexpr UINT kProbeState = WM_APP + 0x51;
 constexpr UINT kProbeMinimise = WM_APP + 0x52;
+constexpr UINT kProbePlace = WM_APP + 0x53;

@@ -185,8 +185,8 @@ bool CShellRun::WaitForProbe() {
   return m_probe != nullptr;
 }
 
-Json::Value CShellRun::Probe(UINT message) {
-  if (!m_probe || !PostMessageW(m_probe, message, 0, 0)) return Json::Value();
+Json::Value CShellRun::Probe(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!m_probe || !PostMessageW(m_probe, message, wParam, lParam)) return Json::Value();
   for (int i = 0; i < 50; ++i) {
     std::string line = m_program->ReadLine(90);
     if (line.empty()) break;

@@ -80,8 +80,8 @@ class CShellRun {
   bool WaitForLine(const std::string& text, const std::string& file = "") const;
   // The probe's window, once the shell's message loop runs.
   bool WaitForProbe();
-  // The probe's answer to a message (kProbeState, kProbeMinimise).
-  Json::Value Probe(UINT message);
+  // The probe's answer to a message (kProbeState, kProbeMinimise, kProbePlace).
+  Json::Value Probe(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   // Ends the shell as a user or a script does: WM_CLOSE to its main frame (the frame the probe
   // names, found by its class and title) with build/bin/winpost; winpost's exit code.
   int CloseWithWinPost() { return PostWithWinPost("WM_CLOSE"); }
