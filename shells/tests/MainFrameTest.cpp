@@ -203,6 +203,37 @@ TEST_F(ShellFrame, AtHigherDpiBarsScaleAndDealHostMovesOnlyItsMdiClient) {
   EXPECT_EQ(ChildRect(frame, frame->m_pBottomBar).Height(), 0);
 }
 
+TEST_F(ShellFrame, MinimumSizesByProgramAndADpiChangeMovesRescalesAndTellsTheBars) {
+  for (SHELL_KIND kind : {SHELL_ORBAPP, SHELL_DEALHOST}) {
+    SCOPED_TRACE(kind);
+    if (kind == SHELL_DEALHOST) {
+      TearDown();
+      SetUp();
+    }
+    CMainFrame* frame = Open(kind, 144);
+    ASSERT_TRUE(frame);
+    MINMAXINFO info{};
+    frame->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, kind == SHELL_ORBAPP ? 1200 : 760);
+    EXPECT_EQ(info.ptMinTrackSize.y, kind == SHELL_ORBAPP ? 900 : 400);
+
+    CProbeWnd probe;
+    ASSERT_TRUE(probe.CreateEx(0, nullptr, L"bar", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    CWnd* bottom = frame->m_pBottomBar;
+    frame->m_pBottomBar = &probe;
+    RECT suggested{40, 30, 1340, 930};
+    frame->SendMessage(WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&suggested));
+    frame->m_pBottomBar = bottom;
+    EXPECT_EQ(frame->m_nDPI, 120);
+    EXPECT_TRUE(probe.Got(WM_DPICHANGED));
+    CRect window;
+    frame->GetWindowRect(&window);
+    EXPECT_EQ(window, CRect(suggested));
+    EXPECT_EQ(ChildRect(frame, frame->m_pCaptionBar).Height(), 28);  // 22 at 120 DPI
+    probe.DestroyWindow();
+  }
+}
+
 TEST_F(ShellFrame, FrameMessagesReachTheirTargetsAndTheRestTakesTheHookPath) {
   for (SHELL_KIND kind : {SHELL_ORBAPP, SHELL_DEALHOST}) {
     SCOPED_TRACE(kind);
