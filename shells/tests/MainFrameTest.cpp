@@ -234,6 +234,22 @@ TEST_F(ShellFrame, MinimumSizesByProgramAndADpiChangeMovesRescalesAndTellsTheBar
   }
 }
 
+TEST_F(ShellFrame, OrbAppsEnvironmentMakesTheWorkspaceWhoseContainerForwardsTheStyleRefresh) {
+  CMainFrame* frame = Open(SHELL_ORBAPP);
+  ASSERT_TRUE(frame);
+  CGlobalEnv::SetMember(m_env->m_pConfigOperator, nullptr);
+  EXPECT_FALSE(frame->InitEnvironment());
+  EXPECT_FALSE(frame->MDIGetActive());
+  CComPtr<CConfigOperator> configOperator(new CConfigOperator);
+  CGlobalEnv::SetMember(m_env->m_pConfigOperator, configOperator);
+  ASSERT_TRUE(frame->InitEnvironment());
+  ASSERT_TRUE(frame->MDIGetActive());
+  CViewManager* view = CViewManager::FromWorkspaceHost(m_env->m_hWorkspaceHostWnd);
+  ASSERT_TRUE(view && view->GetElementContainer());
+  view->GetElementContainer()->SendMessage(WM_FRAME_STYLE_REFRESH, 136, 0);
+  EXPECT_TRUE(uitest::PumpUntil([&] { return m_processor->Saw(WM_FRAME_STYLE_REFRESH, 136); }));
+}
+
 TEST_F(ShellFrame, FrameMessagesReachTheirTargetsAndTheRestTakesTheHookPath) {
   for (SHELL_KIND kind : {SHELL_ORBAPP, SHELL_DEALHOST}) {
     SCOPED_TRACE(kind);
