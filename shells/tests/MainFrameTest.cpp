@@ -53,8 +53,10 @@ class CProbeWnd : public CWnd {
  public:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     messages.push_back(message);
+    if (message == WM_MOVE) moves.push_back({wParam, lParam});
     return CWnd::WindowProc(message, wParam, lParam);
   }
+  std::vector<std::pair<WPARAM, LPARAM>> moves;
   bool Got(UINT message) const { return std::find(messages.begin(), messages.end(), message) != messages.end(); }
   std::vector<UINT> messages;
 };
@@ -248,6 +250,32 @@ TEST_F(ShellFrame, OrbAppsEnvironmentMakesTheWorkspaceWhoseContainerForwardsTheS
   ASSERT_TRUE(view && view->GetElementContainer());
   view->GetElementContainer()->SendMessage(WM_FRAME_STYLE_REFRESH, 136, 0);
   EXPECT_TRUE(uitest::PumpUntil([&] { return m_processor->Saw(WM_FRAME_STYLE_REFRESH, 136); }));
+}
+
+// A move reaches the caption bar as x in wParam and y in lParam, apart, in both programs.
+TEST_F(ShellFrame, AMoveIsPassedToTheCaptionBarWithXAndYApart) {
+  for (SHELL_KIND kind : {SHELL_ORBAPP, SHELL_DEALHOST}) {
+    SCOPED_TRACE(kind);
+    if (kind == SHELL_DEALHOST) {
+      TearDown();
+      SetUp();
+    }
+    CMainFrame* frame = Open(kind);
+    ASSERT_TRUE(frame);
+    CProbeWnd probe;
+    ASSERT_TRUE(probe.CreateEx(0, nullptr, L"bar", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    CWnd* caption = frame->m_pCaptionBar;
+    frame->m_pCaptionBar = &probe;
+    frame->MoveWindow(200, 150, 1000, 700);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !probe.moves.empty(); }));
+    frame->m_pCaptionBar = caption;
+    CPoint client(0, 0);
+    frame->ClientToScreen(&client);
+    ASSERT_FALSE(probe.moves.empty());
+    EXPECT_EQ(probe.moves.back().first, static_cast<WPARAM>(client.x));
+    EXPECT_EQ(probe.moves.back().second, static_cast<LPARAM>(client.y));
+    probe.DestroyWindow();
+  }
 }
 
 TEST_F(ShellFrame, FrameMessagesReachTheirTargetsAndTheRestTakesTheHookPath) {
