@@ -111,7 +111,7 @@ BOOL CUpdateDlg::OnInitDialog() {
   m_hInstanceMutex = instance;
   SetWindowText(instanceName.c_str());
   // A second updater of this folder reaches this window from its own process.
-  win32::AcceptMessageFromOtherProcesses(m_hWnd, WM_UPDATE_ACTIVATE);
+  ChangeWindowMessageFilterEx(m_hWnd, WM_UPDATE_ACTIVATE, MSGFLT_ALLOW, nullptr);
 
   // An install that a kill interrupted is settled before anything reads the installation;
   // here, under the instance mutex, no other updater of the folder can be settling it too.

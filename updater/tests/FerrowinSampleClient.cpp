@@ -49,7 +49,7 @@ void OpenWindow() {
   RegisterClassExW(&wc);
   HWND hwnd = CreateWindowExW(0, wc.lpszClassName, text.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
                               nullptr, nullptr, nullptr);
-  win32::AcceptMessageFromOtherProcesses(hwnd, kDownFinish);
+  ChangeWindowMessageFilterEx(hwnd, kDownFinish, MSGFLT_ALLOW, nullptr);
   Record("window " + std::to_string(getpid()));
 }
 

@@ -41,7 +41,7 @@ TEST(OtherProcesses, ASecondProcessFindsAHiddenWindowAndPostsWhatItAccepted) {
                               nullptr, nullptr, nullptr);
   ASSERT_TRUE(hwnd);
   ASSERT_FALSE(IsWindowVisible(hwnd));
-  ASSERT_TRUE(win32::AcceptMessageFromOtherProcesses(hwnd, kAccepted));
+  ASSERT_TRUE(ChangeWindowMessageFilterEx(hwnd, kAccepted, MSGFLT_ALLOW, nullptr));
   g_received.clear();
 
   // First a number the window did not accept, then one it did: only the second arrives.
@@ -57,6 +57,63 @@ TEST(OtherProcesses, ASecondProcessFindsAHiddenWindowAndPostsWhatItAccepted) {
   EXPECT_EQ(g_received[0].message, kAccepted);
   EXPECT_EQ(g_received[0].wParam, 2u);
   EXPECT_EQ(g_received[0].hwnd, hwnd);
+  DestroyWindow(hwnd);
+}
+
+// ChangeWindowMessageFilterEx changes one message of one window: MSGFLT_ALLOW and
+// MSGFLT_DISALLOW tell in ExtStatus whether it already was so, MSGFLT_RESET forgets every
+// message allowed; a bad action or structure size fails with ERROR_INVALID_PARAMETER, a window
+// that does not exist with ERROR_INVALID_WINDOW_HANDLE.
+TEST(OtherProcesses, TheMessageFilterAllowsDisallowsAndResetsPerWindow) {
+  std::wstring cls = uitest::UniqueName(L"FilterClass");
+  std::wstring title = uitest::UniqueName(L"filtered window");
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = ReceivingProc;
+  wc.lpszClassName = cls.c_str();
+  RegisterClassExW(&wc);
+  HWND hwnd = CreateWindowExW(0, cls.c_str(), title.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(hwnd);
+  struct Step {
+    UINT msg;
+    DWORD action;
+    DWORD status;
+  };
+  const Step steps[] = {
+      {kAccepted, MSGFLT_ALLOW, MSGFLTINFO_NONE},
+      {kAccepted, MSGFLT_ALLOW, MSGFLTINFO_ALREADYALLOWED_FORWND},
+      {kAccepted, MSGFLT_DISALLOW, MSGFLTINFO_NONE},
+      {kAccepted, MSGFLT_DISALLOW, MSGFLTINFO_ALREADYDISALLOWED_FORWND},
+      {kNotAccepted, MSGFLT_ALLOW, MSGFLTINFO_NONE},
+      {0, MSGFLT_RESET, MSGFLTINFO_NONE},
+      {kNotAccepted, MSGFLT_DISALLOW, MSGFLTINFO_ALREADYDISALLOWED_FORWND},
+      {kAccepted + 1, MSGFLT_ALLOW, MSGFLTINFO_NONE},
+  };
+  for (const Step& step : steps) {
+    CHANGEFILTERSTRUCT info{sizeof info, 99};
+    EXPECT_TRUE(ChangeWindowMessageFilterEx(hwnd, step.msg, step.action, &info)) << step.msg << " " << step.action;
+    EXPECT_EQ(info.ExtStatus, step.status) << step.msg << " " << step.action;
+  }
+  CHANGEFILTERSTRUCT small{sizeof(DWORD), 0};
+  EXPECT_FALSE(ChangeWindowMessageFilterEx(hwnd, kAccepted, MSGFLT_ALLOW, &small));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(ChangeWindowMessageFilterEx(hwnd, kAccepted, 3, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(ChangeWindowMessageFilterEx(win32::IntToHandle(0x7ffffff0), kAccepted, MSGFLT_ALLOW, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+
+  // From another process only the one message still allowed arrives, whatever came before it.
+  g_received.clear();
+  for (UINT msg : {kAccepted, kNotAccepted, kAccepted + 1}) {
+    uitest::CChildProcess peer(
+        {uitest::TestProgram("platform_ui_peer"), "post", Utf8(cls), Utf8(title), std::to_string(msg), "3"});
+    EXPECT_EQ(peer.ReadLine(), "found " + std::to_string(getpid()));
+    EXPECT_EQ(peer.Wait(), 0);
+  }
+  ASSERT_TRUE(uitest::PumpUntil([] { return !g_received.empty(); }));
+  uitest::PumpUntil([] { return false; }, 0);
+  ASSERT_EQ(g_received.size(), 1u);
+  EXPECT_EQ(g_received[0].message, kAccepted + 1);
   DestroyWindow(hwnd);
 }
 
@@ -106,7 +163,7 @@ TEST(OtherProcesses, AnOversizeDatagramIsDroppedNotReadCutShort) {
   RegisterClassExW(&wc);
   HWND hwnd = CreateWindowExW(0, cls.c_str(), L"datagrams", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(hwnd);
-  ASSERT_TRUE(win32::AcceptMessageFromOtherProcesses(hwnd, kAccepted));
+  ASSERT_TRUE(ChangeWindowMessageFilterEx(hwnd, kAccepted, MSGFLT_ALLOW, nullptr));
   g_received.clear();
 
   // The message layout: magic, window, number, reserved, wParam, lParam.
