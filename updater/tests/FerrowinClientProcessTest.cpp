@@ -8,6 +8,7 @@
 
 #include <cwctype>
 
+#include "testsupport/SampleInstallation.h"
 #include "ClientProcess.h"
 #include "FerrowinFixture.h"
 
@@ -62,7 +63,7 @@ TEST(FerrowinClientProcess, NeverEndsAnotherUsersProcess) {
   testutil::CTempDir temp;
   fs::permissions(temp.Path(), fs::perms::all, fs::perm_options::add);
   fs::path program = temp / "orbapp.exe";
-  fs::copy_file(FERROWIN_SAMPLE_CLIENT, program);
+  fs::copy_file(testsupport::SampleClientPath(), program);
   fs::permissions(program, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec,
                   fs::perm_options::replace);
   pid_t pid = fork();

@@ -1,3 +1,4 @@
+#include "testsupport/SampleInstallation.h"
 #include "FerrowinFixture.h"
 
 #include "ClientProcess.h"
@@ -39,8 +40,8 @@ CSampleInstall::CSampleInstall(const fs::path& folder, const InstallOptions& opt
   m_server = std::make_unique<testbed::CTestbedProcess>(served.string());
   const std::string packs = m_server->Start() ? m_server->Url("/packs") : "http://127.0.0.1:9/packs";
   CopyProgram(fs::path(SUITE_BIN_DIR) / "ferrowin.exe", folder / "ferrowin.exe");
-  CopyProgram(FERROWIN_SAMPLE_CLIENT, folder / "orbapp.exe");
-  if (!options.tradeBinFile.empty()) CopyProgram(FERROWIN_SAMPLE_CLIENT, folder / options.tradeBinFile);
+  CopyProgram(testsupport::SampleClientPath(), folder / "orbapp.exe");
+  if (!options.tradeBinFile.empty()) CopyProgram(testsupport::SampleClientPath(), folder / options.tradeBinFile);
   std::ostringstream ini;
   ini << "[LIVEUPDATE_CFG]\r\n"
       << "OUTSIDE_DOWNLOAD_URL=" << packs << "\r\n"

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 
+#include "testsupport/SampleInstallation.h"
 #include "FerrowinFixture.h"
 
 using namespace ferrowintest;
@@ -196,7 +197,7 @@ TEST_F(FerrowinProgram, PendingInstallEndsOnlyTheInstallationsOwnClient) {
     CSampleInstall install(temp / "inst", options);
     // A process that is no installation's client: the sample program in a plain folder.
     fs::create_directories(temp / "other");
-    fs::copy_file(FERROWIN_SAMPLE_CLIENT, temp / "other" / "orbapp.exe");
+    fs::copy_file(testsupport::SampleClientPath(), temp / "other" / "orbapp.exe");
     CProcess client = c.ownClient ? StartClient(install) : StartClientIn(temp / "other");
     CProcess updater(install / "ferrowin.exe", {ClientSwitches(client.Pid(), c.exeName)}, HeadlessEnv(temp.Path()));
     EXPECT_EQ(updater.Wait(), 0);

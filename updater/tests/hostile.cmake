@@ -4,5 +4,5 @@
 suite_add_gtest(hostile_tests PREFIX hostile
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/HostileTest.cpp
   LIBS ferrowin_test_support updater_core JsonCpp::JsonCpp)
-add_dependencies(hostile_tests ferrowin ferrowin_sample_client sample_kit mkpackages testbed-server)
+add_dependencies(hostile_tests ferrowin sample_client sample_kit mkpackages testbed-server)
 target_compile_definitions(hostile_tests PRIVATE SUITE_BUILD_DIR="${CMAKE_BINARY_DIR}")

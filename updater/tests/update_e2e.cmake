@@ -7,7 +7,7 @@ set_target_properties(update_e2e_rename_kill PROPERTIES LIBRARY_OUTPUT_DIRECTORY
 suite_add_gtest(update_e2e_tests PREFIX update_e2e
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/UpdateE2eTest.cpp
   LIBS ferrowin_test_support updater_core JsonCpp::JsonCpp)
-add_dependencies(update_e2e_tests ferrowin ferrowin_sample_client sample_kit mkpackages testbed-server
+add_dependencies(update_e2e_tests ferrowin sample_client sample_kit mkpackages testbed-server
   update_e2e_rename_kill)
 target_compile_definitions(update_e2e_tests PRIVATE
   SUITE_BUILD_DIR="${CMAKE_BINARY_DIR}"
