@@ -97,6 +97,20 @@ CChildProcess::CChildProcess(const std::string& program, const std::vector<std::
   m_outputClosed = true;
 }
 
+CChildProcess::CChildProcess(CChildProcess&& other) noexcept
+    : m_pid(other.m_pid),
+      m_out(other.m_out),
+      m_err(other.m_err),
+      m_outputClosed(other.m_outputClosed),
+      m_output(std::move(other.m_output)),
+      m_errors(std::move(other.m_errors)),
+      m_reaped(other.m_reaped),
+      m_code(other.m_code),
+      m_signal(other.m_signal) {
+  other.m_pid = -1;
+  other.m_out = other.m_err = -1;
+}
+
 CChildProcess::~CChildProcess() {
   if (m_pid > 0 && !m_reaped) Kill();
   for (int fd : {m_out, m_err})
@@ -204,6 +218,8 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   result.errors = child.Errors();
   return result;
 }
+
+int RunShell(const std::string& commandLine) { return RunProgram("/bin/sh", {"-c", commandLine}, Quiet({})).code; }
 
 bool ProcessAlive(pid_t pid) {
   if (pid <= 0 || kill(pid, 0) != 0) return false;

@@ -41,6 +41,7 @@ class CChildProcess {
  public:
   CChildProcess(const std::string& program, const std::vector<std::string>& args, const ChildOptions& options = {});
   ~CChildProcess();
+  CChildProcess(CChildProcess&& other) noexcept;
   CChildProcess(const CChildProcess&) = delete;
   CChildProcess& operator=(const CChildProcess&) = delete;
 
@@ -95,6 +96,10 @@ struct RunResult {
 // Runs a program to its end (killed after `limit`).
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, const ChildOptions& options = {},
                      std::chrono::milliseconds limit = std::chrono::seconds(600));
+
+// Runs a command line through /bin/sh, for tests that compose command lines of tools (zip,
+// xdelta3); its exit code as RunProgram gives it.
+int RunShell(const std::string& commandLine);
 
 // Whether a process of this id is alive; a zombie (ended, not yet reaped) counts as ended.
 bool ProcessAlive(pid_t pid);
