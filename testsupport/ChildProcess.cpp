@@ -22,13 +22,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::vector<std::string> MergedEnvironment(const std::map<std::string, std::string>& changes) {
+std::vector<std::string> MergedEnvironment(const std::map<std::string, std::string>& changes,
+                                           const std::vector<std::string>& removed) {
   std::map<std::string, std::string> merged;
   for (char** entry = environ; *entry; ++entry) {
     const char* equals = std::strchr(*entry, '=');
     if (equals) merged[std::string(*entry, static_cast<size_t>(equals - *entry))] = equals + 1;
   }
   for (const auto& [name, value] : changes) merged[name] = value;
+  for (const std::string& name : removed) merged.erase(name);
   std::vector<std::string> lines;
   for (const auto& [name, value] : merged) lines.push_back(name + "=" + value);
   return lines;
@@ -78,7 +80,7 @@ CChildProcess::CChildProcess(const std::string& program, const std::vector<std::
 
   std::vector<std::string> argTexts{program};
   argTexts.insert(argTexts.end(), args.begin(), args.end());
-  std::vector<std::string> envTexts = MergedEnvironment(options.environment);
+  std::vector<std::string> envTexts = MergedEnvironment(options.environment, options.unsetEnvironment);
   std::vector<char*> argv = Pointers(argTexts), envp = Pointers(envTexts);
   const int rc = options.searchPath ? posix_spawnp(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data())
                                     : posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());

@@ -20,8 +20,9 @@
 namespace testsupport {
 
 struct ChildOptions {
-  // Set over the test's own environment.
+  // Set over the test's own environment, and names taken out of it.
   std::map<std::string, std::string> environment;
+  std::vector<std::string> unsetEnvironment;
   std::string workingFolder;
   // The program is looked up on PATH (otherwise it is a path).
   bool searchPath = false;
