@@ -4,8 +4,6 @@
 // the best times, their ratio (staging / unzip) and the peak memory of each, every run in a
 // child process of its own; the staged tree must equal unzip's.
 //   bench_staging [size in MB] [files] [folder]
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,20 +17,13 @@
 #include <vector>
 
 #include "COpFile.h"
+#include "ChildRun.h"
 #include "CZipWriter.h"
 #include "platform/win32.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-struct Run {
-  double seconds = 0;
-  long peakKiB = 0;
-  bool ok = false;
-};
-
 // Program-like content: runs of a small vocabulary (compressible, as code and resources are)
 // mixed with random bytes (as compressed images are); about 2:1 under deflate.
 std::string FileContent(size_t size, std::mt19937_64& random) {
@@ -63,22 +54,6 @@ bool WritePackage(const std::string& zipPath, size_t megabytes, int files) {
     if (!zip.AddFile(name, FileContent(each, random), 0644, 1700000000)) return false;
   }
   return zip.Close();
-}
-
-// Runs body in a child and measures its wall time and peak resident memory.
-template <typename Body>
-Run InChild(Body body) {
-  Run run;
-  const auto start = Clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) _exit(body() ? 0 : 1);
-  int status = 0;
-  rusage usage{};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return run;
-  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  run.peakKiB = usage.ru_maxrss;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
 }
 
 bool StageWithUpdater(const std::string& zip, const std::string& install) {
@@ -116,22 +91,14 @@ int main(int argc, char** argv) {
   }
 
   const int rounds = 5;
-  Run bestStaging, bestTool;
-  bestStaging.seconds = bestTool.seconds = 1e9;
-  auto keepBest = [](Run& best, const Run& run) {
-    if (!run.ok) return false;
-    best.seconds = std::min(best.seconds, run.seconds);
-    best.peakKiB = std::max(best.peakKiB, run.peakKiB);
-    best.ok = true;
-    return true;
-  };
+  ChildRun bestStaging, bestTool;
   for (int round = 0; round <= rounds; ++round) {  // round 0 warms the page cache
     Fresh(install);
-    const Run staging = InChild([&] { return StageWithUpdater(zip, install); });
+    const ChildRun staging = RunInChild([&] { return StageWithUpdater(zip, install); });
     Fresh(unzipped);
-    const Run tool = InChild([&] { return UnpackWithTool(zip, unzipped); });
+    const ChildRun tool = RunInChild([&] { return UnpackWithTool(zip, unzipped); });
     if (round == 0) continue;
-    if (!keepBest(bestStaging, staging) || !keepBest(bestTool, tool)) {
+    if (!KeepBest(bestStaging, staging) || !KeepBest(bestTool, tool)) {
       std::fprintf(stderr, "an unpacking failed (staging %d, unzip %d)\n", staging.ok, tool.ok);
       return 1;
     }
@@ -141,7 +108,7 @@ int main(int argc, char** argv) {
   std::printf("package: %d files, %zu MB unpacked, %.1f MB deflated; staged tree equals unzip's: %s\n", files,
               megabytes, static_cast<double>(fs::file_size(zip, ec)) / (1 << 20), same ? "yes" : "NO");
   // Staging runs in a fork of this program: its own share is what it adds to an idle fork.
-  const Run idle = InChild([] { return true; });
+  const ChildRun idle = RunInChild([] { return true; });
   std::printf("idle fork of this program: peak RSS %ld KiB\n", idle.peakKiB);
   std::printf("COpFile staging: best %.3f s, peak RSS %ld KiB (%ld KiB above the idle fork)\n", bestStaging.seconds,
               bestStaging.peakKiB, bestStaging.peakKiB - idle.peakKiB);

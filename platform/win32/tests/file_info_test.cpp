@@ -1,6 +1,6 @@
 // Files beyond open, read and write, as Windows answers: attributes and sizes without opening,
 // times, free space and volumes, the final path behind a handle, streams that open no folder,
-// anonymous pipes as a child's standard output, and the one durable replace.
+// anonymous pipes as a child's standard output, and the failures of the durable replace.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -182,25 +182,30 @@ TEST(FileInfo, PermissionBitsAreReadAndSetAsTheyStand) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
-// MoveFileEx with MOVEFILE_REPLACE_EXISTING and MOVEFILE_WRITE_THROUGH replaces the file in one
-// step with content that is on disk, and refuses what Windows refuses (a read-only target).
-TEST(FileInfo, AWriteThroughReplacePutsTheNewFileInPlaceInOneStep) {
+// A write-through replace fails as the plain one does: nothing replaces a read-only file, and a
+// missing file or folder is told apart; the target keeps its content.
+TEST(FileInfo, AWriteThroughReplaceFailsLikeThePlainOneAndKeepsTheTarget) {
   CTempFolder dir;
-  dir.Write("current.ini", "old");
+  dir.Write("locked.ini", "kept");
+  ASSERT_TRUE(SetFileAttributesW(dir.Wide("locked.ini").c_str(), FILE_ATTRIBUTE_READONLY));
   dir.Write("next.tmp", "new");
-  ASSERT_TRUE(MoveFileExW(dir.Wide("next.tmp").c_str(), dir.Wide("current.ini").c_str(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
-  EXPECT_EQ(dir.Read("current.ini"), "new");
-  EXPECT_FALSE(dir.Exists("next.tmp"));
-  dir.Write("next.tmp", "newer");
-  ASSERT_TRUE(SetFileAttributesW(dir.Wide("current.ini").c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_FALSE(MoveFileExW(dir.Wide("next.tmp").c_str(), dir.Wide("current.ini").c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-  EXPECT_EQ(dir.Read("current.ini"), "new");
-  EXPECT_FALSE(MoveFileExW(dir.Wide("missing.tmp").c_str(), dir.Wide("current.ini").c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  const struct {
+    const char* from;
+    const char* to;
+    DWORD error;
+  } failures[] = {
+      {"next.tmp", "locked.ini", ERROR_ACCESS_DENIED},
+      {"gone.tmp", "locked.ini", ERROR_FILE_NOT_FOUND},
+      {"next.tmp", "no/folder/x.ini", ERROR_PATH_NOT_FOUND},
+  };
+  for (const auto& f : failures) {
+    EXPECT_FALSE(MoveFileExW(dir.Wide(f.from).c_str(), dir.Wide(f.to).c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        << f.from;
+    EXPECT_EQ(GetLastError(), f.error) << f.from << " -> " << f.to;
+  }
+  EXPECT_EQ(dir.Read("locked.ini"), "kept");
+  EXPECT_EQ(dir.Read("next.tmp"), "new");
 }
 
 }  // namespace

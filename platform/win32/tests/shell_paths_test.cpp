@@ -11,27 +11,23 @@
 namespace {
 
 TEST(ShellPaths, BackslashesAreAddedAndDroppedAtTheEndButARootKeepsItsOwn) {
-  struct Case {
-    const wchar_t* path;
-    const wchar_t* added;
-    const wchar_t* dropped;
-  };
-  const Case cases[] = {
+  // A path, then as PathAddBackslashW and PathRemoveBackslashW leave it.
+  const wchar_t* const cases[][3] = {
       {L"C:\\Apps", L"C:\\Apps\\", L"C:\\Apps"},
       {L"C:\\Apps\\", L"C:\\Apps\\", L"C:\\Apps"},
       {L"C:\\", L"C:\\", L"C:\\"},
       {L"/opt/client", L"/opt/client/", L"/opt/client"},  // the path's own separator
       {L"\\", L"\\", L"\\"},
   };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     wchar_t path[MAX_PATH];
-    wcscpy_s(path, c.path);
+    wcscpy_s(path, c[0]);
     wchar_t* end = PathAddBackslashW(path);
-    EXPECT_STREQ(path, c.added) << c.path;
+    EXPECT_STREQ(path, c[1]) << c[0];
     EXPECT_EQ(end, path + wcslen(path)) << "the terminator";
-    wcscpy_s(path, c.path);
+    wcscpy_s(path, c[0]);
     PathRemoveBackslashW(path);
-    EXPECT_STREQ(path, c.dropped) << c.path;
+    EXPECT_STREQ(path, c[2]) << c[0];
   }
   std::wstring full(MAX_PATH - 1, L'a');
   wchar_t longest[MAX_PATH];
