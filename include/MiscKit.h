@@ -1,22 +1,30 @@
 // MiscKit (MiscKit.dll): the maker's utility library as the shells and the browser libraries
-// call it. This header holds its non-GUI part; the GUI part (QZDPI scaling, CQZPalette,
-// CLightCanvas, CFrameCenter) joins it in the same library.
+// call it: its non-GUI part first, then its GUI part (QZDPI scaling, CQZPalette, CLightCanvas,
+// CFrameCenter).
 //
 // Files it works with: the user's state lives in MISCKIT_USER_DIR, else ~/.config/misckit (a
 // folder of the user's only, 0700; another owner, a link or a folder open to others is
 // refused): GeneralConfig.ini, ProcessRecords.ini, WindowPos.ini. The installation's files
 // are read from the program folder: orb7_filelist.lst, config\ClearDataNotice.txt,
 // config\RemoteConfig.ini (tradeConfig\ for the trade client), config\ProcessCost.ini,
-// config\liveupdatecfg.ini, QLinkCore.dll. Errors are logged on the LogKit channel "MiscKit".
+// config\liveupdatecfg.ini, QLinkCore.dll, and Palette.ini of the configuration folder
+// ("config", or "tradeConfig" for the trade configuration). Errors are logged on the LogKit
+// channel "MiscKit".
 #pragma once
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <pugixml.hpp>
 
+#include "CUnknown.h"
 #include "OutsideExport.h"
 #include "platform/win32/types.h"
+#include "platform/win32/window.h"
+
+struct HBITMAP__;
+typedef HBITMAP__* HBITMAP;
 
 class CWinApp;
 
@@ -25,6 +33,8 @@ namespace QZDPI {
 OUTSIDE_API int IsSystemAware();
 // Makes the process DPI-aware; noted only.
 OUTSIDE_API void SetDPIAware();
+// Sets the process's DPI awareness (0 unaware); noted only.
+OUTSIDE_API void SetDPIAwareness(int awareness);
 }  // namespace QZDPI
 
 namespace GeneralConfigOper {
@@ -140,3 +150,84 @@ OUTSIDE_API bool installQtApp(CWinApp* app);
 // the Qt layer is not allowed.
 OUTSIDE_API int runQtApp(void* app);
 }  // namespace QBridgeInterface
+
+// ---- The GUI part ----
+
+namespace QZDPI {
+// The logical DPI of the primary screen (96 = 100 %), 96 without a screen. MISCKIT_DPI, when
+// it holds a number from 48 to 960, answers instead for every screen (tests set it).
+OUTSIDE_API int GetMainMonitorDPI();
+// The logical DPI of the screen that shows the window; the primary screen's for a window
+// without a widget or a null one. MISCKIT_DPI as above.
+OUTSIDE_API int GetDPIofMonitorFromWindow(HWND window);
+// value x dpi / 96, rounded half away from zero as MulDiv rounds: 310 at 120 DPI is 388,
+// -310 is -388.
+OUTSIDE_API int Scale(int dpi, int value);
+}  // namespace QZDPI
+
+// A colour palette of the client: the section [Quote] or [Trade] of Palette.ini in the
+// configuration folder, read when the palette is made. Keys are compared without case;
+// values are "#RRGGBB" or "R,G,B" (decimal). A value of another form is logged and left out.
+class OUTSIDE_API CQZPalette : public CUnknown {
+ public:
+  enum PALETTE_KIND { PALETTE_QUOTE = 0, PALETTE_TRADE = 1 };
+  explicit CQZPalette(PALETTE_KIND kind);
+  ~CQZPalette() override;
+
+  PALETTE_KIND GetKind() const { return m_kind; }
+  // The colour under key, or `fallback` when the palette has none.
+  COLORREF GetColor(LPCWSTR key, COLORREF fallback = 0) const;
+
+ private:
+  PALETTE_KIND m_kind;
+  std::map<std::wstring, COLORREF> m_colors;  // by lower-case key
+};
+
+// Light drawing on a device context. Coordinates are the context's pixels; the DPI given
+// scales line widths only (one pixel at 96 DPI, two at 192).
+class OUTSIDE_API CLightCanvas {
+ public:
+  CLightCanvas(HDC dc, int dpi);
+
+  // The colour value that draws nothing.
+  static const COLORREF NO_COLOR = 0xFFFFFFFF;
+
+  // Fills the rectangle with `fill` and draws its border inside it with `border`; either
+  // may be NO_COLOR.
+  void DrawRect(const RECT& rect, COLORREF fill, COLORREF border);
+  // Draws the bitmap into (x, y, cx, cy): stretched to that size when `stretch` is set, else
+  // at its own size, cut to the rectangle. Pixels of `keyColor` stay transparent (NO_COLOR:
+  // none do).
+  void DrawBitmap(int x, int y, int cx, int cy, HBITMAP bitmap, COLORREF keyColor, BOOL stretch);
+
+ private:
+  HDC m_dc;
+  int m_dpi;
+};
+
+// The process's frame centre: routes messages to the windows that registered for them, and
+// writes file lists with their MD5s.
+class OUTSIDE_API CFrameCenter : public CUnknown {
+ public:
+  // The process-wide instance (never null); it lives as long as the process.
+  static CFrameCenter* GetInstance();
+
+  // The message, posted through PostFrameMessage, reaches the window; a pair registers once.
+  // False for a null window or one that does not exist.
+  BOOL RegisterMessage(UINT message, HWND window);
+  BOOL UnregisterMessage(UINT message, HWND window);
+  // Posts the message to every window registered for it that still exists (windows that
+  // have ended are forgotten); the number of windows posted to.
+  int PostFrameMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+  // One line per path, in the order given: the path, a tab and the lower-case MD5 of the
+  // file's content (empty when the file cannot be read). `list` gets the lines; when
+  // `writeFile` is non-zero they are also written, UTF-8, one per line, to the file named by
+  // `fileName` in the program folder ("\finfo.txt" and "finfo.txt" both name the program
+  // folder's finfo.txt). A name with a folder part is refused: false, nothing written.
+  static BOOL MakeFileHashList(const std::vector<std::wstring>& paths, int writeFile, LPCWSTR fileName,
+                               std::vector<std::wstring>& list);
+
+ private:
+  CFrameCenter() = default;
+};

@@ -5,6 +5,7 @@
 #include "platform/win32.h"
 #include "platform/mfc/geometry.h"
 #include "platform/mfc/mfc_string.h"
+#include "platform/mfc/mfc_time.h"
 #include "platform/mfc/gdi.h"
 #include "platform/mfc/dc.h"
 #include "platform/mfc/gdiplus.h"

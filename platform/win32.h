@@ -4,6 +4,7 @@
 
 #include "platform/win32/types.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/system_message.h"
 #include "platform/win32/handle.h"
 #include "platform/win32/text.h"
 #include "platform/win32/strings.h"

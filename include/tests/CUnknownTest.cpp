@@ -109,7 +109,13 @@ TEST(CountedObject, CComPtrHoldsExactlyOneReference) {
     EXPECT_EQ(copy.p, nullptr);
     moved = moved.p;  // assigning what it holds keeps the object
     EXPECT_EQ(probe->Count(), 2);
-    moved = nullptr;
+    CComPtr<CProbe> target;
+    target = std::move(moved);  // a move hands the reference over
+    EXPECT_EQ(probe->Count(), 2);
+    EXPECT_EQ(moved.p, nullptr);
+    target = CComPtr<CProbe>(first);  // from a temporary: the temporary's reference
+    EXPECT_EQ(probe->Count(), 2);
+    target = nullptr;
     EXPECT_EQ(probe->Count(), 1);
     CComPtr<IUnknown> out;
     ASSERT_EQ(probe->AddRefSelf(&out), S_OK);  // an out parameter

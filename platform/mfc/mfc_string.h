@@ -77,3 +77,6 @@ class CString {
  private:
   std::wstring m_text;
 };
+
+// In a Unicode build CString is the wide string; code that names the width uses CStringW.
+typedef CString CStringW;

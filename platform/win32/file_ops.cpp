@@ -157,6 +157,10 @@ BOOL DeleteFileW(LPCWSTR fileName) {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) return win32::FailForPath(errno, path);
   if (S_ISDIR(st.st_mode) || IsReadOnly(st) || win32::IsRunningImage(st)) return Fail(ERROR_ACCESS_DENIED);
+  // A link is deleted itself; one that points at a folder is a folder link, which only
+  // RemoveDirectoryW removes.
+  struct stat target;
+  if (S_ISLNK(st.st_mode) && stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) return Fail(ERROR_ACCESS_DENIED);
   if (unlink(path.c_str()) != 0) return win32::FailForPath(errno, path);
   return TRUE;
 }
@@ -248,6 +252,13 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
 BOOL RemoveDirectoryW(LPCWSTR path) {
   if (!path || !*path) return Fail(ERROR_PATH_NOT_FOUND);
   std::string native = win32::ToNativePath(path);
+  // A link to a folder goes itself; what it points at is left alone.
+  struct stat link, target;
+  if (lstat(native.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (stat(native.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) return Fail(ERROR_DIRECTORY);
+    if (unlink(native.c_str()) != 0) return win32::FailForPath(errno, native);
+    return TRUE;
+  }
   if (rmdir(native.c_str()) != 0) {
     if (errno == ENOTEMPTY || errno == EEXIST) return Fail(ERROR_DIR_NOT_EMPTY);
     if (errno == ENOTDIR) {

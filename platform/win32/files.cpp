@@ -11,29 +11,34 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/file_errors.h"
 #include "platform/win32/file_info.h"
+#include "platform/win32/file_object.h"
 #include "platform/win32/paths.h"
 
 namespace win32 {
-namespace {
 
-// An open file behind a HANDLE.
-class CFileObject : public CKernelObject {
- public:
-  CFileObject(int fd, std::string path, bool deleteOnClose, bool volume = false)
-      : m_fd(fd), m_path(std::move(path)), m_deleteOnClose(deleteOnClose), m_volume(volume) {}
-  ~CFileObject() override {
-    if (m_deleteOnClose) unlink(m_path.c_str());
-    close(m_fd);
+CFileObject::CFileObject(int fd, std::string path, bool deleteOnClose, bool volume)
+    : m_fd(fd), m_path(std::move(path)), m_deleteOnClose(deleteOnClose), m_volume(volume) {}
+
+CFileObject::~CFileObject() {
+  if (m_deleteOnClose) unlink(m_path.c_str());
+  close(m_fd);  // also drops every byte-range lock taken through this handle
+}
+
+void CFileObject::AddLockedRange(uint64_t offset, uint64_t length) {
+  std::lock_guard<std::mutex> lock(m_locksGuard);
+  m_lockedRanges.emplace_back(offset, length);
+}
+
+bool CFileObject::RemoveLockedRange(uint64_t offset, uint64_t length) {
+  std::lock_guard<std::mutex> lock(m_locksGuard);
+  for (auto it = m_lockedRanges.begin(); it != m_lockedRanges.end(); ++it) {
+    if (it->first == offset && it->second == length) {
+      m_lockedRanges.erase(it);
+      return true;
+    }
   }
-  int Fd() const { return m_fd; }
-  bool IsVolume() const { return m_volume; }
-
- private:
-  int m_fd;
-  std::string m_path;
-  bool m_deleteOnClose;
-  bool m_volume;  // "\\.\" and a volume's root: flushing it flushes the file system
-};
+  return false;
+}
 
 CFileObject* FileFromHandle(HANDLE handle) {
   CKernelObject* object = ObjectFromHandle(handle);
@@ -41,6 +46,18 @@ CFileObject* FileFromHandle(HANDLE handle) {
   if (object && !file) SetLastError(ERROR_INVALID_HANDLE);
   return file;
 }
+
+CFileObject* ReferenceFileFromHandle(HANDLE handle) {
+  CKernelObject* object = ReferenceFromHandle(handle);
+  auto* file = dynamic_cast<CFileObject*>(object);
+  if (object && !file) {
+    object->Release();
+    SetLastError(ERROR_INVALID_HANDLE);
+  }
+  return file;
+}
+
+namespace {
 
 bool WantsWrite(DWORD access) {
   return access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA);

@@ -42,6 +42,8 @@
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
 #define FILE_ATTRIBUTE_TEMPORARY 0x00000100u
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u
+#define IO_REPARSE_TAG_SYMLINK 0xA000000Cu
 #define INVALID_FILE_ATTRIBUTES (static_cast<DWORD>(-1))
 
 #define FILE_FLAG_WRITE_THROUGH 0x80000000u
@@ -72,7 +74,23 @@ typedef union _LARGE_INTEGER {
 } LARGE_INTEGER, *PLARGE_INTEGER;
 typedef LONG* PLONG;
 
-typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
+// Only the byte-range locks read it here (the offset of the range); overlapped I/O is not
+// supported.
+typedef struct _OVERLAPPED {
+  ULONG_PTR Internal;
+  ULONG_PTR InternalHigh;
+  union {
+    struct {
+      DWORD Offset;
+      DWORD OffsetHigh;
+    };
+    PVOID Pointer;
+  };
+  HANDLE hEvent;
+} OVERLAPPED, *LPOVERLAPPED;
+
+#define LOCKFILE_FAIL_IMMEDIATELY 0x00000001u
+#define LOCKFILE_EXCLUSIVE_LOCK 0x00000002u
 
 typedef struct _WIN32_FIND_DATAW {
   DWORD dwFileAttributes;
@@ -102,6 +120,23 @@ BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPos
 BOOL SetEndOfFile(HANDLE file);
 BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite);
 
+// Byte-range locks of a handle (offset in the OVERLAPPED, which must be given): shared locks
+// of several handles overlap, an exclusive one excludes every other handle's lock, also in
+// the same process; without LOCKFILE_FAIL_IMMEDIATELY the call waits for the range, with it
+// the call fails at once with ERROR_LOCK_VIOLATION. A range beyond the largest offset reaches
+// to the end of every file ("offset 0, length 0xFFFFFFFF:0xFFFFFFFF" locks the whole file).
+// Closing the handle drops its locks. They are open-file-description locks (F_OFD_SETLK),
+// the same the private-profile writer takes on the whole file while it replaces it, so a
+// shared lock held here and an INI write exclude each other. The locks bind only those who
+// lock (reads and writes are not refused), and never call an INI write on a file while
+// holding a lock on it: the writer would wait on that lock for good. An exclusive lock needs
+// a handle opened for writing (ERROR_ACCESS_DENIED otherwise).
+BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD bytesLow, DWORD bytesHigh, LPOVERLAPPED overlapped);
+// Releases exactly a range this handle locked (ERROR_NOT_LOCKED otherwise).
+BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD bytesLow, DWORD bytesHigh, LPOVERLAPPED overlapped);
+
+// A symbolic link to a file is deleted itself, never its target; a link to a folder is
+// removed with RemoveDirectoryW (ERROR_ACCESS_DENIED here).
 BOOL DeleteFileW(LPCWSTR fileName);
 // Copies content, permissions (executable bits survive) and the last-write time. The copy
 // appears under the target name only when complete.
@@ -116,7 +151,8 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags);
 // name is taken, ERROR_NOT_SAME_DEVICE across volumes).
 BOOL CreateHardLinkW(LPCWSTR newName, LPCWSTR existing, LPSECURITY_ATTRIBUTES security);
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security);
-// Only an empty folder (ERROR_DIR_NOT_EMPTY otherwise).
+// Only an empty folder (ERROR_DIR_NOT_EMPTY otherwise). A symbolic link to a folder is
+// removed itself, its target left as it is; a link to a file is no folder (ERROR_DIRECTORY).
 BOOL RemoveDirectoryW(LPCWSTR path);
 // FILE_ATTRIBUTE_DIRECTORY for folders, FILE_ATTRIBUTE_ARCHIVE for files, plus
 // FILE_ATTRIBUTE_READONLY when the file has no write permission.
@@ -125,7 +161,9 @@ DWORD GetFileAttributesW(LPCWSTR fileName);
 BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes);
 
 // Wildcards "*" and "?" in the last component, matched without case; "." and ".." are
-// listed as Windows lists them. The listing is taken when FindFirstFileW runs.
+// listed as Windows lists them. The listing is taken when FindFirstFileW runs. A symbolic
+// link is listed as itself: FILE_ATTRIBUTE_REPARSE_POINT (dwReserved0 IO_REPARSE_TAG_SYMLINK)
+// with FILE_ATTRIBUTE_DIRECTORY when it points at a folder.
 HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data);
 BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW data);
 BOOL FindClose(HANDLE find);

@@ -54,13 +54,21 @@ bool MatchesWindowsPattern(const std::wstring& pattern, const std::wstring& name
   return Matches(pattern.c_str(), name.c_str());
 }
 
+// An entry as Windows lists it. A symbolic link is described as itself (its own times, no
+// size), marked as a reparse point and as a folder when its target is one.
 WIN32_FIND_DATAW Describe(const std::string& folder, const std::string& name) {
   WIN32_FIND_DATAW data{};
   std::wstring wide = Utf8ToWide(name);
   wide.copy(data.cFileName, std::min<size_t>(wide.size(), MAX_PATH - 1));
+  const std::string path = folder + "/" + name;
   struct stat st;
-  if (stat((folder + "/" + name).c_str(), &st) != 0) return data;
-  if (S_ISDIR(st.st_mode)) {
+  if (lstat(path.c_str(), &st) != 0) return data;
+  if (S_ISLNK(st.st_mode)) {
+    struct stat target;
+    const bool toFolder = stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+    data.dwFileAttributes = FILE_ATTRIBUTE_REPARSE_POINT | (toFolder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE);
+    data.dwReserved0 = IO_REPARSE_TAG_SYMLINK;
+  } else if (S_ISDIR(st.st_mode)) {
     data.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
   } else {
     data.dwFileAttributes = FILE_ATTRIBUTE_ARCHIVE | ((st.st_mode & 0222) ? 0 : FILE_ATTRIBUTE_READONLY);

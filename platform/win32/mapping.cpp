@@ -1,5 +1,6 @@
 #include "platform/win32/mapping.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "platform/win32/errors.h"
+#include "platform/win32/file_object.h"
 #include "platform/win32/named_object.h"
 
 namespace win32 {
@@ -60,18 +62,57 @@ HANDLE Wrap(int fd, bool writable) {
   return MakeHandle(new CMappingObject(std::make_shared<CMappingState>(fd, writable)));
 }
 
+// A mapping of an open file. It holds the file by a descriptor of its own, so its views
+// outlive the file's handle, as on Windows. Size 0 means the file's size; a larger size
+// with write access makes the file that long, as Windows does.
+HANDLE MapFile(HANDLE file, DWORD protect, off_t size, LPCWSTR name) {
+  if (name && *name) {
+    SetLastError(ERROR_NOT_SUPPORTED);  // named mappings are of memory only here
+    return nullptr;
+  }
+  CFileObject* object = ReferenceFileFromHandle(file);
+  if (!object) return nullptr;
+  int fd = fcntl(object->Fd(), F_DUPFD_CLOEXEC, 0);
+  object->Release();
+  if (fd < 0) {
+    SetLastError(Win32ErrorFromErrno(errno));
+    return nullptr;
+  }
+  const bool writable = protect == PAGE_READWRITE;
+  const int mode = fcntl(fd, F_GETFL) & O_ACCMODE;
+  struct stat st;
+  DWORD error = ERROR_SUCCESS;
+  if (mode == O_WRONLY || (writable && mode != O_RDWR)) {
+    error = ERROR_ACCESS_DENIED;  // the mapping asks more of the file than its handle may
+  } else if (fstat(fd, &st) != 0) {
+    error = Win32ErrorFromErrno(errno);
+  } else if (size == 0 && st.st_size == 0) {
+    error = ERROR_FILE_INVALID;  // an empty file cannot be mapped at its own size
+  } else if (size > st.st_size && (!writable || ftruncate(fd, size) != 0)) {
+    error = writable ? Win32ErrorFromErrno(errno) : ERROR_NOT_ENOUGH_MEMORY;
+  }
+  if (error != ERROR_SUCCESS) {
+    close(fd);
+    SetLastError(error);
+    return nullptr;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return Wrap(fd, writable);
+}
+
 }  // namespace
 }  // namespace win32
 
 HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWORD maximumSizeHigh,
                           DWORD maximumSizeLow, LPCWSTR name) {
   using namespace win32;
-  if (file != INVALID_HANDLE_VALUE) {
-    SetLastError(ERROR_INVALID_HANDLE);
+  const off_t size = static_cast<off_t>((static_cast<uint64_t>(maximumSizeHigh) << 32) | maximumSizeLow);
+  if (size < 0 || (protect != PAGE_READONLY && protect != PAGE_READWRITE)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  const off_t size = static_cast<off_t>((static_cast<uint64_t>(maximumSizeHigh) << 32) | maximumSizeLow);
-  if (size <= 0 || (protect != PAGE_READONLY && protect != PAGE_READWRITE)) {
+  if (file != INVALID_HANDLE_VALUE) return MapFile(file, protect, size, name);
+  if (size == 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }

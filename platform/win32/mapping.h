@@ -1,7 +1,8 @@
-// File mappings backed by memory (INVALID_HANDLE_VALUE as the file). A named mapping is
-// shared by every process of the user and lives, like a named mutex, while some live
-// process holds a handle to it or a view of it (see named_object.h); a new one starts
-// zero-filled.
+// File mappings backed by memory (INVALID_HANDLE_VALUE as the file) or by an open file. A
+// named mapping is shared by every process of the user and lives, like a named mutex, while
+// some live process holds a handle to it or a view of it (see named_object.h); a new one
+// starts zero-filled. A mapping of a file shows the file's bytes, and writes through a view
+// reach the file.
 #pragma once
 
 #include "platform/win32/handle.h"
@@ -18,9 +19,12 @@
 
 #define ERROR_MAPPED_ALIGNMENT 1132L
 
-// Only INVALID_HANDLE_VALUE is accepted as the file (ERROR_INVALID_HANDLE otherwise); the
-// size must not be 0. ERROR_ALREADY_EXISTS when the name existed: the existing mapping
-// keeps its size and contents.
+// Memory (INVALID_HANDLE_VALUE as the file): the size must not be 0; ERROR_ALREADY_EXISTS
+// when the name existed: the existing mapping keeps its size and contents.
+// A file handle: unnamed only; size 0 maps the file at its size (ERROR_FILE_INVALID for an
+// empty file); PAGE_READWRITE needs a handle with read and write access (ERROR_ACCESS_DENIED)
+// and makes a shorter file as long as the size asked. The mapping keeps the file open after
+// its handle is closed.
 HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD protect, DWORD maximumSizeHigh,
                           DWORD maximumSizeLow, LPCWSTR name);
 // nullptr with ERROR_FILE_NOT_FOUND when no live process holds the name.

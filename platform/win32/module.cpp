@@ -84,6 +84,15 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
   }
   dlerror();
   void* symbol = dlsym(static_cast<void*>(module), procName);
+  // dlsym also searches the libraries the module depends on; Windows answers only with the
+  // module's own exports. A module without an entry of the name must not hand out a
+  // dependency's entry of that name.
+  Dl_info info{};
+  link_map* owner = nullptr;
+  link_map* self = nullptr;
+  if (symbol && dladdr1(symbol, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) && owner &&
+      dlinfo(static_cast<void*>(module), RTLD_DI_LINKMAP, &self) == 0 && self && owner != self)
+    symbol = nullptr;
   if (!symbol) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;

@@ -1,6 +1,8 @@
 // CString keeps MFC's rules, and Format the Windows rules of wide formats.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "platform/mfc.h"
 
 namespace {
@@ -61,6 +63,13 @@ TEST(CStringMembers, SearchCutAndTrimAsMfc) {
   wcscpy(buffer.GetBuffer(16), L"abc");
   buffer.ReleaseBuffer();
   EXPECT_EQ(buffer.GetLength(), 3);
+}
+
+TEST(CStringW, IsTheWideCStringOfAUnicodeBuild) {
+  static_assert(std::is_same_v<CStringW, CString>, "a Unicode build's CString is CStringW");
+  CStringW url(L"https://example.test/a?b=1");
+  const CString& same = url;
+  EXPECT_STREQ(same.GetString(), L"https://example.test/a?b=1");
 }
 
 }  // namespace

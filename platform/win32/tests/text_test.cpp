@@ -75,6 +75,15 @@ TEST(Module, LoadLibraryOfAMissingOrNonLibraryFileFails) {
   FreeLibrary(libc);
 }
 
+TEST(Module, GetProcAddressFindsOnlyTheModulesOwnExportsNotThoseOfItsDependencies) {
+  HMODULE libm = LoadLibraryW(L"/lib/x86_64-linux-gnu/libm.so.6");  // depends on libc
+  ASSERT_NE(libm, nullptr);
+  EXPECT_NE(GetProcAddress(libm, "cos"), nullptr);
+  EXPECT_EQ(GetProcAddress(libm, "strlen"), nullptr);  // libc's
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+  FreeLibrary(libm);
+}
+
 TEST(Handle, ClosingAHandleTwiceFailsWithInvalidHandle) {
   EXPECT_FALSE(CloseHandle(nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));

@@ -1,0 +1,7 @@
+// Class-id texts of the modules' root objects, as ModuleKit's GetClassObject and the modules'
+// GetClassObject exports take them (compared exactly, case included). Each id is declared
+// here once, for the module and its hosts.
+#pragma once
+
+// EnvKit's environment root object (CEnvRoot).
+inline constexpr wchar_t CLSID_ENVKIT_ROOT[] = L"{24E3A78E-B70D-42F7-8C4D-6C490F7E49AB}";

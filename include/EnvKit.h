@@ -1,0 +1,167 @@
+// EnvKit (EnvKit.dll): the outside environment library. It is a module of the module
+// protocol (see ModuleKit.h): its GetClassObject makes the environment's root object for
+// CLSID_ENVKIT_ROOT (ClassIds.h), whose InitEnvRoot builds the process's one environment,
+// CGlobalEnv. The shells also link the library directly; ModuleKit loading the same file gives
+// the same environment. CTradeManager starts the updater and the trade program, also before
+// any module is loaded.
+//
+// Settings: EnvKit.ini in the configuration folder ("config", or "tradeConfig" for the trade
+// configuration), section [EnvKit], read when the environment is built:
+//   InitResult=1               what InitEnvRoot answers; 0 builds no environment
+//   Bars=1,2,3,5,7             the bar kinds the window-tool factory makes
+//   HandledMessages=           message numbers (decimal or 0x hex, comma-separated) that the
+//                              business processor reports handled
+//   InputHookGate=1            0 leaves m_pInputHookGate null
+//   ConfigOperator=1           0 leaves m_pConfigOperator null
+//   RemoteConfigLoaded=0  SkipFrameBorder=0  StartHidden=0    the byte members
+// Calls are noted in the shared call log (library "EnvKit"); errors go to the LogKit channel
+// "EnvKit".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CUnknown.h"
+#include "OutsideExport.h"
+#include "elementkit/IHotKeyManager.h"
+#include "platform/win32/types.h"
+#include "platform/win32/window.h"
+
+class CWnd;
+
+// The environment's root object: what GetClassObject makes for CLSID_ENVKIT_ROOT.
+class OUTSIDE_API CEnvRoot : public CUnknown {
+ public:
+  // The object that owns the root (the module loader); the root keeps it alive.
+  CComPtr<IUnknown> m_spOwner;
+  // Builds the environment (once; later calls answer as the first did). Answers the
+  // setting InitResult: 1, or 0 when the setting says so, and then nothing is built.
+  virtual int InitEnvRoot() = 0;
+};
+
+// Bar windows for the main frame.
+class OUTSIDE_API IWindowToolFactory : public CUnknown {
+ public:
+  // A new bar of the kind (1 caption, 2 tool, 3 bottom, 5 trade bar, 7 tree): a hidden
+  // top-level window that the caller makes its child, or null when the factory has none of
+  // that kind. The window object ends with its window.
+  virtual CWnd* CreateBarWnd(int kind) = 0;
+};
+
+// Every frame message the frame does not consume itself.
+class OUTSIDE_API IBusinessProcessor : public CUnknown {
+ public:
+  // *handled non-zero: the message is consumed and the frame does no default handling.
+  virtual LRESULT ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL* handled) = 0;
+};
+
+// The product's texts; string 0 is the main window's title.
+struct PRODUCT_INFO {
+  std::wstring strInfo[16];
+};
+
+class OUTSIDE_API IProductInfoDef : public CUnknown {
+ public:
+  // True when the record was filled.
+  virtual bool GetProductInfo(PRODUCT_INFO& info) = 0;
+};
+
+// The business modules' dialogs.
+class OUTSIDE_API IDialogFactory : public CUnknown {
+ public:
+  // Ends every dialog of the business modules; called once when the client exits.
+  virtual void ExitAllDialogs() = 0;
+};
+
+// The environment's configuration operator; the shells test only that it is there.
+class OUTSIDE_API CConfigOperator : public CUnknown {
+ public:
+  CConfigOperator();
+  ~CConfigOperator() override;
+};
+
+// The process's environment. Each user takes GetGlobalEnv, reads one member or calls one
+// operation and releases the reference; a service object that is kept is narrowed by
+// dynamic_cast from IUnknown, given an AddRef before the environment is released, and a
+// Release when done. Everything here is used on the UI thread, except the handle table,
+// which any thread may use.
+class OUTSIDE_API CGlobalEnv : public CUnknown {
+ public:
+  // The environment with a reference for the caller; null before it is built and after
+  // UninitGlobalEnv.
+  static CComPtr<CGlobalEnv> GetGlobalEnv();
+  // Builds the environment when there is none (InitEnvRoot does this; a host or a test
+  // without the module loader may too) and gives it as GetGlobalEnv does.
+  static CComPtr<CGlobalEnv> InitGlobalEnv();
+  // Ends the environment: its windows close, its members let go of their objects, the handle
+  // table is emptied, and GetGlobalEnv gives null. References still held stay valid.
+  static void UninitGlobalEnv();
+
+  // The counted object that a handle names, with a reference for the caller in `out`; FALSE
+  // with `out` empty for 0, an unknown handle, or one whose object was removed.
+  BOOL GetObjectByHandle(CComPtr<IUnknown>& out, UINT handle);
+  // Puts an object into the handle table (the table takes a reference) and gives its handle:
+  // a number from 1 to 0x7FFFFFFF not given out before in this environment; 0 for null or
+  // when the numbers have run out.
+  UINT RegisterObjectHandle(IUnknown* object);
+  // Takes the object out of the table and releases the table's reference; FALSE for a
+  // handle the table does not hold.
+  BOOL RemoveObjectHandle(UINT handle);
+
+  // Posts the message to the command centre, which acts on it later on the UI thread:
+  // WM_OP_LOGON_SHOW shows the modeless log-on window. Other messages are noted only.
+  BOOL PostCommandCenterMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+  // Stores `object` in one of the object members below: the environment takes a reference
+  // of its own and releases the one the member held. UninitGlobalEnv releases them all.
+  static void SetMember(IUnknown*& member, IUnknown* object);
+
+  // Object members: IUnknown of the service, null when there is none.
+  IUnknown* m_pConfigOperator = nullptr;    // CConfigOperator
+  IUnknown* m_pQuotePalette = nullptr;      // CQZPalette (MiscKit)
+  IUnknown* m_pTradePalette = nullptr;      // CQZPalette (MiscKit)
+  IUnknown* m_pInputHookGate = nullptr;     // non-null: the frame offers messages to the two below
+  IUnknown* m_pWindowToolFactory = nullptr; // IWindowToolFactory
+  IUnknown* m_pHotKeyManager = nullptr;     // IHotKeyManager
+  IUnknown* m_pBusinessProcessor = nullptr; // IBusinessProcessor
+  IUnknown* m_pProductInfo = nullptr;       // IProductInfoDef
+  IUnknown* m_pDialogFactory = nullptr;     // IDialogFactory
+  IUnknown* m_pQDlgForgeFactory = nullptr;  // the Qt dialog factory; set by a host
+  IUnknown* m_pDataMgr = nullptr;           // the market-data manager; set by a host
+  IUnknown* m_pElementEventProcessor = nullptr;  // set by a host
+  BYTE m_bRemoteConfigLoaded = 0;
+  BYTE m_bSkipFrameBorder = 0;
+  BYTE m_bStartHidden = 0;
+  HWND m_hMainFrameWnd = nullptr;      // written by the shell's main frame
+  HWND m_hAuxTopWnd = nullptr;
+  HWND m_hWorkspaceHostWnd = nullptr;  // written by FrameKit's view
+
+ protected:
+  CGlobalEnv();
+  ~CGlobalEnv() override;
+
+ private:
+  friend class CGlobalEnvBuilder;
+  struct CState;
+  CState* m_pState;
+};
+
+// Starts the programs beside the client: by their full paths in the program folder, with
+// the arguments apart and no shell.
+class OUTSIDE_API CTradeManager {
+ public:
+  // The one instance (made on first use); ReleaseInstance ends it.
+  static CTradeManager* GetInstance();
+  static void ReleaseInstance();
+
+  // Starts the program folder's ferrowin.exe beside this client with the one argument
+  // "/parentpid:<this process id>;/parentexename:<this program's file name>;". The mode (1, or
+  // 0 for a trade-only client) is noted. TRUE when it started.
+  int CreatUpdateExe(int mode);
+  // Starts KwTrade\KwTrade.exe of the program folder, in its own folder, when it is there;
+  // the flag is noted. TRUE when it started.
+  int CreateKWCExe(bool flag);
+
+ private:
+  CTradeManager() = default;
+};

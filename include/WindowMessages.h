@@ -1,0 +1,7 @@
+// Window messages shared between the deliverables and the outside libraries, each number
+// declared once here.
+#pragma once
+
+// To the environment's command centre (CGlobalEnv::PostCommandCenterMessage): show the
+// log-on window. wParam and lParam 0.
+#define WM_OP_LOGON_SHOW 0x513

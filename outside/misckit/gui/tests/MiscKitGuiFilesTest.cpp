@@ -1,0 +1,122 @@
+// MiscKit's GUI part on the installation's files, through a host program run from a program
+// folder of the test's own: the palettes of Palette.ini and the file list with MD5s.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "outside/testing/HostProgram.h"
+
+using namespace outside_testing;
+
+namespace {
+
+const Json::Int64 kNoColor = 0xFFFFFFFF;
+
+class CGuiInstallation : public CProgramFolder {
+ public:
+  CGuiInstallation() { m_program = Install("misckit_gui_host", "orbapp.exe"); }
+  Json::Value Run(const std::vector<std::string>& args) const {
+    CRunResult run = RunProgram(m_program, args);
+    EXPECT_EQ(run.code, 0) << run.output;
+    Json::Value answer;
+    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    EXPECT_TRUE(reader->parse(run.output.data(), run.output.data() + run.output.size(), &answer, nullptr))
+        << run.output;
+    return answer;
+  }
+
+ private:
+  std::string m_program;
+};
+
+TEST(MiscKitPalette, ColoursBySectionOfTheConfigurationFoldersPaletteIni) {
+  CGuiInstallation folder;
+  folder.Put("config/Palette.ini",
+             "[Quote]\r\nFrame.WorkspaceStyleNode.Border=#0F1E2D\r\nText.Up = 255, 0, 16\r\n"
+             "Bad=#12345\r\nAlsoBad=1,2\r\nTooBig=256,0,0\r\n[Trade]\r\nFrame.EmbeddedTrade.Border=#FFFFFF\r\n");
+  folder.Put("tradeConfig/Palette.ini", "[Trade]\nFrame.EmbeddedTrade.Border=#010203\n");
+  struct Case {
+    const char* kind;
+    const char* configType;
+    const char* key;
+    Json::Int64 color;
+  };
+  const Case cases[] = {
+      {"quote", "0", "Frame.WorkspaceStyleNode.Border", 0x2D1E0F},
+      {"quote", "0", "FRAME.WORKSPACESTYLENODE.BORDER", 0x2D1E0F},  // keys without case
+      {"quote", "0", "Text.Up", 0x1000FF},
+      {"quote", "0", "Bad", kNoColor},
+      {"quote", "0", "AlsoBad", kNoColor},
+      {"quote", "0", "TooBig", kNoColor},
+      {"quote", "0", "Frame.EmbeddedTrade.Border", kNoColor},  // another palette's key
+      {"trade", "0", "Frame.EmbeddedTrade.Border", 0xFFFFFF},
+      {"trade", "1", "Frame.EmbeddedTrade.Border", 0x030201},  // the trade configuration's file
+      {"quote", "1", "Frame.WorkspaceStyleNode.Border", kNoColor},
+  };
+  for (const Case& c : cases) {
+    Json::Value answer = folder.Run({"palette", c.kind, c.configType, c.key});
+    EXPECT_EQ(answer["colors"][c.key].asInt64(), c.color) << c.kind << " " << c.configType << " " << c.key;
+  }
+  std::string log = ReadWholeFile(folder.Native("Logs/Runtime.log"));
+  EXPECT_NE(log.find("Bad"), std::string::npos) << log;
+}
+
+// md5sum's digest of each file, by path.
+std::map<std::string, std::string> Md5sums(const std::vector<std::string>& paths) {
+  CRunResult run = RunProgram("/usr/bin/md5sum", paths);
+  std::map<std::string, std::string> digests;
+  std::istringstream lines(run.output);
+  std::string line;
+  while (std::getline(lines, line))
+    if (line.size() > 34) digests[line.substr(34)] = line.substr(0, 32);
+  return digests;
+}
+
+TEST(MiscKitFileList, FinfoListsEachPathWithMd5sumsDigestInTheProgramFolder) {
+  CGuiInstallation folder;
+  folder.Put("data/a.txt", "hello\n");
+  std::string bytes;
+  for (int i = 0; i < 200000; ++i) bytes += static_cast<char>((i * 7919) & 0xFF);
+  folder.Put("data/行情 数据.bin", bytes);
+  folder.Put("data/empty.dat", "");
+  std::filesystem::create_directories(folder.Native("data/folder"));
+  const std::vector<std::string> present{folder.Native("data/a.txt"), folder.Native("data/行情 数据.bin"),
+                                         folder.Native("data/empty.dat")};
+  std::vector<std::string> args{"hashlist", "\\finfo.txt", "1"};
+  args.insert(args.end(), present.begin(), present.end());
+  args.push_back(folder.Native("data/missing.txt"));
+  args.push_back(folder.Native("data/folder"));
+
+  Json::Value answer = folder.Run(args);
+  ASSERT_TRUE(answer["ok"].asBool());
+  std::map<std::string, std::string> digests = Md5sums(present);
+  ASSERT_EQ(digests.size(), 3u);
+  std::string expected;
+  for (const std::string& path : present) expected += path + "\t" + digests[path] + "\n";
+  expected += folder.Native("data/missing.txt") + "\t\n" + folder.Native("data/folder") + "\t\n";
+  EXPECT_EQ(ReadWholeFile(folder.Native("finfo.txt")), expected);
+  ASSERT_EQ(answer["list"].size(), 5u);
+  EXPECT_EQ(answer["list"][0].asString(), present[0] + "\t" + digests[present[0]]);
+
+  // Listing only: nothing written.
+  std::filesystem::remove(folder.Native("finfo.txt"));
+  answer = folder.Run({"hashlist", "finfo.txt", "0", present[0]});
+  EXPECT_TRUE(answer["ok"].asBool());
+  EXPECT_EQ(answer["list"].size(), 1u);
+  EXPECT_FALSE(folder.Exists("finfo.txt"));
+}
+
+TEST(MiscKitFileList, ANameWithAFolderPartIsRefusedAndNothingIsWritten) {
+  CGuiInstallation folder;
+  folder.Put("data/a.txt", "hello\n");
+  for (const char* name : {"..\\finfo.txt", "sub/finfo.txt", "\\", "..", "C:finfo.txt"}) {
+    Json::Value answer = folder.Run({"hashlist", name, "1", folder.Native("data/a.txt")});
+    EXPECT_FALSE(answer["ok"].asBool()) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder.Native()).parent_path() / "finfo.txt"));
+  EXPECT_FALSE(folder.Exists("sub"));
+  EXPECT_FALSE(folder.Exists("finfo.txt"));
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+#include "qdlgforge/pkdata/PkUrlRequest.h"
+
+#include "EnvKit.h"
+#include "datahub/CDataMgr.h"
+#include "datahub/RequestRecords.h"
+#include "qshellkit/IDataRequestDelegate.h"
+
+void sendUrlRequest(IDataRequestDelegate* requester, const QString& url, const QString& key) {
+  CComPtr<CDataMgr> dataMgr;
+  if (CComPtr<CGlobalEnv> env = CGlobalEnv::GetGlobalEnv()) dataMgr = dynamic_cast<CDataMgr*>(env->m_pDataMgr);
+  if (!dataMgr || !requester) return;
+
+  // On the stack for the call only: the centre copies URL and key before it returns.
+  _APPLY_URL record;
+  record.strUrl = url.toStdWString();
+  record.strKey = key.toStdWString();
+  dataMgr->RequestCmd(requester->dataID(), REQUEST_CMD_URL, 1, &record, false);
+}
