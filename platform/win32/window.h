@@ -164,6 +164,7 @@ typedef struct tagNCCALCSIZE_PARAMS {
 #define SWP_FRAMECHANGED 0x0020
 #define SWP_SHOWWINDOW 0x0040
 #define SWP_HIDEWINDOW 0x0080
+#define SWP_NOOWNERZORDER 0x0200
 
 // Get/SetWindowLong indices.
 #define GWL_WNDPROC (-4)
@@ -319,6 +320,17 @@ int GetSystemMetrics(int index);
 HMONITOR MonitorFromPoint(POINT point, DWORD flags);
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
 BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info);
+
+// The desktop window manager: extending its frame into the client area. There is no
+// compositor frame here to extend, so a window's call succeeds and changes nothing; a handle
+// that names no window gets E_INVALIDARG.
+typedef struct _MARGINS {
+  int cxLeftWidth;
+  int cxRightWidth;
+  int cyTopHeight;
+  int cyBottomHeight;
+} MARGINS, *PMARGINS;
+HRESULT DwmExtendFrameIntoClientArea(HWND hwnd, const MARGINS* margins);
 
 // Common controls: the built-in classes need no registration here; answers TRUE.
 typedef struct tagINITCOMMONCONTROLSEX {

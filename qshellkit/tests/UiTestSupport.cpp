@@ -1,5 +1,8 @@
 #include "UiTestSupport.h"
 
+#include <errno.h>
+#include <unistd.h>
+
 #include <QDir>
 
 #include <cstdlib>
@@ -12,7 +15,6 @@ namespace shellui {
 namespace {
 
 const char kInstallationVariable[] = "QSHELLKIT_UI_IN_INSTALLATION";
-const char kProgram[] = "qshellkit_ui_tests";
 
 }  // namespace
 
@@ -22,8 +24,10 @@ bool InInstallation() {
 }
 
 void RunInInstallation(const std::map<std::string, std::string>& files) {
+  // The running test program, by its name in build/tests: other Qt test programs share this.
+  const std::string name = program_invocation_short_name;
   outside_testing::CProgramFolder folder;
-  const std::string program = folder.Install(kProgram, kProgram);
+  const std::string program = folder.Install(name, name);
   for (const auto& [name, content] : files) folder.Put(name, content);
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
@@ -35,8 +39,7 @@ void RunInInstallation(const std::map<std::string, std::string>& files) {
 
 CApplication::CApplication() {
   static int argc = 1;
-  static char name[] = "qshellkit_ui_tests";
-  static char* argv[] = {name, nullptr};
+  static char* argv[] = {program_invocation_short_name, nullptr};
   m_app = std::make_unique<QApplication>(argc, argv);
   testsupport::SetTestFont();
 }
@@ -52,8 +55,8 @@ HWND MakeFrame(const wchar_t* title, int x, int y, int width, int height) {
                          nullptr, nullptr, nullptr);
 }
 
-QString OutputFolder() {
-  const QString folder = QString(SUITE_TEST_BIN_DIR) + "/qshellkit-output";
+QString OutputFolder(const QString& name) {
+  const QString folder = QString(SUITE_TEST_BIN_DIR) + "/" + name;
   QDir().mkpath(folder);
   return folder;
 }

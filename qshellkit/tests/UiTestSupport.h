@@ -1,4 +1,4 @@
-// Shared by the widget, dialog and hosting tests. Each test that touches the Qt application
+// Shared by the widget, dialog and hosting tests (and other Qt test programs). Each test that touches the Qt application
 // runs in a copy of this program inside a temporary installation of its own (a fresh process,
 // whose folder is APP for the palette and the stylesheets): the test's body starts with
 // QSHELLKIT_UI_IN_INSTALLATION(files), which in the test process runs the copy for just this
@@ -39,8 +39,8 @@ class CApplication {
 bool PumpUntil(const std::function<bool()>& done, int seconds = 30);
 // A host frame made by CreateWindowExW, shown, at (x, y) with the size given.
 HWND MakeFrame(const wchar_t* title, int x = 50, int y = 60, int width = 400, int height = 300);
-// build/tests/qshellkit-output, made when missing.
-QString OutputFolder();
+// build/tests/<name>, made when missing.
+QString OutputFolder(const QString& name = "qshellkit-output");
 
 // QLinkCore.dll as the outside bridge binds it: by file name and undecorated export names.
 struct CBridge {

@@ -53,7 +53,8 @@ struct CWindowEntry {
   pid_t tid = 0;
   QPointer<QWindowWidget> widget;
   // A Qt top-level window that the layer did not make (window_qt.cpp): the handle stands for
-  // it, its messages go to the widget's nativeEvent, and the layer never changes it.
+  // it and its messages go to the widget's nativeEvent. The layer changes only its show
+  // state, maximised or minimised state and place (window_qt_placement.cpp).
   QPointer<QWidget> qtWindow;
   // Set by DefWindowProcW while a paint runs: the widget then draws the class's default.
   bool defaultErase = false;

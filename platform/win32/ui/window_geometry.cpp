@@ -70,6 +70,7 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   CWindowPtr entry = Entry(hwnd);
   if (!entry) return FALSE;
+  if (QWidget* qtWindow = win32::ui::QtWindow(entry)) win32::ui::PlaceQtWindow(qtWindow, insertAfter, x, y, cx, cy, flags);
   QWindowWidget* widget = Widget(entry);
   if (widget) {
     // A child's position is in its parent's client area.

@@ -19,4 +19,14 @@ void FocusQtWindow(const CWindowPtr& entry, HWND previous);
 // the layer's windows (a Qt window's input is the thread's input on Windows too).
 void EnsureInputWatch();
 
+// What the window functions do to a Qt window (window_qt_placement.cpp): the widget's own
+// state answers, as Qt's windows on Windows follow their native window.
+// ShowWindow: the visibility before.
+BOOL ShowQtWindow(QWidget* widget, int cmdShow);
+BOOL IsQtWindowZoomed(QWidget* widget);
+BOOL IsQtWindowIconic(QWidget* widget);
+// SetWindowPos's place and size (the outer rectangle, as GetWindowRect answers it) and its
+// raising or lowering; the show flags are left to the caller.
+void PlaceQtWindow(QWidget* widget, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+
 }  // namespace win32::ui

@@ -48,9 +48,11 @@ HMONITOR MonitorFromPoint(POINT point, DWORD flags) {
   return reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(screens.indexOf(QGuiApplication::primaryScreen()) + 1));
 }
 
+// The monitor of the window's centre. A handle that names no window has none, whatever the
+// flags ask (GetWindowRect sets the last error).
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags) {
   RECT r{};
-  GetWindowRect(hwnd, &r);
+  if (!GetWindowRect(hwnd, &r)) return nullptr;
   return MonitorFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, flags);
 }
 

@@ -54,6 +54,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
 BOOL ShowWindow(HWND hwnd, int cmdShow) {
   CWindowPtr entry = Entry(hwnd);
   if (!entry) return FALSE;
+  if (QWidget* qtWindow = win32::ui::QtWindow(entry)) return win32::ui::ShowQtWindow(qtWindow, cmdShow);
   BOOL wasVisible = IsWindowVisible(hwnd);
   if (cmdShow == SW_HIDE) entry->style &= ~WS_VISIBLE;
   else entry->style |= WS_VISIBLE;
@@ -75,14 +76,17 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
   return wasVisible;
 }
 
-// The state the layer keeps (see window_placement.h), as the style bits tell it.
+// The state the layer keeps (see window_placement.h), as the style bits tell it; a Qt
+// window's own state.
 BOOL IsIconic(HWND hwnd) {
   CWindowPtr entry = Registry().Find(hwnd);
+  if (QWidget* qtWindow = win32::ui::QtWindow(entry)) return win32::ui::IsQtWindowIconic(qtWindow);
   return entry && (entry->style & WS_MINIMIZE) ? TRUE : FALSE;
 }
 
 BOOL IsZoomed(HWND hwnd) {
   CWindowPtr entry = Registry().Find(hwnd);
+  if (QWidget* qtWindow = win32::ui::QtWindow(entry)) return win32::ui::IsQtWindowZoomed(qtWindow);
   return entry && (entry->style & WS_MAXIMIZE) ? TRUE : FALSE;
 }
 

@@ -1,0 +1,3 @@
+#include "qdlgforge/dialogbase/CQDialogBase.h"
+
+CQDialogBase::CQDialogBase(QWidget* parent) : QKWDialog(parent) {}
