@@ -1,5 +1,5 @@
 // Test support of the browser core: the program folder the test runs in (see
-// CoreTestMain.cpp), the Qt application as a shell makes it, waiting while Qt runs, pages
+// ProgramFolderLayout.h), the Qt application as a shell makes it, waiting while Qt runs, pages
 // loaded and scripts run to their end, a client that records what pages send, and the lines
 // of the logs.
 #pragma once
@@ -21,18 +21,11 @@
 
 #include "CKWWebPage.h"
 #include "IKWPageClient.h"
+#include "ProgramFolderLayout.h"
 #include "platform/mfc/win_app.h"
 #include "testbed/server/TestbedProcess.h"
 
 namespace core_testing {
-
-// Names the program folder in the test program's copy.
-constexpr char kProgramFolderVariable[] = "BROWSER_CORE_TEST_FOLDER";
-
-inline std::string ProgramFolder() {
-  const char* folder = std::getenv(kProgramFolderVariable);
-  return folder ? folder : "";
-}
 
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
