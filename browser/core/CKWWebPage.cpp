@@ -13,9 +13,10 @@
 namespace {
 
 int s_lastIdentifier = 0;
+// Kept for the process's life: a page may be deleted during the process's exit.
 std::vector<CKWWebPage*>& Pages() {
-  static std::vector<CKWWebPage*> s_pages;
-  return s_pages;
+  static auto* s_pages = new std::vector<CKWWebPage*>;
+  return *s_pages;
 }
 
 bool IsMediaFeature(QWebEnginePage::Feature feature) {

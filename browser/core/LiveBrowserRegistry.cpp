@@ -5,8 +5,9 @@
 #include "ChromeWndInterface.h"
 
 LiveBrowserRegistry& LiveBrowserRegistry::Instance() {
-  static LiveBrowserRegistry s_registry;
-  return s_registry;
+  // Never destroyed: a window deleted during the process's exit still takes itself off.
+  static auto* s_registry = new LiveBrowserRegistry;
+  return *s_registry;
 }
 
 int LiveBrowserRegistry::LiveCount() {

@@ -19,7 +19,7 @@ class CChromeWndInterface;
 
 class KWBROWSERCORE_API LiveBrowserRegistry {
  public:
-  // The process's registry, made at first use; it lives until the process ends.
+  // The process's registry, made at first use (thread-safe); it lives until the process ends.
   static LiveBrowserRegistry& Instance();
 
   std::mutex m_mutex;
