@@ -8,6 +8,7 @@
 #include "CBridgeChannelObject.h"
 #include "CPageScriptBridge.h"
 #include "LogToChannel.h"
+#include "ScriptText.h"
 #include "engine/EngineRuntime.h"
 
 namespace {
@@ -78,9 +79,15 @@ bool CKWWebPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& mes
 bool CKWWebPage::certificateError(const QWebEngineCertificateError& error) {
   // Certificate errors are never ignored: the load fails.
   LogToChannel(kCoreChannel, L"Page #%d: certificate error %d for %s refused: %s", m_identifier,
-               static_cast<int>(error.error()), error.url().toString().toStdWString().c_str(),
+               static_cast<int>(error.error()), kwcore::UrlForLog(error.url().toString().toStdWString()).c_str(),
                error.errorDescription().toStdWString().c_str());
+  emit certificateRefused(error.url());
   return false;
+}
+
+void CKWWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
+                                          const QString& sourceID) {
+  emit consoleMessage(static_cast<int>(level), message, sourceID, lineNumber);
 }
 
 void CKWWebPage::OnFeaturePermissionRequested(const QUrl& securityOrigin, QWebEnginePage::Feature feature) {

@@ -45,7 +45,15 @@ class KWBROWSERCORE_API CKWWebPage : public QWebEnginePage {
   // The pages alive in the process, oldest first.
   static std::vector<CKWWebPage*> LivePages();
 
+ signals:
+  // The page's console wrote a line (the browser's display events).
+  void consoleMessage(int level, const QString& message, const QString& source, int line);
+  // A load of `url` failed on a refused certificate.
+  void certificateRefused(const QUrl& url);
+
  protected:
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
+                                const QString& sourceID) override;
   bool javaScriptPrompt(const QUrl& securityOrigin, const QString& message, const QString& defaultValue,
                         QString* result) override;
   bool certificateError(const QWebEngineCertificateError& error) override;

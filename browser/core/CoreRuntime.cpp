@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CAppRenderHandler.h"
+#include "CEngineBrowser.h"
 #include "CKWWebPage.h"
 #include "CPageScriptBridge.h"
 #include "CoreFolders.h"
@@ -67,6 +68,7 @@ int StartBrowserEngine(HINSTANCE instance) {
 void StopBrowserEngine() {
   if (!s_engineStarted) return;
   s_engineStarted = false;
+  CEngineBrowser::CloseAllBrowsers();  // each browser's client hears its close
   DeleteViewsAndPages();
   CPageScriptBridge::Instance().Clear();
   kwengine::Shutdown();
