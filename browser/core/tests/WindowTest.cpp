@@ -116,15 +116,18 @@ TEST_F(Window, APageReportsItsCreationTitleLoadEndAndStopThenLaterTitlesAndAddre
   ASSERT_TRUE(WaitUntil([&] { return window->GetCurrentURL() && std::wstring(window->GetCurrentURL()) == W(Web("pushed.html?x=1")); }));
   EXPECT_TRUE(CloseWindow(window));
 
-  // A port that refuses: the failed URL, and no load end.
-  CEventTarget refusedTarget;
-  CKWChromeWnd* refused = MakeWindow(refusedTarget);
-  const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(RefusedPort()) + L"/web/none.html";
-  ASSERT_EQ(refused->LoadURL(url.c_str(), nullptr), CEF_LOAD_URL_CREATING);
-  ASSERT_TRUE(refusedTarget.WaitFor(WM_BROWSER_LOAD_ERROR));
-  EXPECT_EQ(refusedTarget.Of(WM_BROWSER_LOAD_ERROR)[0].text, url);
-  EXPECT_EQ(refusedTarget.Count(WM_BROWSER_LOAD_END), 0u);
-  EXPECT_TRUE(CloseWindow(refused));
+  // A port that refuses, and an HTTP error page: the failed URL, and no load end.
+  for (const std::wstring& url : {L"http://127.0.0.1:" + std::to_wstring(RefusedPort()) + L"/web/none.html",
+                                  W(Web("missing.html"))}) {
+    CEventTarget failedTarget;
+    CKWChromeWnd* failed = MakeWindow(failedTarget);
+    ASSERT_EQ(failed->LoadURL(url.c_str(), nullptr), CEF_LOAD_URL_CREATING);
+    ASSERT_TRUE(failedTarget.WaitFor(WM_BROWSER_LOADING_DONE)) << url;
+    ASSERT_EQ(failedTarget.Count(WM_BROWSER_LOAD_ERROR), 1u) << url;
+    EXPECT_EQ(failedTarget.Of(WM_BROWSER_LOAD_ERROR)[0].text, url);
+    EXPECT_EQ(failedTarget.Count(WM_BROWSER_LOAD_END), 0u) << url;
+    EXPECT_TRUE(CloseWindow(failed));
+  }
 }
 
 TEST_F(Window, AClickOnAPageButtonIsHeardAndTheFocusInThePageIsReported) {
