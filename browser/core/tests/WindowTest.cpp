@@ -101,8 +101,9 @@ TEST_F(Window, APageReportsItsCreationTitleLoadEndAndStopThenLaterTitlesAndAddre
   EXPECT_LT(IndexOf(order, WM_BROWSER_LOAD_END), IndexOf(order, WM_BROWSER_LOADING_DONE));
   EXPECT_EQ(target.Of(WM_BROWSER_LOAD_END)[0].lParam, 200);
   const WPARAM id = static_cast<WPARAM>(window->GetBrowserID());
-  for (const CHeard& heard : target.m_heard)
+  for (const CHeard& heard : target.m_heard) {
     if (heard.message != WM_KILLFOCUS) EXPECT_EQ(heard.wParam, id) << heard.message;
+  }
   const auto titled = [&](const std::wstring& title) {
     for (const CHeard& heard : target.Of(WM_BROWSER_TITLE_CHANGED))
       if (heard.text == title) return true;
