@@ -102,7 +102,8 @@ TEST_F(Window, APageReportsItsCreationTitleLoadEndAndStopThenLaterTitlesAndAddre
   EXPECT_EQ(target.Of(WM_BROWSER_LOAD_END)[0].lParam, 200);
   const WPARAM id = static_cast<WPARAM>(window->GetBrowserID());
   for (const CHeard& heard : target.m_heard) {
-    if (heard.message != WM_KILLFOCUS) EXPECT_EQ(heard.wParam, id) << heard.message;
+    if (heard.message == WM_KILLFOCUS) continue;  // its wParam is the window losing the focus
+    EXPECT_EQ(heard.wParam, id) << heard.message;
   }
   const auto titled = [&](const std::wstring& title) {
     for (const CHeard& heard : target.Of(WM_BROWSER_TITLE_CHANGED))
