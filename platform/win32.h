@@ -18,6 +18,7 @@
 #include "platform/win32/sync.h"
 #include "platform/win32/mapping.h"
 #include "platform/win32/process.h"
+#include "platform/win32/command_line.h"
 #include "platform/win32/messagebox.h"
 #include "platform/win32/version.h"
 #include "platform/win32/system_info.h"

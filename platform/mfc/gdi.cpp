@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
+#include <QPixmap>
 #include <QPainterPath>
 #include <QWidget>
 
@@ -228,7 +230,24 @@ HBITMAP LoadBitmapResource(UINT id) {
   return nullptr;
 }
 
+namespace {
+
+HICON LoadIconFromFile(const wchar_t* path) {
+  // A Qt image made before the application exists aborts the process.
+  if (!path || !*path || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
+  QString name = QString::fromStdString(win32::ToNativePath(std::wstring_view(path)));
+  QPixmap pixmap(name);
+  if (pixmap.isNull()) return nullptr;
+  return new HICON__{new QIcon(pixmap)};
+}
+
+}  // namespace
+
 HANDLE LoadImageW(HINSTANCE, LPCWSTR name, UINT type, int, int, UINT flags) {
+  if (type == IMAGE_ICON) {
+    bool fromFile = reinterpret_cast<uintptr_t>(name) >= 0x10000 && (flags & LR_LOADFROMFILE);
+    return fromFile ? LoadIconFromFile(name) : nullptr;
+  }
   if (type != IMAGE_BITMAP) return nullptr;
   auto id = reinterpret_cast<uintptr_t>(name);
   if (id < 0x10000) return LoadBitmapResource(static_cast<UINT>(id));
@@ -245,6 +264,13 @@ HICON LoadIconResource(UINT id) {
     if (QFile::exists(name)) return (*s_icons)[id] = new HICON__{new QIcon(name)};
   }
   return nullptr;
+}
+
+BOOL DestroyIcon(HICON icon) {
+  if (!icon) return FALSE;
+  delete icon->icon;
+  delete icon;
+  return TRUE;
 }
 
 BOOL CGdiObject::Attach(HGDIOBJ object) {

@@ -140,9 +140,13 @@ void AfxRegisterBitmapResource(UINT id, const wchar_t* path);
 #define LR_DEFAULTSIZE 0x0040
 #define LR_LOADFROMFILE 0x0010
 #define LR_CREATEDIBSECTION 0x2000
+// Bitmaps (IMAGE_BITMAP) from resources or files; icons (IMAGE_ICON) from files only, each
+// load a new handle for DestroyIcon. An icon needs the Qt application (nullptr before it).
 HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
-// Icons: ":/icon/<id>.ico" or ".png".
+// Icons: ":/icon/<id>.ico" or ".png", one shared handle per id (never destroyed).
 HICON LoadIconResource(UINT id);
+// Frees an icon that LoadImageW made.
+BOOL DestroyIcon(HICON icon);
 #define MAKEINTRESOURCE(i) ((LPCWSTR)(ULONG_PTR)((WORD)(i)))
 
 class CDC;

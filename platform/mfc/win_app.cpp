@@ -230,6 +230,9 @@ void AfxEnableControlContainer(COccManager*) {}
 
 void AfxEnsureQtApplication(int argc, char** argv) {
   if (QCoreApplication::instance()) return;
+  // The browser engine shares its OpenGL contexts with the application's, which Qt allows
+  // only when asked before the application exists.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   static int s_argc = argc;
   new QApplication(s_argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);

@@ -1,5 +1,11 @@
 #include "platform/win32/command_line.h"
 
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "platform/win32/text.h"
+
 namespace win32 {
 namespace {
 
@@ -61,4 +67,41 @@ std::vector<std::wstring> SplitCommandLine(const std::wstring& line) {
   return args;
 }
 
+std::wstring QuoteCommandLineArgument(const std::wstring& argument) {
+  if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) return argument;
+  std::wstring out = L"\"";
+  size_t slashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++slashes;
+    } else {
+      // Backslashes before a quote (and before the closing quote) count double.
+      if (c == L'"') out.append(slashes + 1, L'\\');
+      slashes = 0;
+    }
+    out += c;
+  }
+  out.append(slashes, L'\\');
+  return out + L"\"";
+}
+
 }  // namespace win32
+
+LPWSTR GetCommandLineW() {
+  static std::once_flag s_once;
+  static std::wstring* s_line = nullptr;  // for the life of the process
+  std::call_once(s_once, [] {
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    s_line = new std::wstring;
+    size_t start = 0;
+    while (start < raw.size()) {
+      size_t end = raw.find('\0', start);
+      if (end == std::string::npos) end = raw.size();
+      if (!s_line->empty()) *s_line += L' ';
+      *s_line += win32::QuoteCommandLineArgument(win32::Utf8ToWide(raw.substr(start, end - start)));
+      start = end + 1;
+    }
+  });
+  return s_line->data();
+}

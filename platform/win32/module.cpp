@@ -154,6 +154,19 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
   return static_cast<DWORD>(wide.size());
 }
 
+namespace win32 {
+HMODULE ModuleContaining(const void* address) {
+  Dl_info info{};
+  link_map* map = nullptr;
+  if (!address || !dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) || !map) return nullptr;
+  // The program's own entry has an empty name; it is the handle of a null name.
+  if (!map->l_name || !*map->l_name) return GetModuleHandleW(nullptr);
+  void* handle = dlopen(map->l_name, RTLD_NOW | RTLD_NOLOAD);
+  if (handle) dlclose(handle);  // NOLOAD added a reference; the module stays loaded
+  return static_cast<HMODULE>(handle);
+}
+}  // namespace win32
+
 UINT GetSystemDirectoryW(LPWSTR buffer, UINT size) {
   std::wstring dir = win32::SystemDirectory();
   if (dir.empty()) {

@@ -37,6 +37,19 @@ namespace win32 {
 std::wstring SystemDirectory();
 }  // namespace win32
 
+// A library's entry point (DllMain) is called by the Windows loader with these reasons. Here
+// a library calls its own from a load-time constructor and an unload-time destructor, with
+// the module handle win32::ModuleContaining gives it.
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#define DLL_THREAD_ATTACH 2
+#define DLL_THREAD_DETACH 3
+
+namespace win32 {
+// The loaded module (program or library) whose image holds `address`; nullptr when none does.
+HMODULE ModuleContaining(const void* address);
+}  // namespace win32
+
 // The system folder (win32::SystemDirectory()) into `buffer`: its length without the
 // terminator on success, the size needed with the terminator when `size` is too small, 0 on
 // failure, as Windows does.

@@ -50,6 +50,11 @@ std::string CFileResponder::ContentTypeOf(const std::string& file) {
   if (EndsWith(file, ".json")) return "application/json";
   if (EndsWith(file, ".txt")) return "text/plain; charset=utf-8";
   if (EndsWith(file, ".html") || EndsWith(file, ".htm")) return "text/html; charset=utf-8";
+  if (EndsWith(file, ".js")) return "text/javascript; charset=utf-8";
+  if (EndsWith(file, ".css")) return "text/css; charset=utf-8";
+  if (EndsWith(file, ".png")) return "image/png";
+  if (EndsWith(file, ".ico")) return "image/x-icon";
+  if (EndsWith(file, ".pdf")) return "application/pdf";
   return "application/octet-stream";
 }
 

@@ -13,7 +13,8 @@ CRequestLog::~CRequestLog() {
 }
 
 void CRequestLog::Write(const std::string& method, const std::string& target,
-                        const std::string& host, const std::string& range, int status) {
+                        const std::string& host, const std::string& range,
+                        const std::string& cookie, int status) {
   if (!m_file) return;
   const size_t question = target.find('?');
   Json::Value line(Json::objectValue);
@@ -22,6 +23,7 @@ void CRequestLog::Write(const std::string& method, const std::string& target,
   line["query"] = question == std::string::npos ? std::string() : target.substr(question + 1);
   line["host"] = host;
   line["range"] = range;
+  line["cookie"] = cookie;
   line["status"] = status;
   Json::StreamWriterBuilder writer;
   writer["indentation"] = "";

@@ -35,7 +35,8 @@ CTestbedServer::CTestbedServer(const ServerOptions& options)
   // its request in the log. httplib decides 200 or 206 for a file after the handler.
   m_server->set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     const int status = res.status != -1 ? res.status : req.ranges.empty() ? 200 : 206;
-    m_log.Write(req.method, req.target, req.get_header_value("Host"), req.get_header_value("Range"), status);
+    m_log.Write(req.method, req.target, req.get_header_value("Host"), req.get_header_value("Range"),
+                req.get_header_value("Cookie"), status);
   });
   // Routes match in the order they are added; the files' catch-all comes last.
   AddUpdateServiceRoutes();

@@ -267,4 +267,25 @@ TEST(Bitmaps, FromFilesWithWindowsPathsAndFromResources) {
   QDir(folder).removeRecursively();
 }
 
+TEST(Icons, FromAnIconFileEachLoadIsItsOwnHandleAndAMissingFileGivesNone) {
+  QString folder = QString::fromStdString(::testing::TempDir()) + QString("mfc-icons-%1").arg(getpid());
+  ASSERT_TRUE(QDir().mkpath(folder + "/res"));
+  QImage picture(16, 16, QImage::Format_ARGB32);
+  picture.fill(QColor(200, 10, 10));
+  ASSERT_TRUE(picture.save(folder + "/res/Main.ico"));
+
+  std::wstring path = folder.toStdWString() + L"\\Res\\Main.ico";
+  auto* first = static_cast<HICON>(LoadImageW(nullptr, path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+  auto* second = static_cast<HICON>(LoadImageW(nullptr, path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first->icon->pixmap(16, 16).toImage().pixelColor(8, 8), QColor(200, 10, 10));
+  EXPECT_TRUE(DestroyIcon(first));
+  EXPECT_TRUE(DestroyIcon(second));
+  EXPECT_FALSE(DestroyIcon(nullptr));
+  EXPECT_EQ(LoadImageW(nullptr, L"C:\\no\\Main.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE), nullptr);
+  EXPECT_EQ(LoadImageW(nullptr, path.c_str(), IMAGE_ICON, 0, 0, 0), nullptr);  // only from files
+  QDir(folder).removeRecursively();
+}
+
 }  // namespace

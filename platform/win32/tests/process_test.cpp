@@ -49,6 +49,22 @@ TEST(Process, CommandLineIsSplitByWindowsRulesNotByAShell) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "x"));
 }
 
+// GetCommandLineW hands back what the process got: split again, each argument is as given.
+TEST(Process, GetCommandLineGivesEveryArgumentBackWhenSplitByWindowsRules) {
+  const std::wstring arguments[] = {L"plain", L"", L"a b", L"tab\there", L"say \"hi\"",
+                                    L"a\\\"b", L"ends\\", L"two\\\\ \\"};
+  for (const std::wstring& argument : arguments) {
+    std::vector<std::wstring> split =
+        win32::SplitCommandLine(L"prog " + win32::QuoteCommandLineArgument(argument));
+    ASSERT_EQ(split.size(), 2u) << win32::WideToUtf8(argument);
+    EXPECT_EQ(split[1], argument);
+  }
+  std::vector<std::wstring> own = win32::SplitCommandLine(GetCommandLineW());
+  ASSERT_FALSE(own.empty());
+  EXPECT_NE(own[0].find(L"platform_win32_tests"), std::wstring::npos);
+  EXPECT_EQ(GetCommandLineW(), GetCommandLineW());  // one text for the process
+}
+
 TEST(Process, ProgramPathWithBlanksRunsThatProgramAndNoOther) {
   CTempFolder tmp;
   std::filesystem::create_directory(tmp.Native("my dir"));

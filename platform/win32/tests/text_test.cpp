@@ -84,6 +84,21 @@ TEST(Module, GetProcAddressFindsOnlyTheModulesOwnExportsNotThoseOfItsDependencie
   FreeLibrary(libm);
 }
 
+// DllMain is handed its own module; ModuleContaining finds it for code of the module.
+TEST(Module, TheModuleContainingAnAddressIsTheLibraryOrProgramThatHoldsIt) {
+  HMODULE libc = LoadLibraryW(L"/lib/x86_64-linux-gnu/libc.so.6");
+  ASSERT_NE(libc, nullptr);
+  auto strlenAddress = reinterpret_cast<const void*>(GetProcAddress(libc, "strlen"));
+  EXPECT_EQ(win32::ModuleContaining(strlenAddress), libc);
+  wchar_t name[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(win32::ModuleContaining(strlenAddress), name, MAX_PATH), 0u);
+  EXPECT_NE(std::wstring(name).find(L"libc.so.6"), std::wstring::npos);
+  FreeLibrary(libc);
+  static const int s_inTheProgram = 0;
+  EXPECT_EQ(win32::ModuleContaining(&s_inTheProgram), GetModuleHandleW(nullptr));
+  EXPECT_EQ(win32::ModuleContaining(nullptr), nullptr);
+}
+
 TEST(Handle, ClosingAHandleTwiceFailsWithInvalidHandle) {
   EXPECT_FALSE(CloseHandle(nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));

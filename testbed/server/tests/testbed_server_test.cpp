@@ -135,6 +135,34 @@ TEST_F(TestbedServer, UpgradeServiceAnswersFromItsFileAndRequestsAreLogged) {
   EXPECT_NE(lines[1].find("\"status\":206"), std::string::npos) << lines[1];
 }
 
+TEST_F(TestbedServer, FilesCarryTheirContentTypeAndTheCookieHeaderIsLogged) {
+  const std::pair<std::string, std::string> types[] = {
+      {"page.html", "text/html; charset=utf-8"},   {"app.js", "text/javascript; charset=utf-8"},
+      {"look.css", "text/css; charset=utf-8"},     {"logo.png", "image/png"},
+      {"favicon.ico", "image/x-icon"},             {"report.pdf", "application/pdf"},
+      {"notes.txt", "text/plain; charset=utf-8"}, {"blob.bin", "application/octet-stream"},
+  };
+  std::filesystem::create_directories(m_dir + "/data/web");
+  for (const auto& [name, type] : types) std::ofstream(m_dir + "/data/web/" + name) << "x";
+  testbed::CTestbedProcess server(m_dir + "/data");
+  ASSERT_TRUE(server.Start());
+  for (const auto& [name, type] : types) {
+    Reply reply = Fetch(server.Url("/web/" + name));
+    EXPECT_EQ(reply.status, 200) << name;
+    EXPECT_NE(reply.headers.find("Content-Type: " + type + "\r\n"), std::string::npos) << name << reply.headers;
+  }
+
+  Reply withCookies;
+  CURL* curl = testbed_test::NewRequest(server.Url("/web/page.html"), withCookies);
+  curl_easy_setopt(curl, CURLOPT_COOKIE, "session=s1; theme=dark");
+  testbed_test::Perform(curl, withCookies);
+  EXPECT_EQ(withCookies.status, 200);
+  const auto lines = server.LogLines();
+  ASSERT_EQ(lines.size(), std::size(types) + 1);
+  EXPECT_NE(lines[0].find("\"cookie\":\"\""), std::string::npos) << lines[0];
+  EXPECT_NE(lines.back().find("\"cookie\":\"session=s1; theme=dark\""), std::string::npos) << lines.back();
+}
+
 TEST_F(TestbedServer, HttpsWithAPrivateCertificateAuthority) {
   testbed::TestCertificates certs;
   ASSERT_TRUE(testbed::MakeTestCertificates(m_dir, certs));

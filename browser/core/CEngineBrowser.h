@@ -1,0 +1,104 @@
+// The engine's browser on Qt WebEngine: one page (CKWWebPage) shown by a view in two real
+// windows of the window layer, as the engine lays out its browsers: a host window (a child of
+// the window that asked for the browser, style 0x56010000), which is the browser's window
+// handle, holding the content window of class "Chrome_WidgetWin_0" whose widget holds the
+// view. The page's identifier is the browser's. Everything runs on the engine's UI thread.
+//
+// Life: CreateBrowser makes the windows, the view and the page; on a later turn of the event
+// loop the client hears OnAfterCreated and the first URL starts loading, so until then the
+// browser has no main frame for other loads. CloseBrowser(false) runs the page's
+// beforeunload; when the page accepts, the client hears DoClose, the view and the page are
+// deleted (OnBeforeClose) and WM_CLOSE goes to the window that asked for the browser (the
+// engine's close request). A forced close, the engine's shutdown, or the host window's
+// destruction deletes them at once.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <memory>
+#include <string>
+
+#include "CKWWebPage.h"
+#include "CTrustedOrigins.h"
+#include "IEngineBrowserClient.h"
+#include "KWBrowserCoreExport.h"
+#include "platform/win32/types.h"
+
+class QWebEngineView;
+class QWidget;
+
+class KWBROWSERCORE_API CEngineBrowser : public QObject, public std::enable_shared_from_this<CEngineBrowser> {
+  Q_OBJECT
+
+ public:
+  // The content window's class.
+  static constexpr wchar_t kContentWindowClass[] = L"Chrome_WidgetWin_0";
+  static constexpr DWORD kHostWindowStyle = 0x56010000;
+
+  // Starts a browser in a new host window, a child of `parent` at `bounds`, that will load
+  // `url` (trusted for the page's script bridge, with the other URLs the host gives it). False
+  // when the engine does not run or the windows cannot be made: the engine refuses.
+  static bool CreateBrowser(HWND parent, const RECT& bounds, std::shared_ptr<IEngineBrowserClient> client,
+                            const std::wstring& url, std::shared_ptr<CTrustedOrigins> trust);
+  // The browser of a page, while it lives.
+  static CEngineBrowserRef FromPage(const CKWWebPage* page);
+  // Closes every browser at once (the engine's shutdown).
+  static void CloseAllBrowsers();
+
+  ~CEngineBrowser() override;
+
+  int GetIdentifier() const { return m_id; }
+  bool IsPopup() const { return false; }
+  // The host window; null once the browser has closed.
+  HWND GetWindowHandle() const { return m_closed ? nullptr : m_host; }
+  HWND GetContentWindow() const { return m_closed ? nullptr : m_content; }
+  bool HasMainFrame() const { return !m_closed && m_created && m_page; }
+  bool IsLoading() const { return m_loading; }
+  std::wstring MainFrameURL() const;
+  CKWWebPage* Page() const { return m_page; }
+
+  // The host gives the main frame a URL (trusted for the script bridge).
+  void LoadURL(const std::wstring& url);
+  void Reload();
+  void StopLoad();
+  void GoBack();
+  void ExecuteJavaScript(const std::wstring& code);
+  void CloseBrowser(bool force);
+  // Qt widgets follow their windows: nothing to tell the engine.
+  void NotifyMoveOrResizeStarted() {}
+
+ private:
+  CEngineBrowser(HWND parent, std::shared_ptr<IEngineBrowserClient> client, const std::wstring& url);
+  bool MakeWindows(const RECT& bounds, std::shared_ptr<CTrustedOrigins> trust);
+  void ConnectPage();
+  void ReportCreated();
+  void OnLoadFinished(bool ok);
+  void OnCloseRequested();
+  void OnFocusChanged(QWidget* old, QWidget* now);
+  // A load, stop or history step while a load runs ends that load: it is reported aborted.
+  void NoteInterruption();
+  void NoteNewLoad();
+  // Deletes the view and the page and ends the browser; the host window too unless it is
+  // being destroyed already.
+  void Finish(bool hostDestroying);
+
+  static LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK ContentWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+  int m_id = 0;
+  HWND m_parent;
+  HWND m_host = nullptr;
+  HWND m_content = nullptr;
+  QPointer<QWebEngineView> m_view;
+  QPointer<CKWWebPage> m_page;
+  std::shared_ptr<IEngineBrowserClient> m_client;
+  std::wstring m_createURL;
+  bool m_created = false;
+  bool m_loading = false;
+  bool m_interrupted = false;
+  bool m_closeRequested = false;
+  bool m_closed = false;
+  QUrl m_refusedCertificateURL;
+};

@@ -1,0 +1,92 @@
+// The engine client of one browser window (CKWChromeWnd): it keeps the window's main
+// browser, carries out the window's load, close and move requests, and turns page events
+// into messages posted to the window's event target (BrowserMessages.h). Engine callbacks
+// arrive on the engine's UI thread.
+//
+// Close protocol: the window's SafeClose asks CloseAllPopups and CloseMainBrowser; the page
+// accepts and DoClose sets m_bMainClosing; the window's next SafeClose destroys the window;
+// OnBeforeClose lowers the counts, and when the last browser of the process has closed the
+// loader's main window gets WM_OP_READY_EXIT after the callback has returned.
+//
+// Handlers are named in log lines by a serial number ("#7"), unique in the process.
+#pragma once
+
+#include <QWebEngineProfile>
+
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "ChromeWndInterface.h"
+#include "IEngineBrowserClient.h"
+#include "KWBrowserCoreExport.h"
+#include "platform/win32/types.h"
+
+class KWBROWSERCORE_API CKWClientHandler : public IEngineBrowserClient,
+                                           public std::enable_shared_from_this<CKWClientHandler> {
+ public:
+  // `parent`: the event target; `chromeWnd`: the browser window.
+  CKWClientHandler(HWND parent, HWND chromeWnd);
+  ~CKWClientHandler() override;
+
+  unsigned GetSerial() const { return m_serial; }
+
+  // Called by the browser window (host's UI thread).
+  CEF_LOAD_URL_RESULT LoadPageURL(const wchar_t* url);
+  // The core's one profile.
+  QWebEngineProfile* GetOwnRequestContext();
+  // On the engine's UI thread; from any other thread each posts itself there.
+  void CloseAllPopups(bool force);
+  void CloseMainBrowser(bool force);
+  void NotifyMoveOrResize();
+
+  // IEngineBrowserClient
+  bool OnProcessMessageReceived(CKWWebPage* page, const CKWProcessMessage& message) override;
+  void OnAfterCreated(const CEngineBrowserRef& browser) override;
+  bool DoClose(const CEngineBrowserRef& browser) override;
+  void OnBeforeClose(const CEngineBrowserRef& browser) override;
+  void OnLoadingStateChange(const CEngineBrowserRef& browser, bool isLoading, bool canGoBack,
+                            bool canGoForward) override;
+  void OnLoadStart(const CEngineBrowserRef& browser) override;
+  void OnLoadEnd(const CEngineBrowserRef& browser, bool mainFrame, int httpStatusCode) override;
+  void OnLoadError(const CEngineBrowserRef& browser, bool mainFrame, int errorCode, const std::wstring& errorText,
+                   const std::wstring& failedUrl) override;
+  void OnAddressChange(const CEngineBrowserRef& browser, bool mainFrame, const std::wstring& url) override;
+  void OnTitleChange(const CEngineBrowserRef& browser, const std::wstring& title) override;
+  bool OnConsoleMessage(const CEngineBrowserRef& browser, int level, const std::wstring& message,
+                        const std::wstring& source, int line) override;
+  bool OnSetFocus(const CEngineBrowserRef& browser, EngineFocusSource source) override;
+  void OnGotFocus(const CEngineBrowserRef& browser) override;
+  void OnRenderProcessTerminated(const CEngineBrowserRef& browser, int status) override;
+
+  // The browsers of every handler alive in the process (main browsers and popups).
+  static int ProcessBrowserCount();
+  // The console log's path for a core folder: the folder cut before its first
+  // "\NewCefEngine" (either separator), else the whole folder, then "\Logs\cef_console.log".
+  static std::wstring ConsoleLogPathOf(const std::wstring& coreFolder);
+
+  std::list<CEngineBrowserRef> m_lstPopups;
+  HWND m_hParentHandle;
+  HWND m_hChromeWnd;
+  RECT m_rcCreate{};
+  CEngineBrowserRef m_pMainBrowser;
+  HWND m_hMainBrowserWnd = nullptr;
+  int m_nMainBrowserId = 0;
+  bool m_bMainClosing = false;
+  std::wstring m_strLoadURL;
+  std::wstring m_strCurrentURL;
+  std::unique_ptr<bool> m_pNavFocusSetting;
+  std::map<int, std::wstring> m_mapPopupTitle;
+  std::recursive_mutex m_lock;
+
+ private:
+  bool IsMainBrowser(const CEngineBrowserRef& browser) const;
+  void Post(UINT message, WPARAM wParam, LPARAM lParam) const;
+  void PostReadyExitLater() const;
+
+  const unsigned m_serial;
+  // The main browser was counted among the process's browsers (it is lowered only then).
+  bool m_bMainCounted = false;
+};

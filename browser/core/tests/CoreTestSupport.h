@@ -1,0 +1,102 @@
+// Test support of the browser core: the program folder the test runs in (see
+// ProgramFolderLayout.h), the Qt application as a shell makes it, waiting while Qt runs, pages
+// loaded and scripts run to their end, a client that records what pages send, and the lines
+// of the logs.
+#pragma once
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QVariant>
+#include <QWebEnginePage>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "CKWWebPage.h"
+#include "IKWPageClient.h"
+#include "ProgramFolderLayout.h"
+#include "platform/mfc/win_app.h"
+#include "testbed/server/TestbedProcess.h"
+
+namespace core_testing {
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The Qt application as the shells make it (AfxEnsureQtApplication: OpenGL contexts shared).
+inline void EnsureApplication() {
+  static char name[] = "browser-core-test";
+  static char* argv[] = {name, nullptr};
+  AfxEnsureQtApplication(1, argv);
+}
+
+// Lets Qt run until the condition holds; generous, as a loaded machine may be slow.
+inline bool WaitUntil(const std::function<bool()>& condition, int seconds = 60) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+// Lets Qt run for a while (for what must not happen).
+inline void RunFor(int milliseconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Loads the URL and waits for the end of the load: true when it succeeded.
+inline bool Load(QWebEnginePage* page, const QString& url) {
+  bool finished = false, ok = false;
+  auto connection = QObject::connect(page, &QWebEnginePage::loadFinished, [&](bool success) {
+    finished = true;
+    ok = success;
+  });
+  page->load(QUrl(url));
+  WaitUntil([&] { return finished; });
+  QObject::disconnect(connection);
+  return ok;
+}
+
+// Runs the script in the page's main frame and waits for its value.
+inline QVariant RunScript(QWebEnginePage* page, const QString& script) {
+  bool done = false;
+  QVariant result;
+  page->runJavaScript(script, [&](const QVariant& value) {
+    result = value;
+    done = true;
+  });
+  WaitUntil([&] { return done; });
+  return result;
+}
+
+// Records every process message a page sends, in order.
+class CRecordingClient : public IKWPageClient {
+ public:
+  struct Received {
+    int page;
+    CKWProcessMessage message;
+  };
+  bool OnProcessMessageReceived(CKWWebPage* page, const CKWProcessMessage& message) override {
+    m_received.push_back({page->GetIdentifier(), message});
+    return true;
+  }
+  // Waits until `count` messages have come.
+  bool WaitFor(size_t count) { return WaitUntil([&] { return m_received.size() >= count; }); }
+  std::vector<Received> m_received;
+};
+
+// The LogKit lines of the program folder's runtime log.
+inline std::string RuntimeLog() { return ReadFile(ProgramFolder() + "/Logs/Runtime.log"); }
+
+}  // namespace core_testing

@@ -1,0 +1,51 @@
+// What a page may not do: load past a certificate error, or use camera and microphone
+// unless its window's host trusts its origin.
+#include <filesystem>
+
+#include "BridgeTestSupport.h"
+#include "testbed/server/TestCertificates.h"
+
+namespace {
+
+using namespace core_testing;
+
+class PageSafety : public BridgeTest {};
+
+TEST_F(PageSafety, ACertificateErrorFailsTheLoadAndIsLogged) {
+  const std::string folder = testbed::MakeTempDir("browser-certs");
+  testbed::TestCertificates certificates;
+  ASSERT_TRUE(testbed::MakeTestCertificates(folder, certificates));
+  testbed::CTestbedProcess https(std::string(SUITE_SOURCE_DIR) + "/testbed/data", certificates.serverCert,
+                                 certificates.serverKey);
+  ASSERT_TRUE(https.Start());
+  CRecordingClient client;
+  EXPECT_EQ(OpenWindow(&client, https.Url("/web/bridge.html")), nullptr);  // the load failed
+  EXPECT_NE(RuntimeLog().find("certificate error"), std::string::npos) << RuntimeLog();
+  EXPECT_NE(RuntimeLog().find(https.Url("/web/bridge.html")), std::string::npos);
+  RunFor(200);
+  EXPECT_TRUE(client.m_received.empty());
+  std::filesystem::remove_all(folder);
+}
+
+// The engine runs with a fake camera and microphone (QTWEBENGINE_CHROMIUM_FLAGS of the test).
+TEST_F(PageSafety, OnlyTrustedOriginsGetCameraAndMicrophone) {
+  CRecordingClient client;
+  CKWWebPage* page = OpenWindow(&client, Web("bridge.html"));
+  ASSERT_TRUE(page);
+  auto ask = [&] {
+    RunScript(page, "window.media = null; navigator.mediaDevices.getUserMedia({audio: true, video: true})"
+              ".then(function () { window.media = 'granted'; }, function (e) { window.media = e.name; });");
+    QString answer;
+    WaitUntil([&] {
+      answer = RunScript(page, "window.media").toString();
+      return !answer.isEmpty();
+    });
+    return answer.toStdString();
+  };
+  EXPECT_EQ(ask(), "granted");
+  ASSERT_TRUE(Navigate(page, OtherOrigin("bridge.html")));
+  EXPECT_EQ(ask(), "NotAllowedError");
+  EXPECT_NE(RuntimeLog().find("denied"), std::string::npos);
+}
+
+}  // namespace
