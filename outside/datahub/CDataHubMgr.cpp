@@ -15,6 +15,7 @@ namespace datahub {
 CDataHubMgr::CDataHubMgr(const std::wstring& installFolder)
     : m_installFolder(installFolder),
       m_records(installFolder),
+      m_gui(this),
       m_push(m_stocks, m_gui, [this] { return m_settings.PushIntervalMs(); }),
       m_transfers([this](const CUrlJob& job, CHttpResult&& result) {
         m_gui.Post([this, job, result = std::move(result)] { DeliverUrlAnswer(job, result); });

@@ -10,8 +10,9 @@
 
 namespace datahub {
 
-CGuiThread::CGuiThread()
-    : m_context(new QObject()),
+CGuiThread::CGuiThread(IUnknown* owner)
+    : m_owner(owner),
+      m_context(new QObject()),
       m_open(std::make_shared<std::atomic<bool>>(true)),
       m_running(std::make_shared<std::atomic<int>>(0)) {
   if (!QCoreApplication::instance())
@@ -21,10 +22,14 @@ CGuiThread::CGuiThread()
 CGuiThread::~CGuiThread() { Close(); }
 
 std::function<void()> CGuiThread::Guarded(std::function<void()> call) {
-  return [open = m_open, running = m_running, call = std::move(call)] {
+  return [open = m_open, running = m_running, owner = m_owner, call = std::move(call)] {
     if (!*open) return;
     ++*running;
+    // A requester that lets go of the owner during the call ends it at the Release; the owner's
+    // Close then sees this call still running and leaves the context to the loop.
+    if (owner) owner->AddRef();
     call();
+    if (owner) owner->Release();
     --*running;
   };
 }

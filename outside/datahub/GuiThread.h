@@ -8,14 +8,18 @@
 #include <functional>
 #include <memory>
 
+#include "platform/win32/com.h"
+
 class QObject;
 
 namespace datahub {
 
 class CGuiThread {
  public:
-  // On the GUI thread; logs when the process has no Qt application to run the calls.
-  CGuiThread();
+  // On the GUI thread; logs when the process has no Qt application to run the calls. Each
+  // call holds a reference to `owner` while it runs: a requester that lets go of the owner
+  // during a delivery ends it only after the call.
+  explicit CGuiThread(IUnknown* owner);
   ~CGuiThread();
   CGuiThread(const CGuiThread&) = delete;
   CGuiThread& operator=(const CGuiThread&) = delete;
@@ -32,6 +36,7 @@ class CGuiThread {
  private:
   std::function<void()> Guarded(std::function<void()> call);
 
+  IUnknown* m_owner;
   QObject* m_context;
   std::shared_ptr<std::atomic<bool>> m_open;
   std::shared_ptr<std::atomic<int>> m_running;  // calls of this object running now

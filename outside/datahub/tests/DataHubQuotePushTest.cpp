@@ -110,6 +110,23 @@ TEST_F(DataHubQuotePush, TheStreamIsReadAgainAfterTheServerCameBack) {
   EXPECT_DOUBLE_EQ(Record("600000", 1)->quote.dLatest, 13.0);
 }
 
+TEST_F(DataHubQuotePush, ARequesterThatEndsTheCentreDuringItsPushEndsItAfterTheDelivery) {
+  MakePushCentre(0);
+  CRequester first, second;
+  Push(first, {Stock("600000", 1)}, true);
+  Push(second, {Stock("600000", 1)}, true);
+  first.onAnswer = [&](CRequester::CAnswer&) { DropCentre(); };
+  second.onAnswer = first.onAnswer;
+  ASSERT_TRUE(WaitForStream());
+  PostTicks(Tick("600000", 1, 12.6));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return !first.answers.empty() || !second.answers.empty(); }));
+  uitest::PumpUntil([] { return false; }, 1);
+  EXPECT_FALSE(m_centre);
+  EXPECT_EQ(m_env->m_pDataMgr, nullptr);
+  // The line being delivered finished with the centre still there; then it ended.
+  EXPECT_EQ(first.answers.size() + second.answers.size(), 2u);
+}
+
 TEST_F(DataHubQuotePush, ARequestWithoutItsRecordIsRefusedAndBadLinesChangeNothing) {
   MakePushCentre(0);
   CRequester requester;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "DataHubTestSupport.h"
+#include "testbed/server/TestCertificates.h"
 
 namespace datahub_test {
 namespace {
@@ -101,6 +102,25 @@ TEST_F(DataHubUrlRequest, StatusesAreKeptAndEveryFailureAnswersStatusZeroWithout
   }
   // The redirect's target was never asked for.
   for (const std::string& line : m_server.LogLines()) EXPECT_EQ(line.find("/report.json"), std::string::npos) << line;
+}
+
+TEST_F(DataHubUrlRequest, HttpsAnswersOnlyFromAServerWhoseCertificateIsTrusted) {
+  CTempFolder tls;
+  testbed::TestCertificates certs;
+  ASSERT_TRUE(testbed::MakeTestCertificates(tls.Native(), certs));
+  testbed::CTestbedProcess secure(m_data.Native(), certs.serverCert, certs.serverKey);
+  ASSERT_TRUE(secure.Start());
+  MakeLimitedCentre();
+  CRequester requester;
+  Request(requester, secure.Url("/report.json"), L"untrusted");
+  ASSERT_TRUE(uitest::PumpUntil([&] { return requester.answers.size() == 1; }));
+  setenv("SSL_CERT_FILE", certs.caCert.c_str(), 1);  // the private authority is trusted now
+  Request(requester, secure.Url("/report.json"), L"trusted");
+  ASSERT_TRUE(uitest::PumpUntil([&] { return requester.answers.size() == 2; }));
+  unsetenv("SSL_CERT_FILE");
+  EXPECT_EQ(requester.ForKey(L"untrusted")->status, 0);
+  EXPECT_EQ(requester.ForKey(L"trusted")->status, 200);
+  EXPECT_EQ(requester.ForKey(L"trusted")->body, m_data.Read("report.json"));
 }
 
 TEST_F(DataHubUrlRequest, TwoRequestersGetTheirOwnAnswersAndOneGoneFirstLeavesNothingBehind) {
