@@ -84,12 +84,15 @@ class OUTSIDE_API CViewManager : public CView {
   std::set<HWND> m_multiWindows;
 };
 
-// While a Qt dialog runs modally, the MFC window that hosts it takes no input. The window
-// disabled is the top-level window-layer window above the dialog: the dialog's own top-level
-// ancestor's owner when the dialog is a window of the window layer, else the top-level
-// window of the first window-layer window among its Qt parents, else the environment's main
-// frame. A Qt window of its own is never disabled. Enabling gives back only what was taken:
-// a window that was already disabled stays so. The destructor enables.
+// While a Qt dialog runs modally, the MFC window that hosts it takes no input. The dialog is
+// named by its window handle (win32::WindowHandleOf for a Qt dialog). The window disabled is
+// the top-level window-layer window above the dialog: the dialog's own top-level ancestor's
+// owner when the dialog is a window of the window layer; for a Qt dialog, the top-level window
+// of the first window-layer window among its Qt parents, or of the window its Qt host window
+// (a Qt window embedded in a native one, such as a QWinWidget) was placed in; else the
+// environment's main frame. A Qt window is never disabled. Enabling gives back only what was
+// taken: a window that was already disabled stays so, so nested runs over one window stack.
+// The destructor enables.
 class OUTSIDE_API DialogDoModalHelper {
  public:
   explicit DialogDoModalHelper(HWND dialog);

@@ -33,6 +33,8 @@ namespace QZDPI {
 OUTSIDE_API int IsSystemAware();
 // Makes the process DPI-aware; noted only.
 OUTSIDE_API void SetDPIAware();
+// Sets the process's DPI awareness (0 unaware); noted only.
+OUTSIDE_API void SetDPIAwareness(int awareness);
 }  // namespace QZDPI
 
 namespace GeneralConfigOper {

@@ -1,27 +1,11 @@
 // The core-choice members of CKWBrowserLoader: exported, so each only forwards to the
 // loader's settings code and lets no exception reach the host.
-#include <exception>
-
 #include "KWBrowserLoader.h"
 #include "browser/loader/CommonConfig.h"
 #include "browser/loader/CoreChoice.h"
-#include "browser/loader/LoaderLog.h"
+#include "browser/loader/Guarded.h"
 
-namespace {
-
-template <class Result, class Call>
-Result Guarded(const wchar_t* member, Result fallback, Call call) {
-  try {
-    return call();
-  } catch (const std::exception& e) {
-    kwloader::Log(kwloader::LogChannel::kLoader, L"[%s] Failed: %S", member, e.what());
-  } catch (...) {
-    kwloader::Log(kwloader::LogChannel::kLoader, L"[%s] Failed.", member);
-  }
-  return fallback;
-}
-
-}  // namespace
+using kwloader::Guarded;
 
 bool CKWBrowserLoader::ShowUseNewCoreBySwitchRatio(int limit) {
   return Guarded(L"ShowUseNewCoreBySwitchRatio", false, [&] { return kwloader::ShowUseNewCoreBySwitchRatio(limit); });

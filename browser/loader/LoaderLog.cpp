@@ -12,12 +12,23 @@ namespace {
 struct CChannels {
   std::atomic<LightLogger::CLogger*> loader;
   std::atomic<LightLogger::CLogger*> safeFileIO;
+  std::atomic<LightLogger::CLogger*> manager;
+
+  std::atomic<LightLogger::CLogger*>& Of(LogChannel channel) {
+    switch (channel) {
+      case LogChannel::kSafeFileIO: return safeFileIO;
+      case LogChannel::kManager: return manager;
+      case LogChannel::kLoader: break;
+    }
+    return loader;
+  }
 };
 
 // Never destroyed, so a line written while statics are made or destroyed finds it.
 CChannels& Channels() {
   static auto* s_channels = new CChannels{{LightLogger::CLogger::GetLogger(L"KWBrowserLoader", 0)},
-                                          {LightLogger::CLogger::GetLogger(L"ProcessSafeFileIO", 0)}};
+                                          {LightLogger::CLogger::GetLogger(L"ProcessSafeFileIO", 0)},
+                                          {LightLogger::CLogger::GetLogger(L"CChromeWndManager", 0)}};
   return *s_channels;
 }
 
@@ -25,7 +36,7 @@ CChannels& Channels() {
 struct CChannelsAtLoad {
   CChannelsAtLoad() { Channels(); }
   ~CChannelsAtLoad() {
-    for (auto* channel : {&Channels().loader, &Channels().safeFileIO})
+    for (auto* channel : {&Channels().loader, &Channels().safeFileIO, &Channels().manager})
       if (LightLogger::CLogger* logger = channel->exchange(nullptr)) logger->Release();
   }
 };
@@ -34,8 +45,7 @@ const CChannelsAtLoad s_channelsAtLoad;
 }  // namespace
 
 void Log(LogChannel channel, const wchar_t* format, ...) {
-  LightLogger::CLogger* logger =
-      (channel == LogChannel::kLoader ? Channels().loader : Channels().safeFileIO).load();
+  LightLogger::CLogger* logger = Channels().Of(channel).load();
   if (!logger) return;
   // Callers log a failure and then report GetLastError: writing the line must not change it.
   const DWORD lastError = GetLastError();

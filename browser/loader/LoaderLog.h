@@ -1,7 +1,7 @@
-// The loader's LogKit channels: "KWBrowserLoader" for the loader's own lines and
-// "ProcessSafeFileIO" for the locked file reads and the write of the machine's number. Both
-// are made when the library is loaded and released when it is unloaded; a line written
-// after that is dropped.
+// The loader's LogKit channels: "KWBrowserLoader" for the loader's own lines,
+// "ProcessSafeFileIO" for the locked file reads and the write of the machine's number, and
+// "CChromeWndManager" for the window managers. All are made when the library is loaded and
+// released when it is unloaded; a line written after that is dropped.
 #pragma once
 
 #include <string>
@@ -10,7 +10,7 @@
 
 namespace kwloader {
 
-enum class LogChannel { kLoader, kSafeFileIO };
+enum class LogChannel { kLoader, kSafeFileIO, kManager };
 
 constexpr int kLogLevel = 20000;
 

@@ -26,24 +26,37 @@ HWND HostOfLayerWindow(HWND dialog) {
   return owner ? TopLevelOf(owner) : nullptr;
 }
 
-HWND FindWorkspace(HWND dialog) {
-  if (!dialog) return MainFrame();
-  // The handle a Qt dialog gives is its native window id; a window of the window layer is
-  // also a Qt widget, found by the same id.
-  if (QWidget* widget = QWidget::find(static_cast<WId>(reinterpret_cast<uintptr_t>(dialog)))) {
-    if (HWND layer = win32::HandleFromWidget(widget)) {
-      HWND host = HostOfLayerWindow(layer);
-      return host ? host : MainFrame();
+// A window of the window layer (the MFC side), not a Qt window's handle.
+bool IsLayerWindow(HWND window) {
+  QWidget* widget = window ? win32::WidgetFromHandle(window) : nullptr;
+  return widget && win32::HandleFromWidget(widget) == window;
+}
+
+// The top-level window-layer window holding `window`; null when that is no layer window.
+HWND LayerTopLevel(HWND window) {
+  HWND top = TopLevelOf(window);
+  return IsLayerWindow(top) ? top : nullptr;
+}
+
+// From a Qt dialog up its parents: a layer window among them, or the native window that a Qt
+// window on the way was placed in (its handle records that parent, see win32::WindowHandleOf).
+HWND HostOfQtWindow(QWidget* dialog) {
+  for (QWidget* parent = dialog; parent; parent = parent->parentWidget()) {
+    if (HWND layer = win32::HandleFromWidget(parent)) {
+      if (HWND host = LayerTopLevel(layer)) return host;
+    } else if (parent->isWindow()) {
+      if (HWND host = LayerTopLevel(::GetParent(win32::WindowHandleOf(parent)))) return host;
     }
-    for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
-      if (HWND layer = win32::HandleFromWidget(parent)) return TopLevelOf(layer);
-    return MainFrame();
   }
-  if (::IsWindow(dialog)) {
-    HWND host = HostOfLayerWindow(dialog);
-    return host ? host : MainFrame();
-  }
-  return MainFrame();
+  return nullptr;
+}
+
+HWND FindWorkspace(HWND dialog) {
+  HWND host = nullptr;
+  QWidget* widget = dialog ? win32::WidgetFromHandle(dialog) : nullptr;
+  if (widget && !win32::HandleFromWidget(widget)) host = HostOfQtWindow(widget);
+  else if (dialog && ::IsWindow(dialog)) host = HostOfLayerWindow(dialog);
+  return host && IsLayerWindow(host) ? host : MainFrame();
 }
 
 }  // namespace

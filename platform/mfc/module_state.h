@@ -6,8 +6,13 @@
 
 #include "platform/win32/types.h"
 
+class CWinApp;
+
 // One per process: what a module would keep of its own is the program's here.
-struct AFX_MODULE_STATE {};
+struct AFX_MODULE_STATE {
+  // The program's application object (AfxGetApp), set by its constructor.
+  CWinApp* m_pCurrentWinApp = nullptr;
+};
 
 AFX_MODULE_STATE* AfxGetAppModuleState();
 AFX_MODULE_STATE* AfxGetStaticModuleState();

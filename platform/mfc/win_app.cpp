@@ -12,6 +12,7 @@
 #include "platform/mfc/doc_template.h"
 #include "platform/mfc/exception.h"
 #include "platform/mfc/frame_wnd.h"
+#include "platform/mfc/module_state.h"
 #include "platform/win32/text.h"
 
 namespace {
@@ -134,10 +135,12 @@ CWinApp::CWinApp(LPCWSTR appName) {
   if (appName) m_appName = appName;
   m_pszAppName = appName ? m_appName.c_str() : nullptr;
   s_app = this;
+  AfxGetAppModuleState()->m_pCurrentWinApp = this;
 }
 
 CWinApp::~CWinApp() {
   if (s_app == this) s_app = nullptr;
+  if (AfxGetAppModuleState()->m_pCurrentWinApp == this) AfxGetAppModuleState()->m_pCurrentWinApp = nullptr;
   for (CDocTemplate* docTemplate : m_templates) delete docTemplate;
 }
 

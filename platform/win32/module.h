@@ -16,6 +16,13 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 BOOL FreeLibrary(HMODULE module);
 // nullptr names the program; the result is the module that holds the calling code otherwise.
 HMODULE GetModuleHandleW(LPCWSTR moduleName);
+// A module already loaded, by name (nullptr: the program), as GetModuleHandleW finds it; it
+// never loads a file. The module's count of references grows by one unless
+// GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT; with GET_MODULE_HANDLE_EX_FLAG_PIN it stays
+// loaded until the process ends, whatever FreeLibrary calls follow.
+#define GET_MODULE_HANDLE_EX_FLAG_PIN 0x00000001
+#define GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT 0x00000002
+BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module);
 // The full path of a module (nullptr: the program), cut to `size` characters with the
 // terminator, as Windows does (ERROR_INSUFFICIENT_BUFFER when cut).
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);

@@ -16,7 +16,7 @@ HWND Frame() {
                          nullptr, nullptr);
 }
 
-HWND Handle(QWidget* widget) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(widget->winId())); }
+HWND Handle(QWidget* widget) { return win32::WindowHandleOf(widget); }
 
 class ModalHelper : public ::testing::Test {
  protected:
@@ -42,6 +42,14 @@ TEST_F(ModalHelper, TheHostingWindowIsFoundFromTheDialogOrElseIsTheMainFrame) {
   QDialog insidePanel(win32::WidgetFromHandle(panel));  // a Qt dialog over a window of the layer
   QWidget plainQt;
   QDialog overPlainQt(&plainQt);
+  // A Qt window placed in a child window of `other`, as QWinWidget places itself.
+  QWidget qtHost;
+  HWND qtHostHandle = Handle(&qtHost);
+  SetWindowLongW(qtHostHandle, GWL_STYLE, static_cast<LONG>(WS_CHILD));
+  SetParent(qtHostHandle, panel);
+  QDialog overQtHost(&qtHost);
+  QWidget inQtHost(&qtHost);
+  QDialog overChildOfQtHost(&inQtHost);
   HWND owned = CreateWindowExW(0, L"#32770", L"", WS_POPUP, 0, 0, 50, 50, other, nullptr, nullptr, nullptr);
   HWND ownedChild = CreateWindowExW(0, L"Static", L"", WS_CHILD, 0, 0, 5, 5, owned, nullptr, nullptr, nullptr);
   struct Case {
@@ -52,6 +60,9 @@ TEST_F(ModalHelper, TheHostingWindowIsFoundFromTheDialogOrElseIsTheMainFrame) {
       {"a Qt dialog without a parent", Handle(&parentless), m_main},
       {"a Qt dialog over a child window", Handle(&insidePanel), other},
       {"a Qt dialog over a plain Qt widget", Handle(&overPlainQt), m_main},
+      {"a Qt dialog over a Qt window placed in a child window", Handle(&overQtHost), other},
+      {"a Qt dialog over a child of that Qt window", Handle(&overChildOfQtHost), other},
+      {"the Qt window placed in a child window itself", qtHostHandle, other},
       {"a window-layer pop-up owned by a frame", owned, other},
       {"a child of that pop-up", ownedChild, other},
       {"an unowned window-layer pop-up", other, m_main},
@@ -65,6 +76,7 @@ TEST_F(ModalHelper, TheHostingWindowIsFoundFromTheDialogOrElseIsTheMainFrame) {
     helper.disableWorkspaceWnd();
     EXPECT_FALSE(IsWindowEnabled(c.host));
     EXPECT_TRUE(plainQt.isEnabled());  // never a Qt window
+    EXPECT_TRUE(IsWindowEnabled(qtHostHandle));
     helper.enableWorkspaceWnd();
     EXPECT_TRUE(IsWindowEnabled(c.host));
   }

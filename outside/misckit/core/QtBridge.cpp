@@ -67,6 +67,13 @@ void SetDPIAware() {
   }
 }
 
+void SetDPIAwareness(int awareness) {
+  try {
+    outside::CCallRecord("MiscKit", "QZDPI::SetDPIAwareness").Arg("awareness", static_cast<int64_t>(awareness)).Write();
+  } catch (...) {
+  }
+}
+
 }  // namespace QZDPI
 
 namespace QBridgeInterface {

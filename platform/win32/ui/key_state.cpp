@@ -1,4 +1,5 @@
 #include "platform/win32/ui/key_state.h"
+#include "platform/win32/ui/window_qt.h"
 
 #include <array>
 
@@ -36,6 +37,7 @@ void NoteInputState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
 }  // namespace win32::ui
 
 SHORT GetKeyState(int virtualKey) {
+  win32::ui::EnsureInputWatch();
   if (virtualKey <= 0 || virtualKey > 0xFF) return 0;
   BYTE key = Keys()[static_cast<size_t>(virtualKey)];
   return static_cast<SHORT>(((key & kDown) ? 0xFF80 : 0) | (key & kToggled));

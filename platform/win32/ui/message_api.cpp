@@ -278,7 +278,9 @@ WindowCreateHook SetThreadWindowCreateHook(WindowCreateHook hook) {
 
 QWidget* WidgetFromHandle(HWND hwnd) {
   CWindowPtr entry = CWindowRegistry::Instance().Find(hwnd);
-  return entry ? entry->widget.data() : nullptr;
+  if (!entry) return nullptr;
+  if (entry->widget) return entry->widget.data();
+  return entry->qtWindow.data();  // a Qt window's handle (window_qt.cpp)
 }
 
 HWND HandleFromWidget(const QWidget* widget) {

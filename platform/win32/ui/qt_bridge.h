@@ -42,10 +42,18 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
 
 namespace win32 {
 
-// The widget of a window made on a GUI thread; nullptr for message-only windows and for
-// windows made on threads without widgets.
+// The widget of a window made on a GUI thread, or of a Qt window's handle; nullptr for
+// message-only windows and for windows made on threads without widgets.
 QWidget* WidgetFromHandle(HWND hwnd);
+// The handle of a window the layer made; nullptr for any other widget (Qt windows included).
 HWND HandleFromWidget(const QWidget* widget);
+// The handle of a top-level Qt widget (what a Qt window's native handle is on Windows): the
+// layer's own window answers its handle; any other Qt window gets one at the first request,
+// with Qt's class name and its title, dropped when the widget is destroyed. Messages posted
+// or sent to it reach the widget's nativeEvent as "windows_generic_MSG" with a MSG. Its
+// parent and style are only recorded and EnableWindow sets its flag only (see window_qt.cpp).
+// nullptr for null, for a widget that is no window and off the widget's thread.
+HWND WindowHandleOf(QWidget* widget);
 
 // Called on the creating thread for every new window before its first message, so that a
 // framework can take the window over (subclass it). Returns the previous hook.

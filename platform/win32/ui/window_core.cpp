@@ -240,6 +240,12 @@ void CThreadQueue::PostQuit(int exitCode) {
 }
 
 void CThreadQueue::DeliverOnePosted() {
+  // A hook sees a message taken from the queue before its dispatch; what it does with Qt's
+  // posted events must not take the messages queued behind it first. They wait their turn.
+  if (m_inGetMessageHooks > 0) {
+    QCoreApplication::postEvent(this, new QEvent(kPostedEvent));
+    return;
+  }
   MSG msg{};
   bool more;
   {
@@ -329,8 +335,11 @@ void DeliverQueued(MSG msg) {
     if (!entry || entry->destroying) return;
   }
   CThreadQueue* own = CThreadQueue::Current();
-  if (!own->m_getMessageHooks.empty())
+  if (!own->m_getMessageHooks.empty()) {
+    ++own->m_inGetMessageHooks;
     CallNextHookEx(nullptr, HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&msg));
+    --own->m_inGetMessageHooks;
+  }
   if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
     long result = 0;
     if (dispatcher->filterNativeEvent("windows_generic_MSG", &msg, &result)) return;

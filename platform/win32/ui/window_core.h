@@ -18,6 +18,7 @@
 #include "platform/win32/message.h"
 
 class QTimer;
+class QWidget;
 
 namespace win32::ui {
 
@@ -51,6 +52,9 @@ struct CWindowEntry {
   CThreadQueue* queue = nullptr;
   pid_t tid = 0;
   QPointer<QWindowWidget> widget;
+  // A Qt top-level window that the layer did not make (window_qt.cpp): the handle stands for
+  // it, its messages go to the widget's nativeEvent, and the layer never changes it.
+  QPointer<QWidget> qtWindow;
   // Set by DefWindowProcW while a paint runs: the widget then draws the class's default.
   bool defaultErase = false;
   bool defaultPaint = false;
@@ -125,6 +129,7 @@ class CThreadQueue : public QObject {
   MessagePreTranslator m_preTranslator = nullptr;
   void (*m_createHook)(HWND) = nullptr;
   std::vector<HHOOK> m_getMessageHooks;  // newest first
+  int m_inGetMessageHooks = 0;            // hooks are running on a message taken from the queue
   HWND m_cursorWindow = nullptr;          // the window whose WM_SETCURSOR runs
 
  protected:

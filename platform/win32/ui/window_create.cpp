@@ -9,6 +9,7 @@
 #include "platform/win32/ui/window_client.h"
 #include "platform/win32/ui/window_directory.h"
 #include "platform/win32/ui/window_placement.h"
+#include "platform/win32/ui/window_qt.h"
 #include "platform/win32/ui/window_widget.h"
 
 using win32::ui::CWindowClass;
@@ -138,6 +139,13 @@ BOOL DestroyWindow(HWND hwnd) {
   CWindowPtr entry = Entry(hwnd);
   if (!entry) return FALSE;
   if (!OnOwnThread(entry)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (win32::ui::QtWindow(entry)) {
+    // A Qt window ends with its widget. When its recorded parent goes, it stands alone again.
+    std::lock_guard<std::mutex> lock(Registry().Mutex());
+    entry->parent = nullptr;
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }

@@ -3,6 +3,7 @@
 
 #include "platform/win32/ui/qt_bridge.h"
 #include "platform/win32/ui/window_access.h"
+#include "platform/win32/ui/window_qt.h"
 #include "platform/win32/ui/window_widget.h"
 
 using win32::ui::Entry;
@@ -12,14 +13,23 @@ using win32::ui::Widget;
 
 HWND SetFocus(HWND hwnd) {
   HWND previous = GetFocus();
-  if (QWindowWidget* widget = Widget(Entry(hwnd))) widget->setFocus(Qt::OtherFocusReason);
+  win32::ui::CWindowPtr entry = Entry(hwnd);
+  if (QWindowWidget* widget = Widget(entry)) {
+    // As on Windows, focus in another top-level window activates that window.
+    if (widget->isVisible() && !widget->isActiveWindow()) widget->activateWindow();
+    widget->setFocus(Qt::OtherFocusReason);
+  } else {
+    win32::ui::FocusQtWindow(entry, previous);
+  }
   return previous;
 }
 
+// The layer's window that holds the focus widget, else the Qt window around it.
 HWND GetFocus() {
-  for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+  QWidget* focus = QApplication::focusWidget();
+  for (QWidget* w = focus; w; w = w->parentWidget())
     if (HWND hwnd = win32::HandleFromWidget(w)) return hwnd;
-  return nullptr;
+  return focus ? win32::WindowHandleOf(focus->window()) : nullptr;
 }
 
 HWND SetActiveWindow(HWND hwnd) {
@@ -28,7 +38,7 @@ HWND SetActiveWindow(HWND hwnd) {
   return previous;
 }
 
-HWND GetActiveWindow() { return win32::HandleFromWidget(QApplication::activeWindow()); }
+HWND GetActiveWindow() { return win32::WindowHandleOf(QApplication::activeWindow()); }
 
 BOOL SetForegroundWindow(HWND hwnd) {
   QWindowWidget* widget = Widget(Registry().Find(hwnd));

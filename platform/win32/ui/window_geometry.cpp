@@ -4,6 +4,7 @@
 #include "platform/win32/ui/window_access.h"
 #include "platform/win32/ui/window_client.h"
 #include "platform/win32/ui/window_placement.h"
+#include "platform/win32/ui/window_qt.h"
 #include "platform/win32/ui/window_widget.h"
 
 using win32::ui::CWindowPtr;
@@ -28,6 +29,10 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
   }
   CWindowPtr entry = Entry(hwnd);
   if (!entry) return FALSE;
+  if (QWidget* qtWindow = win32::ui::QtWindow(entry)) {
+    *rect = ToRect(qtWindow->frameGeometry());
+    return TRUE;
+  }
   QWindowWidget* widget = Widget(entry);
   *rect = widget ? ToRect(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size())) : RECT{0, 0, 0, 0};
   return TRUE;
@@ -42,6 +47,10 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
   }
   CWindowPtr entry = Entry(hwnd);
   if (!entry) return FALSE;
+  if (QWidget* qtWindow = win32::ui::QtWindow(entry)) {
+    *rect = RECT{0, 0, qtWindow->width(), qtWindow->height()};
+    return TRUE;
+  }
   QRect client = ClientRect(entry);
   *rect = RECT{0, 0, client.width(), client.height()};
   return TRUE;

@@ -1,6 +1,7 @@
 // Window longs (style, extended style, id, user data, procedure) and window properties.
 #include "platform/win32/errors.h"
 #include "platform/win32/ui/window_access.h"
+#include "platform/win32/ui/window_qt.h"
 #include "platform/win32/ui/window_widget.h"
 
 using win32::ui::CWindowPtr;
@@ -18,8 +19,12 @@ LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
     case GWL_STYLE: {
       DWORD style = entry->style & ~WS_VISIBLE;
       QWindowWidget* widget = entry->widget.data();
-      if (widget ? widget->isVisibleTo(widget->parentWidget() ? widget->parentWidget() : widget) : (entry->style & WS_VISIBLE))
+      if (QWidget* qtWindow = entry->qtWindow.data()) {
+        if (qtWindow->isVisible()) style |= WS_VISIBLE;
+      } else if (widget ? widget->isVisibleTo(widget->parentWidget() ? widget->parentWidget() : widget)
+                        : (entry->style & WS_VISIBLE)) {
         style |= WS_VISIBLE;
+      }
       if (!entry->enabled) style |= WS_DISABLED;
       return static_cast<LONG>(style);
     }

@@ -4,6 +4,7 @@
 #include "platform/win32/ui/window_access.h"
 #include "platform/win32/ui/window_directory.h"
 #include "platform/win32/ui/window_placement.h"
+#include "platform/win32/ui/window_qt.h"
 #include "platform/win32/ui/window_widget.h"
 
 using win32::ui::CWindowPtr;
@@ -28,6 +29,7 @@ BOOL IsWindowVisible(HWND hwnd) {
   CWindowPtr entry = Registry().Find(hwnd);
   if (!entry) return FALSE;
   if (QWindowWidget* widget = Widget(entry)) return widget->isVisible() ? TRUE : FALSE;
+  if (QWidget* qtWindow = win32::ui::QtWindow(entry)) return qtWindow->isVisible() ? TRUE : FALSE;
   return (entry->style & WS_VISIBLE) ? TRUE : FALSE;
 }
 

@@ -46,7 +46,10 @@ int main(int argc, char** argv) {
     win32::AcceptMessageFromOtherProcesses(hwnd, g_accepted);
     std::printf("ready %d\n", win32::HandleToInt(hwnd));
     std::fflush(stdout);
-    return app.exec();
+    int code = app.exec();
+    DestroyWindow(hwnd);  // its widget goes at the next deferred deletion
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return code;
   }
   if (argc == 6 && std::string(argv[1]) == "post") {
     HWND hwnd = FindWindowW(Wide(argv[2]).c_str(), Wide(argv[3]).c_str());

@@ -1,0 +1,181 @@
+// A Qt widget living in a native host frame made by CreateWindowExW: the enabled state and the
+// focus handed between the two worlds, its own visibility and life, its placement, and the
+// test picture of QBaseWidget.
+#include <QDialog>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QWindow>
+
+#include "UiTestSupport.h"
+#include "platform/win32/ui/qt_bridge.h"
+#include "qshellkit/QBaseWidget.h"
+#include "qshellkit/QWinWidget.h"
+
+namespace {
+
+bool Exposed(QWidget* widget) {
+  return shellui::PumpUntil([widget] { return widget->windowHandle() && widget->windowHandle()->isExposed(); });
+}
+
+void Click(QWidget* widget) {
+  const QPoint centre = widget->rect().center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, centre, widget->mapToGlobal(centre), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+  }
+}
+
+void Key(QWidget* widget, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QKeyEvent event(type, key, modifiers);
+  QApplication::sendEvent(widget, &event);
+}
+
+TEST(WinWidget, AModalChildKeepsTheFrameDisabledWhileShownTakesClicksAndTheWidgetHidesMeanwhile) {
+  QSHELLKIT_UI_IN_INSTALLATION();
+  shellui::CApplication app;
+  HWND frame = shellui::MakeFrame(L"host frame");
+  QWinWidget host(frame);
+  EXPECT_EQ(GetParent(win32::WindowHandleOf(&host)), frame);
+  EXPECT_TRUE(GetWindowLongW(win32::WindowHandleOf(&host), GWL_STYLE) & WS_CHILD);
+  host.show();
+  ASSERT_TRUE(host.isVisible());
+
+  QDialog modeless(&host);
+  modeless.show();
+  EXPECT_FALSE(host.isVisible());  // hidden while a window of its own shows
+  EXPECT_TRUE(IsWindowEnabled(frame));
+  modeless.hide();
+  EXPECT_TRUE(IsWindowEnabled(frame));
+
+  QDialog modal(&host);
+  modal.setModal(true);
+  auto* button = new QPushButton("OK", &modal);
+  int clicks = 0;
+  QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+  modal.show();
+  ASSERT_TRUE(Exposed(&modal));
+  EXPECT_FALSE(IsWindowEnabled(frame));
+  EXPECT_TRUE(button->isEnabled());
+  Click(button);
+  EXPECT_EQ(clicks, 1);
+  modal.hide();
+  EXPECT_TRUE(IsWindowEnabled(frame));
+  DestroyWindow(frame);
+}
+
+TEST(WinWidget, AChildThatDeletesOnCloseTakesTheWidgetWithIt) {
+  QSHELLKIT_UI_IN_INSTALLATION();
+  shellui::CApplication app;
+  HWND frame = shellui::MakeFrame(L"host frame");
+  QPointer<QWinWidget> host = new QWinWidget(frame);
+  auto* child = new QDialog(host);
+  child->setAttribute(Qt::WA_DeleteOnClose);
+  child->show();
+  child->close();
+  EXPECT_TRUE(shellui::PumpUntil([&] { return host.isNull(); }));
+  DestroyWindow(frame);
+}
+
+QString g_warnings;
+void NoteWarning(QtMsgType, const QMessageLogContext&, const QString& text) { g_warnings += text + "\n"; }
+
+TEST(WinWidget, CenterPlacesItAtTheMiddleOfTheFramesRectangle) {
+  QSHELLKIT_UI_IN_INSTALLATION();
+  shellui::CApplication app;
+  HWND frame = shellui::MakeFrame(L"host frame", 50, 60, 400, 300);
+  QWinWidget host(frame);
+  host.center();
+  EXPECT_EQ(host.geometry(), QRect(250, 210, 0, 0));
+  qInstallMessageHandler(NoteWarning);
+  host.center();
+  EXPECT_TRUE(g_warnings.isEmpty());
+  new QLineEdit(&host);
+  host.center();
+  qInstallMessageHandler(nullptr);
+  EXPECT_TRUE(g_warnings.contains("QWinWidget::center: Call this function only for QWinWidgets with toplevel children"));
+  DestroyWindow(frame);
+}
+
+TEST(WinWidget, FocusIsSavedRestoredAndHandedBackToTheFrameAtBothEndsOfTheChain) {
+  QSHELLKIT_UI_IN_INSTALLATION();
+  shellui::CApplication app;
+  HWND frame = shellui::MakeFrame(L"host frame");
+  SetFocus(frame);
+  ASSERT_TRUE(shellui::PumpUntil([&] { return GetFocus() == frame; }));
+  QWinWidget host(frame);
+  auto* first = new QLineEdit(&host);
+  auto* second = new QLineEdit(&host);
+  host.show();  // notes the frame as the window to give the focus back to
+  ASSERT_TRUE(Exposed(&host));
+  const HWND hostHandle = win32::WindowHandleOf(&host);
+
+  // From the native side: Tab lands on the first, Shift+Tab on the last; a click moves nothing.
+  SetFocus(hostHandle);
+  ASSERT_TRUE(shellui::PumpUntil([&] { return first->hasFocus(); }));
+  SetFocus(frame);
+  ASSERT_TRUE(shellui::PumpUntil([&] { return GetFocus() == frame; }));
+  Key(first, QEvent::KeyPress, Qt::Key_Shift);  // the thread's key state: Shift held
+  SetFocus(hostHandle);
+  ASSERT_TRUE(shellui::PumpUntil([&] { return second->hasFocus(); }));
+  Key(first, QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
+
+  // Inside the chain the focus moves among the Qt widgets; at either end it goes to the frame.
+  Key(second, QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_TRUE(shellui::PumpUntil([&] { return first->hasFocus(); }));
+  Key(first, QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(shellui::PumpUntil([&] { return GetFocus() == frame; }));
+  second->setFocus();
+  host.activateWindow();
+  ASSERT_TRUE(shellui::PumpUntil([&] { return second->hasFocus(); }));
+  Key(second, QEvent::KeyPress, Qt::Key_Tab);
+  EXPECT_TRUE(shellui::PumpUntil([&] { return GetFocus() == frame; }));
+
+  // A window of its own saves nothing new (the frame is noted) and gives the focus back when it hides.
+  QDialog dialog(&host);
+  auto* edit = new QLineEdit(&dialog);
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(shellui::PumpUntil([&] { return edit->hasFocus(); }));
+  dialog.hide();
+  EXPECT_TRUE(shellui::PumpUntil([&] { return GetFocus() == frame; }));
+  DestroyWindow(frame);
+}
+
+TEST(WinWidget, QBaseWidgetPaintsItsTestPicture) {
+  QSHELLKIT_UI_IN_INSTALLATION();
+  shellui::CApplication app;
+  QBaseWidget base;
+  QStyleWidget style;
+  for (QWidget* w : {static_cast<QWidget*>(&base), static_cast<QWidget*>(&style)}) {
+    w->setAttribute(Qt::WA_TranslucentBackground);  // the picture alone, over nothing
+    w->resize(240, 160);
+  }
+  const QImage picture = base.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_TRUE(picture.save(shellui::OutputFolder() + "/qbasewidget-picture.png"));
+  EXPECT_EQ(style.grab().toImage().convertToFormat(QImage::Format_ARGB32), picture);
+
+  // The glow: rectangle i from (12 - i, 12 - i), alpha 120 - 40·√i, gone from i = 9 on.
+  auto alphaAt = [&](int x) { return qAlpha(picture.pixel(x, 80)); };
+  EXPECT_GT(alphaAt(12), alphaAt(8));
+  EXPECT_GT(alphaAt(8), alphaAt(5));
+  EXPECT_EQ(alphaAt(1), 0);
+  EXPECT_EQ(alphaAt(60), 0);  // inside the innermost rectangle, outside the text
+  const QColor edge = QColor::fromRgba(picture.pixel(12, 80));
+  EXPECT_GT(edge.red(), 180);
+  EXPECT_LT(edge.green(), 80);
+  // The text in red in the middle third.
+  int red = 0;
+  for (int y = 53; y < 107; ++y)
+    for (int x = 80; x < 160; ++x) {
+      const QColor c = QColor::fromRgba(picture.pixel(x, y));
+      if (c.alpha() > 128 && c.red() > 200 && c.green() < 60 && c.blue() < 60) ++red;
+    }
+  EXPECT_GT(red, 20);
+}
+
+}  // namespace
