@@ -23,6 +23,7 @@
 
 #include "CUnknown.h"
 #include "OutsideExport.h"
+#include "elementkit/IElementEventProcessor.h"
 #include "elementkit/IHotKeyManager.h"
 #include "platform/win32/types.h"
 #include "platform/win32/window.h"
@@ -128,7 +129,7 @@ class OUTSIDE_API CGlobalEnv : public CUnknown {
   IUnknown* m_pDialogFactory = nullptr;     // IDialogFactory
   IUnknown* m_pQDlgForgeFactory = nullptr;  // the Qt dialog factory; set by a host
   IUnknown* m_pDataMgr = nullptr;           // the market-data manager; set by a host
-  IUnknown* m_pElementEventProcessor = nullptr;  // set by a host
+  IUnknown* m_pElementEventProcessor = nullptr;  // IElementEventProcessor; set by a host
   BYTE m_bRemoteConfigLoaded = 0;
   BYTE m_bSkipFrameBorder = 0;
   BYTE m_bStartHidden = 0;
@@ -144,6 +145,15 @@ class OUTSIDE_API CGlobalEnv : public CUnknown {
   friend class CGlobalEnvBuilder;
   struct CState;
   CState* m_pState;
+};
+
+// An element-event processor for hosts without a client of their own to act on the commands
+// (tests, the bridge host): each command is noted in the call log as
+// "IElementEventProcessor::ProcessElementEvent" with its six arguments.
+class OUTSIDE_API CRecordingElementEventProcessor : public IElementEventProcessor {
+ public:
+  void ProcessElementEvent(int source, const char* command, const char* params, const char* kind, int wParam,
+                           int lParam) override;
 };
 
 // Starts the programs beside the client: by their full paths in the program folder, with

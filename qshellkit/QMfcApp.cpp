@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "MiscKit.h"
@@ -131,13 +132,13 @@ QMfcApp::~QMfcApp() {
 }
 
 int QMfcApp::run(CWinApp* app) {
-  QApplication* made = QCoreApplication::instance() ? nullptr : instance(app);
+  // Deleted on every way out, an ExitInstance that throws included.
+  std::unique_ptr<QApplication> made(QCoreApplication::instance() ? nullptr : instance(app));
   int result = QApplication::exec();
   if (app) {
     const int exitValue = app->ExitInstance();
     if (result == 0) result = exitValue;
   }
-  delete made;
   return result;
 }
 

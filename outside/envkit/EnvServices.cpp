@@ -112,6 +112,22 @@ bool CHotKeyManager::SearchKeyboardItems(const std::wstring& query, std::vector<
   return false;
 }
 
+}  // namespace envkit
+
+void CRecordingElementEventProcessor::ProcessElementEvent(int source, const char* command, const char* params,
+                                                          const char* kind, int wParam, int lParam) {
+  outside::CCallRecord("EnvKit", "IElementEventProcessor::ProcessElementEvent")
+      .Arg("source", source)
+      .Arg("command", command ? command : "")
+      .Arg("params", params ? params : "")
+      .Arg("kind", kind ? kind : "")
+      .Arg("wParam", wParam)
+      .Arg("lParam", lParam)
+      .Write();
+}
+
+namespace envkit {
+
 std::wstring CHotKeyManager::GetItemTagText(const KeyboardItemInfo&) { return std::wstring(); }
 
 LRESULT CBusinessProcessor::ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL* handled) {

@@ -244,4 +244,26 @@ TEST_F(EnvironmentTest, BarsArePlainColouredWindowsThatNoteTheFramesMessages) {
   EXPECT_FALSE(IsWindow(caption));
 }
 
+TEST_F(EnvironmentTest, ElementCommandsReachTheProcessorAHostSetAndAreNoted) {
+  auto* recorder = new CRecordingElementEventProcessor();
+  CGlobalEnv::SetMember(m_env->m_pElementEventProcessor, recorder);
+  // As the comparison's elements use it: narrowed, referenced while used, environment let go.
+  auto* processor = dynamic_cast<IElementEventProcessor*>(m_env->m_pElementEventProcessor);
+  ASSERT_NE(processor, nullptr);
+  processor->AddRef();
+  const char params[] =
+      "<params><code>600000</code><market>1</market><change_style_with_cyc>1</change_style_with_cyc></params>";
+  processor->ProcessElementEvent(0, "fszs", params, "COMMAND", 0, 0);
+  EXPECT_EQ(processor->Release(), 1u);  // the environment's reference remains
+
+  auto commands = Calls("IElementEventProcessor::ProcessElementEvent");
+  ASSERT_EQ(commands.size(), 1u);
+  const Json::Value& args = commands[0]["args"];
+  EXPECT_EQ(args["source"].asInt(), 0);
+  EXPECT_EQ(args["command"].asString(), "fszs");
+  EXPECT_EQ(args["params"].asString(), params);
+  EXPECT_EQ(args["kind"].asString(), "COMMAND");
+  EXPECT_EQ(args["wParam"].asInt() + args["lParam"].asInt(), 0);
+}
+
 }  // namespace
