@@ -19,6 +19,7 @@
 #include "platform/win32/process.h"
 #include "platform/win32/messagebox.h"
 #include "platform/win32/version.h"
+#include "platform/win32/system_info.h"
 #include "platform/win32/thread.h"
 #include "platform/win32/window.h"
 #include "platform/win32/message.h"

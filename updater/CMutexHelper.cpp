@@ -1,7 +1,5 @@
 #include "CMutexHelper.h"
 
-#include <cwctype>
-
 #include "LogFile.h"
 
 CMutexHelper& CMutexHelper::GetInstance() {
@@ -53,16 +51,4 @@ CMutexHelper::~CMutexHelper() {
     CloseHandle(m_hMutex);
     m_hMutex = nullptr;
   }
-}
-
-std::wstring BuildMutexNameForDir(const std::wstring& dir, const std::wstring& suffix) {
-  std::wstring name = dir;
-  for (wchar_t& c : name)
-    if (c == L'\\' || c == L'/' || c == L':') c = L'.';
-  for (wchar_t& c : name) c = static_cast<wchar_t>(std::towlower(c));
-  size_t last = name.size();
-  while (last > 0 && std::iswspace(name[last - 1])) --last;
-  size_t first = 0;
-  while (first < last && std::iswspace(name[first])) ++first;
-  return name.substr(first, last - first) + suffix;
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "MutexNames.h"
 #include "platform/win32.h"
 
 class CMutexHelper {
@@ -29,13 +30,3 @@ class CMutexHelper {
   HANDLE m_hMutex = nullptr;
   std::wstring m_strName;
 };
-
-// The names of the updater's two mutexes for an installation folder: separators and ":"
-// become ".", the text is lower-cased and trimmed, then the suffix is appended.
-std::wstring BuildMutexNameForDir(const std::wstring& dir, const std::wstring& suffix);
-inline std::wstring BuildUpdaterInstanceMutexNameForDir(const std::wstring& dir) {
-  return BuildMutexNameForDir(dir, L"~update~");
-}
-inline std::wstring BuildUpdatingMutexNameForDir(const std::wstring& dir) {
-  return BuildMutexNameForDir(dir, L"~ferrowin.exe~");
-}

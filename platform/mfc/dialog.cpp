@@ -95,7 +95,7 @@ BOOL CDialog::CreateFromTemplate(HWND owner) {
   SendMessage(WM_INITDIALOG, 0, 0);
   // The dialog manager shows the dialog after WM_INITDIALOG when the template asks for it
   // and the handler has not hidden or ended it.
-  if ((t->style & WS_VISIBLE) && m_hWnd && m_nModalResult == -1) ShowWindow(SW_SHOWNORMAL);
+  if ((t->style & WS_VISIBLE) && m_hWnd && m_nModalResult == -1 && !m_scripted) ShowWindow(SW_SHOWNORMAL);
   return m_hWnd != nullptr;
 }
 
@@ -115,12 +115,25 @@ INT_PTR CDialog::DoModal() {
     disabledOwner = true;
   }
   m_nModalResult = -1;
+  // The script answers the dialogs a program asks its user; a dialog program's main window
+  // (its whole user interface) runs as it is.
+  CWinApp* app = AfxGetApp();
+  m_scripted = win32::IsMessageBoxScripted() && !(app && app->m_pMainWnd == this);
   win32::MessagePreTranslator previous = win32::SetThreadMessagePreTranslator([](MSG* msg) {
     CWinThread* thread = AfxGetThread();
     return thread ? thread->PreTranslateMessage(msg) != FALSE : AfxPreTranslateMessage(msg);
   });
   if (CreateFromTemplate(owner)) {
-    if (m_nModalResult == -1) {
+    if (m_scripted) {
+      // A dialog that OnInitDialog ended was never up: it takes no answer.
+      if (m_nModalResult == -1) {
+        int answer = win32::NextScriptedAnswer();
+        CString title;
+        GetWindowText(title);
+        win32::NoteScriptedDialog(m_nIDHelp, title, answer);
+        EndDialog(answer);
+      }
+    } else if (m_nModalResult == -1) {
       if (!IsWindowVisible()) ShowWindow(SW_SHOWNORMAL);
       QEventLoop loop;
       m_loop = &loop;
@@ -134,6 +147,7 @@ INT_PTR CDialog::DoModal() {
   } else {
     m_nModalResult = -1;
   }
+  m_scripted = false;
   win32::SetThreadMessagePreTranslator(previous);
   // The owner comes back before the dialog goes, so it can take the activation.
   if (disabledOwner) ::EnableWindow(owner, TRUE);

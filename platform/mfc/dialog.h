@@ -2,7 +2,11 @@
 // script holds) with AfxRegisterDialogTemplate; CDialog builds the "#32770" window and its
 // controls from the template (sizes in dialog units of the template's font), sends
 // WM_INITDIALOG (OnInitDialog) and runs modally (DoModal: the owner is disabled until the
-// dialog ends) or modeless (Create).
+// dialog ends) or modeless (Create). When PLATFORM_MESSAGEBOX_SCRIPT is set (see
+// platform/win32/messagebox.h), DoModal shows nothing: the dialog is made and initialised
+// (OnInitDialog), noted in the transcript with its title and template id, and ended with the
+// script's next answer. A dialog program's main window (the application's m_pMainWnd) is not
+// answered from the script: it is the program itself.
 #pragma once
 
 #include <vector>
@@ -64,6 +68,7 @@ class CDialog : public CWnd {
   BOOL CreateFromTemplate(HWND owner);
   int m_nModalResult = -1;
   bool m_modalRunning = false;
+  bool m_scripted = false;  // DoModal answers from the script: the dialog is never shown
   class QEventLoop* m_loop = nullptr;
   int m_baseX = 6, m_baseY = 13;
   HFONT m_font = nullptr;

@@ -236,6 +236,9 @@ void AfxEnsureQtApplication(int argc, char** argv) {
 }
 
 int AfxWinMain(int argc, char** argv) {
+  // The browser engine (Qt WebEngine) shares OpenGL contexts with the application's widgets;
+  // Qt takes the attribute only before the application exists.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   AfxEnsureQtApplication(argc, argv);
   CWinApp* app = AfxGetApp();
   if (!app) return -1;

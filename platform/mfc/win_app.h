@@ -1,5 +1,6 @@
 // The application and thread objects. AfxWinMain (called by main in platform_mfc_main)
-// creates the Qt application, then runs InitInstance; FALSE ends the program with the value
+// creates the Qt application (with Qt::AA_ShareOpenGLContexts, which the browser engine
+// needs), then runs InitInstance; FALSE ends the program with the value
 // of ExitInstance, TRUE runs the message loop (Run) until WM_QUIT, then ExitInstance. Run
 // ends at once when there is no main window; the end of the main window's window ends the
 // loop, and m_pMainWnd never outlives the window or object it names. Whenever the loop has

@@ -111,15 +111,31 @@ std::string JsonString(const std::string& utf8) {
   return out + "\"";
 }
 
-void AppendToTranscript(const std::string& transcript, LPCWSTR text, LPCWSTR caption, UINT type, int answer) {
+std::string AnswerJson(int answer) {
   const char* name = NameOfResult(answer);
-  std::string line = "{\"caption\":" + JsonString(win32::WideToUtf8(caption)) +
-                     ",\"text\":" + JsonString(win32::WideToUtf8(text ? text : L"")) +
-                     ",\"type\":" + std::to_string(type) +
-                     ",\"answer\":" + (name ? JsonString(name) : std::string("null")) + "}\n";
+  return name ? JsonString(name) : std::string("null");
+}
+
+void AppendLine(const std::string& transcript, const std::string& line) {
   CFileLock lock(transcript, O_WRONLY | O_APPEND);
   if (lock.Fd() < 0 || write(lock.Fd(), line.data(), line.size()) != static_cast<ssize_t>(line.size()))
     std::fprintf(stderr, "MessageBoxW: cannot append to the transcript %s\n", transcript.c_str());
+}
+
+void AppendToTranscript(const std::string& transcript, LPCWSTR text, LPCWSTR caption, UINT type, int answer) {
+  AppendLine(transcript, "{\"caption\":" + JsonString(win32::WideToUtf8(caption)) +
+                             ",\"text\":" + JsonString(win32::WideToUtf8(text ? text : L"")) +
+                             ",\"type\":" + std::to_string(type) + ",\"answer\":" + AnswerJson(answer) + "}\n");
+}
+
+const char* ScriptPath() {
+  const char* script = std::getenv("PLATFORM_MESSAGEBOX_SCRIPT");
+  return script && *script ? script : nullptr;
+}
+
+const char* TranscriptPath() {
+  const char* transcript = std::getenv("PLATFORM_MESSAGEBOX_TRANSCRIPT");
+  return transcript && *transcript ? transcript : nullptr;
 }
 
 QApplication* Application() {
@@ -182,9 +198,27 @@ int ShowDialog(LPCWSTR text, LPCWSTR caption, UINT type) {
 
 int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
   if (!caption) caption = L"Error";  // the title Windows gives a box without one
-  const char* script = std::getenv("PLATFORM_MESSAGEBOX_SCRIPT");
-  int answer = (script && *script) ? NextScriptedAnswer(script) : ShowDialog(text, caption, type);
-  if (const char* transcript = std::getenv("PLATFORM_MESSAGEBOX_TRANSCRIPT"); transcript && *transcript)
-    AppendToTranscript(transcript, text, caption, type, answer);
+  const char* script = ScriptPath();
+  int answer = script ? NextScriptedAnswer(script) : ShowDialog(text, caption, type);
+  if (const char* transcript = TranscriptPath()) AppendToTranscript(transcript, text, caption, type, answer);
   return answer;
 }
+
+namespace win32 {
+
+bool IsMessageBoxScripted() { return ScriptPath() != nullptr; }
+
+int NextScriptedAnswer() {
+  const char* script = ScriptPath();
+  return script ? ::NextScriptedAnswer(script) : 0;
+}
+
+void NoteScriptedDialog(UINT templateId, LPCWSTR title, int answer) {
+  const char* transcript = TranscriptPath();
+  if (!transcript) return;
+  AppendLine(transcript, "{\"dialog\":" + std::to_string(templateId) +
+                             ",\"title\":" + JsonString(win32::WideToUtf8(title ? title : L"")) +
+                             ",\"answer\":" + AnswerJson(answer) + "}\n");
+}
+
+}  // namespace win32

@@ -50,3 +50,14 @@
 #define IDCONTINUE 11
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+
+namespace win32 {
+
+// Modal dialogs follow the same script (CDialog::DoModal): whether PLATFORM_MESSAGEBOX_SCRIPT
+// names a file; the script's next unused answer (0 when none is left); and the dialog's line
+// in the transcript, {"dialog":<template id>,"title":…,"answer":"IDOK"} (answer null when none).
+bool IsMessageBoxScripted();
+int NextScriptedAnswer();
+void NoteScriptedDialog(UINT templateId, LPCWSTR title, int answer);
+
+}  // namespace win32

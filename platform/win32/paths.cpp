@@ -154,18 +154,19 @@ BOOL PathAppendW(LPWSTR path, LPCWSTR more) {
   return TRUE;
 }
 
+std::wstring win32::CombinePaths(std::wstring_view dir, std::wstring_view file) {
+  std::wstring second(file), result(dir);
+  if (!second.empty() && (RootLength(second.c_str()) > 0 || result.empty())) return second;  // stands alone
+  if (!second.empty()) {
+    if (!result.empty() && !IsSeparator(result.back())) result += PreferredSeparator(result.c_str());
+    result += second;
+  }
+  return result;
+}
+
 LPWSTR PathCombineW(LPWSTR dest, LPCWSTR dir, LPCWSTR file) {
   if (!dest) return nullptr;
-  std::wstring result;
-  if (file && (RootLength(file) > 0 || !dir || !*dir)) {
-    result = file;  // an absolute second part stands alone
-  } else {
-    result = dir ? dir : L"";
-    if (file && *file) {
-      if (!result.empty() && !IsSeparator(result.back())) result += PreferredSeparator(result.c_str());
-      result += file;
-    }
-  }
+  std::wstring result = win32::CombinePaths(dir ? dir : L"", file ? file : L"");
   if (result.size() >= MAX_PATH) {
     dest[0] = 0;
     return nullptr;

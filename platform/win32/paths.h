@@ -15,6 +15,10 @@ std::string ToNativePath(std::wstring_view path);
 std::string ToNativePath(std::string_view path);
 // The inverse for display and for values handed back to callers: native separators stay "/".
 std::wstring FromNativePath(std::string_view path);
+// PathCombineW's join without its MAX_PATH limit (a cut path would name another file): an
+// absolute `file`, or any `file` with an empty `dir`, stands alone; otherwise one separator
+// (the one `dir` uses) goes between.
+std::wstring CombinePaths(std::wstring_view dir, std::wstring_view file);
 
 }  // namespace win32
 

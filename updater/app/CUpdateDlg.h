@@ -15,14 +15,15 @@
 #include "CRemoteControlRefresh.h"
 #include "CTipDlg.h"
 #include "CUpdateWork.h"
+#include "include/WindowMessages.h"
 #include "platform/mfc.h"
 
 // Messages of the update window besides those the worker sends (UpdateMessages.h).
 constexpr UINT WM_UPDATE_KILLCLIENT = 2030;
 constexpr UINT WM_UPDATE_MISSINGFILES = 2032;
 constexpr UINT WM_UPDATE_ACTIVATE = 9999;  // posted by a second updater of the same folder
-// Posted to the client's main window when a new version has been downloaded.
-constexpr UINT WM_CLIENT_DOWNFINISH = 0xC401;
+// WM_CLIENT_DOWNFINISH (include/WindowMessages.h) goes to the client's main window when a new
+// version has been downloaded.
 
 // Decides whether a silent pass announces force value 2; cleared by a hidden pass that
 // found nothing to install.

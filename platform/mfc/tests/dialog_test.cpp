@@ -5,7 +5,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
 #include "platform/mfc.h"
+#include "platform/win32/tests/temp_folder.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -107,6 +112,43 @@ TEST(Dialogs, EndingInOnInitDialogSkipsTheRun) {
     }
   } dlg;
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+// Headless runs answer modal dialogs from the message-box script: the dialog is initialised
+// but never shown, noted with its title and template, and ends with the next answer; once
+// the script is used up it ends with 0.
+TEST(Dialogs, UnderTheScriptDoModalInitialisesNotesAndEndsWithTheNextAnswer) {
+  class CTitledDlg : public CDialog {
+   public:
+    CTitledDlg() : CDialog(200) {}
+    BOOL OnInitDialog() override {
+      CDialog::OnInitDialog();
+      SetWindowText(L"关于 \"示例\"");
+      m_initialised = true;
+      return TRUE;
+    }
+    void OnShowWindow(BOOL show, UINT) override { m_shown = m_shown || show; }
+    bool m_initialised = false, m_shown = false;
+  };
+  CTempFolder folder;
+  folder.Write("script", "IDCANCEL\n\nIDOK\n");
+  setenv("PLATFORM_MESSAGEBOX_SCRIPT", folder.Native("script").c_str(), 1);
+  setenv("PLATFORM_MESSAGEBOX_TRANSCRIPT", folder.Native("transcript").c_str(), 1);
+  std::vector<INT_PTR> results;
+  for (int run = 0; run < 3; ++run) {
+    CTitledDlg dlg;
+    results.push_back(dlg.DoModal());
+    EXPECT_TRUE(dlg.m_initialised);
+    EXPECT_FALSE(dlg.m_shown);
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+  }
+  unsetenv("PLATFORM_MESSAGEBOX_SCRIPT");
+  unsetenv("PLATFORM_MESSAGEBOX_TRANSCRIPT");
+  EXPECT_EQ(results, (std::vector<INT_PTR>{IDCANCEL, IDOK, 0}));
+  EXPECT_EQ(folder.Read("transcript"),
+            "{\"dialog\":200,\"title\":\"关于 \\\"示例\\\"\",\"answer\":\"IDCANCEL\"}\n"
+            "{\"dialog\":200,\"title\":\"关于 \\\"示例\\\"\",\"answer\":\"IDOK\"}\n"
+            "{\"dialog\":200,\"title\":\"关于 \\\"示例\\\"\",\"answer\":null}\n");
 }
 
 TEST(Dialogs, ControlsComeFromTheTemplateAndBindToClasses) {

@@ -1,0 +1,80 @@
+// A probe that a test preloads into a shell under test (LD_PRELOAD), so that the real
+// program can be asked what only its own process can see. It links the shared platform
+// layers, so it sees the shell's application and windows. When the Qt application exists it
+// waits for the first turn of the event loop (after the start-up, in the message loop), then
+// makes a hidden window of class "ShellTestProbe", prints {"probe":"ready","window":<hwnd>}
+// on standard output and takes these messages from the test process:
+//   kProbeState     prints {"probe":"state","frame":..,"visible":..,"iconic":..,"zoomed":..,"rect":[..],...}
+//   kProbeMinimise  minimises the main frame, then prints the state
+//   kProbePlace     restores the main frame to 1000 x 700 at (wParam, lParam), then prints the state
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "platform/mfc.h"
+#include "shells/tests/ShellProbeMessages.h"
+
+namespace {
+
+void PrintState() {
+  CWinApp* app = AfxGetApp();
+  CWnd* frame = app ? app->m_pMainWnd : nullptr;
+  HWND frameWnd = frame ? frame->m_hWnd : nullptr;
+  HWND splash = ::FindWindowW(L"#32770", L"青川终端");
+  DWORD owner = 0;
+  if (splash) ::GetWindowThreadProcessId(splash, &owner);
+  RECT rect{};
+  if (frameWnd) ::GetWindowRect(frameWnd, &rect);
+  std::printf("{\"probe\":\"state\",\"frame\":%d,\"visible\":%s,\"iconic\":%s,\"zoomed\":%s,"
+              "\"rect\":[%ld,%ld,%ld,%ld],\"splash\":%s,\"sharedGl\":%s}\n",
+              win32::HandleToInt(frameWnd), frameWnd && ::IsWindowVisible(frameWnd) ? "true" : "false",
+              frameWnd && ::IsIconic(frameWnd) ? "true" : "false", frameWnd && ::IsZoomed(frameWnd) ? "true" : "false",
+              static_cast<long>(rect.left), static_cast<long>(rect.top), static_cast<long>(rect.right),
+              static_cast<long>(rect.bottom), splash && owner == GetCurrentProcessId() ? "true" : "false",
+              QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts) ? "true" : "false");
+  std::fflush(stdout);
+}
+
+LRESULT CALLBACK ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kProbeState) {
+    PrintState();
+    return 0;
+  }
+  if (message == kProbeMinimise) {
+    CWinApp* app = AfxGetApp();
+    if (app && app->m_pMainWnd) app->m_pMainWnd->ShowWindow(SW_MINIMIZE);
+    PrintState();
+    return 0;
+  }
+  if (message == kProbePlace) {
+    CWinApp* app = AfxGetApp();
+    if (app && app->m_pMainWnd) {
+      app->m_pMainWnd->ShowWindow(SW_RESTORE);
+      app->m_pMainWnd->MoveWindow(static_cast<int>(wParam), static_cast<int>(lParam), 1000, 700);
+    }
+    PrintState();
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void MakeProbeWindow() {
+  WNDCLASSEXW probeClass{};
+  probeClass.cbSize = sizeof(probeClass);
+  probeClass.lpfnWndProc = ProbeProc;
+  probeClass.lpszClassName = L"ShellTestProbe";
+  RegisterClassExW(&probeClass);
+  HWND probe = CreateWindowExW(0, L"ShellTestProbe", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  win32::AcceptMessageFromOtherProcesses(probe, kProbeState);
+  win32::AcceptMessageFromOtherProcesses(probe, kProbeMinimise);
+  win32::AcceptMessageFromOtherProcesses(probe, kProbePlace);
+  std::printf("{\"probe\":\"ready\",\"window\":%d}\n", win32::HandleToInt(probe));
+  std::fflush(stdout);
+}
+
+void StartProbe() { QTimer::singleShot(0, &MakeProbeWindow); }
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(StartProbe)
