@@ -2,8 +2,6 @@
 // options) with RunVcdiffStream, as staging calls it, and with `xdelta3 -d`, side by side in
 // alternating rounds after a warm-up; prints the best times, their ratio (below 1: faster
 // than the tool) and the peak memory of each, every decoder run in a child process of its own.
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,17 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "ChildRun.h"
 #include "VcdiffStream.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct Run {
-  double seconds = 0;
-  long peakKiB = 0;
-  bool ok = false;
-};
 
 // The old version: random bytes. The new one: the old with scattered edits, an inserted
 // block and a moved block, so the delta copies from all over the source.
@@ -49,25 +42,6 @@ bool WriteVersions(const std::string& oldPath, const std::string& newPath, size_
   FILE* newFile = std::fopen(newPath.c_str(), "wb");
   return newFile != nullptr && std::fwrite(data.data(), 1, data.size(), newFile) == data.size() &&
          std::fclose(newFile) == 0;
-}
-
-// Runs body in a child and measures its wall time and peak resident memory.
-template <typename Body>
-Run InChild(Body body)
-{
-  Run run;
-  const auto start = Clock::now();
-  const pid_t pid = fork();
-  if (pid == 0)
-    _exit(body() ? 0 : 1);
-  int status = 0;
-  rusage usage{};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
-    return run;
-  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  run.peakKiB = usage.ru_maxrss;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
 }
 
 bool DecodeWithDriver(const std::string& delta, const std::string& source, const std::string& output)
@@ -127,23 +101,13 @@ int main(int argc, char** argv)
   const double encodeSeconds = std::chrono::duration<double>(Clock::now() - encodeStart).count();
 
   const int rounds = 5;
-  Run bestDriver, bestTool;
-  bestDriver.seconds = bestTool.seconds = 1e9;
-  auto keepBest = [](Run& best, const Run& run) {
-    if (!run.ok)
-      return false;
-    if (run.seconds < best.seconds)
-      best.seconds = run.seconds;
-    best.peakKiB = std::max(best.peakKiB, run.peakKiB);
-    best.ok = true;
-    return true;
-  };
+  ChildRun bestDriver, bestTool;
   for (int round = 0; round <= rounds; ++round) {  // round 0 warms the page cache
-    const Run driver = InChild([&] { return DecodeWithDriver(delta, oldPath, outDriver); });
-    const Run tool = InChild([&] { return DecodeWithTool(delta, oldPath, outTool); });
+    const ChildRun driver = RunInChild([&] { return DecodeWithDriver(delta, oldPath, outDriver); });
+    const ChildRun tool = RunInChild([&] { return DecodeWithTool(delta, oldPath, outTool); });
     if (round == 0)
       continue;
-    if (!keepBest(bestDriver, driver) || !keepBest(bestTool, tool)) {
+    if (!KeepBest(bestDriver, driver) || !KeepBest(bestTool, tool)) {
       std::fprintf(stderr, "a decoder failed (driver %d, tool %d)\n", driver.ok, tool.ok);
       return 1;
     }
@@ -152,7 +116,7 @@ int main(int argc, char** argv)
   std::printf("file %zu MB, delta %ld bytes (encoded by xdelta3 in %.2f s), outputs byte-exact: %s\n", megabytes,
               FileSize(delta), encodeSeconds, exact ? "yes" : "NO");
   // The driver runs in a fork of this program: its own share is what it adds to an idle fork.
-  const Run idle = InChild([] { return true; });
+  const ChildRun idle = RunInChild([] { return true; });
   std::printf("idle fork of this program: peak RSS %ld KiB\n", idle.peakKiB);
   std::printf("RunVcdiffStream: best %.3f s, peak RSS %ld KiB (%ld KiB above the idle fork)\n", bestDriver.seconds,
               bestDriver.peakKiB, bestDriver.peakKiB - idle.peakKiB);

@@ -11,6 +11,7 @@
 #include "platform/win32/format.h"
 #include "platform/win32/paths.h"
 #include "platform/win32/files.h"
+#include "platform/win32/file_info.h"
 #include "platform/win32/ini.h"
 #include "platform/win32/time.h"
 #include "platform/win32/module.h"

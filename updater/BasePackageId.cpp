@@ -6,7 +6,7 @@
 #include "platform/win32.h"
 
 std::wstring GetBasePackageId(const std::wstring& updateIniPath) {
-  FILE* file = std::fopen(win32::ToNativePath(updateIniPath).c_str(), "rb");
+  FILE* file = _wfopen(updateIniPath.c_str(), L"rb");
   if (!file) return std::wstring();
   char head[63];
   size_t got = std::fread(head, 1, sizeof(head), file);

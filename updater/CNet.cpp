@@ -1,7 +1,6 @@
 #include "CNet.h"
 
 #include <curl/curl.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -15,15 +14,12 @@
 #include "NetHost.h"
 #include "SystemProxy.h"
 #include "TextUtil.h"
-#include "WindowPost.h"
 
 namespace {
 
 constexpr int kInfo = LOG_LEVEL_INFO, kWarn = LOG_LEVEL_WARN, kError = LOG_LEVEL_ERROR;
-constexpr long kConnectTimeoutSeconds = 5;
-constexpr long kLowSpeedBytes = 1, kLowSpeedSeconds = 5;
+constexpr long kLowSpeedBytes = 1;
 constexpr long kMostRedirects = 5;
-constexpr long kProbeTimeoutSeconds = 5;
 constexpr int kAbortTransfer = 42;
 constexpr size_t kFileBufferBytes = 1 << 20;
 
@@ -120,21 +116,21 @@ class CDownloadFile {
  public:
   ~CDownloadFile() { Close(); }
 
-  bool Open(const std::string& nativePath, const char* mode) {
+  bool Open(const std::wstring& path, const wchar_t* mode) {
     Close();
-    m_file = std::fopen(nativePath.c_str(), mode);
+    m_file = _wfopen(path.c_str(), mode);
     if (m_file) std::setvbuf(m_file, m_buffer.data(), _IOFBF, m_buffer.size());
     return m_file != nullptr;
   }
   std::FILE* Get() const { return m_file; }
   // The length, with the position left at the end for appending.
   curl_off_t Length() const {
-    std::fseek(m_file, 0, SEEK_END);
-    return ftello(m_file);
+    _fseeki64(m_file, 0, SEEK_END);
+    return _ftelli64(m_file);
   }
   // Drops the content and starts again at byte 0.
   bool Empty() {
-    return std::fflush(m_file) == 0 && ftruncate(fileno(m_file), 0) == 0 && std::fseek(m_file, 0, SEEK_SET) == 0;
+    return std::fflush(m_file) == 0 && _chsize_s(_fileno(m_file), 0) == 0 && _fseeki64(m_file, 0, SEEK_SET) == 0;
   }
   bool Close() {
     if (!m_file) return false;
@@ -173,7 +169,7 @@ int ProgressCallback(void* data, curl_off_t downloadTotal, curl_off_t downloadNo
   if (total > 0) {
     const int percent = static_cast<int>(now * 100 / total);
     if (percent != context->lastPercent && context->window)
-      PostToWindow(context->window, context->message, static_cast<WPARAM>(percent), 1);
+      PostMessageW(context->window, context->message, static_cast<WPARAM>(percent), 1);
     context->lastPercent = percent;
   }
   return context->cancel && context->cancel->load() ? kAbortTransfer : 0;
@@ -198,15 +194,6 @@ bool AnnouncesByteRanges(const std::string& headers) {
   return false;
 }
 
-void SetTransferBasics(CURL* curl, const CNet::Limits& limits) {
-  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  if (limits.totalSeconds > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT, limits.totalSeconds);
-}
-
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
   const size_t n = std::strlen(prefix);
   if (text.size() < n) return false;
@@ -222,7 +209,16 @@ std::wstring MaskedCredentials(const std::wstring& credentials) {
 
 }  // namespace
 
-CNet::CNet() { InitCurlOnce(); }
+CNet::CNet(const NetTimeouts& timeouts) : m_timeouts(timeouts) { InitCurlOnce(); }
+
+void CNet::SetTransferBasics(CURL* curl, const Limits& limits) const {
+  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, m_timeouts.connectSeconds);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, m_timeouts.stalledSeconds);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  if (limits.totalSeconds > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT, limits.totalSeconds);
+}
 
 void CNet::SetCaFile(const std::wstring& path) {
   std::lock_guard<std::mutex> guard(CaFileLock());
@@ -373,7 +369,7 @@ bool CNet::IsRangeSupported(const std::wstring& url, const std::wstring& hostHea
   const std::string narrowUrl = Narrow(url);
   curl_easy_setopt(curl, CURLOPT_URL, narrowUrl.c_str());
   transfer.AddHostHeader(hostHeader);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, kProbeTimeoutSeconds);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, m_timeouts.probeSeconds);
   ApplyRedirectRules(curl, narrowUrl);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
@@ -389,11 +385,10 @@ bool CNet::Download(const std::wstring& url, const std::wstring& hostHeader,
                     const std::wstring& path, HWND window, UINT message, bool& resume,
                     const std::atomic<bool>* cancel, const Limits& limits) {
   m_lastHttpStatus = 0;
-  const std::string nativePath = win32::ToNativePath(path);
   CDownloadFile file;
   curl_off_t offset = 0;
-  if (resume && !file.Open(nativePath, "r+b")) resume = false;
-  if (!file.Get()) file.Open(nativePath, "wb");
+  if (resume && !file.Open(path, L"r+b")) resume = false;
+  if (!file.Get()) file.Open(path, L"wb");
   if (file.Get() && resume) {
     offset = file.Length();
     if (!IsRangeSupported(url, hostHeader)) {
@@ -442,7 +437,7 @@ bool CNet::Download(const std::wstring& url, const std::wstring& hostHeader,
   if (sink.tooLong || code == CURLE_FILESIZE_EXCEEDED) {
     // What came is not the file asked for: nothing of it is kept for a later resume.
     Log(kError, "CNet::Download", L"文件超出大小上限" + std::to_wstring(limits.maxBytes) + L"字节,删除:" + path);
-    std::remove(nativePath.c_str());
+    DeleteFileW(path.c_str());
   }
   if (code != CURLE_OK) {
     Log(kInfo, "CNet::Download", L"IPs:" + GetHostIPs(url));

@@ -26,9 +26,17 @@ struct NetLimits {
   long totalSeconds = kPackageSeconds;
 };
 
+// How long the client waits on a server, for every transfer of one CNet: a connection not
+// made, a transfer that stalls (less than a byte a second), a range probe not answered.
+struct NetTimeouts {
+  long connectSeconds = 5;
+  long stalledSeconds = 5;
+  long probeSeconds = 5;
+};
+
 class CNet {
  public:
-  CNet();
+  explicit CNet(const NetTimeouts& timeouts = NetTimeouts());
   ~CNet() = default;
   CNet(const CNet&) = delete;
   CNet& operator=(const CNet&) = delete;
@@ -47,8 +55,8 @@ class CNet {
 
   // Writes the response body into `path`. `resume` asks to continue the file and comes back
   // false when the transfer started from byte 0. Progress percentages are posted to
-  // `window` as (message, percent, 1); a non-zero *cancel stops the transfer. maxBytes of
-  // the limits counts the whole file, resumed bytes included.
+  // `window` (PostMessageW) as (message, percent, 1); a non-zero *cancel stops the transfer.
+  // maxBytes of the limits counts the whole file, resumed bytes included.
   bool Download(const std::wstring& url, const std::wstring& hostHeader, const std::wstring& path,
                 HWND window, UINT message, bool& resume, const std::atomic<bool>* cancel,
                 const NetLimits& limits = NetLimits());
@@ -69,7 +77,9 @@ class CNet {
   static void LogFinalAddress(CURL* curl, const char* where, const std::string& url);
   static void ApplyTls(CURL* curl);
   void LogProxy() const;
+  void SetTransferBasics(CURL* curl, const NetLimits& limits) const;
 
+  NetTimeouts m_timeouts;
   int m_proxyType = -1;  // -1 none, 0 HTTP, 4 SOCKS4, 5 SOCKS5 (libcurl's kinds)
   std::wstring m_proxyAddress;
   std::wstring m_proxyCredentials;

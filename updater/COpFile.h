@@ -24,7 +24,6 @@
 #include "UpgradeStep.h"
 #include "platform/win32.h"
 
-class CBitmap;
 struct PacksHeader;
 struct PackInfo;
 struct UpgradePermission;
@@ -79,9 +78,6 @@ class COpFile {
                         std::pair<long long, long long>& onlinePair, std::pair<long long, long long>& installedPair,
                         bool forcedList, std::wstring& versionId);
   bool IsLegalInPercentControl(const PacksHeader& header);
-  // The splash picture for the screen's scale (percent) into bitmap, which keeps its old
-  // picture when loading fails; used becomes the scale of the variant found.
-  bool LoadSplashPicture(const std::wstring& folder, CBitmap& bitmap, int scale, int& used);
 
   // --- remote switches ---
   void GetUserTemplateName(std::wstring& templateName);
@@ -108,7 +104,8 @@ class COpFile {
   bool CopyFileW(const std::wstring& source, const std::wstring& target, bool failIfExists, bool flushed);
   bool MoveFileW(const std::wstring& source, const std::wstring& target);
   void DeleteFileWithLog(const std::wstring& path);
-  // Posts WM_UPDATE_PROGRESS (wParam = percent) to the progress target, if there is one.
+  // Posts WM_UPDATE_PROGRESS (wParam = percent) to the progress target, if there is one:
+  // the update window, which hears the whole run's progress this way.
   void PostProgress(int percent) const;
 
   // --- install and roll-back ---

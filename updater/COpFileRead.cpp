@@ -1,6 +1,4 @@
 // COpFile: whole-file reads, shared by the digests, staging and the flushed copy.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <new>
@@ -10,17 +8,10 @@
 #include "LogFile.h"
 
 FILE* OpenFileForReading(const std::wstring& path) {
-  FILE* file = std::fopen(win32::ToNativePath(path).c_str(), "rb");
-  struct stat info;
-  if (file && fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
-    // Windows refuses to open a folder as a file.
-    std::fclose(file);
-    file = nullptr;
-    errno = EACCES;
-  }
-  if (!file) {
-    LogError("COpFile::ReadFileToMem", L"ReadFileToMem::_wfopen_s = false,GetLastError=" +
-                                           std::to_wstring(Win32ErrorFromErrno(errno)) + L".");
+  FILE* file = nullptr;
+  if (_wfopen_s(&file, path.c_str(), L"rb") != 0) {
+    LogError("COpFile::ReadFileToMem",
+             L"ReadFileToMem::_wfopen_s = false,GetLastError=" + std::to_wstring(GetLastError()) + L".");
   }
   return file;
 }
@@ -30,8 +21,8 @@ bool COpFile::ReadFileToMem(const std::wstring& path, std::unique_ptr<char[]>& b
   FILE* file = OpenFileForReading(path);
   if (!file) return false;
   long long length = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) length = ftello(file);
-  if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+  if (_fseeki64(file, 0, SEEK_END) == 0) length = _ftelli64(file);
+  if (length < 0 || _fseeki64(file, 0, SEEK_SET) != 0) {
     std::fclose(file);
     return false;
   }

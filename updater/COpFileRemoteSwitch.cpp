@@ -4,8 +4,6 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
-#include <filesystem>
-
 #include "COpFile.h"
 #include "LogFile.h"
 #include "TextUtil.h"
@@ -21,8 +19,8 @@ std::wstring ReadProfileValue(const std::wstring& file, const wchar_t* section, 
 }
 
 bool FileExists(const std::wstring& path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(win32::ToNativePath(path), error);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::string WithoutBom(const std::string& text) {

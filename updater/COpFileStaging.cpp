@@ -3,7 +3,6 @@
 // the client lock share.
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,10 +27,7 @@ bool HasDeltaEnding(const std::wstring& path)
          path.compare(path.size() - kDeltaEnding.size(), kDeltaEnding.size(), kDeltaEnding) == 0;
 }
 
-FILE* OpenStream(const std::wstring& path, const char* mode)
-{
-  return std::fopen(win32::ToNativePath(path).c_str(), mode);
-}
+FILE* OpenStream(const std::wstring& path, const wchar_t* mode) { return _wfopen(path.c_str(), mode); }
 
 // The part of path below folder, starting with its separator.
 std::wstring RelativeTo(const std::wstring& path, const std::wstring& folder)
@@ -43,9 +39,9 @@ std::wstring RelativeTo(const std::wstring& path, const std::wstring& folder)
 // decoded the whole delta and the output reached the disk.
 bool ApplyDelta(const std::wstring& delta, const std::wstring& base, const std::wstring& merge)
 {
-  FILE* deltaFile = OpenStream(delta, "rb");
-  FILE* baseFile = OpenStream(base, "rb");
-  FILE* mergeFile = OpenStream(merge, "wb");
+  FILE* deltaFile = OpenStream(delta, L"rb");
+  FILE* baseFile = OpenStream(base, L"rb");
+  FILE* mergeFile = OpenStream(merge, L"wb");
   bool ok = deltaFile != nullptr && baseFile != nullptr && mergeFile != nullptr &&
             RunVcdiffStream(0, deltaFile, baseFile, mergeFile, 4096) == 0;
   if (deltaFile != nullptr)
@@ -56,40 +52,21 @@ bool ApplyDelta(const std::wstring& delta, const std::wstring& base, const std::
   if (mergeFile != nullptr && std::fclose(mergeFile) != 0)
     ok = false;
   // A patched program stays a program: the merged file takes the base's permission bits.
-  std::error_code error;
-  const auto mode = std::filesystem::status(win32::ToNativePath(base), error).permissions();
-  if (ok && !error)
-    std::filesystem::permissions(win32::ToNativePath(merge), mode, error);
-  return ok && !error;
+  DWORD bits = 0;
+  return ok && win32::GetPermissionBits(base.c_str(), &bits) && win32::SetPermissionBits(merge.c_str(), bits);
 }
 
-// The free space of the file system that holds `folder` (or its nearest existing parent).
+// The free space of the volume that holds `folder` (or its nearest existing parent).
 uint64_t FreeBytesAt(const std::wstring& folder)
 {
-  std::filesystem::path at = win32::ToNativePath(folder);
-  std::error_code error;
-  while (!at.empty() && !std::filesystem::exists(at, error) && at.has_parent_path() && at.parent_path() != at)
-    at = at.parent_path();
-  const std::filesystem::space_info space = std::filesystem::space(at, error);
-  return error ? UINT64_MAX : static_cast<uint64_t>(space.available);
+  std::wstring at = folder;
+  while (!at.empty() && !IsDirectoryPath(at) && GetDirOfPath(at) != at) at = GetDirOfPath(at);
+  if (at.empty()) at = L"\\";
+  ULARGE_INTEGER available{};
+  return GetDiskFreeSpaceExW(at.c_str(), &available, nullptr, nullptr) ? available.QuadPart : UINT64_MAX;
 }
 
-constexpr std::filesystem::perms kExecuteBits =
-    std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec | std::filesystem::perms::others_exec;
-
-bool SameTextNoCase(const std::wstring& a, const std::wstring& b)
-{
-  return _wcsicmp(a.c_str(), b.c_str()) == 0;
-}
-
-// Relative path with "\" separators, for comparing with the installation's lists.
-std::wstring WithBackslashes(std::wstring path)
-{
-  for (wchar_t& c : path)
-    if (c == L'/')
-      c = L'\\';
-  return path;
-}
+constexpr DWORD kExecuteBits = 0111;
 
 }  // namespace
 
@@ -104,36 +81,31 @@ void COpFile::ApplyStagedModes(const std::wstring& readyDir, const std::wstring&
   for (const std::wstring& config : {readyDir + L"\\config\\liveupdatecfg.ini", installDir + L"\\config\\liveupdatecfg.ini"}) {
     for (const wchar_t* key : {L"BIN_FILE", L"TRADE_BIN_FILE"}) {
       const std::wstring value = ReadLiveUpdateCfgValue(config, key);
-      if (!value.empty())
-        programs.push_back(WithBackslashes(value));
+      if (!value.empty()) programs.push_back(value);
     }
   }
   for (const std::wstring& value : {m_strBinFile, m_strTradeBinFile})
-    if (!value.empty())
-      programs.push_back(WithBackslashes(value));
+    if (!value.empty()) programs.push_back(value);
 
   std::vector<std::wstring> files;
   ListFiles(readyDir, files);
   for (const std::wstring& file : files) {
     const std::wstring rel = RelativeTo(file, readyDir);
-    const std::string staged = win32::ToNativePath(file);
-    std::error_code error;
-    const std::filesystem::perms current = std::filesystem::status(staged, error).permissions();
-    if (error)
-      continue;
-    std::filesystem::perms wanted = current;
-    const std::filesystem::file_status installed = std::filesystem::status(win32::ToNativePath(installDir + rel), error);
-    if (!error && std::filesystem::is_regular_file(installed)) {
-      wanted = installed.permissions() | (current & kExecuteBits);
+    DWORD current = 0;
+    if (!win32::GetPermissionBits(file.c_str(), &current)) continue;
+    DWORD wanted = current;
+    const std::wstring installed = installDir + rel;
+    DWORD installedBits = 0;
+    if (PathExists(installed) && !IsDirectoryPath(installed) &&
+        win32::GetPermissionBits(installed.c_str(), &installedBits)) {
+      wanted = installedBits | (current & kExecuteBits);
     } else {
       bool program = false;
-      for (const std::wstring& name : programs)
-        program = program || SameTextNoCase(WithBackslashes(rel.substr(1)), name);
+      for (const std::wstring& name : programs) program = program || SamePathNoCase(rel.substr(1), name);
       if (program)
         wanted = current | kExecuteBits;
     }
-    if (wanted != current)
-      std::filesystem::permissions(staged, wanted, error);
+    if (wanted != current) win32::SetPermissionBits(file.c_str(), wanted);
   }
 }
 

@@ -1,14 +1,10 @@
 #include "CRemoteControlRefresh.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <pugixml.hpp>
 
 #include "CNet.h"
 #include "COpFile.h"
+#include "FileSystemUtil.h"
 #include "LogFile.h"
 #include "platform/win32.h"
 
@@ -18,6 +14,7 @@ const char kWhere[] = "CUpdateDlg::DownloadSomeFilesThreadFunc";
 
 bool ReadRootVersion(const std::wstring& path, long long& version) {
   pugi::xml_document document;
+  // pugixml opens the file by its native name.
   if (!document.load_file(win32::ToNativePath(path).c_str())) return false;
   const pugi::xml_node root = document.child("ROOT");
   if (!root) return false;
@@ -25,28 +22,8 @@ bool ReadRootVersion(const std::wstring& path, long long& version) {
   return true;
 }
 
-bool SyncFile(const std::string& nativePath, bool folder) {
-  const int fd = open(nativePath.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = fsync(fd) == 0;
-  close(fd);
-  return synced;
-}
-
-// Puts source in the place of target in one step: readers and a crash see either the old
-// target or the complete new one, never no file. The content is on disk before the rename.
-bool ReplaceAtomically(const std::wstring& source, const std::wstring& target, const std::wstring& folder) {
-  const std::string from = win32::ToNativePath(source);
-  const std::string to = win32::ToNativePath(target);
-  if (!SyncFile(from, false) || std::rename(from.c_str(), to.c_str()) != 0) return false;
-  SyncFile(win32::ToNativePath(folder), true);
-  return true;
-}
-
 void DeleteWithLog(const std::wstring& path) {
-  const std::string native = win32::ToNativePath(path);
-  if (std::remove(native.c_str()) != 0 && errno != ENOENT)
-    LogError(kWhere, L"删除文件失败:" + path);
+  if (!DeleteFileW(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) LogError(kWhere, L"删除文件失败:" + path);
 }
 
 }  // namespace
@@ -80,7 +57,8 @@ void RefreshRemoteControlFile(const std::wstring& installDir, bool tradeOnly, co
   }
   if (IsRemoteControlFileNewer(tmp, current)) {
     LogInfo(kWhere, L"替换RemoteControlConfig.xml");
-    if (!ReplaceAtomically(tmp, current, dir)) {
+    // Readers and a crash see the old file or the whole new one, never none.
+    if (!ReplaceFileAtomic(tmp, current)) {
       LogError(kWhere, L"替换RemoteControlConfig.xml失败:" + current);
       DeleteWithLog(tmp);
     }

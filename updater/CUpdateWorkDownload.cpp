@@ -1,7 +1,5 @@
 // CUpdateWork: the package lists and the package archives from the package server.
 #include <cwchar>
-#include <cwctype>
-#include <filesystem>
 
 #include "BasePackageId.h"
 #include "CNet.h"
@@ -28,17 +26,13 @@ bool StartsWith(const std::wstring& text, const std::wstring& prefix) { return t
 
 // The length of a file, or -1 when it is not there.
 long long LocalFileLength(const std::wstring& path) {
-  std::error_code error;
-  const auto length = std::filesystem::file_size(win32::ToNativePath(path), error);
-  return error ? -1 : static_cast<long long>(length);
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+  return static_cast<long long>((static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
 }
 
-bool EqualIgnoringCase(const std::wstring& a, const std::wstring& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-  return true;
-}
+// MD5 texts compare without regard to case.
+bool SameDigest(const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) == 0; }
 
 void DeleteArchive(const std::wstring& path) {
   ClearReadOnly(path);
@@ -60,10 +54,6 @@ std::wstring UrlThroughAddress(const std::wstring& url, const std::wstring& addr
 }
 
 }  // namespace
-
-void CUpdateWork::SendUpdateStatus(const std::wstring&) {}
-void CUpdateWork::PostMsgDownFinishFlag() {}
-void CUpdateWork::ShowMissingFilesDialog() {}
 
 PackListFetch CUpdateWork::FetchPacksList(CNet& net, const std::wstring& base, const std::wstring& listPath,
                                           std::wstring& resolved) {
@@ -145,7 +135,7 @@ bool CUpdateWork::DowndloadZipFiles(CNet& net, const std::wstring& resolved, con
     }
 
     if (LocalFileLength(local) == pack.size) {
-      if (EqualIgnoringCase(pack.md5, GetFileMd5(local))) {
+      if (SameDigest(pack.md5, GetFileMd5(local))) {
         LogInfo(kZipWhere, L"本地已存在:" + url);
         archives.push_back(local);
         continue;
@@ -187,7 +177,7 @@ bool CUpdateWork::DowndloadZipFiles(CNet& net, const std::wstring& resolved, con
                               std::to_wstring(pack.size) + L",下载的文件url:" + url);
       return false;
     }
-    if (!EqualIgnoringCase(pack.md5, GetFileMd5(local))) {
+    if (!SameDigest(pack.md5, GetFileMd5(local))) {
       LogError(kZipWhere, L"校验文件md5失败:" + url);
       DeleteArchive(local);
       if (GetBasePackageId(m_opFile.m_strInstallDir + L"\\update.ini").empty() || m_opFile.IsErrorExitLiveUpdateId())

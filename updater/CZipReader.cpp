@@ -1,7 +1,5 @@
 #include "CZipReader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unzip.h>
 #include <zlib.h>
 
@@ -9,12 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <vector>
 
+#include "FileSystemUtil.h"
+#include "PathUtil.h"
 #include "platform/win32.h"
-
-namespace fs = std::filesystem;
 
 struct CZipReader::MemoryStream {
   const unsigned char* data = nullptr;
@@ -96,13 +93,16 @@ std::time_t DosDateToTime(uint32_t dosDate)
   return std::mktime(&parts);
 }
 
-void RestoreTimeStamp(const std::string& path, uint32_t dosDate)
-{
+void RestoreTimeStamp(const std::wstring& path, uint32_t dosDate) {
   const std::time_t when = DosDateToTime(dosDate);
   if (when == static_cast<std::time_t>(-1))
     return;
-  const timespec times[2] = {{when, 0}, {when, 0}};
-  utimensat(AT_FDCWD, path.c_str(), times, 0);
+  HANDLE file =
+      CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  const FILETIME time = win32::FileTimeFromUnix(when, 0);
+  SetFileTime(file, nullptr, &time, &time);
+  CloseHandle(file);
 }
 
 }  // namespace
@@ -125,11 +125,11 @@ bool CZipReader::IsEmptyArchive(const unsigned char* data, size_t size)
 bool CZipReader::OpenFile(const std::wstring& path)
 {
   Close();
-  const std::string native = win32::ToNativePath(path);
-  m_zip = unzOpen64(native.c_str());
+  // minizip opens the file by its native name.
+  m_zip = unzOpen64(win32::ToNativePath(path).c_str());
   if (m_zip != nullptr)
     return true;
-  FILE* file = std::fopen(native.c_str(), "rb");
+  FILE* file = _wfopen(path.c_str(), L"rb");
   if (file == nullptr)
     return false;
   unsigned char head[22 + 0xffff];
@@ -218,9 +218,11 @@ bool CZipReader::GetEntryInfo(long index, CZipEntryInfo& info)
     return false;
   info.name.assign(name.data(), raw.size_filename);
   const unsigned madeOn = static_cast<unsigned>(raw.version >> 8) & 0xff;
-  const mode_t mode = static_cast<mode_t>(raw.external_fa >> 16);
-  info.isLink = madeOn == kMadeOnUnix && S_ISLNK(mode);
-  info.isExecutable = madeOn == kMadeOnUnix && (mode & S_IXUSR) != 0;
+  // On archives made on Unix the upper half of the external attributes is the file's mode
+  // (0170000 the type, 0120000 a link, 0100 runnable by its owner).
+  const unsigned mode = static_cast<unsigned>(raw.external_fa >> 16);
+  info.isLink = madeOn == kMadeOnUnix && (mode & 0170000u) == 0120000u;
+  info.isExecutable = madeOn == kMadeOnUnix && (mode & 0100u) != 0;
   info.isFolder = !info.name.empty() && (info.name.back() == '/' || info.name.back() == '\\');
   info.dosDate = static_cast<uint32_t>(raw.dosDate);
   info.size = raw.uncompressed_size;
@@ -253,19 +255,13 @@ bool CZipReader::ExtractEntry(long index, const std::wstring& target)
   CZipEntryInfo info;
   if (!GetEntryInfo(index, info) || info.isLink)
     return false;
-  const std::string native = win32::ToNativePath(target);
-  std::error_code ec;
-  if (info.isFolder) {
-    fs::create_directories(native, ec);
-    return fs::is_directory(native, ec);
-  }
-  const fs::path parent = fs::path(native).parent_path();
-  if (!parent.empty())
-    fs::create_directories(parent, ec);
+  if (info.isFolder) return CreateDirectoryTree(target);
+  const std::wstring parent = GetDirOfPath(target);
+  if (!parent.empty()) CreateDirectoryTree(parent);
 
   if (unzOpenCurrentFile(m_zip) != UNZ_OK)
     return false;
-  FILE* out = std::fopen(native.c_str(), "wb");
+  FILE* out = _wfopen(target.c_str(), L"wb");
   bool ok = out != nullptr;
   std::vector<char> block(kCopyBlock);
   uint64_t written = 0;
@@ -292,11 +288,10 @@ bool CZipReader::ExtractEntry(long index, const std::wstring& target)
   if (out != nullptr && std::fclose(out) != 0)
     ok = false;
   if (!ok) {
-    if (out != nullptr)
-      std::remove(native.c_str());
+    if (out != nullptr) DeleteFileW(target.c_str());
     return false;
   }
-  chmod(native.c_str(), info.isExecutable ? 0755 : 0644);
-  RestoreTimeStamp(native, info.dosDate);
+  win32::SetPermissionBits(target.c_str(), info.isExecutable ? 0755 : 0644);
+  RestoreTimeStamp(target, info.dosDate);
   return true;
 }

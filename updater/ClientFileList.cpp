@@ -31,7 +31,7 @@ bool IsPassedOver(const std::wstring& line) {
 }  // namespace
 
 bool ReadClientFileList(const std::wstring& listPath, std::vector<std::wstring>& paths) {
-  FILE* file = std::fopen(win32::ToNativePath(listPath).c_str(), "rb");
+  FILE* file = _wfopen(listPath.c_str(), L"rb");
   if (!file) return false;
   char line[kMaxLineBytes + 1];
   bool first = true;

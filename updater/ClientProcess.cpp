@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "FileSystemUtil.h"
 #include "platform/win32/process_owner.h"
 
 namespace {
@@ -31,15 +32,6 @@ bool EndOwnProcess(DWORD processId) {
 
 }  // namespace
 
-bool SamePath(const std::wstring& a, const std::wstring& b) {
-  // Either separator may name the same folder; letter case never makes two paths differ.
-  std::wstring left = a, right = b;
-  for (std::wstring* text : {&left, &right})
-    for (wchar_t& c : *text)
-      if (c == L'/') c = L'\\';
-  return _wcsicmp(left.c_str(), right.c_str()) == 0;
-}
-
 std::wstring GetProcessImagePath(DWORD processId) {
   HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
   if (!process) return std::wstring();
@@ -53,7 +45,7 @@ bool IsProcessRunning(const std::wstring& imagePath) {
   bool found = false;
   WalkProcesses([&](const PROCESSENTRY32W& entry) {
     std::wstring image = GetProcessImagePath(entry.th32ProcessID);
-    found = !image.empty() && SamePath(image, imagePath);
+    found = !image.empty() && SamePathNoCase(image, imagePath);
     return !found;
   });
   return found;
@@ -64,7 +56,7 @@ void KillProcessByPath(const std::wstring& imagePath) {
   WalkProcesses([&](const PROCESSENTRY32W& entry) {
     if (entry.th32ProcessID == self) return true;
     std::wstring image = GetProcessImagePath(entry.th32ProcessID);
-    if (!image.empty() && SamePath(image, imagePath)) EndOwnProcess(entry.th32ProcessID);
+    if (!image.empty() && SamePathNoCase(image, imagePath)) EndOwnProcess(entry.th32ProcessID);
     return true;
   });
 }
@@ -77,8 +69,8 @@ void KillChildProcesses(DWORD parentId, const std::wstring& exeName) {
     if (entry.th32ParentProcessID != parentId || entry.th32ProcessID == self) return true;
     std::wstring image = GetProcessImagePath(entry.th32ProcessID);
     if (image.empty()) return true;
-    bool named = SamePath(image, exeName) ||
-                 (image.size() >= suffix.size() && SamePath(image.substr(image.size() - suffix.size()), suffix));
+    bool named = SamePathNoCase(image, exeName) ||
+                 (image.size() >= suffix.size() && SamePathNoCase(image.substr(image.size() - suffix.size()), suffix));
     if (named) EndOwnProcess(entry.th32ProcessID);
     return true;
   });

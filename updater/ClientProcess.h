@@ -7,8 +7,6 @@
 
 #include "platform/win32.h"
 
-// Whether two paths name the same file: letter case and the kind of separator aside.
-bool SamePath(const std::wstring& a, const std::wstring& b);
 // The image path of a process; empty when it cannot be opened or its image not read.
 std::wstring GetProcessImagePath(DWORD processId);
 // Whether a process with this image path runs.

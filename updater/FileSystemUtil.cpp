@@ -1,7 +1,6 @@
 #include "FileSystemUtil.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <vector>
 
 #include "PathUtil.h"
@@ -14,7 +13,7 @@ bool PathExists(const std::wstring& path)
 
 bool SamePathNoCase(const std::wstring& a, const std::wstring& b)
 {
-  auto fold = [](wchar_t c) { return c == L'/' ? L'\\' : static_cast<wchar_t>(std::towlower(c)); };
+  auto fold = [](wchar_t c) { return c == L'/' ? L'\\' : win32::FoldCase(c); };
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [&](wchar_t x, wchar_t y) { return fold(x) == fold(y); });
 }

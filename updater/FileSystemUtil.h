@@ -7,7 +7,8 @@
 #include <string>
 
 bool PathExists(const std::wstring& path);
-// Windows compares paths without case, and either separator may appear in them.
+// Whether two paths name the same file: Windows compares paths without case, and either
+// separator may appear in them. The one comparison of paths; texts without case: _wcsicmp.
 bool SamePathNoCase(const std::wstring& a, const std::wstring& b);
 bool IsDirectoryPath(const std::wstring& path);
 // Creates the folder with all missing levels; an existing folder counts as success.

@@ -59,16 +59,15 @@ bool IsRcdComplete(const std::wstring& recordPath)
 {
   if (recordPath.empty())
     return false;
-  FILE* file = std::fopen(win32::ToNativePath(recordPath).c_str(), "rb");
+  FILE* file = _wfopen(recordPath.c_str(), L"rb");
   if (file == nullptr)
     return false;
   char tail[8] = {};
   size_t got = 0;
-  if (fseeko(file, 0, SEEK_END) == 0) {
-    const off_t size = ftello(file);
-    const off_t from = size > 6 ? size - 6 : 0;
-    if (size >= 0 && fseeko(file, from, SEEK_SET) == 0)
-      got = std::fread(tail, 1, 6, file);
+  if (_fseeki64(file, 0, SEEK_END) == 0) {
+    const long long size = _ftelli64(file);
+    const long long from = size > 6 ? size - 6 : 0;
+    if (size >= 0 && _fseeki64(file, from, SEEK_SET) == 0) got = std::fread(tail, 1, 6, file);
   }
   std::fclose(file);
   std::string text(tail, got);

@@ -1,10 +1,8 @@
 #include "LogFile.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
-#include <filesystem>
 
+#include "FileSystemUtil.h"
 #include "PathUtil.h"
 #include "TextUtil.h"
 #include "platform/win32.h"
@@ -60,8 +58,7 @@ void LogFile::SetPath(const std::wstring& path) {
   std::lock_guard<std::mutex> guard(m_lock);
   std::wstring folder = GetDirOfPath(path);
   if (!folder.empty()) {
-    std::error_code ignored;
-    std::filesystem::create_directories(win32::ToNativePath(folder), ignored);
+    CreateDirectoryTree(folder);
   }
   m_path = path;
 }
@@ -76,8 +73,7 @@ bool LogFile::WriteLine(int level, const char* where, const std::wstring& text) 
   if (m_path.empty()) return false;
 
   std::wstring stamp = TimeStamp();
-  std::string nativePath = win32::ToNativePath(m_path);
-  FILE* file = std::fopen(nativePath.c_str(), "ab+");
+  FILE* file = _wfopen(m_path.c_str(), L"ab+");
   if (!file) return false;
 
   // Text may come from outside (a server's reply): its control characters are written
@@ -88,9 +84,7 @@ bool LogFile::WriteLine(int level, const char* where, const std::wstring& text) 
 
   // The length counts the file before this line: a log that already held 2 MiB takes this
   // one more line and then moves to the old name.
-  long long lengthBefore = -1;
-  struct stat info;
-  if (fstat(fileno(file), &info) == 0) lengthBefore = static_cast<long long>(info.st_size);
+  const long long lengthBefore = _filelengthi64(_fileno(file));
 
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   bool closed = std::fclose(file) == 0;

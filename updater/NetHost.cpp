@@ -1,10 +1,7 @@
 #include "NetHost.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <sys/socket.h>
-
 #include "platform/win32.h"
+#include "platform/win32/winsock.h"
 
 std::wstring GetHostFromUrl(const std::wstring& url) {
   const size_t scheme = url.find(L"://");

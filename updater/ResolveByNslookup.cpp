@@ -1,10 +1,4 @@
 // The name-resolution fallback: asks a fixed public resolver through the system's nslookup.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <random>
 #include <string>
@@ -13,52 +7,38 @@
 #include "NetHost.h"
 #include "platform/win32.h"
 
-extern char** environ;
-
 namespace {
 
 // The public resolver asked; its own address in the output is not an answer.
 const wchar_t kPublicResolver[] = L"114.114.114.114";
 
-// Runs nslookup with an argument vector (never a shell) and returns what it printed on
-// standard output and standard error; empty when it cannot be started.
-std::string RunNslookup(const std::string& host) {
-  const std::string resolver = win32::WideToUtf8(kPublicResolver);
-  std::vector<std::string> args = {"nslookup", "-timeout=1", "-retry=1", host, resolver};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-  pid_t pid = -1;
-  const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  if (started != 0) {
-    close(out[0]);
-    return {};
-  }
+// Runs nslookup hidden (never through a shell: the host is a checked name) and returns what
+// it printed on standard output and standard error; empty when it cannot be started.
+std::string RunNslookup(const std::wstring& host) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE read = nullptr, write = nullptr;
+  if (!CreatePipe(&read, &write, &inherit, 0)) return {};
+  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = write;
+  startup.hStdError = write;
+  std::wstring commandLine = L"nslookup -timeout=1 -retry=1 " + host + L" " + kPublicResolver;
+  PROCESS_INFORMATION process{};
+  const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                      nullptr, &startup, &process);
+  CloseHandle(write);  // the output ends when the child's copy closes
   std::string output;
-  char buffer[1024];
-  for (;;) {
-    const ssize_t got = read(out[0], buffer, sizeof buffer - 1);
-    if (got > 0) {
-      output.append(buffer, static_cast<size_t>(got));
-      continue;
-    }
-    if (got < 0 && errno == EINTR) continue;
-    break;
+  if (started) {
+    char buffer[1024];
+    DWORD got = 0;
+    while (ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got > 0) output.append(buffer, got);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
   }
-  close(out[0]);
-  // The output ended, so the program is ending: reap it rather than leave a zombie.
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  CloseHandle(read);
   return output;
 }
 
@@ -85,8 +65,7 @@ std::wstring ResolveByNslookup(const std::wstring& url) {
   // well-formed name reaches the command line.
   const std::wstring host = HostWithoutPort(GetHostFromUrl(url));
   if (!IsValidHostName(host)) return {};
-  const std::vector<std::wstring> addresses =
-      AddressTokens(win32::Utf8ToWide(RunNslookup(win32::WideToUtf8(host))));
+  const std::vector<std::wstring> addresses = AddressTokens(win32::Utf8ToWide(RunNslookup(host)));
   if (addresses.empty()) return {};
   std::minstd_rand pick(static_cast<unsigned>(
       std::chrono::steady_clock::now().time_since_epoch().count() / 1000000));

@@ -75,7 +75,7 @@ std::wstring NewGuidString() {
 }
 
 void ReadFileToString(const std::wstring& path, std::string& out) {
-  FILE* file = std::fopen(win32::ToNativePath(path).c_str(), "rb");
+  FILE* file = _wfopen(path.c_str(), L"rb");
   if (!file) return;
   std::string content;
   char chunk[65536];

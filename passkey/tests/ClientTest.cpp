@@ -15,6 +15,8 @@
 
 #include "RelyingParty.h"
 #include "passkey/Client.h"
+#include "testsupport/ScopedEnv.h"
+#include "testsupport/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace quokka::webauthn;
@@ -54,21 +56,9 @@ const std::string kDiscoverableWithCredProps =
 // the system folder at the authenticator build it wants.
 class PasskeyClient : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/passkey-client-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_dir = pattern;
-    m_store = m_dir / "profile" / "webauthn" / "credentials";
-    setenv("WEBAUTHN_STORE", m_store.c_str(), 1);
-    setenv("WEBAUTHN_TEST_CONTROL", (m_dir / "control.ini").c_str(), 1);
-    UseSystemFolder(SUITE_BIN_DIR);
-    Control("");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(m_dir, ec);
-  }
+  void SetUp() override { Control(""); }
 
+  // Put back with the rest of the environment when the test ends.
   void UseSystemFolder(const fs::path& folder) { setenv("PLATFORM_SYSTEM_DIR", folder.c_str(), 1); }
   void Control(const std::string& text) { std::ofstream(m_dir / "control.ini") << text; }
 
@@ -102,8 +92,12 @@ class PasskeyClient : public ::testing::Test {
     return key;
   }
 
-  fs::path m_dir;
-  fs::path m_store;
+  testsupport::CTempFolder m_temp{"passkey-client"};
+  const fs::path m_dir = m_temp.Path();
+  const fs::path m_store = m_dir / "profile" / "webauthn" / "credentials";
+  testsupport::CScopedEnv m_storeSetting{"WEBAUTHN_STORE", m_store.string()};
+  testsupport::CScopedEnv m_controlSetting{"WEBAUTHN_TEST_CONTROL", (m_dir / "control.ini").string()};
+  testsupport::CScopedEnv m_systemFolder{"PLATFORM_SYSTEM_DIR", SUITE_BIN_DIR};
 };
 
 enum class Folder { Bin, Empty, NotALibrary, WithoutFreeAssertion, WithoutDelete };

@@ -14,9 +14,10 @@ namespace win32 {
 
 class CFileObject : public CKernelObject {
  public:
-  CFileObject(int fd, std::string path, bool deleteOnClose);
+  CFileObject(int fd, std::string path, bool deleteOnClose, bool volume = false);
   ~CFileObject() override;
   int Fd() const { return m_fd; }
+  bool IsVolume() const { return m_volume; }
 
   // The byte ranges this handle holds locked (offset, length), so that an unlock names
   // exactly a range that was locked, as Windows requires.
@@ -28,6 +29,7 @@ class CFileObject : public CKernelObject {
   int m_fd;
   std::string m_path;
   bool m_deleteOnClose;
+  bool m_volume;  // "\\.\" and a volume's root: flushing it flushes the file system
   std::mutex m_locksGuard;
   std::vector<std::pair<uint64_t, uint64_t>> m_lockedRanges;
 };

@@ -202,6 +202,12 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
     if (S_ISDIR(dst.st_mode) || S_ISDIR(st.st_mode) || IsReadOnly(dst) || win32::IsRunningImage(dst))
       return Fail(ERROR_ACCESS_DENIED);
   }
+  const bool writeThrough = (flags & MOVEFILE_WRITE_THROUGH) != 0;
+  if (replace && writeThrough && S_ISREG(st.st_mode)) {
+    const int failed = win32::ReplaceDurably(from, to);
+    if (failed == 0) return TRUE;
+    if (failed != EXDEV) return win32::FailForPath(failed, to);
+  }
   int r = replace ? rename(from.c_str(), to.c_str())
                   : renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
   if (r != 0 && errno == EINVAL && !replace) {
@@ -219,7 +225,7 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
     if (errno == EEXIST || errno == ENOTEMPTY) return Fail(ERROR_ALREADY_EXISTS);
     return win32::FailForPath(errno, to);
   }
-  if (flags & MOVEFILE_WRITE_THROUGH) {
+  if (writeThrough) {
     int fd = open(to.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
       fsync(fd);
@@ -311,6 +317,12 @@ errno_t OpenStream(FILE** file, const std::string& native, const std::wstring& m
     return errno = EACCES;
   }
   *file = fopen(native.c_str(), m.c_str());
+  if (*file && fstat(fileno(*file), &st) == 0 && S_ISDIR(st.st_mode)) {
+    fclose(*file);  // Windows opens no folder as a stream
+    *file = nullptr;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return errno = EACCES;
+  }
   if (*file) return 0;
   int err = errno;
   SetLastError(win32::ErrorForPath(err, native));

@@ -178,21 +178,31 @@ DWORD WriteReplacement(const std::string& nativePath, const std::string& bytes, 
     ok = false;
     err = errno;
   }
-  if (ok && rename(templ.data(), nativePath.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
   if (!ok) {
     unlink(templ.data());
     return Win32ErrorFromErrno(err);
   }
-  SyncFolder(nativePath);
-  return ERROR_SUCCESS;
+  const int failed = ReplaceDurably(templ.data(), nativePath);
+  if (failed == 0) return ERROR_SUCCESS;
+  unlink(templ.data());
+  return Win32ErrorFromErrno(failed);
 }
 
 }  // namespace
 
 void SyncFolderOf(const std::string& nativePath) { SyncFolder(nativePath); }
+
+int ReplaceDurably(const std::string& fromNative, const std::string& toNative) {
+  const int fd = open(fromNative.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int synced = fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+  close(fd);
+  if (synced != 0) return synced;
+  if (rename(fromNative.c_str(), toNative.c_str()) != 0) return errno;
+  SyncFolder(toNative);
+  if (FolderOf(toNative) != FolderOf(fromNative)) SyncFolder(fromNative);
+  return 0;
+}
 
 namespace {
 

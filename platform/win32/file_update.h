@@ -23,4 +23,11 @@ DWORD ReplaceFileContents(const std::string& nativePath, const std::string& byte
 // Forces a folder's entries (renames, creations) to disk.
 void SyncFolderOf(const std::string& nativePath);
 
+// The layer's one atomic replace: puts the file `fromNative` in the place of `toNative` so
+// that readers and a crash find the old file or the whole new one, never a part or none. Its
+// content is forced to disk, it is renamed over the target, and the folder entries are forced
+// to disk. The writers above and MoveFileExW with MOVEFILE_REPLACE_EXISTING and
+// MOVEFILE_WRITE_THROUGH replace through it. 0, or the errno of the step that failed.
+int ReplaceDurably(const std::string& fromNative, const std::string& toNative);
+
 }  // namespace win32

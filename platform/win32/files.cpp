@@ -6,16 +6,18 @@
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 
 #include "platform/win32/errors.h"
 #include "platform/win32/file_errors.h"
+#include "platform/win32/file_info.h"
 #include "platform/win32/file_object.h"
 #include "platform/win32/paths.h"
 
 namespace win32 {
 
-CFileObject::CFileObject(int fd, std::string path, bool deleteOnClose)
-    : m_fd(fd), m_path(std::move(path)), m_deleteOnClose(deleteOnClose) {}
+CFileObject::CFileObject(int fd, std::string path, bool deleteOnClose, bool volume)
+    : m_fd(fd), m_path(std::move(path)), m_deleteOnClose(deleteOnClose), m_volume(volume) {}
 
 CFileObject::~CFileObject() {
   if (m_deleteOnClose) unlink(m_path.c_str());
@@ -62,7 +64,35 @@ bool WantsWrite(DWORD access) {
 }
 bool WantsRead(DWORD access) { return access & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA); }
 
+// "\\.\" followed by a volume's root (a mount point here) opens the volume.
+HANDLE OpenVolume(const std::wstring& root) {
+  const std::string path = win32::ToNativePath(root.empty() ? std::wstring(L"/") : root);
+  struct stat st, parent;
+  const bool mountPoint = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                          (path == "/" || (stat((path + "/..").c_str(), &parent) == 0 && parent.st_dev != st.st_dev));
+  if (!mountPoint) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    SetLastError(win32::ErrorForPath(errno, path));
+    return INVALID_HANDLE_VALUE;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return MakeHandle(new CFileObject(fd, path, false, true));
+}
+
 }  // namespace
+
+int FileDescriptorOf(HANDLE file) {
+  CFileObject* object = FileFromHandle(file);
+  return object ? object->Fd() : -1;
+}
+
+HANDLE MakeFileHandle(int fd, const std::string& nativePath) {
+  return MakeHandle(new CFileObject(fd, nativePath, false));
+}
 
 FILETIME FileTimeFromUnix(int64_t seconds, long nanoseconds) {
   uint64_t ticks = static_cast<uint64_t>(seconds + 11644473600LL) * 10000000ull + static_cast<uint64_t>(nanoseconds / 100);
@@ -82,6 +112,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD, LPSECURITY_ATTRIBUTES,
     SetLastError(!fileName || !*fileName ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
+  if (std::wstring_view(fileName).compare(0, 4, L"\\\\.\\") == 0) return win32::OpenVolume(fileName + 4);
   std::string path = win32::ToNativePath(fileName);
   struct stat st;
   bool existed = stat(path.c_str(), &st) == 0;
@@ -174,7 +205,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOV
 BOOL FlushFileBuffers(HANDLE file) {
   auto* object = win32::FileFromHandle(file);
   if (!object) return FALSE;
-  if (fsync(object->Fd()) != 0 && errno != EINVAL) {
+  if ((object->IsVolume() ? syncfs(object->Fd()) : fsync(object->Fd())) != 0 && errno != EINVAL) {
     SetLastError(Win32ErrorFromErrno(errno));
     return FALSE;
   }

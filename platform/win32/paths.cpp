@@ -306,7 +306,7 @@ UINT GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR tempFi
   auto nameFor = [&](UINT number) {
     wchar_t hex[16];
     swprintf(hex, 16, L"%X", number & 0xFFFFu);
-    return base + pre + hex + L".tmp";
+    return base + pre + hex + L".TMP";
   };
   if (unique != 0) {
     std::wstring name = nameFor(unique);

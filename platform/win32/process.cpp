@@ -24,6 +24,7 @@
 
 #include "platform/win32/command_line.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/file_info.h"
 #include "platform/win32/paths.h"
 #include "platform/win32/proc_fs.h"
 #include "platform/win32/text.h"
@@ -292,13 +293,16 @@ class CSpawnSetup {
 
   // The child starts with default signal handling, nothing blocked, and no descriptor of
   // ours but the standard three, whatever this process has open without close-on-exec.
-  void Prepare(const std::string& folder) {
+  // `standard` (input, output, error; -1 keeps ours) replaces them.
+  void Prepare(const std::string& folder, const int (&standard)[3]) {
     sigset_t none, all;
     sigemptyset(&none);
     sigfillset(&all);
     posix_spawnattr_setsigmask(&m_attr, &none);
     posix_spawnattr_setsigdefault(&m_attr, &all);
     posix_spawnattr_setflags(&m_attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    for (int n = 0; n < 3; ++n)
+      if (standard[n] >= 0) posix_spawn_file_actions_adddup2(&m_actions, standard[n], n);
     posix_spawn_file_actions_addclosefrom_np(&m_actions, 3);
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&m_actions, folder.c_str());
   }
@@ -328,7 +332,7 @@ bool ProgramAndArguments(LPCWSTR applicationName, LPCWSTR commandLine, std::wstr
 }  // namespace win32
 
 BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
-                    DWORD creationFlags, LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW,
+                    DWORD creationFlags, LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
                     LPPROCESS_INFORMATION processInformation) {
   using namespace win32;
   if (creationFlags & (CREATE_SUSPENDED | DEBUG_PROCESS | DEBUG_ONLY_THIS_PROCESS)) {
@@ -372,8 +376,17 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
     envp = PointersTo(envStrings);
   }
 
+  int standard[3] = {-1, -1, -1};
+  if (startupInfo && (startupInfo->dwFlags & STARTF_USESTDHANDLES)) {
+    const HANDLE given[3] = {startupInfo->hStdInput, startupInfo->hStdOutput, startupInfo->hStdError};
+    for (int n = 0; n < 3; ++n) {
+      if (!given[n] || given[n] == INVALID_HANDLE_VALUE) continue;
+      standard[n] = FileDescriptorOf(given[n]);
+      if (standard[n] < 0) return FALSE;  // ERROR_INVALID_HANDLE
+    }
+  }
   CSpawnSetup setup;
-  setup.Prepare(folder);
+  setup.Prepare(folder, standard);
   pid_t pid = 0;
   int rc = setup.Spawn(pid, native, argv.data(), environment ? envp.data() : environ);
   if (rc != 0) {

@@ -84,7 +84,8 @@ typedef struct tagPROCESSENTRY32W {
 // guessed from longer and longer prefixes. A program without a folder is looked for in
 // the calling program's folder, the current folder and PATH; ".exe" is appended when the
 // name as given is not found. Handles are never inherited (bInheritHandles is ignored):
-// the child gets only the standard input, output and error. The caller's environment, or
+// the child gets only the standard input, output and error: ours, or with
+// STARTF_USESTDHANDLES the file or pipe handles given (a null one keeps ours). The caller's environment, or
 // the block given (wide with CREATE_UNICODE_ENVIRONMENT), and lpCurrentDirectory apply.
 // CREATE_SUSPENDED and debugging flags are refused with ERROR_NOT_SUPPORTED.
 BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,

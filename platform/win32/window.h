@@ -327,11 +327,22 @@ typedef struct tagINITCOMMONCONTROLSEX {
 } INITCOMMONCONTROLSEX, *LPINITCOMMONCONTROLSEX;
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* controls);
 
-namespace win32 {
+// The messages a window takes when another process posts them. A window takes from other
+// processes only the messages it allowed; everything else is dropped and logged.
+#define MSGFLT_RESET 0
+#define MSGFLT_ALLOW 1
+#define MSGFLT_DISALLOW 2
+#define MSGFLTINFO_NONE 0
+#define MSGFLTINFO_ALREADYALLOWED_FORWND 1
+#define MSGFLTINFO_ALREADYDISALLOWED_FORWND 2
+typedef struct tagCHANGEFILTERSTRUCT {
+  DWORD cbSize;
+  DWORD ExtStatus;
+} CHANGEFILTERSTRUCT, *PCHANGEFILTERSTRUCT;
+// MSGFLT_RESET forgets every message the window allowed (`message` is ignored).
+BOOL ChangeWindowMessageFilterEx(HWND hwnd, UINT message, DWORD action, PCHANGEFILTERSTRUCT changeFilter);
 
-// Lets `hwnd` take message `msg` when another process posts it. A window takes from other
-// processes only the messages it accepted; everything else is dropped and logged.
-BOOL AcceptMessageFromOtherProcesses(HWND hwnd, UINT msg);
+namespace win32 {
 
 // The window's handle as the number some exports return.
 inline int HandleToInt(HWND hwnd) { return static_cast<int>(reinterpret_cast<intptr_t>(hwnd)); }

@@ -2,6 +2,7 @@
 // nothing happens without a centre or a requester.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "datahub/RequestRecords.h"
 #include "qdlgforge/pkdata/PkUrlRequest.h"
 #include "qshellkit/IDataRequestDelegate.h"
+#include "testsupport/ScopedEnv.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ class CRecordingDataMgr : public CDataMgr {
 class PkUrlRequest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("OUTSIDE_CALL_LOG", m_folder.Native("calls.jsonl").c_str(), 1);  // the environment's notes
+    m_callLog.emplace("OUTSIDE_CALL_LOG", m_folder.Native("calls.jsonl"));  // the environment's notes
     m_env = CGlobalEnv::InitGlobalEnv().p;
     ASSERT_TRUE(m_env);
     m_centre = new CRecordingDataMgr();
@@ -49,10 +51,11 @@ class PkUrlRequest : public ::testing::Test {
     if (m_env) CGlobalEnv::SetMember(m_env->m_pDataMgr, nullptr);
     m_env.Release();
     CGlobalEnv::UninitGlobalEnv();
-    unsetenv("OUTSIDE_CALL_LOG");
+    m_callLog.reset();
   }
 
   CTempFolder m_folder;
+  std::optional<testsupport::CScopedEnv> m_callLog;
   CComPtr<CGlobalEnv> m_env;
   CComPtr<CRecordingDataMgr> m_centre;
   IDataRequestDelegate m_requester;

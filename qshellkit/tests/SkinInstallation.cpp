@@ -1,25 +1,19 @@
 #include "SkinInstallation.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <unistd.h>
 
+#include <csignal>
+#include <map>
 #include <stdexcept>
 
-namespace {
+#include "testsupport/ChildProcess.h"
 
-// QProcess wants an application object; the tests have none of their own.
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "qshellkit_skin_tests";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-}
+namespace {
 
 QString escapeField(const QString& field) {
   QString out = field;
@@ -53,9 +47,7 @@ void copyRecursively(const QString& from, const QString& to) {
 }  // namespace
 
 CSkinInstallation::CSkinInstallation() {
-  ensureApplication();
-  if (!m_root.isValid()) throw std::runtime_error("no temporary folder");
-  m_app = m_root.path() + "/app";
+  m_app = QString::fromStdString(m_root.Native("app"));
   QDir().mkpath(m_app);
   // A hard link where the file system allows one, else a copy: the probe must really lie here,
   // since its folder is found through the resolved program path.
@@ -91,46 +83,44 @@ ProbeRun CSkinInstallation::run(const Script& script, const QStringList& environ
     for (const QString& field : line) fields.append(escapeField(field));
     text += fields.join('\t') + "\n";
   }
-  const QString scriptPath = m_root.path() + "/script.txt";
+  const QString root = QString::fromStdString(m_root.Native());
+  const QString scriptPath = root + "/script.txt";
   QFile file(scriptPath);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0)
     throw std::runtime_error("cannot write the probe script");
   file.close();
 
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  for (const QString& entry : environment) env.insert(entry.section('=', 0, 0), entry.section('=', 1));
+  testsupport::ChildOptions options;
+  options.readErrors = true;
+  options.environment["QT_QPA_PLATFORM"] = "offscreen";
+  for (const QString& entry : environment)
+    options.environment[entry.section('=', 0, 0).toStdString()] = entry.section('=', 1).toStdString();
 
   // A runtime folder of the probe's own keeps Qt from warning about a missing one.
-  const QString runtime = m_root.path() + "/runtime";
+  const QString runtime = root + "/runtime";
   QDir().mkpath(runtime);
   QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  env.insert("XDG_RUNTIME_DIR", runtime);
+  options.environment["XDG_RUNTIME_DIR"] = runtime.toStdString();
 
-  QProcess process;
-  process.setProcessEnvironment(env);
-  QString program = m_app + "/skin-probe";
-  QStringList arguments{scriptPath};
+  std::string program = (m_app + "/skin-probe").toStdString();
+  std::vector<std::string> arguments{scriptPath.toStdString()};
   if (asOtherUser && geteuid() == 0) {
-    QFile::setPermissions(m_root.path(),
-                          QFile::permissions(m_root.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther);
-    arguments = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--", program, scriptPath};
+    QFile::setPermissions(root, QFile::permissions(root) | QFileDevice::ExeOther | QFileDevice::ReadOther);
+    arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", "--", program, scriptPath.toStdString()};
     program = "setpriv";
-    env.remove("XDG_RUNTIME_DIR");  // the other user's runtime folder is its own
-    process.setProcessEnvironment(env);
+    options.searchPath = true;
+    options.environment.erase("XDG_RUNTIME_DIR");  // the other user's runtime folder is its own
+    options.unsetEnvironment.push_back("XDG_RUNTIME_DIR");
   }
-  process.start(program, arguments);
+  testsupport::CChildProcess process(program, arguments, options);
   ProbeRun run;
-  run.finished = process.waitForFinished(deadlineMs);
-  if (!run.finished) {
-    process.kill();
-    process.waitForFinished(10000);
-  }
-  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
+  const int code = process.Wait(std::chrono::milliseconds(deadlineMs));
+  run.finished = process.Signal() != SIGKILL;  // killed at the deadline otherwise
+  run.exitCode = process.Signal() == 0 ? code : -1;
+  QStringList lines = QString::fromStdString(process.Output()).split('\n');
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();  // after the last line's break
   for (const QString& line : lines) run.results.append(unescapeResult(line).replace(m_app, "APP"));
-  run.errors = QString::fromUtf8(process.readAllStandardError()).replace(m_app, "APP");
+  run.errors = QString::fromStdString(process.Errors()).replace(m_app, "APP");
   return run;
 }
 

@@ -6,12 +6,13 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <vector>
+
+#include "testsupport/TempFolder.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
@@ -44,7 +45,7 @@ class CSkinInstallation {
                int deadlineMs = 120000) const;
 
  private:
-  QTemporaryDir m_root;
+  testsupport::CTempFolder m_root{"skin-installation"};
   QString m_app;
 };
 

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include "SkinInstallation.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -17,23 +18,24 @@ const char* const kPalette = R"(<P><QZPALETTE>
 
 // Packs res/QMod/pix.png (3 x 2 pixels) into the installation's res/kwapp.rcc with rcc.
 void buildBundle(const CSkinInstallation& install) {
-  QTemporaryDir source;
-  ASSERT_TRUE(source.isValid());
-  QDir().mkpath(source.path() + "/res/QMod");
+  testsupport::CTempFolder folder("skin-qrc");
+  const QString source = QString::fromStdString(folder.Native());
+  QDir().mkpath(source + "/res/QMod");
   QImage image(3, 2, QImage::Format_ARGB32);
   const QRgb pixels[] = {0xff112233, 0xff000000, 0xff000000, 0xff000000, 0xff000000, 0xff445566};
   for (int i = 0; i < 6; ++i) image.setPixel(i % 3, i / 3, pixels[i]);
-  ASSERT_TRUE(image.save(source.path() + "/res/QMod/pix.png"));
-  QFile qrc(source.path() + "/kwapp.qrc");
+  ASSERT_TRUE(image.save(source + "/res/QMod/pix.png"));
+  QFile qrc(source + "/kwapp.qrc");
   ASSERT_TRUE(qrc.open(QIODevice::WriteOnly));
   qrc.write("<RCC><qresource prefix=\"/\"><file>res/QMod/pix.png</file></qresource></RCC>\n");
   qrc.close();
   QDir().mkpath(install.pathOf("res"));
-  QProcess rcc;
-  rcc.setWorkingDirectory(source.path());
-  rcc.start(SKIN_RCC, {"--binary", "kwapp.qrc", "-o", install.pathOf("res/kwapp.rcc")});
-  ASSERT_TRUE(rcc.waitForFinished(60000));
-  ASSERT_EQ(rcc.exitCode(), 0) << rcc.readAllStandardError().toStdString();
+  testsupport::ChildOptions options;
+  options.workingFolder = folder.Native();
+  options.readErrors = true;
+  const testsupport::RunResult rcc = testsupport::RunProgram(
+      SKIN_RCC, {"--binary", "kwapp.qrc", "-o", install.pathOf("res/kwapp.rcc").toStdString()}, options);
+  ASSERT_EQ(rcc.code, 0) << rcc.errors;
 }
 
 TEST(SkinQrc, ImagesComeFromTheBundleBuiltByRcc) {

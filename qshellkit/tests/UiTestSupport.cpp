@@ -1,14 +1,11 @@
 #include "UiTestSupport.h"
 
-#include <unistd.h>
-
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFont>
 
 #include <cstdlib>
 
 #include "outside/testing/HostProgram.h"
+#include "testsupport/qt/QtTestApplication.h"
 
 namespace shellui {
 
@@ -41,20 +38,13 @@ CApplication::CApplication() {
   static char name[] = "qshellkit_ui_tests";
   static char* argv[] = {name, nullptr};
   m_app = std::make_unique<QApplication>(argc, argv);
-  QApplication::setFont(QFont("WenQuanYi Micro Hei", 9));
+  testsupport::SetTestFont();
 }
 
 CApplication::~CApplication() = default;
 
 bool PumpUntil(const std::function<bool()>& done, int seconds) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > seconds * 1000LL) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    usleep(2000);
-  }
-  return true;
+  return testsupport::PumpUntil(done, std::chrono::seconds(seconds));
 }
 
 HWND MakeFrame(const wchar_t* title, int x, int y, int width, int height) {

@@ -66,7 +66,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCTW cs) {
   if (CFrameWnd::OnCreate(cs) == -1) return -1;
   for (UINT message : {static_cast<UINT>(WM_CLIENT_DOWNFINISH), static_cast<UINT>(WM_QUERYENDSESSION),
                        static_cast<UINT>(WM_CLOSE)})
-    win32::AcceptMessageFromOtherProcesses(m_hWnd, message);
+    ChangeWindowMessageFilterEx(m_hWnd, message, MSGFLT_ALLOW, nullptr);
   SetWindowText(L"Tarn Main Frame");
   if (CComPtr<CGlobalEnv> env = CGlobalEnv::GetGlobalEnv()) {
     env->m_hMainFrameWnd = m_hWnd;

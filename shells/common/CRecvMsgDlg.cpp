@@ -10,7 +10,7 @@ BOOL CRecvMsgDlg::CreateHidden(const wchar_t* objectName) {
   ShowWindow(SW_HIDE);
   SetWindowText(objectName);
   // The second instance is another process.
-  win32::AcceptMessageFromOtherProcesses(m_hWnd, WM_SHELL_ACTIVATE_PREVIOUS);
+  ChangeWindowMessageFilterEx(m_hWnd, WM_SHELL_ACTIVATE_PREVIOUS, MSGFLT_ALLOW, nullptr);
   return TRUE;
 }
 

@@ -23,11 +23,14 @@
 #include "WindowMessages.h"
 #include "outside/testing/HostProgram.h"
 #include "shells/tests/ShellTestSupport.h"
+#include "testsupport/TempFolder.h"
 #include "ui_test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using testsupport::CTempFolder;
 
 TEST(ShellText, Utf8ToWStringGivesOneCharacterPerCodePointAndReplacesBadBytes) {
   struct Case {

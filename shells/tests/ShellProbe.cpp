@@ -66,9 +66,9 @@ void MakeProbeWindow() {
   probeClass.lpszClassName = L"ShellTestProbe";
   RegisterClassExW(&probeClass);
   HWND probe = CreateWindowExW(0, L"ShellTestProbe", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-  win32::AcceptMessageFromOtherProcesses(probe, kProbeState);
-  win32::AcceptMessageFromOtherProcesses(probe, kProbeMinimise);
-  win32::AcceptMessageFromOtherProcesses(probe, kProbePlace);
+  ChangeWindowMessageFilterEx(probe, kProbeState, MSGFLT_ALLOW, nullptr);
+  ChangeWindowMessageFilterEx(probe, kProbeMinimise, MSGFLT_ALLOW, nullptr);
+  ChangeWindowMessageFilterEx(probe, kProbePlace, MSGFLT_ALLOW, nullptr);
   std::printf("{\"probe\":\"ready\",\"window\":%d}\n", win32::HandleToInt(probe));
   std::fflush(stdout);
 }

@@ -174,6 +174,12 @@ void CQuoteFeed::Remove(const Stream* stream) {
   m_streams.erase(std::remove_if(m_streams.begin(), m_streams.end(),
                                  [stream](const auto& s) { return s.get() == stream; }),
                   m_streams.end());
+  m_streamEnded.notify_all();
+}
+
+void CQuoteFeed::WaitForStreamsToEnd(std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> guard(m_lock);
+  m_streamEnded.wait_for(guard, limit, [this] { return m_streams.empty(); });
 }
 
 }  // namespace testbed

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -34,6 +36,9 @@ class CQuoteFeed {
   int Post(const std::string& body, std::string& error);
   // Lets every stream end at once when the server stops.
   void WakeAll();
+  // Waits (at most `limit`) until every stream has sent its last chunk, so that stopping the
+  // server closes no stream in the middle of its end.
+  void WaitForStreamsToEnd(std::chrono::milliseconds limit);
 
   struct Tick {
     std::string line;
@@ -49,6 +54,7 @@ class CQuoteFeed {
   std::string m_dataDir;
   const std::atomic<bool>& m_stopping;
   std::mutex m_lock;
+  std::condition_variable m_streamEnded;
   std::vector<std::shared_ptr<Stream>> m_streams;
 };
 

@@ -56,6 +56,7 @@ bool CTestbedServer::Run() { return m_server->listen_after_bind(); }
 void CTestbedServer::Stop() {
   m_stopping = true;
   m_quotes.WakeAll();
+  m_quotes.WaitForStreamsToEnd(std::chrono::seconds(10));
   m_server->stop();
 }
 

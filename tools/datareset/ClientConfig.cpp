@@ -1,8 +1,5 @@
 #include "ClientConfig.h"
 
-#include <climits>
-#include <cstdlib>
-
 #include <pugixml.hpp>
 
 #include "platform/win32.h"
@@ -31,14 +28,30 @@ bool StaysInside(const std::wstring& folder, const std::wstring& relative) {
     }
     start = end + 1;
   }
-  char resolvedFolder[PATH_MAX], resolvedPath[PATH_MAX];
-  if (!realpath(win32::ToNativePath(folder).c_str(), resolvedFolder)) return false;
-  if (!realpath(win32::ToNativePath(folder + L"\\" + relative).c_str(), resolvedPath)) return true;  // nothing there
-  const std::string inside = std::string(resolvedFolder) + "/";
-  return std::string(resolvedPath).compare(0, inside.size(), inside) == 0;
+  const std::wstring resolvedFolder = ResolvedPath(folder);
+  if (resolvedFolder.empty()) return false;
+  const std::wstring resolvedPath = ResolvedPath(folder + L"\\" + relative);
+  if (resolvedPath.empty()) return true;  // nothing there
+  const std::wstring inside = resolvedFolder + L"\\";
+  return resolvedPath.compare(0, inside.size(), inside) == 0;
 }
 
 }  // namespace
+
+std::wstring ResolvedPath(const std::wstring& path) {
+  if (path.empty()) return std::wstring();
+  HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::wstring();
+  WCHAR final[MAX_PATH * 4] = {};
+  const DWORD length = GetFinalPathNameByHandleW(file, final, MAX_PATH * 4, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  CloseHandle(file);
+  if (length == 0 || length >= MAX_PATH * 4) return std::wstring();
+  std::wstring resolved(final, length);
+  for (wchar_t& c : resolved)
+    if (c == L'/') c = L'\\';
+  return resolved;
+}
 
 std::wstring GetExeDirectory() {
   WCHAR path[MAX_PATH] = {};
@@ -67,6 +80,7 @@ std::wstring ReadInstanceMutexName() {
   std::wstring exe = GetExeDirectory();
   if (exe.empty()) return std::wstring();
   pugi::xml_document doc;
+  // pugixml opens the file by its native name.
   if (!doc.load_file(win32::ToNativePath(exe + L"\\config\\app_cfg.xml").c_str())) return std::wstring();
   return win32::Utf8ToWide(doc.child("root").child("app").child("object_name").text().get());
 }

@@ -3,6 +3,9 @@
 
 #include <string>
 
+// The path of an existing file or folder with every link followed, "\" separating (the
+// same file gives the same text however it was named); empty when it does not exist.
+std::wstring ResolvedPath(const std::wstring& path);
 // The program's own folder; empty when it cannot be told (then no path is built from it).
 std::wstring GetExeDirectory();
 // The client's full path (EXE\BIN_FILE of config\liveupdatecfg.ini, the value cut to 47

@@ -1,7 +1,5 @@
 #include "ClientProcess.h"
 
-#include <climits>
-#include <cstdlib>
 #include <string>
 
 #include "ClientConfig.h"
@@ -11,17 +9,10 @@ namespace {
 // TerminateProcess only starts the ending; the checks that follow expect it done.
 constexpr DWORD kEndWaitMilliseconds = 5000;
 
-// The canonical native path of an existing file, "" otherwise.
-std::string Resolved(const std::wstring& path) {
-  char resolved[PATH_MAX];
-  if (path.empty() || !realpath(win32::ToNativePath(path).c_str(), resolved)) return std::string();
-  return resolved;
-}
-
-bool RunsImage(HANDLE process, const std::string& wanted) {
+bool RunsImage(HANDLE process, const std::wstring& wanted) {
   WCHAR image[MAX_PATH] = {};
   if (GetModuleFileNameExW(process, nullptr, image, MAX_PATH) == 0) return false;
-  return Resolved(image) == wanted;
+  return ResolvedPath(image) == wanted;
 }
 
 }  // namespace
@@ -36,7 +27,7 @@ bool IsClientRunning(HANDLE& instanceMutex) {
 }
 
 bool FindClientProcesses(const std::wstring& clientPath, bool endThem) {
-  const std::string wanted = Resolved(clientPath);
+  const std::wstring wanted = ResolvedPath(clientPath);
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return false;
   PROCESSENTRY32W entry{};

@@ -29,9 +29,9 @@ int LocalTimePart(__time64_t now, int tm::*field, int offset, int failed) {
   return parts.*field + offset;
 }
 
-// Ends the client; true when it is gone. A client that the mutex reports but no process
-// of its image shows is not ended here, and on this system renaming the folder would not
-// be stopped by its open files: it counts as still running.
+// Ends the client; true when it is gone. A client that the mutex reports but no process of
+// its image shows is not ended here: it counts as still running (the folder it holds files
+// open in could not be renamed anyway).
 bool EndClient(const std::wstring& clientPath) {
   if (!FindClientProcesses(clientPath, true)) return false;
   for (int check = 1; check <= kEndChecks; ++check) {

@@ -2,7 +2,6 @@
 
 #include "CUpdateDlg.h"
 #include "UpdaterResources.h"
-#include "WindowPost.h"
 
 CUpdateApp theApp;
 
@@ -10,13 +9,10 @@ BOOL CUpdateApp::InitInstance() {
   CWinApp::InitInstance();
   Gdiplus::GdiplusStartup(&m_gdiplusToken, &m_gdiplusStartupInput, nullptr);
   RegisterUpdaterResources();
-  // The engine's steps post their progress to the window through this.
-  SetWindowPostFunction(&::PostMessageW);
   CUpdateDlg dialog;
   m_pMainWnd = &dialog;
   dialog.DoModal();
   m_pMainWnd = nullptr;
-  SetWindowPostFunction(nullptr);
   return FALSE;
 }
 

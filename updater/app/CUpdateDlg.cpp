@@ -8,6 +8,7 @@
 #include "InstallConfig.h"
 #include "LogFile.h"
 #include "PathUtil.h"
+#include "SplashBitmap.h"
 #include "StateFiles.h"
 #include "SystemDpi.h"
 #include "UpdaterCommandLine.h"
@@ -36,12 +37,12 @@ bool IsInstallationClient(const std::wstring& path) {
 
 }  // namespace
 
-std::atomic<bool> g_bAnnounceFirstPass{true};
-
 CUpdateDlg::CUpdateDlg() : CUpdateDlg(GetModuleDir(), AfxGetApp() && AfxGetApp()->m_lpCmdLine ? AfxGetApp()->m_lpCmdLine : L"") {}
 
 CUpdateDlg::CUpdateDlg(const std::wstring& installDir, const std::wstring& commandLine)
-    : CDialog(IDD_UPDATE_DIALOG), m_strDir(installDir), m_strCmdLine(commandLine) {}
+    : CDialog(IDD_UPDATE_DIALOG), m_strCmdLine(commandLine) {
+  m_strDir = installDir;
+}
 
 CUpdateDlg::~CUpdateDlg() {
   JoinThreads();
@@ -111,7 +112,7 @@ BOOL CUpdateDlg::OnInitDialog() {
   m_hInstanceMutex = instance;
   SetWindowText(instanceName.c_str());
   // A second updater of this folder reaches this window from its own process.
-  win32::AcceptMessageFromOtherProcesses(m_hWnd, WM_UPDATE_ACTIVATE);
+  ChangeWindowMessageFilterEx(m_hWnd, WM_UPDATE_ACTIVATE, MSGFLT_ALLOW, nullptr);
 
   // An install that a kill interrupted is settled before anything reads the installation;
   // here, under the instance mutex, no other updater of the folder can be settling it too.
@@ -151,7 +152,8 @@ BOOL CUpdateDlg::OnInitDialog() {
   m_nDpi = GetSystemDpi();
   m_bmpSplash.DeleteObject();
   int scaleUsed = 100;
-  if (!m_opFile.LoadSplashPicture(m_strDir, m_bmpSplash, (100 * m_nDpi + 48) / 96 /* MulDiv rounding */, scaleUsed))
+  if (!LoadSplashPicture(m_strDir, m_opFile.m_strSplashBmpFile, m_bmpSplash, (100 * m_nDpi + 48) / 96 /* MulDiv */,
+                         scaleUsed))
     m_bmpSplash.Attach(LoadBitmapResource(IDB_SPLASH));
 
   m_bmpMinimize.LoadBitmap(IDB_MINIMIZE);

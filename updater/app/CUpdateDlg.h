@@ -20,17 +20,14 @@
 
 // Messages of the update window besides those the worker sends (UpdateMessages.h).
 constexpr UINT WM_UPDATE_KILLCLIENT = 2030;
-constexpr UINT WM_UPDATE_MISSINGFILES = 2032;
 constexpr UINT WM_UPDATE_ACTIVATE = 9999;  // posted by a second updater of the same folder
 // WM_CLIENT_DOWNFINISH (include/WindowMessages.h) goes to the client's main window when a new
 // version has been downloaded.
 
-// Decides whether a silent pass announces force value 2; cleared by a hidden pass that
-// found nothing to install.
-extern std::atomic<bool> g_bAnnounceFirstPass;
-
-// The window does the network work of a pass itself (CUpdateWork: permission, lists,
-// packages) and owns the engine object and the cancel flag through it.
+// The window runs the update on its worker through the engine it derives from (CUpdateWork:
+// the pass, permission, lists, packages), which also holds the installation folder, the
+// client's ids, the engine object and the flags the two threads share. The run's messages
+// reach this window, whose handle COpFile::Init gets.
 class CUpdateDlg : public CDialog, public CUpdateWork {
  public:
   // The installation folder is the updater's own, the command line the program's.
@@ -61,11 +58,9 @@ class CUpdateDlg : public CDialog, public CUpdateWork {
   void OnCancel() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   std::wstring SetStatusText(const std::wstring& text);
-  bool IsHiddenMode() const { return m_bHidden; }
   void RestoreWindow();
   // From the worker too: the box is then shown on the window's thread.
   void ShowMissingFilesDialog() override;
-  void SendUpdateStatus(const std::wstring& text) override;
   void OnSkipUpdate();
 
   // --- client processes ---
@@ -76,12 +71,7 @@ class CUpdateDlg : public CDialog, public CUpdateWork {
 
   // --- update run (worker thread) ---
   static UINT WorkThreadFunc(LPVOID param);
-  bool DoWork();
-  bool WaitForLoop(const std::wstring& baseMarker, bool& stop);
-  bool ProcessRcdFile(const std::wstring& recordPath, const std::wstring& folder, bool& rolledBack);
-  bool CheckAfterWaitUpdate();
-  void ProcessClientFailRunCount(const std::wstring& folder);
-  void CheckIsNeedRepair();
+  bool DoWork() { return CUpdateWork::DoWork(); }
 
   // What tests read of the window.
   const CLabel& StatusLabel() const { return m_lblStatus; }
@@ -100,26 +90,6 @@ class CUpdateDlg : public CDialog, public CUpdateWork {
   BOOL OnQueryEndSession() override;
 
  private:
-  // The update pass (CUpdateDlgPass.cpp). A pass either ends the run with a result or
-  // leaves the loop going on to the next pass.
-  struct RunPaths;
-  struct PassState;
-  enum class PassEnd { NextPass, EndRun };
-  bool SettlePreviousRun(const RunPaths& paths, int flag0, bool& endRun);
-  PassEnd RunUpdatePass(CNet& net, const RunPaths& paths, int flag0, bool& result);
-  bool IsPassPermitted(CNet& net, const RunPaths& paths, std::wstring& target);
-  PassEnd FetchList(CNet& net, const RunPaths& paths, PassState& pass, bool& result);
-  void AnnounceForcedUpdate(const PassState& pass);
-  void WaitForClientsToEnd();
-  bool PassWriteTest();
-  PassEnd StageAndInstall(const RunPaths& paths, const PassState& pass, int flag0, bool& result);
-  bool LockClients(const RunPaths& paths);
-  bool Install(const RunPaths& paths, int flag0, DWORD lockStart);
-  void WriteFlagUnlessInstalling(int flag0, int value);
-  void RecordFailedStep(int code, DWORD since);
-  void Status(const std::wstring& text);
-  void StatusError(const std::wstring& text);
-
   void EndStartUp();
   bool AdoptClientFolder(const std::wstring& clientPath);
   void ApplyTextColor();
@@ -136,27 +106,19 @@ class CUpdateDlg : public CDialog, public CUpdateWork {
   HICON m_hIcon = nullptr;
   CBitmap m_bmpSplash;
   CBitmap m_bmpMinimize;
-  std::wstring m_strDir;
   HANDLE m_hInstanceMutex = nullptr;
-  CRect m_rcSaved;                       // the normal rectangle while the window is hidden
-  std::atomic<bool> m_bHidden{false};    // m_rcSaved is not empty; read by the worker
+  CRect m_rcSaved;  // the normal rectangle while the window is hidden (m_bHidden then set)
   CLabel m_lblPercent;
   CLabel m_lblStatus;
   CColorBtn m_btnSkip;
   CColorBtn m_btnMinimize;
   CTipDlg m_dlgTip;
-  std::atomic<int> m_nClientPid{0};
-  std::atomic<int> m_nOrigClientPid{0};
   // The starting client's process, held from start-up on: its end is seen even when the
   // system has given its id to another process meanwhile.
   HANDLE m_hClientProcess = nullptr;
-  std::wstring m_strClientExePath;
   std::wstring m_strClientExeName;
   std::atomic<bool> m_bSkipPressed{false};
   std::atomic<bool> m_bBusy{false};
-  std::atomic<bool> m_bNeedRepair{false};
-  std::atomic<bool> m_bNoWriteRight{false};
-  std::atomic<bool> m_bForceAnnounced{false};
   std::wstring m_strParentExeName;
   int m_nDpi = 96;
 

@@ -37,8 +37,8 @@ void CUpdateDlg::KillClientProc() {
   KillProcessByPath(m_strDir + L"\\KWWeb.exe");
   LogInfo(where, L"关闭KTChrome进程:" + m_strDir + L"\\KTWeb.exe");
   KillProcessByPath(m_strDir + L"\\KTWeb.exe");
-  if (!SamePath(client, self)) {
-    if (!SamePath(client, m_strDir)) {
+  if (!SamePathNoCase(client, self)) {
+    if (!SamePathNoCase(client, m_strDir)) {
       LogInfo(where, L"关闭ClientExe:" + client);
       KillProcessByPath(client);
     } else {
@@ -46,7 +46,7 @@ void CUpdateDlg::KillClientProc() {
       if (byId) EndProcessById(clientPid);
     }
   }
-  if (!SamePath(trade, self)) {
+  if (!SamePathNoCase(trade, self)) {
     if (trade == m_strDir) {
       LogInfo(where, L"TradeClientexe路径为空，使用常量:" + trade);
       trade = m_strDir + L"\\dealhost.exe";

@@ -209,7 +209,7 @@ void CUpdateDlg::RestoreWindow() {
 
 void CUpdateDlg::ShowMissingFilesDialog() {
   if (GetWindowThreadProcessId(m_hWnd, nullptr) != GetCurrentThreadId()) {
-    SendMessage(WM_UPDATE_MISSINGFILES, 0, 0);
+    CUpdateWork::ShowMissingFilesDialog();  // sent to this window's thread
     return;
   }
   CUrlDlg dialog;

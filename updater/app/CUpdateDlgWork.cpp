@@ -1,6 +1,6 @@
-// The update worker: one run per updater start, on its own thread. It talks to the window
-// only through window messages; sent ones block it until the window has handled them, so
-// every box the run needs is shown on the window's thread.
+// The update worker: one run per updater start, on its own thread. The run (CUpdateWork)
+// talks to the window only through window messages; sent ones block it until the window has
+// handled them, so every box the run needs is shown on the window's thread.
 #include "CUpdateDlg.h"
 
 #include "CMutexHelper.h"
@@ -23,37 +23,4 @@ UINT CUpdateDlg::WorkThreadFunc(LPVOID param) {
   // Only now: the window's handler of the end still saw the run as busy.
   dialog->m_bBusy = false;
   return 0;
-}
-
-bool CUpdateDlg::WaitForLoop(const std::wstring& baseMarker, bool& stop) {
-  const char* where = "CUpdateDlg::WaitForLoop";
-  stop = false;
-  LogInfo(where, SetStatusText(L"等候下次查询..."));
-  const DWORD start = GetTickCount();
-  long long seconds = std::wcstoll(m_opFile.m_strReCheckTime.c_str(), nullptr, 10);
-  if (seconds < 1) seconds = m_opFile.m_nServerCheckMinutes >= 1 ? m_opFile.m_nServerCheckMinutes * 60LL : 1200;
-  LogInfo(where, win32::FormatW(L"本次循环等待时间:%d分%d秒", static_cast<int>(seconds / 60), static_cast<int>(seconds % 60)));
-  while (GetTickCount() - start < seconds * 1000) {
-    if (m_nOrigClientPid != 0 && m_nClientPid == 0) {
-      m_nOrigClientPid = 0;
-      if (m_opFile.IsAbnormalExitMainExe() && (!PathExists(baseMarker) || m_opFile.IsErrorExitLiveUpdateId())) {
-        LogInfo(where, L"检测到程序非正常退出，继续执行一次升级逻辑");
-        return true;
-      }
-    }
-    if (m_nClientPid == 0 || !IsHiddenMode()) {
-      LogInfo(where, SetStatusText(L"无需升级。clientProcessId=0或者非静默，不进行等待。"));
-      stop = true;
-      return true;
-    }
-    Sleep(50);
-  }
-  return true;
-}
-
-void CUpdateDlg::CheckIsNeedRepair() {
-  const char* where = "CUpdateDlg::CheckIsNeedRepair";
-  LogInfo(where, SetStatusText(L"进行文件完整性检查..."));
-  m_bNeedRepair = m_opFile.IsNeedRepair(m_strDir);
-  LogInfo(where, SetStatusText(m_bNeedRepair ? L"客户端文件缺失。" : L"客户端文件完整。"));
 }

@@ -101,7 +101,7 @@ TEST_F(COpFileConfigTest, GrayScaleUserIsTrueInAnyCaseAfterTrimming) {
   WriteLiveUpdateCfg();
   std::wstring xml = m_folder.Wide() + L"\\config\\common_config.xml";
   for (const auto& [content, gray] : cases) {
-    std::filesystem::remove(m_folder.PathOf("config/common_config.xml"));
+    std::filesystem::remove(m_folder.Native("config/common_config.xml"));
     if (content) m_folder.Write("config/common_config.xml", content);
     m_op.m_bGrayScaleUser = !gray;
     m_op.ReadGrayScaleFlag(xml);
@@ -140,7 +140,7 @@ TEST_F(COpFileConfigTest, ResetState) {
     changes["LIVEUPDATE_ID"] = c.id ? c.id : "";
     install.WriteLiveUpdateCfg(changes);
     if (c.updateIni && std::string(c.updateIni) == "<dir>")
-      std::filesystem::create_directories(install.m_folder.PathOf("update.ini"));
+      std::filesystem::create_directories(install.m_folder.Native("update.ini"));
     else if (c.updateIni)
       install.m_folder.Write("update.ini", c.updateIni);
     if (c.flagBefore >= 0)

@@ -21,7 +21,7 @@ TEST(COpFileRead, WholeFileOrALoggedFailure) {
   for (const Case& c : cases) {
     CInstallFixture install;
     if (c.content && std::string(c.content) == "<dir>")
-      std::filesystem::create_directories(install.m_folder.PathOf("package.zip"));
+      std::filesystem::create_directories(install.m_folder.Native("package.zip"));
     else if (c.content)
       install.m_folder.Write("package.zip", c.content);
 

@@ -31,7 +31,8 @@ TEST(COpFileRepair, ClientFileListCases) {
     for (const std::string& file : c.files) install.m_folder.Write(file, "x");
     COpFile op;
     EXPECT_EQ(op.IsNeedRepair(install.m_folder.Wide()), c.needRepair) << c.name;
-    const std::string prefix = "[ERROR] [COpFile::IsNeedRepair] 客户端缺少文件:" + install.m_folder.Native() + "\\";
+    const std::string prefix =
+        "[ERROR] [COpFile::IsNeedRepair] 客户端缺少文件:" + win32::WideToUtf8(install.m_folder.Wide()) + "\\";
     if (c.loggedMissing) {
       EXPECT_TRUE(install.Logged(prefix + c.loggedMissing + "\r\n")) << c.name;
     }
@@ -47,7 +48,8 @@ TEST(COpFileRepair, OnlyTheFirstMissingFileIsLoggedAndLongLinesSplitAt1022Bytes)
   COpFile op;
   EXPECT_TRUE(op.IsNeedRepair(install.m_folder.Wide()));
   std::string log = install.Log();
-  EXPECT_NE(log.find(install.m_folder.Native() + "\\" + std::string(1022, 'x') + "\r\n"), std::string::npos);
+  EXPECT_NE(log.find(win32::WideToUtf8(install.m_folder.Wide()) + "\\" + std::string(1022, 'x') + "\r\n"),
+            std::string::npos);
   EXPECT_EQ(log.find("b.dll"), std::string::npos);
   EXPECT_EQ(log.find("\r\n"), log.size() - 2) << "one line only";
 }
@@ -56,6 +58,6 @@ TEST(COpFileRepair, MissingListCountsAsDamaged) {
   CInstallFixture install;
   COpFile op;
   EXPECT_TRUE(op.IsNeedRepair(install.m_folder.Wide()));
-  EXPECT_TRUE(install.Logged("[ERROR] [COpFile::IsNeedRepair] 客户端缺少文件:" + install.m_folder.Native() +
-                             "\\orb7_filelist.lst\r\n"));
+  EXPECT_TRUE(install.Logged("[ERROR] [COpFile::IsNeedRepair] 客户端缺少文件:" +
+                             win32::WideToUtf8(install.m_folder.Wide()) + "\\orb7_filelist.lst\r\n"));
 }

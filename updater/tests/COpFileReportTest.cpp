@@ -63,7 +63,7 @@ TEST(COpFileReport, FailedListDownloadPassIsWrittenByteForByte) {
       "}\n";
   EXPECT_EQ(install.m_folder.Read("config/upgradedetail.json"), expected);
   EXPECT_GT(steps[0].process_time, 1700000000);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(install.m_folder.PathOf("config")),
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(install.m_folder.Native("config")),
                           std::filesystem::directory_iterator()),
             1)
       << "nothing but the report is left in the folder";

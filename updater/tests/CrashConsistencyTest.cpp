@@ -10,10 +10,14 @@
 #include <map>
 #include <vector>
 
-#include "TempDir.h"
+#include "TestBytes.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempFolder.h"
 
 extern char** environ;
 
+using namespace testsupport;
 using namespace testutil;
 
 namespace {
@@ -89,34 +93,32 @@ std::string RunClient(const fs::path& exe)
 
 class CrashConsistencyTest : public ::testing::Test {
 protected:
-  CTempDir m_dir;
-  Tree m_old, m_new, m_changes;
+ CTempFolder m_dir;
+ Tree m_old, m_new, m_changes;
 
-  void SetUp() override
-  {
-    const std::string big = RandomBytes(200000, 41);
-    m_old = {{"orbapp.exe", "#!/bin/sh\necho old\n"},
-             {"config/liveupdatecfg.ini", "[LIVEUPDATE_CFG]\nBIN_FILE=orbapp.exe\nLIVEUPDATE_ID=100\n"},
-             {"update.ini", "base 100"},
-             {"lib/core.dll", big},
-             {"lib/same.dll", "unchanged"},
-             {"data/user.dat", "the user's own data"}};
-    m_changes = {{"orbapp.exe", "#!/bin/sh\necho new\n"},
-                 {"config/liveupdatecfg.ini", "[LIVEUPDATE_CFG]\nBIN_FILE=orbapp.exe\nLIVEUPDATE_ID=101\n"},
-                 {"update.ini", "base 101"},
-                 {"lib/core.dll", Edited(big, 10, 42)},
-                 {"lib/added.dll", "added by the update"},
-                 {"plugins/fresh/p.dll", "a new folder's file"}};
-    // The updater itself (this harness's child) lives in the installation, and the update
-    // brings a new one of it.
-    const std::string updater = ReadFile(INSTALL_CHILD);
-    m_old["ferrowin.exe"] = updater;
-    m_changes["ferrowin.exe"] = updater + "\n# next version\n";
-    m_new = m_old;
-    for (const auto& [rel, data] : m_changes)
-      m_new[rel] = data;
-    WriteTree(m_dir / "template", m_old);
-    WriteTree(m_dir / "template/update/ready", m_changes);
+ void SetUp() override {
+   const std::string big = RandomBytes(200000, 41);
+   m_old = {{"orbapp.exe", "#!/bin/sh\necho old\n"},
+            {"config/liveupdatecfg.ini", "[LIVEUPDATE_CFG]\nBIN_FILE=orbapp.exe\nLIVEUPDATE_ID=100\n"},
+            {"update.ini", "base 100"},
+            {"lib/core.dll", big},
+            {"lib/same.dll", "unchanged"},
+            {"data/user.dat", "the user's own data"}};
+   m_changes = {{"orbapp.exe", "#!/bin/sh\necho new\n"},
+                {"config/liveupdatecfg.ini", "[LIVEUPDATE_CFG]\nBIN_FILE=orbapp.exe\nLIVEUPDATE_ID=101\n"},
+                {"update.ini", "base 101"},
+                {"lib/core.dll", Edited(big, 10, 42)},
+                {"lib/added.dll", "added by the update"},
+                {"plugins/fresh/p.dll", "a new folder's file"}};
+   // The updater itself (this harness's child) lives in the installation, and the update
+   // brings a new one of it.
+   const std::string updater = ReadFile(INSTALL_CHILD);
+   m_old["ferrowin.exe"] = updater;
+   m_changes["ferrowin.exe"] = updater + "\n# next version\n";
+   m_new = m_old;
+   for (const auto& [rel, data] : m_changes) m_new[rel] = data;
+   WriteTree(m_dir / "template", m_old);
+   WriteTree(m_dir / "template/update/ready", m_changes);
   }
 
   fs::path FreshInstallation(const std::string& name)

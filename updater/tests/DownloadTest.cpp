@@ -7,8 +7,9 @@
 #include <cstdlib>
 
 #include "CNet.h"
+#include "ProgressWindow.h"
 #include "UpdateMessages.h"
-#include "WindowPost.h"
+#include "testsupport/ScopedEnv.h"
 #include "updater/tests/PackFixture.h"
 
 namespace {
@@ -25,8 +26,7 @@ class Download : public PackFixture {
     m_work->m_opFile.m_strInstalledVersion = "120";
   }
   void TearDown() override {
-    SetWindowPostFunction(nullptr);
-    if (!m_oldPath.empty()) setenv("PATH", m_oldPath.c_str(), 1);
+    m_path.reset();
     PackFixture::TearDown();
   }
 
@@ -55,14 +55,13 @@ class Download : public PackFixture {
               "#!/bin/sh\necho \"$@\" >> '" + dir + "/args'\ncat '" + dir + "/answer'\n");
     chmod((dir + "/nslookup").c_str(), 0755);
     std::filesystem::remove(dir + "/args");
-    if (m_oldPath.empty()) m_oldPath = std::getenv("PATH");
-    setenv("PATH", (dir + ":" + m_oldPath).c_str(), 1);
+    if (!m_path) m_path = std::make_unique<testsupport::CScopedEnv>("PATH", dir + ":" + std::getenv("PATH"));
   }
   bool NslookupRan() const { return std::filesystem::exists(m_root + "/bin/args"); }
 
   std::map<std::string, std::string> m_content;
   std::vector<std::wstring> m_archives;
-  std::string m_oldPath;
+  std::unique_ptr<testsupport::CScopedEnv> m_path;  // a stand-in nslookup first on PATH
 };
 
 TEST_F(Download, PatchesAreFetchedCheckedAndAnnounced) {
@@ -216,12 +215,12 @@ TEST_F(Download, CancelDuringATransfer) {
   const PackInfo pack = Package("big", 1 << 20, 5);
   PutArchive("big", m_content["big"].substr(0, 1000));  // a retry would be allowed
   ASSERT_TRUE(m_server->SetScript(R"({"rules":[{"path":"/packs/big.zip","rate":65536}]})"));
+  // The first progress the update window gets abandons the transfer.
   std::atomic<bool>& cancel = m_work->m_bCancel;
-  SetWindowPostFunction([&cancel](HWND window, UINT message, WPARAM, LPARAM) {
-    if (window == kWindow && message == WM_UPDATE_PROGRESS) cancel = true;
-    return TRUE;
-  });
-  EXPECT_FALSE(Fetch({pack}));
+  updatertest::CProgressWindow window;
+  m_work->m_opFile.m_hProgressWnd = window.Handle();
+  EXPECT_FALSE(window.Run([&] { return Fetch({pack}); }, [&cancel](const updatertest::Post&) { cancel = true; }));
+  ASSERT_FALSE(window.Posts().empty());
   EXPECT_TRUE(Logged("[WARN] [CUpdateDlg::DowndloadZipFiles] 取消下载:" + Url("/packs/big.zip")));
   EXPECT_FALSE(Logged("重试下载:"));
 }

@@ -8,6 +8,7 @@
 
 #include <cwctype>
 
+#include "testsupport/SampleInstallation.h"
 #include "ClientProcess.h"
 #include "FerrowinFixture.h"
 
@@ -23,18 +24,18 @@ std::wstring Upper(std::wstring text) {
 }
 
 TEST(FerrowinClientProcess, EndsEveryCopyOfAnImageWhateverTheLetterCase) {
-  testutil::CTempDir temp;
+  testsupport::CTempFolder temp;
   CSampleInstall install(temp / "Inst");
   CProcess first(install / "orbapp.exe", {}, {{"QT_QPA_PLATFORM", "offscreen"}});
   CProcess second(install / "orbapp.exe", {}, {{"QT_QPA_PLATFORM", "offscreen"}});
   CProcess trade(install / "dealhost.exe", {}, {{"QT_QPA_PLATFORM", "offscreen"}});
-  ASSERT_TRUE(WaitFor([&] { return install.ClientPids("started").size() == 3; }));
+  ASSERT_TRUE(WaitUntil([&] { return install.ClientPids("started").size() == 3; }));
 
   const std::wstring image = GetProcessImagePath(static_cast<DWORD>(first.Pid()));
   EXPECT_EQ(_wcsicmp(image.c_str(), Wide(install / "orbapp.exe").c_str()), 0) << win32::WideToUtf8(image);
   EXPECT_TRUE(IsProcessRunning(Upper(image)));
   KillProcessByPath(Upper(image));
-  EXPECT_TRUE(WaitFor([&] { return !first.Running() && !second.Running(); }));
+  EXPECT_TRUE(WaitUntil([&] { return !first.Running() && !second.Running(); }));
   EXPECT_TRUE(trade.Running());
   EXPECT_FALSE(IsProcessRunning(image));
   EXPECT_TRUE(GetProcessImagePath(0).empty());
@@ -43,14 +44,14 @@ TEST(FerrowinClientProcess, EndsEveryCopyOfAnImageWhateverTheLetterCase) {
 }
 
 TEST(FerrowinClientProcess, EndsOnlyChildrenOfTheNamedImage) {
-  testutil::CTempDir temp;
+  testsupport::CTempFolder temp;
   CSampleInstall install(temp / "inst");
   fs::copy_file(install / "orbapp.exe", install / "KWWeb.exe");
   CProcess browser(install / "KWWeb.exe", {}, {{"QT_QPA_PLATFORM", "offscreen"}});
   CProcess other(install / "orbapp.exe", {}, {{"QT_QPA_PLATFORM", "offscreen"}});
-  ASSERT_TRUE(WaitFor([&] { return install.ClientPids("started").size() == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return install.ClientPids("started").size() == 2; }));
   KillChildProcesses(GetCurrentProcessId(), L"kwweb.EXE");
-  EXPECT_TRUE(WaitFor([&] { return !browser.Running(); }));
+  EXPECT_TRUE(WaitUntil([&] { return !browser.Running(); }));
   EXPECT_TRUE(other.Running());
 }
 
@@ -59,10 +60,10 @@ TEST(FerrowinClientProcess, NeverEndsAnotherUsersProcess) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run a process as another user";
   const passwd* nobody = getpwnam("nobody");
   if (!nobody) GTEST_SKIP() << "no user nobody";
-  testutil::CTempDir temp;
+  testsupport::CTempFolder temp;
   fs::permissions(temp.Path(), fs::perms::all, fs::perm_options::add);
   fs::path program = temp / "orbapp.exe";
-  fs::copy_file(FERROWIN_SAMPLE_CLIENT, program);
+  fs::copy_file(testsupport::SampleClientPath(), program);
   fs::permissions(program, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec,
                   fs::perm_options::replace);
   pid_t pid = fork();
@@ -74,7 +75,7 @@ TEST(FerrowinClientProcess, NeverEndsAnotherUsersProcess) {
     _exit(4);
   }
   ASSERT_GT(pid, 0);
-  ASSERT_TRUE(WaitFor([&] { return !GetProcessImagePath(static_cast<DWORD>(pid)).empty(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !GetProcessImagePath(static_cast<DWORD>(pid)).empty(); }));
   KillProcessByPath(Wide(program));
   EXPECT_FALSE(EndProcessById(pid));
   int status = 0;

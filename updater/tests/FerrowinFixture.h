@@ -1,23 +1,30 @@
 // The updater's program tests: a sample installation in a temporary folder (configuration,
-// update.ini, file list, the updater and a sample client under the client's names), real
-// processes started with their arguments and environment, and waits with generous limits.
+// update.ini, file list, the updater and the sample client under the clients' names), the
+// real programs started with their arguments and environment, and the test kit's waits.
 #pragma once
 
 #include <sys/types.h>
 
 #include <chrono>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
 #include "testbed/server/TestbedProcess.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/Files.h"
+#include "testsupport/SampleInstallation.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/WaitUntil.h"
 
 namespace ferrowintest {
 
 namespace fs = std::filesystem;
+using testsupport::Contains;
+using testsupport::KillProcess;
+using testsupport::ProcessAlive;
+using testsupport::WaitUntil;
 
 // The sample client's main window title, as the updater looks for it.
 extern const char* const kClientTitle;
@@ -39,43 +46,25 @@ class CSampleInstall {
   ~CSampleInstall();
   const fs::path& Folder() const { return m_folder; }
   fs::path operator/(const std::string& name) const { return m_folder / name; }
-  std::string Log() const;
-  std::string ClientEvents() const;
+  std::string Log() const { return testsupport::ReadFile(m_folder / "Logs" / "ferrowin.log"); }
+  std::string ClientEvents() const { return testsupport::ClientEvents(m_folder); }
   // The pids recorded with "<event> <pid>" lines of client-events.log.
-  std::vector<pid_t> ClientPids(const std::string& event) const;
+  std::vector<pid_t> ClientPids(const std::string& event) const { return testsupport::ClientPids(m_folder, event); }
 
  private:
   fs::path m_folder;
   std::unique_ptr<testbed::CTestbedProcess> m_server;
 };
 
-class CProcess {
+// A program of the test with environment variables of its own; its output goes to the
+// test's. Killed when the object goes.
+class CProcess : public testsupport::CChildProcess {
  public:
-  CProcess() = default;
   CProcess(const fs::path& program, const std::vector<std::string>& args,
            const std::map<std::string, std::string>& env = {});
-  ~CProcess();
-  CProcess(CProcess&& other) noexcept : m_pid(other.m_pid), m_status(other.m_status) { other.m_pid = -1; }
-  CProcess(const CProcess&) = delete;
-  CProcess& operator=(const CProcess&) = delete;
-
-  pid_t Pid() const { return m_pid; }
-  bool Running();
-  // Waits for the exit (up to the limit) and returns the exit code, or -1.
-  int Wait(std::chrono::seconds limit = std::chrono::seconds(60));
-  void Kill();
-
- private:
-  pid_t m_pid = -1;
-  int m_status = -1;
+  CProcess(CProcess&& other) noexcept = default;
 };
 
-// Polls `condition` until it holds or the limit passes.
-bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(60));
-bool Contains(const std::string& text, const std::string& part);
-// Ends a process that is not our child (a client started by the updater).
-void KillPid(pid_t pid);
-bool PidAlive(pid_t pid);
 // Environment for the updater under test: scripted message boxes with a transcript.
 std::map<std::string, std::string> HeadlessEnv(const fs::path& folder);
 

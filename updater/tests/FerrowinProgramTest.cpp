@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 
+#include "testsupport/SampleInstallation.h"
 #include "FerrowinFixture.h"
 
 using namespace ferrowintest;
@@ -25,10 +26,10 @@ class FerrowinProgram : public ::testing::Test {
   static CProcess StartClientIn(const fs::path& folder) {
     CProcess client(folder / "orbapp.exe", {}, {{"QT_QPA_PLATFORM", "offscreen"}});
     const std::string opened = "window " + std::to_string(client.Pid());
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(WaitUntil([&] {
       std::error_code ec;
       return fs::exists(folder / "client-events.log", ec) &&
-             Contains(testutil::ReadFile(folder / "client-events.log"), opened);
+             Contains(testsupport::ReadFile(folder / "client-events.log"), opened);
     }));
     return client;
   }
@@ -37,17 +38,17 @@ class FerrowinProgram : public ::testing::Test {
   }
   // Ends the clients the updater started.
   static void EndStartedClients(const CSampleInstall& install) {
-    for (pid_t pid : install.ClientPids("started")) KillPid(pid);
+    for (pid_t pid : install.ClientPids("started")) KillProcess(pid);
   }
 
-  testutil::CTempDir m_temp;
+  testsupport::CTempFolder m_temp;
 };
 
 TEST_F(FerrowinProgram, StopMarkerEndsTheUpdaterBeforeAnythingElse) {
   CSampleInstall install(m_temp / "inst");
-  testutil::WriteFile(install / "config" / "ForbidUpdate.txt", "");
+  testsupport::WriteFile(install / "config" / "ForbidUpdate.txt", "");
   fs::create_directories(install / "update");
-  testutil::WriteFile(install / "update" / "pack.zip", "zip");
+  testsupport::WriteFile(install / "update" / "pack.zip", "zip");
   CProcess updater = StartUpdater(install);
   EXPECT_EQ(updater.Wait(), 0);
   const std::string log = install.Log();
@@ -66,7 +67,7 @@ TEST_F(FerrowinProgram, ShownRunWithNothingToInstallStartsTheClientAndEnds) {
   EXPECT_TRUE(Contains(log, "无需升级。")) << log;
   EXPECT_TRUE(Contains(log, "成功启动客户端:")) << log;
   EXPECT_TRUE(Contains(log, "升级程序退出")) << log;
-  EXPECT_TRUE(WaitFor([&] { return install.ClientPids("started").size() == 1; }));
+  EXPECT_TRUE(WaitUntil([&] { return install.ClientPids("started").size() == 1; }));
   EndStartedClients(install);
 }
 
@@ -97,7 +98,7 @@ TEST_F(FerrowinProgram, SilentUpdaterLivesAsLongAsItsClient) {
   CProcess client = StartClient(install);
   CProcess updater = StartUpdater(install, {ClientSwitches(client.Pid())});
   // The first pass has found nothing and the updater waits beside the client.
-  ASSERT_TRUE(WaitFor([&] { return Contains(install.Log(), "等候下次查询..."); })) << install.Log();
+  ASSERT_TRUE(WaitUntil([&] { return Contains(install.Log(), "等候下次查询..."); })) << install.Log();
   EXPECT_TRUE(Contains(install.Log(), "客户端进程ID != 0，静默升级"));
   EXPECT_TRUE(updater.Running());
   client.Kill();
@@ -111,7 +112,7 @@ TEST_F(FerrowinProgram, SecondUpdaterActivatesTheSilentOneOnlyWhenTheUserStarted
   CSampleInstall install(m_temp / "inst");
   CProcess client = StartClient(install);
   CProcess first = StartUpdater(install, {ClientSwitches(client.Pid())});
-  ASSERT_TRUE(WaitFor([&] { return Contains(install.Log(), "等候下次查询..."); })) << install.Log();
+  ASSERT_TRUE(WaitUntil([&] { return Contains(install.Log(), "等候下次查询..."); })) << install.Log();
 
   // Started by another client: it ends without touching the first.
   CProcess byClient = StartUpdater(install, {ClientSwitches(client.Pid())});
@@ -127,16 +128,16 @@ TEST_F(FerrowinProgram, SecondUpdaterActivatesTheSilentOneOnlyWhenTheUserStarted
   EXPECT_TRUE(Contains(install.Log(), "显示前一个进程的升级界面")) << install.Log();
   EXPECT_EQ(first.Wait(), 0);
   EXPECT_TRUE(client.Running());
-  EXPECT_TRUE(WaitFor([&] { return install.ClientPids("started").size() == 2; })) << install.ClientEvents();
+  EXPECT_TRUE(WaitUntil([&] { return install.ClientPids("started").size() == 2; })) << install.ClientEvents();
   EndStartedClients(install);
 }
 
 TEST_F(FerrowinProgram, ReplaceCopiesItselfOverAPathWithBlanksAndRestartsWithAuto) {
   CSampleInstall install(m_temp / "inst with blanks");
-  testutil::WriteFile(install / "ferrowin.exe", "old updater");
+  testsupport::WriteFile(install / "ferrowin.exe", "old updater");
   fs::permissions(install / "ferrowin.exe", fs::perms::owner_all, fs::perm_options::replace);
   fs::create_directories(install / "update");
-  testutil::WriteFile(install / "update" / "pack.zip", "zip");
+  testsupport::WriteFile(install / "update" / "pack.zip", "zip");
   fs::create_directories(m_temp / "new");
   fs::copy_file(fs::path(SUITE_BIN_DIR) / "ferrowin.exe", m_temp / "new" / "ferrowin.exe");
 
@@ -144,16 +145,17 @@ TEST_F(FerrowinProgram, ReplaceCopiesItselfOverAPathWithBlanksAndRestartsWithAut
   CProcess replacer(m_temp / "new" / "ferrowin.exe", {"/replace:" + (install / "ferrowin.exe").string()},
                     HeadlessEnv(m_temp.Path()));
   EXPECT_EQ(replacer.Wait(), 0);
-  EXPECT_TRUE(Contains(testutil::ReadFile(m_temp / "new" / "Logs" / "ferrowin.log"), "替换进程退出"));
-  EXPECT_TRUE(testutil::ReadFile(install / "ferrowin.exe") == testutil::ReadFile(m_temp / "new" / "ferrowin.exe"));
+  EXPECT_TRUE(Contains(testsupport::ReadFile(m_temp / "new" / "Logs" / "ferrowin.log"), "替换进程退出"));
+  EXPECT_TRUE(testsupport::ReadFile(install / "ferrowin.exe") ==
+              testsupport::ReadFile(m_temp / "new" / "ferrowin.exe"));
   EXPECT_FALSE(fs::exists(install / "ferrowin.exe.newbak"));
   EXPECT_FALSE(fs::exists(install / "ferrowin.exe.oldbak"));
 
   // The restarted updater clears the update folder, runs and starts the client.
-  ASSERT_TRUE(WaitFor([&] { return Contains(install.Log(), "升级程序退出"); })) << install.Log();
+  ASSERT_TRUE(WaitUntil([&] { return Contains(install.Log(), "升级程序退出"); })) << install.Log();
   EXPECT_TRUE(Contains(install.Log(), "检测到参数auto")) << install.Log();
   EXPECT_FALSE(fs::exists(install / "update" / "pack.zip"));
-  EXPECT_TRUE(WaitFor([&] { return install.ClientPids("started").size() == 1; }));
+  EXPECT_TRUE(WaitUntil([&] { return install.ClientPids("started").size() == 1; }));
   EndStartedClients(install);
 }
 
@@ -161,8 +163,8 @@ TEST_F(FerrowinProgram, Auto2ClearsTheUpdateFolderAndEndsEvenBesideAClient) {
   CSampleInstall install(m_temp / "inst");
   CProcess client = StartClient(install);
   fs::create_directories(install / "update" / "unzip");
-  testutil::WriteFile(install / "update" / "pack.zip", "zip");
-  testutil::WriteFile(install / "update" / "unzip" / "a.dll", "dll");
+  testsupport::WriteFile(install / "update" / "pack.zip", "zip");
+  testsupport::WriteFile(install / "update" / "unzip" / "a.dll", "dll");
   CProcess updater = StartUpdater(install, {ClientSwitches(client.Pid()), "/auto2"});
   EXPECT_EQ(updater.Wait(), 0);
   const std::string log = install.Log();
@@ -189,21 +191,21 @@ TEST_F(FerrowinProgram, PendingInstallEndsOnlyTheInstallationsOwnClient) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testutil::CTempDir temp;
+    testsupport::CTempFolder temp;
     InstallOptions options;
     options.tradeBinFile = "";
     options.liveUpdateFlag = 1;
     CSampleInstall install(temp / "inst", options);
     // A process that is no installation's client: the sample program in a plain folder.
     fs::create_directories(temp / "other");
-    fs::copy_file(FERROWIN_SAMPLE_CLIENT, temp / "other" / "orbapp.exe");
+    fs::copy_file(testsupport::SampleClientPath(), temp / "other" / "orbapp.exe");
     CProcess client = c.ownClient ? StartClient(install) : StartClientIn(temp / "other");
     CProcess updater(install / "ferrowin.exe", {ClientSwitches(client.Pid(), c.exeName)}, HeadlessEnv(temp.Path()));
     EXPECT_EQ(updater.Wait(), 0);
     const std::string log = install.Log();
     EXPECT_TRUE(Contains(log, "需要升级，关闭客户端")) << log;
     if (c.ownClient) {
-      EXPECT_TRUE(WaitFor([&] { return !client.Running(); }));
+      EXPECT_TRUE(WaitUntil([&] { return !client.Running(); }));
     } else {
       EXPECT_TRUE(client.Running());
       EXPECT_TRUE(Contains(log, "不关闭它也不采用它的目录")) << log;
@@ -212,7 +214,7 @@ TEST_F(FerrowinProgram, PendingInstallEndsOnlyTheInstallationsOwnClient) {
     }
     // The run finds nothing left to install (the list holds the installed version), settles
     // the pending flag and starts the installation's client.
-    EXPECT_TRUE(WaitFor([&] { return install.ClientPids("started").size() == (c.ownClient ? 2u : 1u); }));
+    EXPECT_TRUE(WaitUntil([&] { return install.ClientPids("started").size() == (c.ownClient ? 2u : 1u); }));
     EXPECT_TRUE(Contains(install.Log(), "无需升级。")) << install.Log();
     EndStartedClients(install);
   }
@@ -231,29 +233,30 @@ TEST_F(FerrowinProgram, MissingClientFilesOfferARepair) {
   };
   for (const Case& c : {Case{"IDCANCEL", false}, Case{"IDOK", true}}) {
     SCOPED_TRACE(c.answer);
-    testutil::CTempDir temp;
+    testsupport::CTempFolder temp;
     CSampleInstall install(temp / "inst");
-    testutil::WriteFile(install / "orb7_filelist.lst", "orbapp.exe\r\nres\\skin.png\r\n");
-    testutil::WriteFile(temp / "boxes.txt", std::string(c.answer) + "\n");
+    testsupport::WriteFile(install / "orb7_filelist.lst", "orbapp.exe\r\nres\\skin.png\r\n");
+    testsupport::WriteFile(temp / "boxes.txt", std::string(c.answer) + "\n");
     CProcess updater(install / "ferrowin.exe", {}, HeadlessEnv(temp.Path()));
     EXPECT_EQ(updater.Wait(), 0);
     // The restarted updater, when there is one, ends after its own question.
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
       std::error_code ec;
       if (!fs::exists(temp / "boxes.jsonl", ec)) return false;
-      const std::string boxes = testutil::ReadFile(temp / "boxes.jsonl");
+      const std::string boxes = testsupport::ReadFile(temp / "boxes.jsonl");
       return std::count(boxes.begin(), boxes.end(), '\n') == (c.repaired ? 2 : 1);
     }));
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
       const std::string log = install.Log();
       size_t starts = 0;
-      for (size_t at = log.find("升级程序启动"); at != std::string::npos; at = log.find("升级程序启动", at + 1)) ++starts;
+      for (size_t at = log.find("升级程序启动"); at != std::string::npos; at = log.find("升级程序启动", at + 1))
+        ++starts;
       size_t ends = 0;
       for (size_t at = log.find("升级程序退出"); at != std::string::npos; at = log.find("升级程序退出", at + 1)) ++ends;
       return ends == starts;
     }));
     const std::string log = install.Log();
-    const std::string boxes = testutil::ReadFile(temp / "boxes.jsonl");
+    const std::string boxes = testsupport::ReadFile(temp / "boxes.jsonl");
     EXPECT_TRUE(Contains(boxes, "客户端缺失文件，是否修复？")) << boxes;
     EXPECT_EQ(Contains(log, "客户端缺失文件，需全量升级。"), c.repaired) << log;
     EXPECT_EQ(Contains(log, "检测到参数auto"), c.repaired) << log;

@@ -11,21 +11,17 @@
 #include "FerrowinFixture.h"
 #include "CMutexHelper.h"
 #include "UpdateMessages.h"
+#include "SplashBitmap.h"
 #include "UpdaterResources.h"
 #include "resource.h"
+#include "testsupport/ScopedEnv.h"
+#include "testsupport/qt/QtTestApplication.h"
 
 using namespace ferrowintest;
 
 namespace {
 
-bool PumpUntil(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(60)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  return true;
-}
+using testsupport::PumpUntil;
 
 std::string Utf8(const std::wstring& text) { return win32::WideToUtf8(text); }
 
@@ -42,7 +38,7 @@ class FerrowinWindow : public ::testing::Test {
     EXPECT_TRUE(PumpUntil([&] { return !dialog.IsBusy(); }));
     dialog.DestroyWindow();
   }
-  testutil::CTempDir m_temp;
+  testsupport::CTempFolder m_temp;
 };
 
 TEST_F(FerrowinWindow, ShowsTheSplashAndFollowsStatusAndProgressMessages) {
@@ -70,9 +66,7 @@ TEST_F(FerrowinWindow, ShowsTheSplashAndFollowsStatusAndProgressMessages) {
 
   QImage shot = dialog.Widget()->grab().toImage();
   ASSERT_FALSE(shot.isNull());
-  const fs::path output = fs::path(SUITE_TEST_BIN_DIR) / "ferrowin-output";
-  fs::create_directories(output);
-  EXPECT_TRUE(shot.save(QString::fromStdString((output / "update-window.png").string())));
+  EXPECT_FALSE(testsupport::SavePng(shot, "ferrowin", "update-window").empty());
   QColor middle = shot.pixelColor(shot.width() / 2, shot.height() / 3);
   EXPECT_GT(middle.blue(), middle.red()) << "the splash picture fills the window";
 
@@ -110,7 +104,7 @@ TEST_F(FerrowinWindow, ShowsTheSplashAndFollowsStatusAndProgressMessages) {
     EXPECT_NE(drawn, lastPercent) << "the label paints each new figure";
     lastPercent = drawn;
   }
-  EXPECT_TRUE(dialog.Widget()->grab().save(QString::fromStdString((output / "update-window-progress.png").string())));
+  EXPECT_FALSE(testsupport::SavePng(dialog.Widget()->grab().toImage(), "ferrowin", "update-window-progress").empty());
 
   // The end of the session: the worker is told, and the session may end.
   EXPECT_EQ(dialog.SendMessage(WM_QUERYENDSESSION, 0, 0), 1);
@@ -119,19 +113,19 @@ TEST_F(FerrowinWindow, ShowsTheSplashAndFollowsStatusAndProgressMessages) {
   dialog.DestroyWindow();
   // The run settled the pending flag (the list holds the installed version), so the window
   // may have started the client on its way out.
-  for (pid_t pid : install.ClientPids("started")) KillPid(pid);
+  for (pid_t pid : install.ClientPids("started")) KillProcess(pid);
 }
 
 TEST_F(FerrowinWindow, DownloadFinishedReachesOnlyTheStartingClientsWindow) {
   CSampleInstall install(m_temp / "inst");
   // Another process with a window of the same title, open first.
   CProcess decoy(install / "dealhost.exe", {}, {{"QT_QPA_PLATFORM", "offscreen"}});
-  ASSERT_TRUE(WaitFor([&] { return Contains(install.ClientEvents(), "window " + std::to_string(decoy.Pid())); }));
+  ASSERT_TRUE(WaitUntil([&] { return Contains(install.ClientEvents(), "window " + std::to_string(decoy.Pid())); }));
   // The starting client opens its window only later.
   const fs::path trigger = m_temp / "open-window";
   CProcess client(install / "orbapp.exe", {},
                   {{"QT_QPA_PLATFORM", "offscreen"}, {"SAMPLE_CLIENT_WINDOW_AFTER", trigger.string()}});
-  ASSERT_TRUE(WaitFor([&] { return Contains(install.ClientEvents(), "started " + std::to_string(client.Pid())); }));
+  ASSERT_TRUE(WaitUntil([&] { return Contains(install.ClientEvents(), "started " + std::to_string(client.Pid())); }));
 
   const std::wstring switches = L"/parentpid:" + std::to_wstring(client.Pid()) + L";/parentexename:orbapp.exe;";
   CUpdateDlg dialog(install.Folder().wstring(), switches);
@@ -140,7 +134,7 @@ TEST_F(FerrowinWindow, DownloadFinishedReachesOnlyTheStartingClientsWindow) {
 
   dialog.PostMsgDownFinishFlag();
   EXPECT_TRUE(Contains(install.Log(), "未找到接受消息的主客户端窗口"));
-  testutil::WriteFile(trigger, "");
+  testsupport::WriteFile(trigger, "");
   const std::string received = "message " + std::to_string(client.Pid()) + " 50177 1 0";
   // Timer 2033 tries again after five seconds.
   EXPECT_TRUE(PumpUntil([&] { return Contains(install.ClientEvents(), received); })) << install.ClientEvents();
@@ -165,16 +159,17 @@ TEST_F(FerrowinWindow, DownloadFinishedReachesOnlyTheStartingClientsWindow) {
 TEST_F(FerrowinWindow, SkipEndsATricklingPermissionRequestAtOnce) {
   CSampleInstall install(m_temp / "inst");
   const fs::path service = m_temp / "service";
-  testutil::WriteFile(service / "api" / "User" / "PcUpgrade.json",
-                      R"({"Status":1,"Data":{"canUpgrade":false,"info":{"appKey":"orbapp","versionName":"1.0.0","line":"release"}}})" +
-                          std::string(300, ' '));
+  testsupport::WriteFile(
+      service / "api" / "User" / "PcUpgrade.json",
+      R"({"Status":1,"Data":{"canUpgrade":false,"info":{"appKey":"orbapp","versionName":"1.0.0","line":"release"}}})" +
+          std::string(300, ' '));
   testbed::CTestbedProcess server(service.string());
   ASSERT_TRUE(server.Start());
   ASSERT_TRUE(server.SetScript(R"({"rules":[{"path":"/api/User/PcUpgrade","rate":2}]})"));  // minutes for the reply
   std::ofstream(install / "config" / "liveupdatecfg.ini", std::ios::app)
       << "CONFIG_SYSTEM_UPDATE_CONTROL=TRUE\r\nCONFIG_SYSTEM_CLIENT_TYPE=orbapp\r\nCONFIG_SYSTEM_UPGRADE_URL="
       << server.Url("") << "\r\n";
-  testutil::WriteFile(install / "USEROWNERID.ini", "[config]\r\nownerId={0A1B-2C3D}\r\n");
+  testsupport::WriteFile(install / "USEROWNERID.ini", "[config]\r\nownerId={0A1B-2C3D}\r\n");
 
   CUpdateDlg dialog(install.Folder().wstring(), L"");
   ASSERT_TRUE(dialog.Create(IDD_UPDATE_DIALOG));
@@ -187,7 +182,7 @@ TEST_F(FerrowinWindow, SkipEndsATricklingPermissionRequestAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(10));
   EXPECT_TRUE(Contains(install.Log(), "RequestVersion curl_easy_perform code:42,")) << install.Log();
   dialog.DestroyWindow();
-  for (pid_t pid : install.ClientPids("started")) KillPid(pid);
+  for (pid_t pid : install.ClientPids("started")) KillProcess(pid);
 }
 
 // A forced update announced in silent mode ends the client and brings the window back;
@@ -195,13 +190,13 @@ TEST_F(FerrowinWindow, SkipEndsATricklingPermissionRequestAtOnce) {
 TEST_F(FerrowinWindow, ForcedRestartEndsTheClientAndShowsTheWindow) {
   for (int force : {1, 2}) {
     SCOPED_TRACE(force);
-    testutil::CTempDir temp;
-    testutil::WriteFile(temp / "boxes.txt", "IDOK\n");
-    setenv("PLATFORM_MESSAGEBOX_SCRIPT", (temp / "boxes.txt").c_str(), 1);
-    setenv("PLATFORM_MESSAGEBOX_TRANSCRIPT", (temp / "boxes.jsonl").c_str(), 1);
+    testsupport::CTempFolder temp;
+    testsupport::WriteFile(temp / "boxes.txt", "IDOK\n");
+    testsupport::CScopedEnv script("PLATFORM_MESSAGEBOX_SCRIPT", (temp / "boxes.txt").string());
+    testsupport::CScopedEnv transcript("PLATFORM_MESSAGEBOX_TRANSCRIPT", (temp / "boxes.jsonl").string());
     CSampleInstall install(temp / "inst");
     CProcess client(install / "orbapp.exe", {}, {{"QT_QPA_PLATFORM", "offscreen"}});
-    ASSERT_TRUE(WaitFor([&] { return Contains(install.ClientEvents(), "window " + std::to_string(client.Pid())); }));
+    ASSERT_TRUE(WaitUntil([&] { return Contains(install.ClientEvents(), "window " + std::to_string(client.Pid())); }));
     CUpdateDlg dialog(install.Folder().wstring(),
                       L"/parentpid:" + std::to_wstring(client.Pid()) + L";/parentexename:orbapp.exe;");
     ASSERT_TRUE(dialog.Create(IDD_UPDATE_DIALOG));
@@ -215,14 +210,13 @@ TEST_F(FerrowinWindow, ForcedRestartEndsTheClientAndShowsTheWindow) {
     dialog.GetWindowText(title);
     EXPECT_EQ(std::wstring(title.GetString()), L"青川升级");
     EXPECT_TRUE(dialog.IsWindowVisible());
-    EXPECT_TRUE(WaitFor([&] { return !client.Running(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !client.Running(); }));
     std::error_code ec;
-    const bool boxShown = fs::exists(temp / "boxes.jsonl", ec) &&
-                          Contains(testutil::ReadFile(temp / "boxes.jsonl"), "检测到您的系统有必要的更新，需要立即重启！");
+    const bool boxShown =
+        fs::exists(temp / "boxes.jsonl", ec) &&
+        Contains(testsupport::ReadFile(temp / "boxes.jsonl"), "检测到您的系统有必要的更新，需要立即重启！");
     EXPECT_EQ(boxShown, force == 1);
     Finish(dialog);
-    unsetenv("PLATFORM_MESSAGEBOX_SCRIPT");
-    unsetenv("PLATFORM_MESSAGEBOX_TRANSCRIPT");
   }
 }
 
@@ -248,7 +242,8 @@ TEST_F(FerrowinWindow, SplashPictureFollowsTheScale) {
     SCOPED_TRACE(c.scale);
     CBitmap bitmap;
     int used = 100;
-    ASSERT_TRUE(config.LoadSplashPicture(install.Folder().wstring() + L"\\", bitmap, c.scale, used));
+    ASSERT_TRUE(
+        LoadSplashPicture(install.Folder().wstring() + L"\\", config.m_strSplashBmpFile, bitmap, c.scale, used));
     EXPECT_EQ(bitmap.GetSize().cx, c.width);
     EXPECT_EQ(used, c.used);
   }
@@ -256,8 +251,50 @@ TEST_F(FerrowinWindow, SplashPictureFollowsTheScale) {
   CBitmap kept;
   kept.LoadBitmap(IDB_SPLASH);
   int used = 100;
-  EXPECT_FALSE(config.LoadSplashPicture(install.Folder().wstring(), kept, 100, used));
+  EXPECT_FALSE(LoadSplashPicture(install.Folder().wstring(), config.m_strSplashBmpFile, kept, 100, used));
   EXPECT_EQ(kept.GetSize().cx, 510);  // unchanged on failure
+}
+
+// The splash picture of each variant is as many pixels wide as its scale, so the loaded
+// bitmap tells which file was chosen.
+TEST_F(FerrowinWindow, SplashPictureForTheScale) {
+  struct Case {
+    int scale;
+    std::vector<int> present;  // the variants on disk
+    int width;                 // of the picture loaded: its scale, 100 for the plain one
+    int used;
+  };
+  const Case cases[] = {
+      {175, {175, 150}, 175, 175}, {175, {150, 125}, 150, 150}, {175, {100}, 100, 100},  // the retry at 100 is the
+                                                                                         // plain picture
+      {199, {175}, 175, 175},      {120, {100}, 100, 100},      {120, {}, 100, 100},    {100, {125}, 100, 100},
+      {96, {}, 100, 100},
+  };
+  auto picture = [this](const std::string& name, int width) {
+    fs::create_directories(m_temp / "inst/res");
+    QImage image(width, 10, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(QString::fromStdString(m_temp.Native("inst/res/" + name)), "BMP"));
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(m_temp / "inst/res");
+    picture("splash.bmp", 100);
+    for (int variant : c.present) picture("splash@" + std::to_string(variant) + ".bmp", variant);
+    CBitmap bitmap;
+    int used = 100;
+    EXPECT_TRUE(LoadSplashPicture(m_temp.Wide("inst/res") + L"\\", L"splash.bmp", bitmap, c.scale, used)) << c.scale;
+    EXPECT_EQ(bitmap.GetSize().cx, c.width) << c.scale;
+    EXPECT_EQ(used, c.used) << c.scale;
+  }
+
+  // A chosen file that is no picture leaves the bitmap with the picture it had.
+  CBitmap bitmap;
+  int used = 100;
+  ASSERT_TRUE(LoadSplashPicture(m_temp.Wide("inst/res"), L"splash.bmp", bitmap, 100, used));
+  m_temp.Write("inst/res/splash@150.bmp", "not a picture");
+  EXPECT_FALSE(LoadSplashPicture(m_temp.Wide("inst/res"), L"splash.bmp", bitmap, 150, used));
+  EXPECT_EQ(bitmap.GetSize().cx, 100);
+  EXPECT_EQ(used, 150);
 }
 
 TEST_F(FerrowinWindow, TipWindowCountsDownAndClosesItself) {

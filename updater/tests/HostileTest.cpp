@@ -22,7 +22,7 @@ namespace {
 // "section/key" of every line of an INI file, lower case, as often as each occurs.
 std::multiset<std::string> IniKeys(const fs::path& file) {
   std::multiset<std::string> keys;
-  std::istringstream lines(testutil::ReadFile(file));
+  std::istringstream lines(testsupport::ReadFile(file));
   std::string section;
   auto lower = [](std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -79,16 +79,18 @@ class Hostile : public CSampleUpdateTest {
   // a package server that has nothing: a failing service never leads to an install).
   void AskTheService(const fs::path& install) {
     const fs::path cfg = install / "config" / "liveupdatecfg.ini";
-    std::string text = testutil::ReadFile(cfg);
+    std::string text = testsupport::ReadFile(cfg);
     text = std::regex_replace(text, std::regex("CONFIG_SYSTEM_UPDATE_CONTROL=FALSE"), "CONFIG_SYSTEM_UPDATE_CONTROL=TRUE");
     text += "CONFIG_SYSTEM_UPGRADE_URL=" + m_server->Url("") + "\nCONFIG_SYSTEM_DOWN_URL=" + m_server->Url("/packs") + "\n";
-    testutil::WriteFile(cfg, text);
-    testutil::WriteFile(install / "USEROWNERID.ini", "[config]\r\nownerId={0A1B-2C3D}\r\n");
-    testutil::WriteFile(install / "InternalDownloadURL.ini",
-                        "[DownloadURL]\r\nDefaultDownloadURL=" + m_server->Url("/nothing") + "\r\n");
+    testsupport::WriteFile(cfg, text);
+    testsupport::WriteFile(install / "USEROWNERID.ini", "[config]\r\nownerId={0A1B-2C3D}\r\n");
+    testsupport::WriteFile(install / "InternalDownloadURL.ini",
+                           "[DownloadURL]\r\nDefaultDownloadURL=" + m_server->Url("/nothing") + "\r\n");
     Reply(R"({"Status":1,"Data":{"canUpgrade":true,"info":{"appKey":"orbapp","versionName":"3.0.0","line":"release"}}})");
   }
-  void Reply(const std::string& json) { testutil::WriteFile(m_temp / "served" / "api" / "User" / "PcUpgrade.json", json); }
+  void Reply(const std::string& json) {
+    testsupport::WriteFile(m_temp / "served" / "api" / "User" / "PcUpgrade.json", json);
+  }
 
   struct RunResult {
     std::chrono::seconds pass{0};
@@ -100,16 +102,16 @@ class Hostile : public CSampleUpdateTest {
     RunResult result;
     CProcess client(install / "orbapp.exe", {}, {{"QT_QPA_PLATFORM", "offscreen"}});
     const std::string opened = "window " + std::to_string(client.Pid());
-    if (!WaitFor([&] { return Contains(Events(install), opened); })) return result;
+    if (!WaitUntil([&] { return Contains(Events(install), opened); })) return result;
     for (const auto& [key, value] : HeadlessEnv(m_temp.Path())) env.emplace(key, value);
     const auto start = std::chrono::steady_clock::now();
     CProcess updater(install / "ferrowin.exe",
                      {"/parentpid:" + std::to_string(client.Pid()) + ";/parentexename:orbapp.exe;"}, env);
     const fs::path log = install / "Logs" / "ferrowin.log";
-    WaitFor(
+    WaitUntil(
         [&] {
           std::error_code ec;
-          return !updater.Running() || (fs::exists(log, ec) && Contains(testutil::ReadFile(log), "等候下次查询..."));
+          return !updater.Running() || (fs::exists(log, ec) && Contains(testsupport::ReadFile(log), "等候下次查询..."));
         },
         std::chrono::seconds(180));
     result.pass = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
@@ -140,7 +142,7 @@ class HostileService : public Hostile, public ::testing::WithParamInterface<Serv
   using Hostile::Reply;
   testbed::CTestbedProcess& Server() { return *m_server; }
   const std::vector<std::string>& Names() const { return m_names; }
-  const testutil::CTempDir& Temp() const { return m_temp; }
+  const testsupport::CTempFolder& Temp() const { return m_temp; }
   std::unique_ptr<testbed::CTestbedProcess> m_tls;
 };
 
@@ -158,7 +160,7 @@ TEST_P(HostileService, RunEndsWithinItsLimitsAndChangesNothing) {
   EXPECT_LT(run.pass, std::chrono::seconds(c.seconds));
   EXPECT_EQ(run.exitCode, 0) << "the updater ended by itself, not by a crash";
 
-  const std::string log = testutil::ReadFile(install / "Logs" / "ferrowin.log");
+  const std::string log = testsupport::ReadFile(install / "Logs" / "ferrowin.log");
   EXPECT_TRUE(Contains(log, c.logged)) << log.substr(0, 20000);
   EXPECT_EQ(Flag(install), 0);
   const std::vector<std::string> steps = ReportSteps(install);
@@ -215,8 +217,8 @@ const std::vector<ServiceCase> kServiceCases = {
        ASSERT_TRUE(h.m_tls->Start());
        ASSERT_TRUE(h.m_tls->SetScript(R"({"rules":[{"path":"/packs/servicepacksNum.xml","status":302,"location":")" +
                                       h.Server().Url("/packs/servicepacksNum.xml") + R"("}]})"));
-       testutil::WriteFile(install / "InternalDownloadURL.ini",
-                           "[DownloadURL]\r\nDefaultDownloadURL=" + h.m_tls->Url("/packs") + "\r\n");
+       testsupport::WriteFile(install / "InternalDownloadURL.ini",
+                              "[DownloadURL]\r\nDefaultDownloadURL=" + h.m_tls->Url("/packs") + "\r\n");
        env["SSL_CERT_FILE"] = certs.caCert;
      },
      "下载失败:", "4001:0", 60,
@@ -240,7 +242,7 @@ const std::vector<ServiceCase> kServiceCases = {
     {"LiveUpdateIdWithLineBreaks", false,
      [](Hostile& t, const fs::path&, auto&) {
        auto& h = static_cast<HostileService&>(t);
-       std::string list = testutil::ReadFile(h.Temp() / "served" / "packs" / "servicepacksNum.xml");
+       std::string list = testsupport::ReadFile(h.Temp() / "served" / "packs" / "servicepacksNum.xml");
        list = std::regex_replace(list, std::regex("LIVEUPDATE_ID=\"3\""),
                                  "LIVEUPDATE_ID=\"3&#13;&#10;OUTSIDE_DOWNLOAD_URL=http://elsewhere&#13;&#10;[added]&#13;&#10;x=1\"");
        h.Serve("servicepacksNum.xml", list);
@@ -266,14 +268,14 @@ class HostilePackage : public Hostile {
     const fs::path zip = m_temp / "windows.zip";
     EXPECT_TRUE(testutil::MakeWindowsZip(zip, entries, options));
     const std::string name = m_names[0];
-    const std::string bytes = testutil::ReadFile(zip);
+    const std::string bytes = testsupport::ReadFile(zip);
     std::string list = List();
     const std::regex entry("<" + name + " size=\"[0-9]+\" md5=\"[0-9a-fA-F]+\"");
     list = std::regex_replace(list, entry, "<" + name + " size=\"" + std::to_string(bytes.size()) + "\" md5=\"" + Md5Of(zip) + "\"");
     Serve("servicepacksNum.xml", list);
     Serve(name + ".zip", bytes);
     const fs::path install = Install(1);
-    testutil::WriteFile(install / "update.ini", "[UPDATE]\nPACKAGE=a build this server never made\n");
+    testsupport::WriteFile(install / "update.ini", "[UPDATE]\nPACKAGE=a build this server never made\n");
     return install;
   }
 };
@@ -301,7 +303,7 @@ TEST_F(HostilePackage, APackageWithACutEntryFailsWithNothingInstalled) {
   EXPECT_EQ(Flag(install), 2);  // staging failed: a full update follows
   const std::vector<std::string> steps = ReportSteps(install);
   EXPECT_NE(std::find(steps.begin(), steps.end(), "4004:0"), steps.end()) << ::testing::PrintToString(steps);
-  EXPECT_TRUE(Contains(testutil::ReadFile(install / "Logs" / "ferrowin.log"), "解压条目失败"));
+  EXPECT_TRUE(Contains(testsupport::ReadFile(install / "Logs" / "ferrowin.log"), "解压条目失败"));
 }
 
 }  // namespace

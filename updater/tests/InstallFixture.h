@@ -6,7 +6,7 @@
 #include <string>
 
 #include "LogFile.h"
-#include "TestFolder.h"
+#include "testsupport/TempFolder.h"
 
 class CInstallFixture {
  public:
@@ -37,5 +37,5 @@ class CInstallFixture {
   std::string Log() const { return m_folder.Read("Logs/ferrowin.log"); }
   bool Logged(const std::string& whereAndText) const { return Log().find(whereAndText) != std::string::npos; }
 
-  CTestFolder m_folder;
+  testsupport::CTempFolder m_folder{"updater-base"};
 };

@@ -7,8 +7,12 @@
 #include "COpFile.h"
 #include "InstallRecord.h"
 #include "PathUtil.h"
-#include "TempDir.h"
+#include "TestBytes.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempFolder.h"
 
+using namespace testsupport;
 using namespace testutil;
 
 namespace {
@@ -29,16 +33,15 @@ std::wstring W(const fs::path& path)
 
 class InstallTest : public ::testing::Test {
 protected:
-  CTempDir m_dir;
-  COpFile m_op;
-  const std::string m_self = ReadFile(std::string(SUITE_TEST_BIN_DIR) + "/install_tests");
+ CTempFolder m_dir;
+ COpFile m_op;
+ const std::string m_self = ReadFile(std::string(SUITE_TEST_BIN_DIR) + "/install_tests");
 
-  void SetUp() override
-  {
-    m_op.m_strBinFile = L"orbapp.exe";
-    m_op.m_bTradeOnly = true;
-    WriteFile(Inst() / "orbapp.exe", "real client");
-    fs::create_directories(Inst() / "update");
+ void SetUp() override {
+   m_op.m_strBinFile = L"orbapp.exe";
+   m_op.m_bTradeOnly = true;
+   WriteFile(Inst() / "orbapp.exe", "real client");
+   fs::create_directories(Inst() / "update");
   }
   fs::path Inst() const { return m_dir / "inst"; }
   std::wstring Dir() const { return W(Inst()); }

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "LogFile.h"
-#include "TestFolder.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class LogFileTest : public ::testing::Test {
   void TearDown() override { LogFile::GetInstance()->Dispose(); }
   std::string Log() const { return m_folder.Read("Logs/ferrowin.log"); }
 
-  CTestFolder m_folder;
+  testsupport::CTempFolder m_folder;
 };
 
 }  // namespace

@@ -4,7 +4,8 @@
 #include <random>
 
 #include "Md5Digest.h"
-#include "TestFolder.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempFolder.h"
 #include "platform/win32.h"
 
 namespace {
@@ -60,27 +61,27 @@ TEST(Md5Digest, MatchesTheRfc1321SuiteInOneCallOrInPieces) {
 }
 
 TEST(Md5Digest, LengthsAroundThePaddingBoundaryMatchMd5sum) {
-  CTestFolder folder;
+  testsupport::CTempFolder folder;
   for (size_t length : {55, 56, 57, 63, 64, 65, 119, 120, 128}) {
     std::string bytes(length, 'x');
     folder.Write("pad.bin", bytes);
-    EXPECT_EQ(DigestOf(bytes, 0), Md5sumOf(folder.PathOf("pad.bin"))) << "length " << length;
+    EXPECT_EQ(DigestOf(bytes, 0), Md5sumOf(folder.Native("pad.bin"))) << "length " << length;
   }
 }
 
 TEST(GetFileMd5, MultiMegabyteFileEqualsMd5sum) {
-  CTestFolder folder;
+  testsupport::CTempFolder folder;
   std::string bytes(5 * 1024 * 1024 + 17, '\0');
   std::mt19937 random(12345);
   for (char& b : bytes) b = static_cast<char>(random());
   folder.Write("package.zip", bytes);
 
   std::wstring digest = GetFileMd5(folder.Wide() + L"\\package.zip");
-  EXPECT_EQ(win32::WideToUtf8(digest), Md5sumOf(folder.PathOf("package.zip")));
+  EXPECT_EQ(win32::WideToUtf8(digest), Md5sumOf(folder.Native("package.zip")));
 }
 
 TEST(GetFileMd5, MissingFileIsEmptyAndEmptyFileIsTheEmptyDigest) {
-  CTestFolder folder;
+  testsupport::CTempFolder folder;
   folder.Write("empty.zip", "");
   EXPECT_EQ(GetFileMd5(folder.Wide() + L"\\missing.zip"), L"");
   EXPECT_EQ(GetFileMd5(folder.Wide() + L"\\empty.zip"), L"d41d8cd98f00b204e9800998ecf8427e");

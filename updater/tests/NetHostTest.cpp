@@ -52,23 +52,17 @@ TEST(NetHostText, HostIPsForTheLog) {
 class Nslookup : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_dir = testbed::MakeTempDir("nslookup-test");
-    ASSERT_FALSE(m_dir.empty());
     const std::string program = m_dir + "/nslookup";
     std::ofstream(program) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '" << m_dir
                            << "/args'; done\ncat '" << m_dir << "/answer'\n";
     chmod(program.c_str(), 0755);
-    m_oldPath = std::getenv("PATH");
-    setenv("PATH", (m_dir + ":" + m_oldPath).c_str(), 1);
-  }
-  void TearDown() override {
-    setenv("PATH", m_oldPath.c_str(), 1);
-    std::filesystem::remove_all(m_dir);
   }
   void Answer(const std::string& text) { std::ofstream(m_dir + "/answer") << text; }
-  std::string Args() { return nettest::ReadWholeFile(m_dir + "/args"); }
+  std::string Args() { return testsupport::ReadFile(m_dir + "/args"); }
 
-  std::string m_dir, m_oldPath;
+  testsupport::CTempFolder m_temp{"nslookup-test"};
+  const std::string m_dir = m_temp.Native();
+  testsupport::CScopedEnv m_path{"PATH", m_dir + ":" + std::getenv("PATH")};
 };
 
 TEST_F(Nslookup, FindsTheAddressOfTheHostWithoutItsPort) {
@@ -95,7 +89,7 @@ TEST_F(Nslookup, TheAddressFoundServesTheRequestUnderTheName) {
   const std::wstring local = win32::Utf8ToWide(m_dir + "/list.xml");
   ASSERT_TRUE(net.Download(L"http://" + ip + L":" + port + L"/servicepacksNum.xml", GetHostFromUrl(url), local,
                            nullptr, 0, resume, nullptr));
-  EXPECT_EQ(nettest::ReadWholeFile(m_dir + "/list.xml"), "<ServicePacksNum/>");
+  EXPECT_EQ(testsupport::ReadFile(m_dir + "/list.xml"), "<ServicePacksNum/>");
   const auto requests = server.LogLines();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_NE(requests[0].find("\"host\":\"packs.example.test:" + std::to_string(server.Port()) + "\""),
@@ -122,14 +116,13 @@ TEST_F(Nslookup, BadHostNamesNeverReachTheCommandLine) {
 }
 
 TEST(NslookupMissing, GivesNoAddress) {
-  const std::string oldPath = std::getenv("PATH");
-  setenv("PATH", "/nonexistent", 1);
+  testsupport::CScopedEnv path("PATH", "/nonexistent");
   EXPECT_EQ(ResolveByNslookup(L"http://packs.example.test/x"), L"");
-  setenv("PATH", oldPath.c_str(), 1);
 }
 
 TEST(NetHttps, VerifiedAgainstTheConfiguredAuthority) {
-  const std::string dir = testbed::MakeTempDir("https-test");
+  testsupport::CTempFolder temp("https-test");
+  const std::string dir = temp.Native();
   std::filesystem::create_directories(dir + "/data");
   std::ofstream(dir + "/data/answer.json") << R"({"Status":1})";
   testbed::TestCertificates certs;
@@ -137,7 +130,7 @@ TEST(NetHttps, VerifiedAgainstTheConfiguredAuthority) {
   testbed::CTestbedProcess server(dir + "/data", certs.serverCert, certs.serverKey);
   ASSERT_TRUE(server.Start());
   const std::wstring url = win32::Utf8ToWide(server.Url("/answer.json"));
-  unsetenv("SSL_CERT_FILE");
+  testsupport::CScopedEnv noCaFile("SSL_CERT_FILE", std::nullopt);
 
   CNet net;
   std::string body;
@@ -152,11 +145,10 @@ TEST(NetHttps, VerifiedAgainstTheConfiguredAuthority) {
   EXPECT_EQ(body, R"({"Status":1})");
   resume = true;
   EXPECT_TRUE(net.Download(url, L"", local, nullptr, 0, resume, nullptr));
-  EXPECT_EQ(nettest::ReadWholeFile(dir + "/got.json"), R"({"Status":1})");
+  EXPECT_EQ(testsupport::ReadFile(dir + "/got.json"), R"({"Status":1})");
 
   CNet::SetCaFile(L"");
   server.Stop();
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

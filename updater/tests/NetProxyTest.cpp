@@ -25,10 +25,11 @@ class CNetProxy : public NetFixture {
     std::ofstream(m_dir + "/config/LogonUserSetProxy.xml") << xml;
     return Local("config/LogonUserSetProxy.xml");
   }
-  void TearDown() override {
-    unsetenv("http_proxy");
-    NetFixture::TearDown();
-  }
+  // Whatever a test sets, the proxies of the environment are as they were afterwards.
+  testsupport::CScopedEnv m_httpProxy{"http_proxy", std::nullopt};
+  testsupport::CScopedEnv m_httpProxyUpper{"HTTP_PROXY", std::nullopt};
+  testsupport::CScopedEnv m_httpsProxy{"https_proxy", std::nullopt};
+  testsupport::CScopedEnv m_httpsProxyUpper{"HTTPS_PROXY", std::nullopt};
 };
 
 TEST_F(CNetProxy, SettingsFileDecidesTheProxy) {
@@ -72,9 +73,6 @@ TEST_F(CNetProxy, SystemProxyComesFromTheEnvironment) {
       {"http://user:pa@ss@proxy.example.test:3128", L"proxy.example.test:3128"},
       {"", L""},
   };
-  unsetenv("HTTP_PROXY");
-  unsetenv("https_proxy");
-  unsetenv("HTTPS_PROXY");
   for (const Case& c : cases) {
     setenv("http_proxy", c.value, 1);
     EXPECT_EQ(GetIEProxy(), c.proxy) << c.value;
@@ -115,7 +113,7 @@ TEST_F(CNetProxy, ThroughAnAuthenticatingHttpProxy) {
   std::string body;
   ASSERT_TRUE(net.RequestVersion(Url("/packs/via.zip"), body));
   EXPECT_EQ(body, content);
-  EXPECT_NE(nettest::ReadWholeFile(proxy.log).find("GET " + m_server->Url("/packs/via.zip")), std::string::npos);
+  EXPECT_NE(testsupport::ReadFile(proxy.log).find("GET " + m_server->Url("/packs/via.zip")), std::string::npos);
   EXPECT_NE(Log().find("[INFO] [CNet::LogProxy] 代理: type=0(0:http,4:sock4,5:sock5),server=127.0.0.1:" + port),
             std::string::npos);
 
@@ -136,7 +134,7 @@ TEST_F(CNetProxy, ThroughASocks5ProxyWithCredentials) {
   bool resume = false;
   ASSERT_TRUE(net.Download(Url("/packs/socks.zip"), L"", Local("socks.zip"), nullptr, 0, resume, nullptr));
   EXPECT_EQ(LocalContent("socks.zip"), content);
-  EXPECT_NE(nettest::ReadWholeFile(proxy.log).find("connected to 127.0.0.1:" + std::to_string(m_server->Port())),
+  EXPECT_NE(testsupport::ReadFile(proxy.log).find("connected to 127.0.0.1:" + std::to_string(m_server->Port())),
             std::string::npos);
 
   CNet wrong;

@@ -13,10 +13,12 @@
 
 namespace {
 
-using nettest::FakeWindow;
 using nettest::NetFixture;
 
 using CNetTransfer = NetFixture;
+
+// A stalled transfer is given up after a second rather than five.
+const NetTimeouts kQuickToGiveUp{5, 1, 5};
 
 TEST_F(CNetTransfer, GetReturnsTheBodyAndFollowsRedirects) {
   MakeDataFile("answer.json", 0);
@@ -43,8 +45,9 @@ TEST_F(CNetTransfer, DownloadWritesTheFileAndFollowsRedirects) {
 
   // A fresh download's posts rise from above 0 to 100, each a new value.
   bool resume = false;
-  ASSERT_TRUE(net.Download(Url("/packs/full.zip"), L"", Local("got.zip"), FakeWindow(), WM_UPDATE_PROGRESS, resume,
-                           nullptr));
+  ASSERT_TRUE(WithProgress([&] {
+    return net.Download(Url("/packs/full.zip"), L"", Local("got.zip"), Window(), WM_UPDATE_PROGRESS, resume, nullptr);
+  }));
   const auto posts = Posts();
   ASSERT_FALSE(posts.empty());
   EXPECT_GT(posts.front().wParam, 0u);
@@ -85,17 +88,19 @@ TEST_F(CNetTransfer, ResumeAfterACutConnectionGivesTheWholeFile) {
   ASSERT_TRUE(m_server->SetScript(R"({"rules":[{"path":"/packs/p1.zip","times":1,"cut_after":300000}]})"));
   CNet net;
   bool resume = false;
-  EXPECT_FALSE(net.Download(Url("/packs/p1.zip"), L"", Local("p1.zip"), FakeWindow(), WM_UPDATE_PROGRESS,
-                            resume, nullptr));
+  EXPECT_FALSE(WithProgress([&] {
+    return net.Download(Url("/packs/p1.zip"), L"", Local("p1.zip"), Window(), WM_UPDATE_PROGRESS, resume, nullptr);
+  }));
   const size_t kept = LocalContent("p1.zip").size();
   ASSERT_GT(kept, 0u);
   ASSERT_LT(kept, content.size());
   EXPECT_EQ(LocalContent("p1.zip"), content.substr(0, kept));
-  m_posts.clear();
+  m_progress.Clear();
 
   resume = true;
-  ASSERT_TRUE(net.Download(Url("/packs/p1.zip"), L"", Local("p1.zip"), FakeWindow(), WM_UPDATE_PROGRESS,
-                           resume, nullptr));
+  ASSERT_TRUE(WithProgress([&] {
+    return net.Download(Url("/packs/p1.zip"), L"", Local("p1.zip"), Window(), WM_UPDATE_PROGRESS, resume, nullptr);
+  }));
   EXPECT_TRUE(resume);
   EXPECT_EQ(LocalContent("p1.zip"), content);
 
@@ -105,7 +110,7 @@ TEST_F(CNetTransfer, ResumeAfterACutConnectionGivesTheWholeFile) {
   ASSERT_FALSE(posts.empty());
   const int keptPercent = static_cast<int>(kept * 100 / content.size());
   for (size_t i = 0; i < posts.size(); ++i) {
-    EXPECT_EQ(posts[i].window, FakeWindow());
+    EXPECT_EQ(posts[i].window, Window());
     EXPECT_EQ(posts[i].message, WM_UPDATE_PROGRESS);
     EXPECT_EQ(posts[i].lParam, 1);
     EXPECT_GE(static_cast<int>(posts[i].wParam), keptPercent);
@@ -176,13 +181,16 @@ TEST_F(CNetTransfer, CancelStopsTheTransferAndKeepsWhatArrived) {
   const std::string content = MakeDataFile("packs/big.zip", 4000000);
   ASSERT_TRUE(m_server->SetScript(R"({"rules":[{"path":"/packs/big.zip","rate":400000}]})"));
   std::atomic<bool> cancel{false};
-  m_onPost = [&cancel](const nettest::Post& post) {
-    if (post.wParam >= 5) cancel = true;
-  };
   CNet net;
   bool resume = false;
-  EXPECT_FALSE(net.Download(Url("/packs/big.zip"), L"", Local("big.zip"), FakeWindow(), WM_UPDATE_PROGRESS,
-                            resume, &cancel));
+  EXPECT_FALSE(WithProgress(
+      [&] {
+        return net.Download(Url("/packs/big.zip"), L"", Local("big.zip"), Window(), WM_UPDATE_PROGRESS, resume,
+                            &cancel);
+      },
+      [&cancel](const nettest::Post& post) {
+        if (post.wParam >= 5) cancel = true;
+      }));
   const std::string kept = LocalContent("big.zip");
   EXPECT_GT(kept.size(), 0u);
   EXPECT_LT(kept.size(), content.size());
@@ -190,11 +198,12 @@ TEST_F(CNetTransfer, CancelStopsTheTransferAndKeepsWhatArrived) {
   EXPECT_NE(Log().find("[WARN] [CNet::Download] curl_easy_perform返回码:42,"), std::string::npos);
 }
 
-// libcurl judges the speed over its last seconds, so a stall ends some 11 s after it began.
+// libcurl judges the speed over its last seconds, so a stall ends some seconds after it began
+// (twice the stall limit and a little).
 TEST_F(CNetTransfer, AStalledDownloadEnds) {
   MakeDataFile("packs/stuck.zip", 100000);
   ASSERT_TRUE(m_server->SetScript(R"({"rules":[{"path":"/packs/stuck.zip","stall_after":10000}]})"));
-  CNet net;
+  CNet net(kQuickToGiveUp);
   bool resume = false;
   EXPECT_FALSE(net.Download(Url("/packs/stuck.zip"), L"", Local("stuck.zip"), nullptr, 0, resume, nullptr));
   EXPECT_EQ(LocalContent("stuck.zip").size(), 10000u);
@@ -205,7 +214,7 @@ TEST_F(CNetTransfer, AStalledDownloadEnds) {
 TEST_F(CNetTransfer, AStalledRequestEnds) {
   MakeDataFile("api/stuck.json", 100000);
   ASSERT_TRUE(m_server->SetScript(R"({"rules":[{"path":"/api/stuck.json","stall_after":10}]})"));
-  CNet net;
+  CNet net(kQuickToGiveUp);
   std::string body = "kept";
   EXPECT_FALSE(net.RequestVersion(Url("/api/stuck.json"), body));
   EXPECT_EQ(body, "kept");

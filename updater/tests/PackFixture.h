@@ -21,6 +21,9 @@
 #include "Md5Digest.h"
 #include "platform/win32.h"
 #include "testbed/server/TestbedProcess.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/WaitUntil.h"
 
 namespace packtest {
 
@@ -61,8 +64,6 @@ inline std::string ListXml(const std::string& rootAttributes, const std::vector<
 class PackFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_root = testbed::MakeTempDir("packlist-test");
-    ASSERT_FALSE(m_root.empty());
     std::filesystem::create_directories(m_root + "/srv");
     std::filesystem::create_directories(m_root + "/inst/update");
     LogFile::GetInstance()->SetPath(InstallDir() + L"\\Logs\\ferrowin.log");
@@ -75,7 +76,6 @@ class PackFixture : public ::testing::Test {
     LogFile::GetInstance()->Dispose();
     m_work.reset();
     m_server.reset();
-    std::filesystem::remove_all(m_root);
   }
 
   // config\liveupdatecfg.ini of an installation at package (120, 3) of line "orb7_release",
@@ -118,14 +118,8 @@ class PackFixture : public ::testing::Test {
   std::wstring UpdateDir() const { return InstallDir() + L"\\update"; }
   std::wstring ListPath() const { return UpdateDir() + L"\\servicepacksNum.xml"; }
 
-  void WriteFile(const std::string& path, const std::string& bytes) const {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-  }
-  std::string ReadFile(const std::string& path) const {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  void WriteFile(const std::string& path, const std::string& bytes) const { testsupport::WriteFile(path, bytes); }
+  std::string ReadFile(const std::string& path) const { return testsupport::ReadFile(path); }
   void WriteInst(const std::string& relative, const std::string& bytes) const { WriteFile(m_root + "/inst/" + relative, bytes); }
   std::string ReadInst(const std::string& relative) const { return ReadFile(m_root + "/inst/" + relative); }
   bool ExistsInst(const std::string& relative) const { return std::filesystem::exists(m_root + "/inst/" + relative); }
@@ -155,22 +149,25 @@ class PackFixture : public ::testing::Test {
   // The server logs a request once it has answered it, which may be just after the client
   // has gone on: wait until at least `atLeast` are there (or a generous time has passed).
   std::vector<Json::Value> Requests(const std::string& urlPath, size_t atLeast = 0, bool withHead = false) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (;;) {
-      std::vector<Json::Value> found;
-      for (const std::string& line : m_server->LogLines()) {
-        Json::Value request;
-        std::istringstream(line) >> request;
-        if (request["path"].asString() == urlPath && (withHead || request["method"].asString() != "HEAD"))
-          found.push_back(request);
-      }
-      if (found.size() >= atLeast || std::chrono::steady_clock::now() > deadline) return found;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    std::vector<Json::Value> found;
+    testsupport::WaitUntil(
+        [&] {
+          found.clear();
+          for (const std::string& line : m_server->LogLines()) {
+            Json::Value request;
+            std::istringstream(line) >> request;
+            if (request["path"].asString() == urlPath && (withHead || request["method"].asString() != "HEAD"))
+              found.push_back(request);
+          }
+          return found.size() >= atLeast;
+        },
+        std::chrono::seconds(30));
+    return found;
   }
 
   static inline const HWND kWindow = reinterpret_cast<HWND>(static_cast<intptr_t>(0x4321));
-  std::string m_root;
+  testsupport::CTempFolder m_temp{"packlist-test"};
+  const std::string m_root = m_temp.Native();
   std::unique_ptr<testbed::CTestbedProcess> m_server;
   std::unique_ptr<CRecordingWork> m_work;
 };

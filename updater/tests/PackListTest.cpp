@@ -1,11 +1,7 @@
 // Package lists: reading them, the forced list's validity, the choice between the full
-// package and the chain of patches, the staged roll-out, the package base address and the
-// splash picture for the screen's scale.
-#include <QImage>
-
+// package and the chain of patches, the staged roll-out and the package base address.
 #include "BasePackageId.h"
 #include "CNet.h"
-#include "platform/mfc.h"
 #include "updater/tests/PackFixture.h"
 
 namespace {
@@ -337,53 +333,6 @@ TEST_F(PackList, PackageBaseAddress) {
     m_work->m_opFile.m_strGrantedDownloadPath = c.granted;
     EXPECT_EQ(m_work->m_opFile.ChoosePacksBaseUrl(c.target), c.base);
   }
-}
-
-// The splash picture of each variant is as many pixels wide as its scale, so the loaded
-// bitmap tells which file was chosen.
-TEST_F(PackList, SplashPictureForTheScale) {
-  struct Case {
-    int scale;
-    std::vector<int> present;  // the variants on disk
-    int width;                 // of the picture loaded: its scale, 100 for the plain one
-    int used;
-  };
-  const Case cases[] = {
-      {175, {175, 150}, 175, 175},
-      {175, {150, 125}, 150, 150},
-      {175, {100}, 100, 100},  // the retry at 100 is the plain picture
-      {199, {175}, 175, 175},
-      {120, {100}, 100, 100},
-      {120, {}, 100, 100},
-      {100, {125}, 100, 100},
-      {96, {}, 100, 100},
-  };
-  auto picture = [this](const std::string& name, int width) {
-    std::filesystem::create_directories(m_root + "/inst/res");
-    QImage image(width, 10, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    ASSERT_TRUE(image.save(QString::fromStdString(m_root + "/inst/res/" + name), "BMP"));
-  };
-  WriteInstallation({{"SPLASH_BMP_FILE", "splash.bmp"}});
-  for (const Case& c : cases) {
-    std::filesystem::remove_all(m_root + "/inst/res");
-    picture("splash.bmp", 100);
-    for (int variant : c.present) picture("splash@" + std::to_string(variant) + ".bmp", variant);
-    CBitmap bitmap;
-    int used = 100;
-    EXPECT_TRUE(m_work->m_opFile.LoadSplashPicture(InstallDir() + L"\\res\\", bitmap, c.scale, used)) << c.scale;
-    EXPECT_EQ(bitmap.GetSize().cx, c.width) << c.scale;
-    EXPECT_EQ(used, c.used) << c.scale;
-  }
-
-  // A chosen file that is no picture leaves the bitmap with the picture it had.
-  CBitmap bitmap;
-  int used = 100;
-  ASSERT_TRUE(m_work->m_opFile.LoadSplashPicture(InstallDir() + L"\\res", bitmap, 100, used));
-  WriteInst("res/splash@150.bmp", "not a picture");
-  EXPECT_FALSE(m_work->m_opFile.LoadSplashPicture(InstallDir() + L"\\res", bitmap, 150, used));
-  EXPECT_EQ(bitmap.GetSize().cx, 100);
-  EXPECT_EQ(used, 150);
 }
 
 }  // namespace

@@ -1,13 +1,23 @@
-// Real proxy servers for tests, started on loopback with an ephemeral port and a private
-// configuration: tinyproxy (HTTP, Basic authentication) and microsocks (SOCKS5 with user
-// name and password). Each writes what it did to a file the test can read.
+// Real proxy servers for tests, started on loopback with a private configuration: tinyproxy
+// (HTTP, Basic authentication) and microsocks (SOCKS5 with user name and password). Each
+// writes what it did to a file the test can read.
 #pragma once
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
-#include "testbed/server/TestbedProcess.h"
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "testsupport/ChildProcess.h"
+#include "testsupport/WaitUntil.h"
 
 namespace nettest {
 
@@ -26,93 +36,78 @@ inline int FreeLoopbackPort() {
   return port;
 }
 
-inline bool AcceptsConnections(int port) {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  const bool ok = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  close(s);
-  return ok;
+// Whether process `pid` itself listens on 127.0.0.1:port (and not another process that took
+// the port meanwhile): the listening socket's inode among the process's descriptors.
+inline bool ListensOn(pid_t pid, int port) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line, inode;
+  char wanted[16];
+  std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, node;
+    if (fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> node &&
+        local == wanted && state == "0A")
+      inode = node;
+  }
+  if (inode.empty()) return false;
+  const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* fds = opendir(folder.c_str());
+  if (!fds) return false;
+  bool found = false;
+  while (dirent* entry = readdir(fds)) {
+    char target[64] = {};
+    if (readlink((folder + "/" + entry->d_name).c_str(), target, sizeof target - 1) > 0 &&
+        target == "socket:[" + inode + "]")
+      found = true;
+  }
+  closedir(fds);
+  return found;
 }
-
-// A child process with its output in a file, ended with SIGTERM by the destructor.
-class CPeerProcess {
- public:
-  ~CPeerProcess() { Stop(); }
-
-  bool Start(const std::vector<std::string>& args, const std::string& outputFile, int port) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const int rc = posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      m_pid = -1;
-      return false;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (AcceptsConnections(port)) return true;
-      int status = 0;
-      if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-        m_pid = -1;
-        return false;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-
-  void Stop() {
-    if (m_pid <= 0) return;
-    kill(m_pid, SIGTERM);
-    int status = 0;
-    waitpid(m_pid, &status, 0);
-    m_pid = -1;
-  }
-
- private:
-  pid_t m_pid = -1;
-};
 
 struct ProxyPeer {
   int port = -1;
   std::string log;  // what the proxy wrote about its clients
-  CPeerProcess process;
+  std::unique_ptr<testsupport::CChildProcess> process;
 };
 
-inline bool StartTinyproxy(const std::string& dir, const std::string& user,
-                           const std::string& password, ProxyPeer& peer) {
-  peer.port = FreeLoopbackPort();
+// Starts a proxy on a free port. A port is free only until someone binds it, so a proxy that
+// could not have its port (it ends, or another process listens there) is started again on
+// another; `arguments` gives the proxy's command line for a port.
+inline bool StartProxy(ProxyPeer& peer, const std::string& outputFile,
+                       const std::function<std::vector<std::string>(int port)>& arguments) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    peer.port = FreeLoopbackPort();
+    const std::vector<std::string> args = arguments(peer.port);
+    testsupport::ChildOptions options = testsupport::OnPath();
+    options.outputFile = outputFile;
+    peer.process = std::make_unique<testsupport::CChildProcess>(
+        args.front(), std::vector<std::string>(args.begin() + 1, args.end()), options);
+    testsupport::WaitUntil([&] { return !peer.process->Running() || ListensOn(peer.process->Pid(), peer.port); });
+    if (peer.process->Running() && ListensOn(peer.process->Pid(), peer.port)) return true;
+  }
+  return false;
+}
+
+inline bool StartTinyproxy(const std::string& dir, const std::string& user, const std::string& password,
+                           ProxyPeer& peer) {
   peer.log = dir + "/tinyproxy.log";
   const std::string config = dir + "/tinyproxy.conf";
-  {
-    std::ofstream out(config);
-    out << "Port " << peer.port << "\nListen 127.0.0.1\nTimeout 60\nMaxClients 20\n"
-        << "BasicAuth " << user << " " << password << "\nLogLevel Info\n"
-        << "LogFile \"" << peer.log << "\"\nAllow 127.0.0.1\n";
-  }
-  return peer.process.Start({"tinyproxy", "-d", "-c", config}, dir + "/tinyproxy.out", peer.port);
+  return StartProxy(peer, dir + "/tinyproxy.out", [&](int port) {
+    std::ofstream(config) << "Port " << port << "\nListen 127.0.0.1\nTimeout 60\nMaxClients 20\n"
+                          << "BasicAuth " << user << " " << password << "\nLogLevel Info\n"
+                          << "LogFile \"" << peer.log << "\"\nAllow 127.0.0.1\n";
+    return std::vector<std::string>{"tinyproxy", "-d", "-c", config};
+  });
 }
 
-inline bool StartMicrosocks(const std::string& dir, const std::string& user,
-                            const std::string& password, ProxyPeer& peer) {
-  peer.port = FreeLoopbackPort();
+inline bool StartMicrosocks(const std::string& dir, const std::string& user, const std::string& password,
+                            ProxyPeer& peer) {
   peer.log = dir + "/microsocks.out";
-  return peer.process.Start({"microsocks", "-i", "127.0.0.1", "-p", std::to_string(peer.port),
-                             "-u", user, "-P", password},
-                            peer.log, peer.port);
-}
-
-inline std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return StartProxy(peer, peer.log, [&](int port) {
+    return std::vector<std::string>{"microsocks", "-i", "127.0.0.1", "-p",    std::to_string(port),
+                                    "-u",         user, "-P",        password};
+  });
 }
 
 }  // namespace nettest

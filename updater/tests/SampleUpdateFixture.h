@@ -20,34 +20,7 @@
 
 namespace ferrowintest {
 
-// The sample's version folders and packages, laid out once for all tests.
-class CSampleLayout {
- public:
-  static const CSampleLayout& Get() {
-    static CSampleLayout layout;
-    return layout;
-  }
-  fs::path Version(int n) const { return m_dir.Path() / "versions" / std::to_string(n); }
-  fs::path Packs() const { return m_dir.Path() / "server" / "packs"; }
-  bool Ready() const { return m_ready; }
-  // The package names of the list in order: full, base of version 1, patches to 2 and 3.
-  std::vector<std::string> PackageNames() const {
-    std::vector<std::string> names;
-    const std::string list = testutil::ReadFile(Packs() / "servicepacksNum.xml");
-    for (size_t at = list.find("\n  <"); at != std::string::npos; at = list.find("\n  <", at + 1))
-      names.push_back(list.substr(at + 4, list.find(' ', at + 4) - at - 4));
-    return names;
-  }
-
- private:
-  CSampleLayout() {
-    const std::string command = "bash '" SUITE_SOURCE_DIR "/testbed/sample/lay-out-sample' '" SUITE_BUILD_DIR "' '" +
-                                m_dir.Path().string() + "' http://127.0.0.1:9/packs";
-    m_ready = testutil::RunCommand(command) == 0;
-  }
-  testutil::CTempDir m_dir;
-  bool m_ready = false;
-};
+using testsupport::CSampleLayout;
 
 inline std::string Md5Of(const fs::path& file) {
   std::string hex = win32::WideToUtf8(GetFileMd5(file.wstring()));
@@ -58,7 +31,7 @@ inline std::string Md5Of(const fs::path& file) {
 inline std::string IniValue(const fs::path& ini, const std::string& key) {
   std::error_code ec;
   if (!fs::exists(ini, ec)) return "";
-  std::istringstream lines(testutil::ReadFile(ini));
+  std::istringstream lines(testsupport::ReadFile(ini));
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
@@ -73,7 +46,7 @@ inline ::testing::AssertionResult SameFiles(const fs::path& expected, const fs::
     const fs::path rel = fs::relative(entry.path(), expected);
     std::error_code ec;
     if (!fs::exists(actual / rel, ec)) return ::testing::AssertionFailure() << rel << " is missing";
-    if (testutil::ReadFile(entry.path()) != testutil::ReadFile(actual / rel))
+    if (testsupport::ReadFile(entry.path()) != testsupport::ReadFile(actual / rel))
       return ::testing::AssertionFailure() << rel << " differs";
   }
   return ::testing::AssertionSuccess();
@@ -93,22 +66,13 @@ class CSampleUpdateTest : public ::testing::Test {
   // Ends every process still running a program of this test's installations (the clients
   // the updater started, also one it started just before a test closed it).
   void TearDown() override {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-      const pid_t pid = std::atoi(entry.path().filename().c_str());
-      const std::string image = fs::read_symlink(entry.path() / "exe", ec).string();
-      if (pid <= 0 || ec) continue;
-      for (const fs::path& install : m_installs)
-        if (image.rfind(install.string() + "/", 0) == 0) KillPid(pid);
-    }
+    for (const fs::path& install : m_installs) testsupport::EndProgramsIn(install);
   }
 
   // A copy of a version of the sample installation, taking its packages from this test's server.
   fs::path Install(int version, const std::string& name = "inst") {
     const fs::path folder = m_temp / name;
-    fs::copy(CSampleLayout::Get().Version(version), folder, fs::copy_options::recursive);
-    testutil::WriteFile(folder / "InternalDownloadURL.ini",
-                        "[DownloadURL]\r\nDefaultDownloadURL=" + m_server->Url("/packs") + "\r\n");
+    testsupport::CopySampleVersion(version, folder, m_server->Url("/packs"));
     m_installs.push_back(folder);
     return folder;
   }
@@ -122,9 +86,9 @@ class CSampleUpdateTest : public ::testing::Test {
   // Replaces a served file (never writing through a link to the shared layout).
   void Serve(const std::string& name, const std::string& bytes) {
     fs::remove(Packs() / name);
-    testutil::WriteFile(Packs() / name, bytes);
+    testsupport::WriteFile(Packs() / name, bytes);
   }
-  std::string List() const { return testutil::ReadFile(Packs() / "servicepacksNum.xml"); }
+  std::string List() const { return testsupport::ReadFile(Packs() / "servicepacksNum.xml"); }
 
   int RunUpdater(const fs::path& install, const std::vector<std::string>& args = {},
                  std::map<std::string, std::string> env = {}) {
@@ -138,35 +102,20 @@ class CSampleUpdateTest : public ::testing::Test {
   void RunUpdaterUntilReported(const fs::path& install) {
     CProcess updater(install / "ferrowin.exe", {}, HeadlessEnv(m_temp.Path()));
     const fs::path report = install / "config" / "upgradedetail.json";
-    EXPECT_TRUE(WaitFor(
+    EXPECT_TRUE(WaitUntil(
         [&] {
           std::error_code ec;
-          return !updater.Running() || (fs::exists(report, ec) && Contains(testutil::ReadFile(report), "4999"));
+          return !updater.Running() || (fs::exists(report, ec) && Contains(testsupport::ReadFile(report), "4999"));
         },
         std::chrono::seconds(180)));
     updater.Kill();
   }
 
-  static std::vector<pid_t> CSampleInstallPids(const fs::path& install) {
-    std::vector<pid_t> pids;
-    std::error_code ec;
-    if (!fs::exists(install / "client-events.log", ec)) return pids;
-    std::istringstream lines(testutil::ReadFile(install / "client-events.log"));
-    std::string word, rest;
-    pid_t pid = 0;
-    while (lines >> word >> pid) {
-      if (word == "started") pids.push_back(pid);
-      std::getline(lines, rest);
-    }
-    return pids;
-  }
-  static std::string Events(const fs::path& install) {
-    std::error_code ec;
-    return fs::exists(install / "client-events.log", ec) ? testutil::ReadFile(install / "client-events.log") : "";
-  }
+  static std::vector<pid_t> CSampleInstallPids(const fs::path& install) { return testsupport::ClientPids(install); }
+  static std::string Events(const fs::path& install) { return testsupport::ClientEvents(install); }
   // The client started by the updater has opened its window; its image is the installation's.
   static bool ClientStartedFrom(const fs::path& install) {
-    if (!WaitFor([&] { return Contains(Events(install), "window "); })) return false;
+    if (!WaitUntil([&] { return Contains(Events(install), "window "); })) return false;
     const std::vector<pid_t> pids = CSampleInstallPids(install);
     std::error_code ec;
     const fs::path image = fs::read_symlink("/proc/" + std::to_string(pids.back()) + "/exe", ec);
@@ -183,7 +132,7 @@ class CSampleUpdateTest : public ::testing::Test {
   static std::vector<std::string> ReportSteps(const fs::path& install) {
     std::vector<std::string> steps;
     Json::Value root;
-    std::istringstream text(testutil::ReadFile(install / "config" / "upgradedetail.json"));
+    std::istringstream text(testsupport::ReadFile(install / "config" / "upgradedetail.json"));
     if (!Json::parseFromStream(Json::CharReaderBuilder(), text, &root, nullptr)) return steps;
     for (const Json::Value& step : root["detail_info"]["process_list"])
       steps.push_back(std::to_string(step["process_code"].asInt()) + ":" + (step["process_success"].asBool() ? "1" : "0"));
@@ -207,7 +156,7 @@ class CSampleUpdateTest : public ::testing::Test {
   }
   std::string Zip(size_t index) const { return "/packs/" + m_names[index] + ".zip"; }
 
-  testutil::CTempDir m_temp;
+  testsupport::CTempFolder m_temp;
   std::unique_ptr<testbed::CTestbedProcess> m_server;
   std::vector<std::string> m_names;  // full, base 1, patch to 2, patch to 3
   std::vector<fs::path> m_installs;

@@ -10,9 +10,13 @@
 #include "CZipReader.h"
 #include "CZipWriter.h"
 #include "LogFile.h"
-#include "TempDir.h"
+#include "TestBytes.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempFolder.h"
 #include "WindowsZip.h"
 
+using namespace testsupport;
 using namespace testutil;
 
 namespace {
@@ -59,17 +63,15 @@ void MakeZip(const fs::path& path, const std::vector<std::pair<std::string, std:
 
 class StagingTest : public ::testing::Test {
 protected:
-  CTempDir m_dir;
-  COpFile m_op;
-  fs::path Install() const { return m_dir / "inst"; }
-  fs::path Ready() const { return m_dir / "inst/update/ready"; }
+ CTempFolder m_dir;
+ COpFile m_op;
+ fs::path Install() const { return m_dir / "inst"; }
+ fs::path Ready() const { return m_dir / "inst/update/ready"; }
 
-  bool Stage(const std::vector<fs::path>& archives)
-  {
-    std::vector<std::wstring> list;
-    for (const fs::path& a : archives)
-      list.push_back(W(a));
-    return m_op.UpdateToReadyDir(list, W(Install()), W(m_dir / "inst/update/unzip"), W(Ready()));
+ bool Stage(const std::vector<fs::path>& archives) {
+   std::vector<std::wstring> list;
+   for (const fs::path& a : archives) list.push_back(W(a));
+   return m_op.UpdateToReadyDir(list, W(Install()), W(m_dir / "inst/update/unzip"), W(Ready()));
   }
 
   std::string Delta(const std::string& oldData, const std::string& newData)
@@ -78,7 +80,7 @@ protected:
     WriteFile(m_dir / "d.new", newData);
     const std::string cmd = "xdelta3 -e -f -s '" + (m_dir / "d.old").string() + "' '" +
                             (m_dir / "d.new").string() + "' '" + (m_dir / "d.vcdiff").string() + "'";
-    EXPECT_EQ(RunCommand(cmd), 0);
+    EXPECT_EQ(RunShell(cmd), 0);
     return ReadFile(m_dir / "d.vcdiff");
   }
 };
@@ -105,7 +107,7 @@ TEST_F(StagingTest, PatchChainFromMkpackagesGivesTheNewestTree)
   const std::string cmd = std::string(SUITE_BIN_DIR) + "/mkpackages '" + (m_dir / "out").string() + "' '" +
                           (m_dir / "v1").string() + "' '" + (m_dir / "v2").string() + "' '" +
                           (m_dir / "v3").string() + "' > /dev/null";
-  ASSERT_EQ(RunCommand(cmd), 0);
+  ASSERT_EQ(RunShell(cmd), 0);
   const std::string list = ReadFile(m_dir / "out/servicepacksNum.xml");
   EXPECT_NE(list.find("build_option=\"line\""), std::string::npos);
   EXPECT_NE(list.find("LIVEUPDATE_ID=\"103\""), std::string::npos);
@@ -204,7 +206,7 @@ TEST_F(StagingTest, FailuresStopStagingAndLeaveTheInstallationAlone)
 TEST_F(StagingTest, LinkEntriesAreRefused)
 {
   // A zip entry marked as a Unix symbolic link pointing out of the staging folder.
-  ASSERT_EQ(RunCommand("cd '" + m_dir.Path().string() + "' && ln -s /etc/passwd link && zip -q -y l.zip link"), 0);
+  ASSERT_EQ(RunShell("cd '" + m_dir.Path().string() + "' && ln -s /etc/passwd link && zip -q -y l.zip link"), 0);
   WriteTree(Install(), {{"x.bin", "x"}});
   EXPECT_FALSE(Stage({m_dir / "l.zip"}));
   EXPECT_FALSE(fs::exists(m_dir / "inst/update/unzip/link"));

@@ -29,7 +29,7 @@ const std::vector<std::string> kStepsOfAnInstall = {"4000:1", "4001:1", "4002:1"
 
 TEST_F(UpdateE2e, FullPackageInstallsWhenTheInstalledBaseIsUnknown) {
   const fs::path install = Install(1);
-  testutil::WriteFile(install / "update.ini", "[UPDATE]\nPACKAGE=a build this server never made\n");
+  testsupport::WriteFile(install / "update.ini", "[UPDATE]\nPACKAGE=a build this server never made\n");
   ASSERT_EQ(RunUpdater(install), 0);
 
   EXPECT_EQ(PackageRequests(), std::vector<std::string>{Zip(0)});
@@ -130,7 +130,7 @@ TEST_F(UpdateE2e, FaultsLeaveTheOldVersionWhole) {
        [&](const fs::path&) {
          const fs::path zip = Packs() / (m_names[3] + ".zip");
          const std::string md5 = Md5Of(zip);
-         std::string bytes = testutil::ReadFile(zip);
+         std::string bytes = testsupport::ReadFile(zip);
          std::reverse(bytes.begin(), bytes.end());
          Serve(m_names[3] + ".zip", bytes);
          replaceInList(md5, Md5Of(zip));
@@ -173,7 +173,8 @@ TEST_F(UpdateE2e, ThirdRunInTheResetStateDeletesTheDataFolder) {
     EXPECT_EQ(IniValue(install / "MainbinFailStartupCount.ini", "MainbinFailStartupCount"), counts[run]);
     EXPECT_EQ(fs::exists(install / "data"), run < 2);
   }
-  EXPECT_TRUE(Contains(testutil::ReadFile(install / "Logs" / "ferrowin.log"), "客户端升级失败达到3次, 清空data目录"));
+  EXPECT_TRUE(
+      Contains(testsupport::ReadFile(install / "Logs" / "ferrowin.log"), "客户端升级失败达到3次, 清空data目录"));
 }
 
 // Killed in the middle of the install: the next start puts the old version back before
@@ -210,15 +211,15 @@ TEST_F(UpdateE2e, SilentBesideTheClientDownloadsAndTheNextStartInstalls) {
   const fs::path install = Install(1);
   CProcess client(install / "orbapp.exe", {}, {{"QT_QPA_PLATFORM", "offscreen"}});
   const std::string opened = "window " + std::to_string(client.Pid());
-  ASSERT_TRUE(WaitFor([&] { return Contains(Events(install), opened); }));
+  ASSERT_TRUE(WaitUntil([&] { return Contains(Events(install), opened); }));
 
   std::map<std::string, std::string> env = HeadlessEnv(m_temp.Path());
   CProcess updater(install / "ferrowin.exe",
                    {"/parentpid:" + std::to_string(client.Pid()) + ";/parentexename:orbapp.exe;"}, env);
   const std::string told = "message " + std::to_string(client.Pid()) + " " + std::to_string(kDownFinishMessage) + " 1 0";
-  ASSERT_TRUE(WaitFor([&] { return Contains(Events(install), told); }, std::chrono::seconds(120))) << Events(install);
+  ASSERT_TRUE(WaitUntil([&] { return Contains(Events(install), told); }, std::chrono::seconds(120))) << Events(install);
   // The client hears of the download just before the pass records it.
-  EXPECT_TRUE(WaitFor([&] { return Flag(install) == 1; }));
+  EXPECT_TRUE(WaitUntil([&] { return Flag(install) == 1; }));
   EXPECT_EQ(InstalledId(install), "1");
   EXPECT_TRUE(updater.Running());
 

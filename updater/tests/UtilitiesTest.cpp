@@ -11,7 +11,8 @@
 #include "BasePackageId.h"
 #include "Md5Digest.h"
 #include "PathUtil.h"
-#include "TestFolder.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempFolder.h"
 #include "TextUtil.h"
 #include "platform/win32.h"
 
@@ -52,7 +53,7 @@ TEST(PathUtil, SelfFileVersionIsTheProductVersionOfTheVersionResource) {
 TEST(PathUtil, ModulePathOfADeepInstallationIsNotCut) {
   // This test program, copied into a folder far deeper than MAX_PATH, checks its own path.
   if (std::getenv("UPDATER_DEEP_COPY")) GTEST_SKIP() << "already the deep copy";
-  CTestFolder folder;
+  testsupport::CTempFolder folder;
   std::string deep = folder.Native();
   while (deep.size() < 400) deep += "/installation-folder-level";
   std::filesystem::create_directories(deep);
@@ -64,7 +65,7 @@ TEST(PathUtil, ModulePathOfADeepInstallationIsNotCut) {
 }
 
 TEST(PathUtil, ClearReadOnlyMakesAReadOnlyFileWritable) {
-  CTestFolder folder;
+  testsupport::CTempFolder folder;
   folder.Write("locked.exe", "x");
   std::wstring path = folder.Wide() + L"\\locked.exe";
   ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
@@ -130,7 +131,7 @@ TEST(TextUtil, NewGuidStringHasTheFormatAndIsUniqueAcrossThreads) {
 }
 
 TEST(TextUtil, ReadFileToString) {
-  CTestFolder folder;
+  testsupport::CTempFolder folder;
   std::string binary("a\0b\r\n\xff", 6);
   folder.Write("switch.txt", binary);
   std::string out = "kept";
@@ -141,7 +142,7 @@ TEST(TextUtil, ReadFileToString) {
 }
 
 TEST(BasePackageId, DigestOfTheFirst63BytesOfUpdateIni) {
-  CTestFolder folder;
+  testsupport::CTempFolder folder;
   auto digestOf = [](const std::string& bytes) {
     Md5Digest md5;
     md5.Update(bytes.data(), bytes.size());

@@ -15,9 +15,13 @@ extern "C" {
 }
 
 #include "CZipReader.h"
-#include "TempDir.h"
+#include "TestBytes.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempFolder.h"
 #include "VcdiffStream.h"
 
+using namespace testsupport;
 using namespace testutil;
 
 namespace {
@@ -49,18 +53,17 @@ std::string EncodeInMemory(const std::string& target, const std::string& source,
 
 class VcdiffTest : public ::testing::Test {
 protected:
-  CTempDir m_dir;
+ CTempFolder m_dir;
 
-  // Writes old and new, makes the delta with the command-line tool's default options.
-  fs::path CliDelta(const std::string& oldData, const std::string& newData)
-  {
-    WriteFile(m_dir / "old", oldData);
-    WriteFile(m_dir / "new", newData);
-    const fs::path delta = m_dir / "cli.delta";
-    const std::string cmd = "xdelta3 -e -f -s '" + (m_dir / "old").string() + "' '" +
-                            (m_dir / "new").string() + "' '" + delta.string() + "'";
-    EXPECT_EQ(RunCommand(cmd), 0) << cmd;
-    return delta;
+ // Writes old and new, makes the delta with the command-line tool's default options.
+ fs::path CliDelta(const std::string& oldData, const std::string& newData) {
+   WriteFile(m_dir / "old", oldData);
+   WriteFile(m_dir / "new", newData);
+   const fs::path delta = m_dir / "cli.delta";
+   const std::string cmd = "xdelta3 -e -f -s '" + (m_dir / "old").string() + "' '" + (m_dir / "new").string() + "' '" +
+                           delta.string() + "'";
+   EXPECT_EQ(RunShell(cmd), 0) << cmd;
+   return delta;
   }
 };
 
@@ -98,10 +101,10 @@ TEST_F(VcdiffTest, DecodesDeltasOfMkpackagesByteExactAsTheToolDoes)
   WriteFile(m_dir / "v1/app.dll", oldData);
   WriteFile(m_dir / "v2/update.ini", "v2");
   WriteFile(m_dir / "v2/app.dll", newData);
-  ASSERT_EQ(RunCommand(std::string(SUITE_BIN_DIR) + "/mkpackages --id 2 '" + (m_dir / "out").string() + "' '" +
-                       (m_dir / "v1").string() + "' '" + (m_dir / "v2").string() + "' > '" +
-                       (m_dir / "names").string() + "'"),
-            0);
+  ASSERT_EQ(
+      RunShell(std::string(SUITE_BIN_DIR) + "/mkpackages --id 2 '" + (m_dir / "out").string() + "' '" +
+               (m_dir / "v1").string() + "' '" + (m_dir / "v2").string() + "' > '" + (m_dir / "names").string() + "'"),
+      0);
   // The last archive named is the patch package of v2.
   std::string names = ReadFile(m_dir / "names");
   names.pop_back();
@@ -124,8 +127,8 @@ TEST_F(VcdiffTest, DecodesDeltasOfMkpackagesByteExactAsTheToolDoes)
   ASSERT_TRUE(found);
   ASSERT_EQ(Decode(m_dir / "app.dll.delta", m_dir / "v1/app.dll", m_dir / "out1"), 0);
   EXPECT_TRUE(ReadFile(m_dir / "out1") == newData);
-  ASSERT_EQ(RunCommand("xdelta3 -d -f -s '" + (m_dir / "v1/app.dll").string() + "' '" +
-                       (m_dir / "app.dll.delta").string() + "' '" + (m_dir / "out2").string() + "'"),
+  ASSERT_EQ(RunShell("xdelta3 -d -f -s '" + (m_dir / "v1/app.dll").string() + "' '" +
+                     (m_dir / "app.dll.delta").string() + "' '" + (m_dir / "out2").string() + "'"),
             0);
   EXPECT_TRUE(ReadFile(m_dir / "out2") == newData);
 }

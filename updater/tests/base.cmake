@@ -1,7 +1,6 @@
 # The updater's base: log, MD5, utilities, configuration, state files, file list, report.
-suite_add_gtest(updater_base_tests PREFIX updater
+suite_add_gtest(updater_base_tests PREFIX updater_base
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/TestFolder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Md5DigestTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LogFileTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UtilitiesTest.cpp

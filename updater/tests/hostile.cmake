@@ -1,8 +1,7 @@
 # The updater against hostile services and packages: the real ferrowin.exe in copies of the
 # sample installation, against a testbed server that misbehaves on purpose, and packages
 # written as a Windows tool writes them (Python's zipfile).
-suite_add_gtest(hostile_tests PREFIX hostile
+suite_add_gtest(hostile_tests PREFIX updater_hostile
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/HostileTest.cpp
-  LIBS ferrowin_test_support updater_core JsonCpp::JsonCpp)
-add_dependencies(hostile_tests ferrowin ferrowin_sample_client sample_kit mkpackages testbed-server)
-target_compile_definitions(hostile_tests PRIVATE SUITE_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  LIBS updater_test_support JsonCpp::JsonCpp)
+add_dependencies(hostile_tests ferrowin sample_client sample_kit mkpackages testbed-server)

@@ -1,6 +1,6 @@
 # The remote switch files and the refresh of the remote control file.
-suite_add_gtest(updater_remote_tests PREFIX remote
+suite_add_gtest(updater_remote_tests PREFIX updater_remote
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/RemoteSwitchTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RemoteControlTest.cpp
-  LIBS updater_core testbed_process)
+  LIBS updater_test_support)

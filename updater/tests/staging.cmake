@@ -1,17 +1,12 @@
 # Tests of the delta driver, of staging and of install, roll-back and client lock.
-add_library(staging_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/TempDir.cpp
-  ${CMAKE_SOURCE_DIR}/testbed/mkpackages/CZipWriter.cpp)
-target_include_directories(staging_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/testbed/mkpackages)
-target_link_libraries(staging_test_support PUBLIC PkgConfig::MINIZIP)
-
-suite_add_gtest(vcdiff_tests PREFIX vcdiff
+suite_add_gtest(vcdiff_tests PREFIX updater_vcdiff
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/VcdiffStreamTest.cpp
-  LIBS updater_core staging_test_support)
+  LIBS updater_test_support)
 add_dependencies(vcdiff_tests mkpackages)
 
-suite_add_gtest(staging_tests PREFIX staging
+suite_add_gtest(staging_tests PREFIX updater_staging
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/StagingTest.cpp ${CMAKE_CURRENT_LIST_DIR}/StagingProgressTest.cpp
-  LIBS updater_core staging_test_support)
+  LIBS updater_test_support)
 add_dependencies(staging_tests mkpackages)
 
 # The crash-consistency harness: a child that installs (killed at every file-changing call
@@ -23,9 +18,9 @@ add_library(staging_kill_shim SHARED ${CMAKE_CURRENT_LIST_DIR}/KillShim.c)
 target_link_libraries(staging_kill_shim PRIVATE ${CMAKE_DL_LIBS})
 set_target_properties(staging_kill_shim PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${SUITE_TEST_BIN_DIR})
 
-suite_add_gtest(install_tests PREFIX install
+suite_add_gtest(install_tests PREFIX updater_install
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/InstallTest.cpp ${CMAKE_CURRENT_LIST_DIR}/CrashConsistencyTest.cpp
-  LIBS updater_core staging_test_support)
+  LIBS updater_test_support)
 add_dependencies(install_tests staging_install_child staging_kill_shim)
 target_compile_definitions(install_tests PRIVATE
   INSTALL_CHILD="$<TARGET_FILE:staging_install_child>"

@@ -4,11 +4,9 @@ add_library(update_e2e_rename_kill SHARED ${CMAKE_CURRENT_LIST_DIR}/RenameKillSh
 target_link_libraries(update_e2e_rename_kill PRIVATE ${CMAKE_DL_LIBS})
 set_target_properties(update_e2e_rename_kill PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${SUITE_TEST_BIN_DIR})
 
-suite_add_gtest(update_e2e_tests PREFIX update_e2e
+suite_add_gtest(update_e2e_tests PREFIX updater_update_e2e
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/UpdateE2eTest.cpp
-  LIBS ferrowin_test_support updater_core JsonCpp::JsonCpp)
-add_dependencies(update_e2e_tests ferrowin ferrowin_sample_client sample_kit mkpackages testbed-server
+  LIBS updater_test_support JsonCpp::JsonCpp)
+add_dependencies(update_e2e_tests ferrowin sample_client sample_kit mkpackages testbed-server
   update_e2e_rename_kill)
-target_compile_definitions(update_e2e_tests PRIVATE
-  SUITE_BUILD_DIR="${CMAKE_BINARY_DIR}"
-  RENAME_KILL_SHIM="$<TARGET_FILE:update_e2e_rename_kill>")
+target_compile_definitions(update_e2e_tests PRIVATE RENAME_KILL_SHIM="$<TARGET_FILE:update_e2e_rename_kill>")

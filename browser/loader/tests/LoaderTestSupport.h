@@ -1,16 +1,14 @@
 // Test support of the loader: installations in temporary program folders (from
-// outside/testing/HostProgram.h), the lines the loader logged there, and waiting.
+// outside/testing/HostProgram.h), the lines the loader logged there, and waiting (the kit's).
 #pragma once
 
-#include <chrono>
-#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "outside/testing/HostProgram.h"
+#include "testsupport/WaitUntil.h"
 
 namespace loader_testing {
 
@@ -30,14 +28,6 @@ inline std::vector<std::string> LogLines(const CProgramFolder& program, const st
   return lines;
 }
 
-// Polls until the condition holds; generous, as a loaded machine may be slow.
-inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(60)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+using testsupport::WaitUntil;
 
 }  // namespace loader_testing

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "outside/testing/HostProgram.h"
+#include "testsupport/WaitUntil.h"
 
 using namespace outside_testing;
 
@@ -54,10 +55,8 @@ class CEnvInstallation : public CProgramFolder {
   }
   // Waits (generously) for the records of a call to reach `count`.
   std::vector<Json::Value> WaitForCalls(const std::string& call, size_t count) const {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::vector<Json::Value> calls;
-    while ((calls = Calls(call)).size() < count && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    testsupport::WaitUntil([&] { return (calls = Calls(call)).size() >= count; });
     return calls;
   }
 

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "CPackager.h"
@@ -14,6 +15,7 @@
 #include "WindowMessages.h"
 #include "outside/testing/HostProgram.h"
 #include "platform/mfc.h"
+#include "testsupport/ScopedEnv.h"
 #include "ui_test_support.h"
 
 using namespace outside_testing;
@@ -35,7 +37,7 @@ class CProbe : public CPackager<int> {
 class EnvironmentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("OUTSIDE_CALL_LOG", m_folder.Native("calls.jsonl").c_str(), 1);
+    m_callLog.emplace("OUTSIDE_CALL_LOG", m_folder.Native("calls.jsonl"));
     ASSERT_FALSE(CGlobalEnv::GetGlobalEnv());
     m_env = CGlobalEnv::InitGlobalEnv();
     ASSERT_TRUE(m_env);
@@ -43,13 +45,14 @@ class EnvironmentTest : public ::testing::Test {
   void TearDown() override {
     m_env = nullptr;
     CGlobalEnv::UninitGlobalEnv();
-    unsetenv("OUTSIDE_CALL_LOG");
+    m_callLog.reset();
   }
   std::vector<Json::Value> Calls(const std::string& call) const {
     return CallsNamed(ReadJsonLines(m_folder.Native("calls.jsonl")), call);
   }
 
   CProgramFolder m_folder;
+  std::optional<testsupport::CScopedEnv> m_callLog;
   CComPtr<CGlobalEnv> m_env;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "ClassIds.h"
 #include "outside/testing/HostProgram.h"

@@ -2,15 +2,14 @@
 // Open or a thrown CFileException* from the operations, never a silent success.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include <string>
 
 #include "platform/mfc.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
-std::wstring Path(const QTemporaryDir& dir, const char* name) { return (dir.path() + "/" + name).toStdWString(); }
+std::wstring Path(const testsupport::CTempFolder& dir, const char* name) { return dir.Wide(name); }
 
 std::string ReadAll(const std::wstring& path) {
   CFile file;
@@ -35,7 +34,7 @@ int ThrownCause(F operation) {
 }
 
 TEST(Files, CreateWriteFlushCloseAndReadBackWithTheOpenModes) {
-  QTemporaryDir dir;
+  testsupport::CTempFolder dir("mfc-file");
   std::wstring path = Path(dir, "ExportExcel.html");
   const std::string text = "\xEF\xBB\xBF<table>青川</table>";
   {
@@ -60,7 +59,7 @@ TEST(Files, CreateWriteFlushCloseAndReadBackWithTheOpenModes) {
 }
 
 TEST(Files, FailuresAreReportedAndAbortNeverThrows) {
-  QTemporaryDir dir;
+  testsupport::CTempFolder dir("mfc-file");
   struct Case {
     std::wstring path;
     UINT flags;
@@ -68,7 +67,7 @@ TEST(Files, FailuresAreReportedAndAbortNeverThrows) {
   } cases[] = {
       {Path(dir, "missing.txt"), CFile::modeRead, CFileException::fileNotFound},
       {Path(dir, "no/such/folder.txt"), CFile::modeCreate | CFile::modeWrite, CFileException::badPath},
-      {dir.path().toStdWString(), CFile::modeRead, CFileException::accessDenied},  // a folder is no file
+      {dir.Wide(), CFile::modeRead, CFileException::accessDenied},  // a folder is no file
   };
   for (const Case& c : cases) {
     CFile file;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QKeyEvent>
 #include <QWidget>
@@ -11,6 +10,7 @@
 #include <memory>
 
 #include "mdi_sample_frames.h"
+#include "testsupport/qt/QtTestApplication.h"
 #include "ui_test_support.h"
 
 using namespace mdisample;
@@ -103,8 +103,7 @@ TEST_F(MdiFrames, OneDocumentInAMaximisedWindowFillsTheClientAreaInsideTheFrameB
   EXPECT_EQ(viewRect, client);
 
   QImage shot = m_frame->Widget()->grab().toImage();
-  QDir().mkpath(SUITE_TEST_BIN_DIR "/platform-mfc-output");
-  EXPECT_TRUE(shot.save(SUITE_TEST_BIN_DIR "/platform-mfc-output/mdi.png"));
+  EXPECT_FALSE(testsupport::SavePng(shot, "platform-mfc", "mdi").empty());
   int w = shot.width(), h = shot.height();
   ASSERT_EQ(w, window.Width());
   struct Pixel {

@@ -29,7 +29,7 @@ int CSampleMainFrame::OnCreate(LPCREATESTRUCTW cs) {
   ModifyStyle(WS_CAPTION, WS_THICKFRAME, SWP_FRAMECHANGED);
   if (CMenu* menu = GetMenu()) menu->DestroyMenu();
   SetMenu(nullptr);
-  win32::AcceptMessageFromOtherProcesses(m_hWnd, WM_CLOSE);
+  ChangeWindowMessageFilterEx(m_hWnd, WM_CLOSE, MSGFLT_ALLOW, nullptr);
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "platform/mfc.h"
+#include "testsupport/TempFolder.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -237,7 +238,8 @@ TEST(Painting, ClipRegionsCombineAndAPaintNeverLeavesItsClientArea) {
 namespace {
 
 TEST(Bitmaps, FromFilesWithWindowsPathsAndFromResources) {
-  QString folder = QString::fromStdString(::testing::TempDir()) + QString("mfc-bitmaps-%1").arg(getpid());
+  testsupport::CTempFolder temp("mfc-bitmaps");
+  const QString folder = QString::fromStdString(temp.Native());
   ASSERT_TRUE(QDir().mkpath(folder + "/res/LiveUpdate"));
   QImage picture(6, 4, QImage::Format_RGB32);
   picture.fill(QColor(12, 34, 56));

@@ -40,7 +40,7 @@ class CHostDlg : public CDialog {
   BOOL OnInitDialog() override {
     CDialog::OnInitDialog();
     SetWindowText(m_title);
-    win32::AcceptMessageFromOtherProcesses(m_hWnd, kPing);
+    ChangeWindowMessageFilterEx(m_hWnd, kPing, MSGFLT_ALLOW, nullptr);
     SetTimer(kTimer, 50);
     std::printf("ready %d\n", static_cast<int>(getpid()));
     std::fflush(stdout);
@@ -108,7 +108,7 @@ class CSampleApp : public CWinApp {
         m_result = 2;
         return FALSE;
       }
-      win32::AcceptMessageFromOtherProcesses(m_ping.m_hWnd, kPong);
+      ChangeWindowMessageFilterEx(m_ping.m_hWnd, kPong, MSGFLT_ALLOW, nullptr);
       m_pMainWnd = &m_ping;
       ::PostMessageW(host, kPing, static_cast<WPARAM>(win32::HandleToInt(m_ping.m_hWnd)), 0);
       return TRUE;  // Run until the pong posts WM_QUIT

@@ -3,9 +3,11 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "platform/mfc.h"
+#include "testsupport/ScopedEnv.h"
 
 namespace {
 
@@ -13,20 +15,16 @@ namespace {
 class LocalZone {
  public:
   explicit LocalZone(const char* zone) {
-    const char* old = std::getenv("TZ");
-    m_had = old != nullptr;
-    if (m_had) m_old = old;
-    setenv("TZ", zone, 1);
+    m_zone.emplace("TZ", zone);
     tzset();
   }
   ~LocalZone() {
-    m_had ? setenv("TZ", m_old.c_str(), 1) : unsetenv("TZ");
+    m_zone.reset();  // TZ as it was, then the C library rereads it
     tzset();
   }
 
  private:
-  bool m_had = false;
-  std::string m_old;
+  std::optional<testsupport::CScopedEnv> m_zone;
 };
 
 TEST(CTimeFields, AreTheMachinesLocalTimeOfTheSameSecond) {

@@ -14,6 +14,8 @@
 
 #include "platform/win32.h"
 #include "platform/win32/tests/temp_folder.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/WaitUntil.h"
 
 namespace {
 
@@ -101,8 +103,8 @@ TEST(Files, MoveFileExAcrossVolumesMovesALinkAsALinkAndKeepsAFilesMode) {
   struct stat a, b;
   if (stat(here.Native().c_str(), &a) != 0 || stat(other, &b) != 0 || a.st_dev == b.st_dev)
     GTEST_SKIP() << "no second file system to move to";
-  std::string away = std::string(other) + "/platform-win32-XXXXXX";
-  ASSERT_NE(mkdtemp(away.data()), nullptr);
+  CTempFolder awayFolder("platform-win32", other);
+  const std::string away = awayFolder.Native();
   auto wide = [](const std::string& native) { return win32::Utf8ToWide(native); };
 
   here.Write("target.txt", "pointed at");
@@ -141,42 +143,22 @@ TEST(Files, MoveFileExAcrossVolumesMovesALinkAsALinkAndKeepsAFilesMode) {
   struct stat target;
   ASSERT_EQ(stat(here.Native("target.txt").c_str(), &target), 0);
   EXPECT_EQ(target.st_mode & 07777, 0640u);
-  std::filesystem::remove_all(away);
 }
 
-// Runs a copy of a program from the folder until the test ends it.
-class CRunningCopy {
+// A copy of a program run from the folder until the test ends it.
+class CRunningCopy : public testsupport::CChildProcess {
  public:
-  explicit CRunningCopy(const std::string& path) {
-    m_pid = fork();
-    if (m_pid == 0) {
-      execl(path.c_str(), path.c_str(), "600", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~CRunningCopy() { Stop(); }
-  // True once the process runs the copy (generous wait for a loaded machine).
+  explicit CRunningCopy(const std::string& path) : CChildProcess(path, {"600"}, testsupport::Quiet({})) {}
+  // True once the process runs the copy.
   bool WaitUntilRunning(const std::string& path) const {
     struct stat want;
     if (stat(path.c_str(), &want) != 0) return false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
+    return testsupport::WaitUntil([&] {
       struct stat image;
-      if (stat(("/proc/" + std::to_string(m_pid) + "/exe").c_str(), &image) == 0 && image.st_ino == want.st_ino)
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+      return stat(("/proc/" + std::to_string(Pid()) + "/exe").c_str(), &image) == 0 && image.st_ino == want.st_ino;
+    });
   }
-  void Stop() {
-    if (m_pid <= 0) return;
-    kill(m_pid, SIGKILL);
-    waitpid(m_pid, nullptr, 0);
-    m_pid = -1;
-  }
-
- private:
-  pid_t m_pid;
+  void Stop() { Kill(); }
 };
 
 TEST(Files, ARunningProgramCanBeRenamedButNotDeletedOrOverwritten) {

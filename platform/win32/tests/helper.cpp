@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == "exit" && argc == 3) return std::atoi(argv[2]);
+  if (mode == "print" && argc == 3) return std::printf("%s\n", argv[2]) > 0 ? 0 : 1;
   if (mode == "sleep") WaitForever();
   if (mode == "mutex-hold" && argc >= 4) {
     WriteWhole(argv[3], CreateMutexResult(argv[2], argc >= 5 && std::strcmp(argv[4], "own") == 0));

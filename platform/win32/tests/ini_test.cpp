@@ -12,6 +12,7 @@
 #include "platform/win32.h"
 #include "platform/win32/file_update.h"
 #include "platform/win32/tests/temp_folder.h"
+#include "testsupport/WaitUntil.h"
 
 namespace {
 
@@ -259,17 +260,6 @@ std::wstring ReadValue(const std::wstring& file, const wchar_t* key) {
   return buffer;
 }
 
-// Waits (generously) for a condition that another process makes true.
-template <class F>
-bool WaitFor(F condition) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
 TEST(Ini, AWriterKilledMidWriteLeavesTheOldOrTheNewFileAndReadersNeverSeeHalfAFile) {
   CTempFolder dir;
   std::wstring file = dir.Wide("crash.ini");
@@ -284,10 +274,12 @@ TEST(Ini, AWriterKilledMidWriteLeavesTheOldOrTheNewFileAndReadersNeverSeeHalfAFi
       for (int i = last + 1;; ++i) WritePrivateProfileStringW(L"s", L"counter", std::to_wstring(i).c_str(), file.c_str());
     }
     const int target = last + 30;
-    bool whole = WaitFor([&] {
-      if (ReadValue(file, L"filler") != filler || ReadValue(file, L"tail") != L"end") return true;
-      return _wtoi(ReadValue(file, L"counter").c_str()) >= target;
-    });
+    bool whole = testsupport::WaitUntil(
+        [&] {
+          if (ReadValue(file, L"filler") != filler || ReadValue(file, L"tail") != L"end") return true;
+          return _wtoi(ReadValue(file, L"counter").c_str()) >= target;
+        },
+        std::chrono::seconds(120), std::chrono::milliseconds(5));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     ASSERT_TRUE(whole);

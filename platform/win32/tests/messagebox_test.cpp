@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "test_support.h"
+#include "testsupport/ScopedEnv.h"
 
 namespace {
 
@@ -15,15 +16,9 @@ using namespace testing_support;
 
 class CScriptedBoxes : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setenv("PLATFORM_MESSAGEBOX_SCRIPT", m_tmp.Native("script").c_str(), 1);
-    setenv("PLATFORM_MESSAGEBOX_TRANSCRIPT", m_tmp.Native("transcript").c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("PLATFORM_MESSAGEBOX_SCRIPT");
-    unsetenv("PLATFORM_MESSAGEBOX_TRANSCRIPT");
-  }
   CTempFolder m_tmp;
+  testsupport::CScopedEnv m_script{"PLATFORM_MESSAGEBOX_SCRIPT", m_tmp.Native("script")};
+  testsupport::CScopedEnv m_transcript{"PLATFORM_MESSAGEBOX_TRANSCRIPT", m_tmp.Native("transcript")};
 };
 
 TEST_F(CScriptedBoxes, AnswersAreTakenInOrderAcrossProcessesAndEveryBoxIsTranscribed) {

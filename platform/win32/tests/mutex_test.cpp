@@ -14,6 +14,7 @@
 
 #include "platform/win32/runtime_dir.h"
 #include "test_support.h"
+#include "testsupport/ScopedEnv.h"
 
 extern char** environ;
 
@@ -150,20 +151,6 @@ TEST(Mutex, NamesCannotWalkOutOfTheRuntimeFolder) {
   EXPECT_NE(win32::RuntimeObjectFileName("mutex", L"a/b"), win32::RuntimeObjectFileName("mutex", L"a\\b"));
 }
 
-// An environment variable set for the length of a scope.
-class CScopedEnv {
- public:
-  CScopedEnv(const char* name, const char* value) : m_name(name) {
-    if (const char* old = getenv(name)) m_old = old, m_had = true;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~CScopedEnv() { m_had ? setenv(m_name.c_str(), m_old.c_str(), 1) : unsetenv(m_name.c_str()); }
-
- private:
-  std::string m_name, m_old;
-  bool m_had = false;
-};
-
 // Without XDG_RUNTIME_DIR the folder is made in the temp folder; a name there that another
 // user took first (or that is open to others) is refused, and the user's own folder under
 // the home takes its place; when that is not private either, named objects fail with
@@ -187,9 +174,9 @@ TEST(RuntimeFolder, FallsBackToAPrivateFolderOfTheHomeWhenTheTempNameIsTaken) {
     CTempFolder tmp;
     mkdir(tmp.Native("t").c_str(), 0777);
     mkdir(tmp.Native("h").c_str(), 0700);
-    CScopedEnv temp("TMPDIR", tmp.Native("t").c_str());
-    CScopedEnv home("HOME", tmp.Native("h").c_str());
-    CScopedEnv xdg("XDG_RUNTIME_DIR", nullptr);
+    testsupport::CScopedEnv temp("TMPDIR", tmp.Native("t"));
+    testsupport::CScopedEnv home("HOME", tmp.Native("h"));
+    testsupport::CScopedEnv xdg("XDG_RUNTIME_DIR", std::nullopt);
     const std::string shared = tmp.Native("t/suite-runtime-" + std::to_string(geteuid()));
     const std::string own = tmp.Native("h/.cache/suite-runtime");
     auto take = [&](const std::string& folder) {

@@ -8,33 +8,25 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 
 #include "platform/win32.h"
 #include "temp_folder.h"
+#include "testsupport/Files.h"
+#include "testsupport/WaitUntil.h"
 
 namespace testing_support {
 
 inline std::string HelperPath() { return std::string(SUITE_TEST_BIN_DIR) + "/platform_test_helper"; }
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadFile;
 
-// Polls for a file another process writes (they write it whole, by rename); generous, as
-// a loaded machine may be slow to start processes.
+// Waits for a file another process writes (they write it whole, by rename); its content, or
+// empty when it did not come.
 inline std::string WaitForFile(const std::string& path, std::chrono::seconds limit = std::chrono::seconds(60)) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (access(path.c_str(), F_OK) == 0) return ReadFile(path);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return std::string();
+  const bool came =
+      testsupport::WaitUntil([&] { return access(path.c_str(), F_OK) == 0; }, limit, std::chrono::milliseconds(5));
+  return came ? ReadFile(path) : std::string();
 }
 
 // A mutex or mapping name no other test (or test run) uses.

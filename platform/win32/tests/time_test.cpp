@@ -67,12 +67,39 @@ TEST(Time, GetVersionExReportsWindows10AndChecksTheStructureSize) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
 }
 
-TEST(Time, TickCountNeverGoesBackwards) {
-  ULONGLONG first = GetTickCount64();
-  Sleep(1);
-  ULONGLONG second = GetTickCount64();
-  EXPECT_GE(second, first);
-  EXPECT_EQ(static_cast<DWORD>(second) - GetTickCount() <= 1000u, true);
+// The tick counts move on with time and never back; GetTickCount is the low 32 bits of
+// GetTickCount64 (read after it here, so it is at most a moment ahead).
+TEST(Time, TickCountMovesOnAndGetTickCountIsItsLow32Bits) {
+  const ULONGLONG first = GetTickCount64();
+  Sleep(20);
+  const ULONGLONG second = GetTickCount64();
+  EXPECT_GE(second - first, 15u);
+  EXPECT_LE(GetTickCount() - static_cast<DWORD>(second), 1000u);
+}
+
+// GetSystemTime is the UTC time, GetLocalTime the same moment in the local zone.
+TEST(Time, SystemTimeIsUtcOfTheSameMomentAsTime64) {
+  SYSTEMTIME st{};
+  const __time64_t before = _time64(nullptr);
+  GetSystemTime(&st);
+  const __time64_t after = _time64(nullptr);
+  struct tm utc {};
+  _gmtime64_s(&utc, &before);
+  EXPECT_EQ(st.wYear, utc.tm_year + 1900);
+  EXPECT_GE(st.wMonth, 1);
+  EXPECT_LE(st.wMonth, 12);
+  EXPECT_LT(st.wMilliseconds, 1000);
+  struct tm back = {};
+  back.tm_year = st.wYear - 1900;
+  back.tm_mon = st.wMonth - 1;
+  back.tm_mday = st.wDay;
+  back.tm_hour = st.wHour;
+  back.tm_min = st.wMinute;
+  back.tm_sec = st.wSecond;
+  const time_t seconds = timegm(&back);
+  EXPECT_GE(seconds, before);
+  EXPECT_LE(seconds, after);
+  EXPECT_EQ(st.wDayOfWeek, back.tm_wday);
 }
 
 }  // namespace

@@ -249,18 +249,31 @@ LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
   return it == hooks.end() ? 0 : (*it)->proc(code, wParam, lParam);
 }
 
-namespace win32 {
-
-BOOL AcceptMessageFromOtherProcesses(HWND hwnd, UINT msg) {
+BOOL ChangeWindowMessageFilterEx(HWND hwnd, UINT message, DWORD action, PCHANGEFILTERSTRUCT changeFilter) {
+  if (action > MSGFLT_DISALLOW || (changeFilter && changeFilter->cbSize != sizeof(CHANGEFILTERSTRUCT))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
   CWindowPtr entry = CWindowRegistry::Instance().Find(hwnd);
   if (!entry) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
   std::lock_guard<std::mutex> lock(CWindowRegistry::Instance().Mutex());
-  entry->acceptedFromOthers.insert(msg);
+  std::set<UINT>& allowed = entry->acceptedFromOthers;
+  DWORD status = MSGFLTINFO_NONE;
+  if (action == MSGFLT_RESET) {
+    allowed.clear();
+  } else if (action == MSGFLT_ALLOW) {
+    if (!allowed.insert(message).second) status = MSGFLTINFO_ALREADYALLOWED_FORWND;
+  } else if (allowed.erase(message) == 0) {
+    status = MSGFLTINFO_ALREADYDISALLOWED_FORWND;
+  }
+  if (changeFilter) changeFilter->ExtStatus = status;
   return TRUE;
 }
+
+namespace win32 {
 
 MessagePreTranslator SetThreadMessagePreTranslator(MessagePreTranslator hook) {
   CThreadQueue* queue = CThreadQueue::Current();

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/win32/errors.h"
+#include "platform/win32/strings.h"
 #include "platform/win32/ui/window_access.h"
 #include "platform/win32/ui/window_client.h"
 #include "platform/win32/ui/window_directory.h"
@@ -48,8 +49,20 @@ ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
   return s_next++;
 }
 
+// As on Windows, a class with windows left stays registered.
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
-  return className && Registry().UnregisterClass(className) ? TRUE : FALSE;
+  CWindowClass known;
+  if (!className || !Registry().FindClass(className, known)) {
+    SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+    return FALSE;
+  }
+  for (const CWindowPtr& entry : Registry().All()) {
+    if (!entry->destroying && win32::EqualsNoCase(entry->className, className)) {
+      SetLastError(ERROR_CLASS_HAS_WINDOWS);
+      return FALSE;
+    }
+  }
+  return Registry().UnregisterClass(className) ? TRUE : FALSE;
 }
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,

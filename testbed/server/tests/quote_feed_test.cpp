@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "testbed/server/TestbedProcess.h"
+#include "testsupport/WaitUntil.h"
 #include "testbed/server/tests/CurlFetch.h"
 
 namespace {
@@ -122,12 +123,7 @@ class CStreamReader {
 
 class QuoteFeed : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_dir = testbed::MakeTempDir("quote-feed-test");
-    ASSERT_FALSE(m_dir.empty());
-    std::filesystem::create_directories(m_dir + "/quotes");
-  }
-  void TearDown() override { std::filesystem::remove_all(m_dir); }
+  void SetUp() override { std::filesystem::create_directories(m_dir + "/quotes"); }
 
   // The streams open at the moment: an empty post reaches them without sending anything.
   static int OpenStreams(const testbed::CTestbedProcess& server) {
@@ -137,15 +133,12 @@ class QuoteFeed : public ::testing::Test {
                                                              : -1;
   }
   static bool WaitForStreams(const testbed::CTestbedProcess& server, int count) {
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-    while (OpenStreams(server) != count) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
+    return testsupport::WaitUntil([&] { return OpenStreams(server) == count; }, kDeadline,
+                                  std::chrono::milliseconds(50));
   }
 
-  std::string m_dir;
+  testsupport::CTempFolder m_temp{"quote-feed-test"};
+  const std::string m_dir = m_temp.Native();
 };
 
 const std::string kTickA = R"({"code":"600000","market":1,"latest":11.90,"prev_close":11.62,"pe":6.97,"pb":0.44})";

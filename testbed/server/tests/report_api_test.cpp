@@ -258,8 +258,6 @@ TEST_F(ReportApi, ScriptRulesPickAReportByItsQuery) {
 class ReportFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_dir = testbed::MakeTempDir("report-api-test");
-    ASSERT_FALSE(m_dir.empty());
     std::filesystem::create_directories(m_dir + "/data/datacentre");
     std::ofstream(m_dir + "/data/datacentre/RPT_SMALL.json") << R"({"rows":[
       {"SECUCODE":"A.SH","RN1":1,"V":1.5,"N":null,"T":"x y"},
@@ -271,14 +269,12 @@ class ReportFixture : public ::testing::Test {
     m_server = std::make_unique<testbed::CTestbedProcess>(m_dir + "/data");
     ASSERT_TRUE(m_server->Start());
   }
-  void TearDown() override {
-    m_server.reset();
-    std::filesystem::remove_all(m_dir);
-  }
+  void TearDown() override { m_server.reset(); }
 
   Reply Ask(const std::string& query) { return Fetch(m_server->Url(kReportPath + "?" + query)); }
 
-  std::string m_dir;
+  testsupport::CTempFolder m_temp{"report-api-test"};
+  const std::string m_dir = m_temp.Native();
   std::unique_ptr<testbed::CTestbedProcess> m_server;
 };
 

@@ -42,8 +42,6 @@ Reply FetchAtMost(const std::string& url, size_t limit) {
 class TestbedServer : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_dir = testbed::MakeTempDir("testbed-test");
-    ASSERT_FALSE(m_dir.empty());
     std::filesystem::create_directories(m_dir + "/data/packs");
     std::filesystem::create_directories(m_dir + "/data/api/User");
     for (int i = 0; i < 100000; ++i) m_content += static_cast<char>('a' + i % 26);
@@ -51,9 +49,8 @@ class TestbedServer : public ::testing::Test {
     std::ofstream(m_dir + "/data/api/User/PcUpgrade.json") << R"({"Status":1})";
     std::ofstream(m_dir + "/secret.txt") << "outside";
   }
-  void TearDown() override { std::filesystem::remove_all(m_dir); }
-
-  std::string m_dir;
+  testsupport::CTempFolder m_temp{"testbed-test"};
+  const std::string m_dir = m_temp.Native();
   std::string m_content;
 };
 

@@ -14,11 +14,15 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "DataReset.h"
 #include "platform/win32.h"
+#include "testsupport/Files.h"
+#include "testsupport/SampleInstallation.h"
+#include "testsupport/ScopedEnv.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/WaitUntil.h"
 
 namespace fs = std::filesystem;
 
@@ -29,14 +33,7 @@ const char kClose[] = "需关闭客户端才能运行此工具，您确定要关
 const char kBusy[] = "您的程序被占用，未正常退出，请稍后重试。";
 const char kDone[] = "数据复原完成，是否需要打开客户端?";
 
-const auto kPatience = std::chrono::seconds(60);
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadFile;
 
 std::string LocalStamp(std::time_t t) {
   std::tm parts{};
@@ -106,9 +103,7 @@ std::string FlowName(const ::testing::TestParamInfo<Flow>& info) { return info.p
 class CDataResetFlow : public ::testing::TestWithParam<Flow> {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "datareset-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_root = pattern;
+    m_root = m_temp.Native();
     m_install = m_root + "/Client Install";
     if (GetParam().installedBeyondMaxPath) m_install = m_root + "/" + std::string(120, 'x') + "/" + std::string(120, 'y') + "/Client Install";
     m_mutexName = "ClientInstance-test-" + std::to_string(getpid()) + "-" + GetParam().name;
@@ -117,8 +112,8 @@ class CDataResetFlow : public ::testing::TestWithParam<Flow> {
       m_absoluteLink = "/tmp/dr-" + std::to_string(getpid()) + ".exe";  // within BIN_FILE's 47 characters
       m_binFile = m_absoluteLink;
     }
-    setenv("PLATFORM_MESSAGEBOX_SCRIPT", (m_root + "/script").c_str(), 1);
-    setenv("PLATFORM_MESSAGEBOX_TRANSCRIPT", (m_root + "/transcript").c_str(), 1);
+    m_script = std::make_unique<testsupport::CScopedEnv>("PLATFORM_MESSAGEBOX_SCRIPT", m_root + "/script");
+    m_transcript = std::make_unique<testsupport::CScopedEnv>("PLATFORM_MESSAGEBOX_TRANSCRIPT", m_root + "/transcript");
   }
 
   void TearDown() override {
@@ -129,8 +124,6 @@ class CDataResetFlow : public ::testing::TestWithParam<Flow> {
       CloseHandle(m_client.hThread);
       CloseHandle(m_client.hProcess);
     }
-    std::error_code ignored;
-    fs::remove_all(m_root, ignored);
   }
 
   std::string ClientPath() const { return m_install + "/" + GetParam().clientFile; }
@@ -145,7 +138,7 @@ class CDataResetFlow : public ::testing::TestWithParam<Flow> {
     std::ofstream(folder + "/config/app_cfg.xml")
         << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root><app>"
         << (flow.hasObjectName ? "<object_name>" + m_mutexName + "</object_name>" : "") << "<name>client</name></app></root>\n";
-    fs::copy_file(std::string(SUITE_TEST_BIN_DIR) + "/sampleclient", folder + "/" + flow.clientFile);
+    fs::copy_file(testsupport::SampleClientPath(), folder + "/" + flow.clientFile);
     fs::copy_file(std::string(SUITE_BIN_DIR) + "/KWDataReset.exe", folder + "/KWDataReset.exe");
     // Programs named by the path up to one of its blanks.
     for (const std::string& decoy : {folder + "/Quotes", folder.substr(0, folder.rfind(' '))}) {
@@ -170,12 +163,8 @@ class CDataResetFlow : public ::testing::TestWithParam<Flow> {
   }
 
   static bool WaitForEvent(const std::string& folder, const std::string& line) {
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (ReadFile(folder + "/client-events.log").find(line + "\n") != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+    return testsupport::WaitUntil(
+        [&] { return testsupport::Contains(testsupport::ClientEvents(folder), line + "\n"); });
   }
 
   DWORD RunTool() {
@@ -214,6 +203,8 @@ class CDataResetFlow : public ::testing::TestWithParam<Flow> {
     return names;
   }
 
+  testsupport::CTempFolder m_temp{"datareset-test"};
+  std::unique_ptr<testsupport::CScopedEnv> m_script, m_transcript;
   std::string m_root, m_install, m_mutexName, m_binFile, m_absoluteLink;
   PROCESS_INFORMATION m_client{};
 };
@@ -350,10 +341,13 @@ INSTANTIATE_TEST_SUITE_P(
     FlowName);
 
 TEST(BackupFolderName, IsTheLocalTimeWithFailedPartsAsMinusOneOrZero) {
-  setenv("TZ", "UTC", 1);
-  tzset();
-  EXPECT_EQ(BackupFolderName(1706745541), L"databk_20240131235901");
-  EXPECT_EQ(BackupFolderName(-1), L"databk_00000000-1-1-1");
+  {
+    testsupport::CScopedEnv utc("TZ", "UTC");
+    tzset();
+    EXPECT_EQ(BackupFolderName(1706745541), L"databk_20240131235901");
+    EXPECT_EQ(BackupFolderName(-1), L"databk_00000000-1-1-1");
+  }
+  tzset();  // the test program's own zone again
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "MiscKit.h"
 #include "outside/testing/HostProgram.h"
+#include "testsupport/ScopedEnv.h"
 #include "platform/win32.h"
 
 using namespace outside_testing;
@@ -20,10 +21,8 @@ using namespace outside_testing;
 namespace {
 
 // The user's state folder of one test.
-class CUserFolder : public CTempFolder {
- public:
-  CUserFolder() { setenv("MISCKIT_USER_DIR", Native("user").c_str(), 1); }
-  ~CUserFolder() { unsetenv("MISCKIT_USER_DIR"); }
+class CUserFolder : public testsupport::CTempFolder {
+  testsupport::CScopedEnv m_userDir{"MISCKIT_USER_DIR", Native("user")};
 };
 
 unsigned Mode(const std::string& path) {
@@ -75,7 +74,7 @@ TEST(MiscKitText, NarrowTextIsUtf8OrElseGb18030) {
 }
 
 TEST(MiscKitText, QueryXMLTextOnPresentMissingAndMalformedDocuments) {
-  CTempFolder folder;
+  testsupport::CTempFolder folder;
   folder.Write("app_cfg.xml",
                "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root><app><object_name>青川终端</object_name>"
                "<name></name><bugtrap_operation>save</bugtrap_operation></app></root>\n");

@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <map>
+#include <optional>
 #include <cstdlib>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/mfc/gdi.h"
 #include "platform/win32.h"
 #include "platform/win32/ui/qt_bridge.h"
+#include "testsupport/ScopedEnv.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -45,13 +47,11 @@ TEST(MiscKitDpi, MisckitDpiOverridesTheScreenOnlyWithAUsableValue) {
   const Case cases[] = {{nullptr, screenDpi}, {"144", 144}, {"48", 48}, {"960", 960},
                         {"47", screenDpi},    {"961", screenDpi}, {"abc", screenDpi}, {"", screenDpi}};
   for (const Case& c : cases) {
-    if (c.value) setenv("MISCKIT_DPI", c.value, 1);
-    else unsetenv("MISCKIT_DPI");
+    testsupport::CScopedEnv dpi("MISCKIT_DPI", c.value ? std::optional<std::string>(c.value) : std::nullopt);
     EXPECT_EQ(QZDPI::GetMainMonitorDPI(), c.dpi) << (c.value ? c.value : "unset");
     EXPECT_EQ(QZDPI::GetDPIofMonitorFromWindow(window), c.dpi);
     EXPECT_EQ(QZDPI::GetDPIofMonitorFromWindow(nullptr), c.dpi);
   }
-  unsetenv("MISCKIT_DPI");
   DestroyWindow(window);
 }
 

@@ -29,34 +29,90 @@ LRESULT CALLBACK ReceivingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 
 std::string Utf8(const std::wstring& text) { return win32::WideToUtf8(text); }
 
-TEST(OtherProcesses, ASecondProcessFindsAHiddenWindowAndPostsWhatItAccepted) {
-  std::wstring cls = uitest::UniqueName(L"UpdaterTestClass");
-  std::wstring title = uitest::UniqueName(L"d..apps.client~update~");
+// A hidden window of this process that keeps the messages it receives in g_received.
+HWND MakeReceivingWindow(const std::wstring& cls, const std::wstring& title, DWORD exStyle = 0) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = ReceivingProc;
   wc.lpszClassName = cls.c_str();
   RegisterClassExW(&wc);
-  HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, cls.c_str(), title.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr,
-                              nullptr, nullptr, nullptr);
+  return CreateWindowExW(exStyle, cls.c_str(), title.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                         nullptr);
+}
+
+// A second process finds the window by class and title and posts it one message.
+void PostFromAnotherProcess(const std::wstring& cls, const std::wstring& title, UINT msg, int wParam) {
+  uitest::CChildProcess peer({uitest::TestProgram("platform_ui_peer"), "post", Utf8(cls), Utf8(title),
+                              std::to_string(msg), std::to_string(wParam)});
+  EXPECT_EQ(peer.ReadLine(), "found " + std::to_string(getpid()));
+  EXPECT_EQ(peer.Wait(), 0);
+}
+
+TEST(OtherProcesses, ASecondProcessFindsAHiddenWindowAndPostsWhatItAccepted) {
+  std::wstring cls = uitest::UniqueName(L"UpdaterTestClass");
+  std::wstring title = uitest::UniqueName(L"d..apps.client~update~");
+  HWND hwnd = MakeReceivingWindow(cls, title, WS_EX_TOOLWINDOW);
   ASSERT_TRUE(hwnd);
   ASSERT_FALSE(IsWindowVisible(hwnd));
-  ASSERT_TRUE(win32::AcceptMessageFromOtherProcesses(hwnd, kAccepted));
+  ASSERT_TRUE(ChangeWindowMessageFilterEx(hwnd, kAccepted, MSGFLT_ALLOW, nullptr));
   g_received.clear();
 
   // First a number the window did not accept, then one it did: only the second arrives.
-  for (auto [msg, wParam] : {std::pair<UINT, int>{kNotAccepted, 1}, {kAccepted, 2}}) {
-    uitest::CChildProcess peer({uitest::TestProgram("platform_ui_peer"), "post", Utf8(cls), Utf8(title),
-                                std::to_string(msg), std::to_string(wParam)});
-    EXPECT_EQ(peer.ReadLine(), "found " + std::to_string(getpid()));
-    EXPECT_EQ(peer.Wait(), 0);
-  }
+  for (auto [msg, wParam] : {std::pair<UINT, int>{kNotAccepted, 1}, {kAccepted, 2}})
+    PostFromAnotherProcess(cls, title, msg, wParam);
   ASSERT_TRUE(uitest::PumpUntil([] { return !g_received.empty(); }));
   uitest::PumpUntil([] { return false; }, 0);  // let anything else that came run too
   ASSERT_EQ(g_received.size(), 1u);
   EXPECT_EQ(g_received[0].message, kAccepted);
   EXPECT_EQ(g_received[0].wParam, 2u);
   EXPECT_EQ(g_received[0].hwnd, hwnd);
+  DestroyWindow(hwnd);
+}
+
+// ChangeWindowMessageFilterEx changes one message of one window: MSGFLT_ALLOW and
+// MSGFLT_DISALLOW tell in ExtStatus whether it already was so, MSGFLT_RESET forgets every
+// message allowed; a bad action or structure size fails with ERROR_INVALID_PARAMETER, a window
+// that does not exist with ERROR_INVALID_WINDOW_HANDLE.
+TEST(OtherProcesses, TheMessageFilterAllowsDisallowsAndResetsPerWindow) {
+  std::wstring cls = uitest::UniqueName(L"FilterClass");
+  std::wstring title = uitest::UniqueName(L"filtered window");
+  HWND hwnd = MakeReceivingWindow(cls, title);
+  ASSERT_TRUE(hwnd);
+  struct Step {
+    UINT msg;
+    DWORD action;
+    DWORD status;
+  };
+  const Step steps[] = {
+      {kAccepted, MSGFLT_ALLOW, MSGFLTINFO_NONE},
+      {kAccepted, MSGFLT_ALLOW, MSGFLTINFO_ALREADYALLOWED_FORWND},
+      {kAccepted, MSGFLT_DISALLOW, MSGFLTINFO_NONE},
+      {kAccepted, MSGFLT_DISALLOW, MSGFLTINFO_ALREADYDISALLOWED_FORWND},
+      {kNotAccepted, MSGFLT_ALLOW, MSGFLTINFO_NONE},
+      {0, MSGFLT_RESET, MSGFLTINFO_NONE},
+      {kNotAccepted, MSGFLT_DISALLOW, MSGFLTINFO_ALREADYDISALLOWED_FORWND},
+      {kAccepted + 1, MSGFLT_ALLOW, MSGFLTINFO_NONE},
+  };
+  for (const Step& step : steps) {
+    CHANGEFILTERSTRUCT info{sizeof info, 99};
+    EXPECT_TRUE(ChangeWindowMessageFilterEx(hwnd, step.msg, step.action, &info)) << step.msg << " " << step.action;
+    EXPECT_EQ(info.ExtStatus, step.status) << step.msg << " " << step.action;
+  }
+  CHANGEFILTERSTRUCT small{sizeof(DWORD), 0};
+  EXPECT_FALSE(ChangeWindowMessageFilterEx(hwnd, kAccepted, MSGFLT_ALLOW, &small));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(ChangeWindowMessageFilterEx(hwnd, kAccepted, 3, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(ChangeWindowMessageFilterEx(win32::IntToHandle(0x7ffffff0), kAccepted, MSGFLT_ALLOW, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+
+  // From another process only the one message still allowed arrives, whatever came before it.
+  g_received.clear();
+  for (UINT msg : {kAccepted, kNotAccepted, kAccepted + 1}) PostFromAnotherProcess(cls, title, msg, 3);
+  ASSERT_TRUE(uitest::PumpUntil([] { return !g_received.empty(); }));
+  uitest::PumpUntil([] { return false; }, 0);
+  ASSERT_EQ(g_received.size(), 1u);
+  EXPECT_EQ(g_received[0].message, kAccepted + 1);
   DestroyWindow(hwnd);
 }
 
@@ -98,15 +154,9 @@ TEST(OtherProcesses, TheDirectoryForgetsWindowsOfProcessesThatDied) {
 // A message crosses processes as one datagram of a fixed size; a longer datagram, which the
 // socket hands over cut to that size, is no message and is dropped.
 TEST(OtherProcesses, AnOversizeDatagramIsDroppedNotReadCutShort) {
-  std::wstring cls = uitest::UniqueName(L"DatagramClass");
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = ReceivingProc;
-  wc.lpszClassName = cls.c_str();
-  RegisterClassExW(&wc);
-  HWND hwnd = CreateWindowExW(0, cls.c_str(), L"datagrams", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  HWND hwnd = MakeReceivingWindow(uitest::UniqueName(L"DatagramClass"), L"datagrams");
   ASSERT_TRUE(hwnd);
-  ASSERT_TRUE(win32::AcceptMessageFromOtherProcesses(hwnd, kAccepted));
+  ASSERT_TRUE(ChangeWindowMessageFilterEx(hwnd, kAccepted, MSGFLT_ALLOW, nullptr));
   g_received.clear();
 
   // The message layout: magic, window, number, reserved, wParam, lParam.

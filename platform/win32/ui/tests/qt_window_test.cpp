@@ -229,7 +229,7 @@ TEST(QtWindows, ASecondProcessFindsAQtWindowAndItsAcceptedPostReachesNativeEvent
   std::wstring title = uitest::UniqueName(L"Qt window across processes");
   dialog.setWindowTitle(QString::fromStdWString(title));
   HWND hwnd = win32::WindowHandleOf(&dialog);
-  ASSERT_TRUE(win32::AcceptMessageFromOtherProcesses(hwnd, WM_USER + 30));
+  ASSERT_TRUE(ChangeWindowMessageFilterEx(hwnd, WM_USER + 30, MSGFLT_ALLOW, nullptr));
   uitest::CChildProcess peer({uitest::TestProgram("platform_ui_peer"), "post", "Qt5QWindowIcon",
                               win32::WideToUtf8(title), std::to_string(WM_USER + 30), "77"});
   EXPECT_EQ(peer.ReadLine(), "found " + std::to_string(getpid()));

@@ -1,34 +1,24 @@
-// Shared by the window tests: the Qt application, waiting on the event loop, and a second
-// process whose output lines the test reads.
+// Shared by the window tests: the test kit's Qt application and event-loop wait, and a second
+// process whose output lines the test reads while the event loop runs.
 #pragma once
-
-#include <sys/types.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "testsupport/ChildProcess.h"
 
 namespace uitest {
 
 // Runs the event loop until `done` holds or `seconds` have passed; returns `done()`.
 bool PumpUntil(const std::function<bool()>& done, int seconds = 30);
 
-class CChildProcess {
+class CChildProcess : public testsupport::CChildProcess {
  public:
+  // The program and its arguments.
   explicit CChildProcess(const std::vector<std::string>& argv);
-  ~CChildProcess();
-  pid_t Pid() const { return m_pid; }
   // The next line of the child's output (pumping the event loop meanwhile), "" at its end.
   std::string ReadLine(int seconds = 30);
-  void Kill();
-  int Wait();
-
- private:
-  pid_t m_pid = -1;
-  int m_out = -1;
-  std::string m_buffer;
-  bool m_waited = false;
-  int m_status = 0;
 };
 
 std::string TestProgram(const char* name);
