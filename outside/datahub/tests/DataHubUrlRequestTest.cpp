@@ -4,6 +4,7 @@
 // way and delivers nothing more.
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "DataHubTestSupport.h"
 #include "testbed/server/TestCertificates.h"
