@@ -50,7 +50,8 @@ class OUTSIDE_API CWorkspaceDoc : public CDocument {
 
 // The workspace's view: it makes the workspace host, which fills it and holds the element
 // container, and publishes the host as the environment's m_hWorkspaceHostWnd while it lives.
-// It knows the windows that make up the workspace beside it (multi-window windows).
+// It knows the windows that make up the workspace beside it (multi-window windows), and turns
+// the broadcast commands posted to it into broadcasts of the Qt layer.
 class OUTSIDE_API CViewManager : public CView {
   DECLARE_DYNCREATE(CViewManager)
 
@@ -65,6 +66,12 @@ class OUTSIDE_API CViewManager : public CView {
   BOOL IsMultiWindowWnd(HWND window);
   BOOL RegisterMultiWindowWnd(HWND window);
   BOOL UnregisterMultiWindowWnd(HWND window);
+
+  // Posts the command to this view: when the loop turns, the view broadcasts `id` with the
+  // value `param` to the Qt layer's receivers through QLinkCore's broadcastMsg (bound by name
+  // from QLinkCore.dll beside FrameKit.dll). FALSE when the view has no window.
+  BOOL PostBroadcastCommand(UINT id, LONG param);
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   HWND GetWorkspaceHostWnd() const;
   CElementContainerWnd* GetElementContainer() const { return m_pElementContainer; }

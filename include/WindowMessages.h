@@ -7,6 +7,10 @@
 // log-on window. wParam and lParam 0.
 #define WM_OP_LOGON_SHOW 0x513
 
+// A view of FrameKit (CViewManager::PostBroadcastCommand) to itself: broadcast wParam with the
+// value lParam on the Qt layer's bus once the loop turns.
+#define WM_VIEW_BROADCAST_COMMAND 0x514
+
 // A second start of the quotes client to the running one's hidden activation window (a
 // "#32770" window titled with the configured object name): bring your main window forward.
 // wParam and lParam 0; accepted from other processes.

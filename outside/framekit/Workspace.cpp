@@ -4,7 +4,10 @@
 
 #include "EnvKit.h"
 #include "FrameKit.h"
+#include "LogKit.h"
+#include "WindowMessages.h"
 #include "outside/recorder/CallRecord.h"
+#include "outside/recorder/QLinkCoreExports.h"
 
 IMPLEMENT_DYNCREATE(CWorkspaceFrame, CMDIChildWnd)
 IMPLEMENT_DYNCREATE(CWorkspaceDoc, CDocument)
@@ -97,6 +100,33 @@ BOOL CViewManager::RegisterMultiWindowWnd(HWND window) {
 }
 
 BOOL CViewManager::UnregisterMultiWindowWnd(HWND window) { return m_multiWindows.erase(window) > 0; }
+
+BOOL CViewManager::PostBroadcastCommand(UINT id, LONG param) {
+  BOOL posted = m_hWnd ? PostMessage(WM_VIEW_BROADCAST_COMMAND, id, param) : FALSE;
+  outside::CCallRecord("FrameKit", "CViewManager::PostBroadcastCommand")
+      .Arg("id", id)
+      .Arg("param", param)
+      .Arg("posted", posted != FALSE)
+      .Write();
+  return posted;
+}
+
+LRESULT CViewManager::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_VIEW_BROADCAST_COMMAND) return CView::WindowProc(message, wParam, lParam);
+  std::string failure;
+  outside::QLinkBroadcastMsgFn broadcastMsg = outside::BindQLinkBroadcastMsg(L"FrameKit.dll", failure);
+  if (broadcastMsg) {
+    broadcastMsg(static_cast<int>(wParam), static_cast<int>(lParam));
+  } else {
+    LightLogger::CLogger* log = LightLogger::CLogger::GetLogger(L"FrameKit", LightLogger::LIGHT_LOG_FILE_RUNTIME);
+    log->WriteLogLine(win32::FormatW(L"broadcast %u not sent: QLinkCore's broadcastMsg: %S",
+                                     static_cast<unsigned>(wParam), failure.c_str())
+                          .c_str(),
+                      LightLogger::kDefaultLogLevel);
+    log->Release();
+  }
+  return 0;
+}
 
 HWND CViewManager::GetWorkspaceHostWnd() const { return m_pWorkspaceHost ? m_pWorkspaceHost->m_hWnd : nullptr; }
 

@@ -17,6 +17,22 @@ std::wstring ProgramPath() {
   }
 }
 
+std::wstring ModuleFolder(const wchar_t* moduleName) {
+  HMODULE module = moduleName ? GetModuleHandleW(moduleName) : nullptr;
+  if (!module) return std::wstring();
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    DWORD length = GetModuleFileNameW(module, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return std::wstring();
+    if (length < buffer.size()) {
+      std::wstring path(buffer.data(), length);
+      size_t separator = path.find_last_of(L"\\/");
+      return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 std::wstring ProgramFolder() {
   std::wstring path = ProgramPath();
   size_t separator = path.find_last_of(L"\\/");

@@ -13,5 +13,8 @@ std::wstring ProgramFolder();
 std::wstring ProgramPath();
 // The folder's "Logs" subfolder, created when missing; empty when it cannot be had.
 std::wstring LogsFolder();
+// The folder of a loaded library of this process named by its file name ("DataHub.dll"),
+// without a trailing separator; empty when no such library is loaded.
+std::wstring ModuleFolder(const wchar_t* moduleName);
 
 }  // namespace outside

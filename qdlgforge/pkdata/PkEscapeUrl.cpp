@@ -2,46 +2,14 @@
 
 #include <QByteArray>
 
-namespace {
+#include <string>
 
-bool IsKept(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-  switch (c) {
-    case '!':
-    case '\'':
-    case '(':
-    case ')':
-    case '*':
-    case '-':
-    case '.':
-    case '/':
-    case ':':
-    case '_':
-    case '~':
-    case '%':
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
+#include "qdlgforge/pkdata/PkUrlEscapeRule.h"
 
 QString escapeUrl(const QString& text, int maxLength, int /*flags*/) {
-  static const char kHex[] = "0123456789abcdef";
   const QByteArray utf8 = text.toUtf8();
-  QByteArray escaped;
-  escaped.reserve(utf8.size() * 3);
-  for (char byte : utf8) {
-    unsigned char c = static_cast<unsigned char>(byte);
-    if (IsKept(c)) {
-      escaped.append(byte);
-    } else {
-      escaped.append('%');
-      escaped.append(kHex[c >> 4]);
-      escaped.append(kHex[c & 0x0F]);
-    }
-  }
-  if (static_cast<qint64>(escaped.size()) + 1 > maxLength) return QString();
-  return QString::fromLatin1(escaped);
+  std::string escaped;
+  if (!pkurl::EscapeUtf8(std::string(utf8.constData(), static_cast<size_t>(utf8.size())), maxLength, escaped))
+    return QString();
+  return QString::fromLatin1(escaped.data(), static_cast<int>(escaped.size()));
 }

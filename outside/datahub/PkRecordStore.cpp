@@ -1,0 +1,226 @@
+#include "outside/datahub/PkRecordStore.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstring>
+
+#include "outside/datahub/DataHubSupport.h"
+#include "outside/datahub/StockTable.h"
+#include "platform/win32.h"
+#include "platform/win32/file_update.h"
+
+namespace datahub {
+namespace {
+
+bool IsFolderNameChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+         c == '@' || c == '-';
+}
+
+QString Now() { return QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss"); }
+
+QString ExtraText(const unsigned char (&extra)[12]) {
+  return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(extra), sizeof extra).toHex());
+}
+
+QByteArray Write(const std::vector<StockPkRecord>& records) {
+  QJsonArray list;
+  for (const StockPkRecord& record : records) {
+    QJsonObject entry;
+    entry["uuid"] = QString::fromStdString(record.strUuid);
+    entry["time"] = QString::fromStdString(record.strTime);
+    QJsonArray stocks;
+    for (const _STOCK_DEFINE& stock : record.vecStock)
+      stocks.append(QJsonObject{{"code", QString::fromStdString(CStockTable::CodeOf(stock))}, {"market", stock.market}});
+    entry["stocks"] = stocks;
+    if (!record.strReserved.empty()) entry["text"] = QString::fromStdString(record.strReserved);
+    static const unsigned char kZero[12] = {};
+    if (std::memcmp(record.reserved, kZero, sizeof kZero) != 0) entry["extra"] = ExtraText(record.reserved);
+    list.append(entry);
+  }
+  return QJsonDocument(QJsonObject{{"records", list}}).toJson(QJsonDocument::Indented);
+}
+
+// The records of the file's bytes; false when they do not read as records (an empty file
+// holds none).
+bool Read(const std::string& bytes, std::vector<StockPkRecord>& records) {
+  records.clear();
+  if (bytes.empty()) return true;
+  const QJsonDocument document = QJsonDocument::fromJson(QByteArray(bytes.data(), static_cast<int>(bytes.size())));
+  if (!document.isObject() || !document.object().value("records").isArray()) return false;
+  for (const QJsonValue& value : document.object().value("records").toArray()) {
+    const QJsonObject entry = value.toObject();
+    StockPkRecord record;
+    if (!entry.value("uuid").isString() || entry.value("uuid").toString().isEmpty() || !entry.value("time").isString() ||
+        !entry.value("stocks").isArray())
+      return false;
+    record.strUuid = entry.value("uuid").toString().toStdString();
+    record.strTime = entry.value("time").toString().toStdString();
+    record.strReserved = entry.value("text").toString().toStdString();
+    for (const QJsonValue& stockValue : entry.value("stocks").toArray()) {
+      const QJsonObject stock = stockValue.toObject();
+      _STOCK_DEFINE key;
+      if (!stock.value("code").isString() || !stock.value("market").isDouble() ||
+          !CStockTable::MakeKey(stock.value("code").toString().toStdString(), stock.value("market").toInt(-1), key))
+        return false;
+      record.vecStock.push_back(key);
+    }
+    const QByteArray extra = QByteArray::fromHex(entry.value("extra").toString().toLatin1());
+    if (extra.size() == static_cast<int>(sizeof record.reserved))
+      std::memcpy(record.reserved, extra.constData(), sizeof record.reserved);
+    records.push_back(std::move(record));
+  }
+  return true;
+}
+
+void MakeFolders(const std::wstring& installFolder, const std::wstring& user) {
+  std::wstring path = installFolder;
+  for (const wchar_t* part : {L"config", L"user", user.c_str()}) {
+    path += L"/";
+    path += part;
+    CreateDirectoryW(path.c_str(), nullptr);  // one that exists already stays
+  }
+}
+
+}  // namespace
+
+std::string CPkRecordStore::UserFolderName(const std::string& uid) {
+  bool usable = !uid.empty() && uid.size() <= 64 && uid != "." && uid != ".." &&
+                std::all_of(uid.begin(), uid.end(), IsFolderNameChar);
+  if (usable) return uid;
+  if (!uid.empty()) LogLine(L"the user id names no folder, the records are the guest's: " + Wide(uid));
+  return "guest";
+}
+
+std::wstring CPkRecordStore::FilePath(const std::string& uid) const {
+  return m_installFolder + L"/config/user/" + Wide(UserFolderName(uid)) + L"/StockPkRecords.json";
+}
+
+bool CPkRecordStore::MoveAside(const std::wstring& path) {
+  const std::wstring base = path + L".corrupt-" + QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss").toStdWString();
+  for (int n = 1; n < 100; ++n) {
+    // MoveFileW never replaces: an earlier copy kept aside stays as it is.
+    std::wstring aside = n == 1 ? base : base + L"-" + std::to_wstring(n);
+    if (MoveFileW(path.c_str(), aside.c_str())) {
+      LogLine(L"the saved comparisons do not read; the file is kept as " + aside);
+      return true;
+    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  LogLine(L"the saved comparisons do not read and cannot be moved aside; nothing is changed: " + path);
+  return false;
+}
+
+bool CPkRecordStore::Edit(const std::string& uid, bool mayCreate,
+                          const std::function<bool(std::vector<StockPkRecord>&)>& change) {
+  const std::wstring path = FilePath(uid);
+  if (mayCreate) MakeFolders(m_installFolder, Wide(UserFolderName(uid)));
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    bool corrupt = false;
+    bool changed = false;
+    const DWORD error = win32::UpdateFileLocked(win32::ToNativePath(path), mayCreate, [&](std::string& bytes) {
+      std::vector<StockPkRecord> records;
+      if (!Read(bytes, records)) {
+        corrupt = true;
+        return false;
+      }
+      changed = change(records);
+      if (changed) {
+        const QByteArray text = Write(records);
+        bytes.assign(text.constData(), static_cast<size_t>(text.size()));
+      }
+      return changed;
+    });
+    if (corrupt) {
+      if (!MoveAside(path)) return false;
+      continue;  // once more, over no file
+    }
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      if (mayCreate) break;
+      std::vector<StockPkRecord> none;  // no file: no records
+      change(none);
+      return true;
+    }
+    if (error != ERROR_SUCCESS) break;
+    return true;
+  }
+  LogLine(L"the saved comparisons could not be read or written: " + path);
+  return false;
+}
+
+bool CPkRecordStore::GetAll(const std::string& uid, std::vector<StockPkRecord>& records) {
+  return Edit(uid, false, [&](std::vector<StockPkRecord>& stored) {
+    records = stored;
+    return false;
+  });
+}
+
+bool CPkRecordStore::Add(const std::string& uid, StockPkRecord& record) {
+  StockPkRecord added = record;
+  added.strUuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+  added.strTime = Now().toStdString();
+  if (!Edit(uid, true, [&](std::vector<StockPkRecord>& stored) {
+        stored.push_back(added);
+        return true;
+      }))
+    return false;
+  record.strUuid = added.strUuid;
+  record.strTime = added.strTime;
+  return true;
+}
+
+bool CPkRecordStore::Update(const std::string& uid, StockPkRecord& record) {
+  if (record.strUuid.empty()) return false;
+  bool found = false;
+  const std::string time = Now().toStdString();
+  bool ok = Edit(uid, false, [&](std::vector<StockPkRecord>& stored) {
+    for (StockPkRecord& entry : stored) {
+      if (entry.strUuid != record.strUuid) continue;
+      entry = record;
+      entry.strTime = time;
+      found = true;
+    }
+    return found;
+  });
+  if (!ok || !found) return false;
+  record.strTime = time;
+  return true;
+}
+
+bool CPkRecordStore::Delete(const std::string& uid, const std::string& uuid) {
+  if (uuid.empty()) return false;
+  bool found = false;
+  bool ok = Edit(uid, false, [&](std::vector<StockPkRecord>& stored) {
+    auto end = std::remove_if(stored.begin(), stored.end(), [&](const StockPkRecord& r) { return r.strUuid == uuid; });
+    found = end != stored.end();
+    stored.erase(end, stored.end());
+    return found;
+  });
+  return ok && found;
+}
+
+bool CPkRecordStore::Exists(const std::string& uid, const std::string& uuid) {
+  if (uuid.empty()) return false;
+  bool found = false;
+  Edit(uid, false, [&](std::vector<StockPkRecord>& stored) {
+    found = std::any_of(stored.begin(), stored.end(), [&](const StockPkRecord& r) { return r.strUuid == uuid; });
+    return false;
+  });
+  return found;
+}
+
+int CPkRecordStore::Count(const std::string& uid) {
+  int count = 0;
+  Edit(uid, false, [&](std::vector<StockPkRecord>& stored) {
+    count = static_cast<int>(stored.size());
+    return false;
+  });
+  return count;
+}
+
+}  // namespace datahub

@@ -1,0 +1,166 @@
+// Saved comparisons in config\user\<user>\StockPkRecords.json: kept in order across a new
+// centre, user ids that would lead elsewhere use "guest", a file that does not read is kept
+// aside and never overwritten; and the receiver window's broadcast command reaching the Qt
+// layer's bus once the loop turns.
+#include <QRegularExpression>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "DataHubTestSupport.h"
+#include "FrameKit.h"
+
+namespace datahub_test {
+namespace {
+
+class DataHubRecords : public CHubTest {
+ protected:
+  void SetUp() override {
+    CHubTest::SetUp();
+    m_install.Lay(SampleStocks(), MakeIni("http://127.0.0.1:9", {}));
+    MakeCentre();
+  }
+  static StockPkRecord Record(const std::vector<_STOCK_DEFINE>& stocks) {
+    StockPkRecord record;
+    record.vecStock = stocks;
+    return record;
+  }
+  // The files below config\user, relative to it.
+  std::set<std::string> UserFiles() const {
+    std::set<std::string> files;
+    const std::filesystem::path root = m_install.Native("config/user");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+      if (entry.is_regular_file()) files.insert(std::filesystem::relative(entry.path(), root).string());
+    return files;
+  }
+  std::vector<std::string> Uuids() {
+    std::vector<StockPkRecord> records;
+    EXPECT_TRUE(m_centre->GetAllStockPkRecords(records));
+    std::vector<std::string> uuids;
+    for (const StockPkRecord& record : records) uuids.push_back(record.strUuid);
+    return uuids;
+  }
+};
+
+TEST_F(DataHubRecords, RecordsKeepTheirOrderAcrossANewCentre) {
+  CDataHubControl(m_centre).SetLogonUid("trader_01");
+  std::vector<StockPkRecord> added = {Record({Stock("600000", 1), Stock("000001", 0)}),
+                                      Record({Stock("600519", 1)}),
+                                      Record({Stock("300750", 0), Stock("830799", 0), Stock("688981", 1)})};
+  for (StockPkRecord& record : added) {
+    ASSERT_TRUE(m_centre->AddStockPkRecord(record));
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$")
+                    .match(QString::fromStdString(record.strUuid))
+                    .hasMatch())
+        << record.strUuid;
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$")
+                    .match(QString::fromStdString(record.strTime))
+                    .hasMatch())
+        << record.strTime;
+  }
+  EXPECT_EQ(m_centre->GetStockPkRecordCount(), 3);
+  StockPkRecord changed = added[1];
+  changed.vecStock = {Stock("600519", 1), Stock("000858", 0)};
+  EXPECT_TRUE(m_centre->UpdateStockPkRecord(changed));
+  EXPECT_TRUE(m_centre->DeleteStockPkRecord(added[0].strUuid));
+  EXPECT_FALSE(m_centre->DeleteStockPkRecord(added[0].strUuid));
+  EXPECT_FALSE(m_centre->IsExistStockPkRecord(added[0].strUuid));
+  EXPECT_TRUE(m_centre->IsExistStockPkRecord(added[2].strUuid));
+  StockPkRecord unknown = Record({Stock("600000", 1)});
+  unknown.strUuid = "no-such-record";
+  EXPECT_FALSE(m_centre->UpdateStockPkRecord(unknown));
+
+  DropCentre();
+  MakeCentre();
+  CDataHubControl(m_centre).SetLogonUid("trader_01");
+  std::vector<StockPkRecord> records;
+  ASSERT_TRUE(m_centre->GetAllStockPkRecords(records));
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].strUuid, added[1].strUuid);
+  EXPECT_EQ(records[0].vecStock, changed.vecStock);
+  EXPECT_EQ(records[1].strUuid, added[2].strUuid);
+  EXPECT_EQ(records[1].vecStock, added[2].vecStock);
+  EXPECT_EQ(records[1].strTime, added[2].strTime);
+  EXPECT_EQ(UserFiles(), std::set<std::string>{"trader_01/StockPkRecords.json"});
+
+  // Another user has records of their own.
+  CDataHubControl(m_centre).SetLogonUid("trader_02");
+  EXPECT_EQ(m_centre->GetStockPkRecordCount(), 0);
+}
+
+TEST_F(DataHubRecords, UserIdsThatNameNoPlainFolderUseGuest) {
+  struct Case {
+    std::string uid;
+    std::string folder;
+  };
+  const Case cases[] = {{"", "guest"},
+                        {"../evil", "guest"},
+                        {"..", "guest"},
+                        {".", "guest"},
+                        {"a/b", "guest"},
+                        {"a\\b", "guest"},
+                        {"名字", "guest"},
+                        {std::string(65, 'u'), "guest"},
+                        {"user.name@corp-1_x", "user.name@corp-1_x"},
+                        {std::string(64, 'u'), std::string(64, 'u')}};
+  CDataHubControl control(m_centre);
+  for (const Case& c : cases) {
+    control.SetLogonUid(c.uid);
+    StockPkRecord record = Record({Stock("600000", 1)});
+    ASSERT_TRUE(m_centre->AddStockPkRecord(record)) << c.uid;
+    EXPECT_TRUE(std::filesystem::exists(m_install.Native("config/user/" + c.folder + "/StockPkRecords.json"))) << c.uid;
+  }
+  EXPECT_EQ(UserFiles(), (std::set<std::string>{"guest/StockPkRecords.json", "user.name@corp-1_x/StockPkRecords.json",
+                                                std::string(64, 'u') + "/StockPkRecords.json"}));
+  EXPECT_FALSE(std::filesystem::exists(m_install.Native("config/evil")));
+  control.SetLogonUid("../evil");
+  EXPECT_EQ(m_centre->GetStockPkRecordCount(), 8);  // all the guest's
+}
+
+TEST_F(DataHubRecords, AFileThatDoesNotReadIsKeptAsideAndNeverOverwritten) {
+  const std::string file = m_install.Native("config/user/guest/StockPkRecords.json");
+  std::filesystem::create_directories(m_install.Native("config/user/guest"));
+  const std::string bad[] = {"{\"records\": [{\"uuid\": \"a\", \"time\": ", R"({"records":[{"uuid":"","time":"x","stocks":[]}]})"};
+  for (const std::string& bytes : bad) {
+    m_install.Write("config/user/guest/StockPkRecords.json", bytes);
+    std::vector<StockPkRecord> records = {Record({Stock("1", 1)})};
+    EXPECT_TRUE(m_centre->GetAllStockPkRecords(records));
+    EXPECT_TRUE(records.empty());
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
+  // Both are kept, each under a name of its own, byte for byte.
+  std::set<std::string> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(m_install.Native("config/user/guest")))
+    kept.insert(ReadFile(entry.path().string()));
+  EXPECT_EQ(kept, (std::set<std::string>{bad[0], bad[1]}));
+
+  StockPkRecord record = Record({Stock("600000", 1)});
+  EXPECT_TRUE(m_centre->AddStockPkRecord(record));
+  EXPECT_EQ(Uuids(), std::vector<std::string>{record.strUuid});
+  EXPECT_EQ(UserFiles().size(), 3u);
+}
+
+TEST_F(DataHubRecords, TheReceiverWindowsBroadcastCommandReachesTheBusWhenTheLoopTurns) {
+  CBroadcastReceiver bus({10028});
+  auto* view = dynamic_cast<CViewManager*>(m_centre->GetReceiverWnd());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(m_centre->GetReceiverWnd(), view);  // one window
+  EXPECT_FALSE(view->IsWindowVisible());
+  EXPECT_EQ(m_env->m_hWorkspaceHostWnd, nullptr);  // no workspace of the client
+
+  EXPECT_TRUE(view->PostBroadcastCommand(10028, 1));
+  EXPECT_TRUE(view->PostBroadcastCommand(10028, 0));
+  EXPECT_TRUE(bus.received.empty());  // posted, not sent
+  ASSERT_TRUE(uitest::PumpUntil([&] { return bus.received.size() == 2; }));
+  const std::vector<std::pair<int, qint64>> expected = {{10028, 1}, {10028, 0}};
+  EXPECT_EQ(bus.received, expected);
+
+  // The window ends with the centre.
+  const HWND window = view->m_hWnd;
+  DropCentre();
+  EXPECT_FALSE(IsWindow(window));
+}
+
+}  // namespace
+}  // namespace datahub_test
