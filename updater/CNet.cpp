@@ -14,6 +14,7 @@
 #include "NetHost.h"
 #include "SystemProxy.h"
 #include "TextUtil.h"
+#include "platform/win32/strings.h"
 
 namespace {
 
@@ -195,11 +196,7 @@ bool AnnouncesByteRanges(const std::string& headers) {
 }
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
-  const size_t n = std::strlen(prefix);
-  if (text.size() < n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  return true;
+  return _strnicmp(text.c_str(), prefix, std::strlen(prefix)) == 0;
 }
 
 std::wstring MaskedCredentials(const std::wstring& credentials) {

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "outside/datahub/DataHubSupport.h"
+#include "platform/win32/strings.h"
 
 namespace datahub {
 namespace {
@@ -34,11 +35,7 @@ int CancelTransfer(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 }
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
-  const size_t n = std::strlen(prefix);
-  if (text.size() < n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  return true;
+  return _strnicmp(text.c_str(), prefix, std::strlen(prefix)) == 0;
 }
 
 }  // namespace
