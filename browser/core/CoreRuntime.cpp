@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWidget>
 
 #include <unistd.h>
@@ -61,6 +62,9 @@ int StartBrowserEngine(HINSTANCE instance) {
   app->OnWebKitInitialized();
   CPageScriptBridge::Instance().InstallInto(kwengine::Profile());
   CCookieMirror::Instance().Attach(kwengine::Profile()->cookieStore());
+  // A local page (the table export's, which holds a page's table as it came) reads no other
+  // local file.
+  kwengine::Profile()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
   s_engineApp = app;
   s_engineStarted = true;
   LogToChannel(kCoreChannel, L"The browser engine started: cache %s, storage %s, log %s", settings.cache_path.c_str(),
