@@ -10,12 +10,14 @@
 #include "BrowserMessages.h"
 #include "CEngineBrowser.h"
 #include "CoreModule.h"
+#include "ExportPage.h"
 #include "HostMessageTexts.h"
 #include "KWBrowserLoader.h"
 #include "LiveBrowserRegistry.h"
 #include "LogToChannel.h"
 #include "ScriptText.h"
 #include "engine/EngineRuntime.h"
+#include "platform/mfc/file.h"
 #include "platform/win32/files.h"
 #include "platform/win32/message.h"
 #include "platform/win32/text.h"
@@ -127,8 +129,30 @@ bool CKWClientHandler::OnProcessMessageReceived(CKWWebPage* page, const CKWProce
     m_mapPopupTitle[browser->GetIdentifier()] = Argument(message, 0);
     return true;
   }
-  // The table export ("ExportHtmlTableToExcel") is not part of this handler yet.
+  if (message.name == L"ExportHtmlTableToExcel") {
+    ExportHtmlTableFile(reported, Argument(message, 0), Argument(message, 1));
+    return true;
+  }
   return false;
+}
+
+void CKWClientHandler::ExportHtmlTableFile(int browserId, const std::wstring& fileName, const std::wstring& table) {
+  std::lock_guard<std::recursive_mutex> lock(m_lock);
+  const std::wstring path = kwcore::CoreFolder() + kwcore::kExportPagePath;
+  const std::wstring exportName = kwcore::ExportFileNameOf(fileName);
+  const std::string bytes = kwcore::Utf16LeWithBom(kwcore::ExportPageText(exportName, table));
+  CFile file;
+  if (!file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite)) return;  // no folder, no access
+  try {
+    file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    file.Flush();
+    file.Close();
+  } catch (CFileException* e) {
+    file.Abort();
+    e->Delete();
+    return;
+  }
+  Post(WM_BROWSER_EXPORT_DONE, browserId, kwcore::HostText(WM_BROWSER_EXPORT_DONE, exportName));
 }
 
 void CKWClientHandler::OnAfterCreated(const CEngineBrowserRef& browser) {

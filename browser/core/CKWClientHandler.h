@@ -59,6 +59,10 @@ class KWBROWSERCORE_API CKWClientHandler : public IEngineBrowserClient,
                         const std::wstring& source, int line) override;
   bool OnSetFocus(const CEngineBrowserRef& browser, EngineFocusSource source) override;
   void OnGotFocus(const CEngineBrowserRef& browser) override;
+
+  // Writes the core's html\LocalJS\ExportExcel.html for the table and posts
+  // WM_BROWSER_EXPORT_DONE with the export file name; silent when the page cannot be written.
+  void ExportHtmlTableFile(int browserId, const std::wstring& fileName, const std::wstring& table);
   void OnRenderProcessTerminated(const CEngineBrowserRef& browser, int status) override;
 
   // The browsers of every handler alive in the process (main browsers and popups).

@@ -1,6 +1,8 @@
 #include "CoreRuntime.h"
 
 #include <QPointer>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWidget>
 
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "CAppRenderHandler.h"
+#include "CCookieMirror.h"
 #include "CEngineBrowser.h"
 #include "CKWWebPage.h"
 #include "CPageScriptBridge.h"
@@ -58,6 +61,10 @@ int StartBrowserEngine(HINSTANCE instance) {
   }
   app->OnWebKitInitialized();
   CPageScriptBridge::Instance().InstallInto(kwengine::Profile());
+  CCookieMirror::Instance().Attach(kwengine::Profile()->cookieStore());
+  // A local page (the table export's, which holds a page's table as it came) reads no other
+  // local file.
+  kwengine::Profile()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
   s_engineApp = app;
   s_engineStarted = true;
   LogToChannel(kCoreChannel, L"The browser engine started: cache %s, storage %s, log %s", settings.cache_path.c_str(),
@@ -71,6 +78,7 @@ void StopBrowserEngine() {
   CEngineBrowser::CloseAllBrowsers();  // each browser's client hears its close
   DeleteViewsAndPages();
   CPageScriptBridge::Instance().Clear();
+  CCookieMirror::Instance().Detach();
   kwengine::Shutdown();
   s_engineApp.reset();
   LogToChannel(kCoreChannel, L"The browser engine has shut down");

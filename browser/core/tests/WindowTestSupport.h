@@ -69,7 +69,7 @@ class CEventTarget {
   static bool CarriesText(UINT message) {
     return message == WM_BROWSER_CLICK_EVENT || message == WM_BROWSER_COMMON_CALL || message == WM_BROWSER_LOAD_ERROR ||
            message == WM_BROWSER_LOAD_ERROR_SSL || message == WM_BROWSER_TITLE_CHANGED ||
-           message == WM_BROWSER_EXPORT_DONE;
+           message == WM_BROWSER_EXPORT_DONE || message == WM_BROWSER_COOKIE_RESULT;
   }
   static bool Records(UINT message) {
     return (message >= WM_BROWSER_CLICK_EVENT && message <= WM_BROWSER_COOKIE_RESULT) ||

@@ -1,0 +1,39 @@
+// The texts of the global cookie calls: a value as it is stored (escaped), the names a host
+// asks for (a JSON text) and the answer it gets (compact JSON).
+//
+//   EscapeCookieValue(L"x y&z")                       -> "x%20y%26z"
+//   ParseCookieNames(R"({"cookies":["sid","lang"]})", names)  -> true, names {"sid","lang"}
+//   BuildCookieResultJson({"sid"}, {{"sid","1"}})    -> {"cookies":[{"key":"sid","value":"1"}]}
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "KWBrowserCoreExport.h"
+
+namespace kwcore {
+
+// The longest escaped value kept; a longer one is stored empty.
+constexpr size_t kMaxEscapedCookieValue = 2083;
+// The longest domain a cookie URL is built for ("http://" + domain fits 260 characters).
+constexpr size_t kMaxCookieDomain = 252;
+
+// The value's UTF-8 bytes: letters, digits and !%'()*-./:_~ kept, every other byte as "%xx"
+// in lower case; empty when the result would be longer than kMaxEscapedCookieValue.
+KWBROWSERCORE_API std::string EscapeCookieValue(const std::wstring& value);
+// True for a domain a cookie URL can be made of: not empty, at most kMaxCookieDomain
+// characters, and no character that would end the host part of a URL ("/", "?", "#", "@",
+// "\") or a blank or control character.
+KWBROWSERCORE_API bool IsPlainCookieDomain(const std::wstring& domain);
+// Fills `names` with the string items of the "cookies" array of a JSON object; true when it
+// names at least one. Other items are skipped.
+KWBROWSERCORE_API bool ParseCookieNames(const std::string& json, std::vector<std::string>& names);
+// {"cookies":[{"key":..,"value":..},...]}: one element per requested name found, in request
+// order, a name asked twice answered twice.
+KWBROWSERCORE_API std::string BuildCookieResultJson(const std::vector<std::string>& names,
+                                                    const std::map<std::string, std::string>& found);
+// {"cookies":[]}
+KWBROWSERCORE_API std::string MakeEmptyCookieResult();
+
+}  // namespace kwcore

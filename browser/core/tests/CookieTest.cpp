@@ -1,0 +1,225 @@
+// The global cookie calls: the stored (escaped) value, the names a host asks for and the
+// answers it hears, against real requests to the testbed and the engine's own store.
+#include <QDir>
+#include <QImage>
+#include <QWebEngineView>
+
+#include <filesystem>
+#include <fstream>
+
+#include "CookieResultRing.h"
+#include "CookieText.h"
+#include "KWBrowserLoader.h"
+#include "WindowTestSupport.h"
+
+namespace {
+
+using namespace core_testing;
+
+TEST(CookieText, ValuesAreEscapedAsUtf8BytesInLowerCase) {
+  const struct {
+    std::wstring value;
+    std::string stored;
+  } cases[] = {
+      {L"x y&z", "x%20y%26z"},
+      {L"中", "%e4%b8%ad"},
+      {L"100%~", "100%~"},
+      {L"a\nb", "a%0ab"},
+      {L"AZaz09!%'()*-./:_~", "AZaz09!%'()*-./:_~"},
+      {L"\"+;=,\x7f", "%22%2b%3b%3d%2c%7f"},
+      {L"", ""},
+      {std::wstring(2083, L'a'), std::string(2083, 'a')},
+      {std::wstring(2084, L'a'), ""},
+      {std::wstring(231, L'中') + L"abcd", [] {  // 2079 + 4 escaped characters: kept
+         std::string s;
+         for (int i = 0; i < 231; ++i) s += "%e4%b8%ad";
+         return s + "abcd";
+       }()},
+      {std::wstring(231, L'中') + L"abc ", ""},  // 2079 + 6
+  };
+  for (const auto& c : cases) EXPECT_EQ(kwcore::EscapeCookieValue(c.value), c.stored) << c.value.size();
+}
+
+TEST(CookieText, NamesAndAnswers) {
+  const struct {
+    const char* json;
+    bool ok;
+    std::vector<std::string> names;
+  } cases[] = {
+      {R"({"cookies":["b","a","b"]})", true, {"b", "a", "b"}},
+      {R"({"cookies":[1,"中",null]})", true, {"中"}},
+      {R"({"cookies":[1,2]})", false, {}},
+      {R"({"names":["a"]})", false, {}},
+      {"[]", false, {}},
+      {R"({"cookies":"a"})", false, {}},
+      {R"({"cookies":["a"]} x)", false, {}},
+      {"", false, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> names{"left over"};
+    EXPECT_EQ(kwcore::ParseCookieNames(c.json, names), c.ok) << c.json;
+    EXPECT_EQ(names, c.names) << c.json;
+  }
+  EXPECT_EQ(kwcore::BuildCookieResultJson({"b", "a", "b", "c"}, {{"a", "1"}, {"b", "x\"y"}}),
+            R"({"cookies":[{"key":"b","value":"x\"y"},{"key":"a","value":"1"},{"key":"b","value":"x\"y"}]})");
+  EXPECT_EQ(kwcore::MakeEmptyCookieResult(), R"({"cookies":[]})");
+
+  const struct {
+    std::wstring domain;
+    bool plain;
+  } domains[] = {{L"intranet", true}, {L"127.0.0.1", true}, {std::wstring(252, L'a'), true},
+                 {L"", false}, {std::wstring(253, L'a'), false}, {L"a/b", false}, {L"a?b", false},
+                 {L"a#b", false}, {L"u@a", false}, {L"a b", false}, {L"a\\b", false}};
+  for (const auto& d : domains) EXPECT_EQ(kwcore::IsPlainCookieDomain(d.domain), d.plain) << d.domain.size();
+}
+
+class Cookies : public BridgeTest {
+ protected:
+  // The answer texts `target` has heard since `from`.
+  static std::vector<std::wstring> Answers(const CEventTarget& target, size_t from = 0) {
+    std::vector<std::wstring> texts;
+    const std::vector<CHeard> heard = target.Of(WM_BROWSER_COOKIE_RESULT);
+    for (size_t i = from; i < heard.size(); ++i) texts.push_back(heard[i].text);
+    return texts;
+  }
+  // Asks for `names` of `domain` and waits for the answer.
+  static std::wstring Ask(CEventTarget& target, const std::wstring& domain, const std::wstring& names) {
+    const size_t before = target.Count(WM_BROWSER_COOKIE_RESULT);
+    if (GetGlobalCookie(domain.c_str(), names.c_str(), target.Handle()) != 1) return L"(refused)";
+    if (!target.WaitFor(WM_BROWSER_COOKIE_RESULT, before + 1)) return L"(no answer)";
+    return target.Of(WM_BROWSER_COOKIE_RESULT)[before].text;
+  }
+  // The Cookie header of the last request for `path`.
+  static std::string CookieHeaderOf(const std::string& path) {
+    std::string header = "(no request)";
+    for (const std::string& line : s_server->LogLines()) {
+      if (line.find("\"path\":\"" + path + "\"") == std::string::npos) continue;
+      const size_t at = line.find("\"cookie\":\"");
+      header = at == std::string::npos ? "" : line.substr(at + 10, line.find('"', at + 10) - at - 10);
+    }
+    return header;
+  }
+};
+
+TEST_F(Cookies, ASetCookieTravelsWithTheNextRequestAndIsAnsweredWithHttpOnlyOnesOfTheServer) {
+  CEventTarget target;
+  ASSERT_EQ(SetGlobalCookie(L"127.0.0.1", L"a", L"x y&z"), 1);
+  // Right after the set, before the store has reported it.
+  EXPECT_EQ(Ask(target, L"127.0.0.1", LR"({"cookies":["a"]})"), LR"({"cookies":[{"key":"a","value":"x%20y%26z"}]})");
+
+  CRecordingClient client;
+  QWebEngineView* view = nullptr;
+  CKWWebPage* page = OpenWindow(&client, Web("cookie.html"), &view);
+  ASSERT_TRUE(page);
+  // The server's HTTP library decodes header values before they are logged: the page below
+  // shows the value as it travelled.
+  EXPECT_EQ(CookieHeaderOf("/web/cookie.html"), "a=x y&z");
+  EXPECT_EQ(RunScript(page, "document.getElementById('cookies').textContent").toString(), "a=x%20y%26z");
+  const QString output = QStringLiteral(SUITE_TEST_BIN_DIR "/browser-output");
+  ASSERT_TRUE(QDir().mkpath(output));
+  QImage shot;
+  ASSERT_TRUE(WaitUntil([&] {
+    RunFor(100);  // a grab right after painting can still be blank
+    shot = view->grab().toImage();
+    return !shot.isNull() && shot.pixelColor(10, 10) != QColor(Qt::black);
+  }));
+  EXPECT_TRUE(shot.save(output + "/cookie-page.png"));
+
+  // The server's own cookie, HttpOnly: the page cannot read it, the host can.
+  ASSERT_TRUE(s_server->SetScript(
+      R"({"rules":[{"path":"/web/slow.html","headers":{"Set-Cookie":"sid=s1; Path=/; HttpOnly"}}]})"));
+  ASSERT_TRUE(Load(page, QString::fromStdString(Web("slow.html"))));
+  ASSERT_TRUE(Load(page, QString::fromStdString(Web("cookie.html"))));
+  EXPECT_EQ(RunScript(page, "document.cookie").toString(), "a=x%20y%26z");
+  EXPECT_EQ(Ask(target, L"127.0.0.1", LR"({"cookies":["sid","a"]})"),
+            LR"({"cookies":[{"key":"sid","value":"s1"},{"key":"a","value":"x%20y%26z"}]})");
+  ASSERT_TRUE(s_server->SetScript(R"({"rules":[]})"));
+
+  // Asked twice, answered twice, in the order asked.
+  ASSERT_EQ(SetGlobalCookie(L"127.0.0.1", L"b", L"2"), 1);
+  EXPECT_EQ(Ask(target, L"127.0.0.1", LR"({"cookies":["b","a","b"]})"),
+            LR"({"cookies":[{"key":"b","value":"2"},{"key":"a","value":"x%20y%26z"},{"key":"b","value":"2"}]})");
+
+  // Deleted: gone from the answer and from the next request.
+  ASSERT_EQ(DeleteGlobalCookie(L"127.0.0.1", L"a"), 1);
+  ASSERT_EQ(DeleteGlobalCookie(L"127.0.0.1", L"sid"), 1);
+  EXPECT_EQ(Ask(target, L"127.0.0.1", LR"({"cookies":["a","sid","b"]})"), LR"({"cookies":[{"key":"b","value":"2"}]})");
+  ASSERT_TRUE(Load(page, QString::fromStdString(Web("cookie.html?after"))));
+  EXPECT_EQ(CookieHeaderOf("/web/cookie.html"), "b=2");
+  ASSERT_EQ(DeleteGlobalCookie(L"127.0.0.1", L"b"), 1);
+}
+
+TEST_F(Cookies, EmptyAndRefusedQuestions) {
+  CEventTarget target;
+  ASSERT_EQ(SetGlobalCookie(L"intranet", L"a", std::wstring(2084, L'v').c_str()), 1);  // stored empty
+  EXPECT_EQ(Ask(target, L"intranet", LR"({"cookies":["a"]})"), LR"({"cookies":[{"key":"a","value":""}]})");
+  ASSERT_EQ(SetGlobalCookie(L"intranet", L"e", L""), 1);
+  EXPECT_EQ(Ask(target, L"intranet", LR"({"cookies":["e"]})"), LR"({"cookies":[{"key":"e","value":""}]})");
+  for (const wchar_t* names : {LR"({"cookies":[1,2]})", LR"({"names":["a"]})", L"[]", L"not json"})
+    EXPECT_EQ(Ask(target, L"intranet", names), LR"({"cookies":[]})") << names;
+  EXPECT_EQ(Ask(target, L"no-cookies.test", LR"({"cookies":["a"]})"), LR"({"cookies":[]})");
+  // A sub-domain carries its domain's cookies; another host does not.
+  EXPECT_EQ(Ask(target, L"www.intranet", LR"({"cookies":["e"]})"), LR"({"cookies":[{"key":"e","value":""}]})");
+  EXPECT_EQ(Ask(target, L"intranet2", LR"({"cookies":["e"]})"), LR"({"cookies":[]})");
+
+  const size_t heard = target.Count(WM_BROWSER_COOKIE_RESULT);
+  EXPECT_EQ(SetGlobalCookie(nullptr, L"a", L"v"), 0);
+  EXPECT_EQ(SetGlobalCookie(L"intranet", nullptr, L"v"), 0);
+  EXPECT_EQ(SetGlobalCookie(L"intranet", L"a", nullptr), 0);
+  EXPECT_EQ(DeleteGlobalCookie(nullptr, L"a"), 0);
+  EXPECT_EQ(DeleteGlobalCookie(L"intranet", nullptr), 0);
+  EXPECT_EQ(GetGlobalCookie(nullptr, L"{}", target.Handle()), 0);
+  EXPECT_EQ(GetGlobalCookie(L"intranet", nullptr, target.Handle()), 0);
+  for (const std::wstring& domain : {std::wstring(), std::wstring(253, L'h'), std::wstring(L"evil/x"),
+                                     std::wstring(L"u@evil"), std::wstring(L"a b")}) {
+    EXPECT_EQ(SetGlobalCookie(domain.c_str(), L"a", L"v"), 0);
+    EXPECT_EQ(DeleteGlobalCookie(domain.c_str(), L"a"), 0);
+    EXPECT_EQ(GetGlobalCookie(domain.c_str(), LR"({"cookies":["a"]})", target.Handle()), 0);
+  }
+  EXPECT_EQ(SetGlobalCookie(std::wstring(252, L'h').c_str(), L"a", L"v"), 1);
+  RunFor(200);
+  EXPECT_EQ(target.Count(WM_BROWSER_COOKIE_RESULT), heard);
+
+  // A window that is gone before the answer gets nothing, and the ring does not move.
+  HWND gone;
+  {
+    CEventTarget shortLived;
+    gone = shortLived.Handle();
+    ASSERT_EQ(GetGlobalCookie(L"intranet", LR"({"cookies":["e"]})", gone), 1);
+  }
+  EXPECT_FALSE(kwcore::PostCookieResult(gone, "{}"));
+  RunFor(200);
+  DeleteGlobalCookie(L"intranet", L"a");
+  DeleteGlobalCookie(L"intranet", L"e");
+}
+
+TEST_F(Cookies, TheSeventeenthAnswerTakesTheFirstSlotAndTheLoaderForwards) {
+  CEventTarget target;
+  // Seventeen answers before the host handles any: the first text is the seventeenth's.
+  for (int i = 1; i <= 17; ++i) ASSERT_TRUE(kwcore::PostCookieResult(target.Handle(), "{\"n\":" + std::to_string(i) + "}"));
+  ASSERT_TRUE(target.WaitFor(WM_BROWSER_COOKIE_RESULT, 17));
+  const std::vector<CHeard> heard = target.Of(WM_BROWSER_COOKIE_RESULT);
+  EXPECT_EQ(heard[0].lParam, heard[16].lParam);
+  EXPECT_EQ(heard[0].text, L"{\"n\":17}");
+  EXPECT_EQ(heard[1].text, L"{\"n\":2}");
+  EXPECT_EQ(heard[15].text, L"{\"n\":16}");
+  for (const CHeard& answer : heard) EXPECT_EQ(answer.wParam, 0u);
+
+  // The same calls through the loader's forwarders; a machine number that chooses this core.
+  std::filesystem::create_directories(ProgramFolder() + "/config");
+  std::ofstream(ProgramFolder() + "/config/NewCefLocalConfig.ini") << "[CefSettings]\r\nSwitchRatio=1\r\n";
+  std::filesystem::current_path(ProgramFolder());
+  CKWBrowserLoader* loader = CKWBrowserLoader::GetInstance();
+  ASSERT_TRUE(loader);
+  ASSERT_EQ(loader->SetGlobalCookie(L"loader.test", L"n", L"a b"), 1);
+  const size_t before = target.Count(WM_BROWSER_COOKIE_RESULT);
+  ASSERT_EQ(loader->GetGlobalCookie(L"loader.test", LR"({"cookies":["n"]})", target.Handle()), 1);
+  ASSERT_TRUE(target.WaitFor(WM_BROWSER_COOKIE_RESULT, before + 1));
+  EXPECT_EQ(target.Of(WM_BROWSER_COOKIE_RESULT)[before].text, LR"({"cookies":[{"key":"n","value":"a%20b"}]})");
+  EXPECT_EQ(loader->DeleteGlobalCookie(L"loader.test", L"n"), 1);
+  EXPECT_EQ(Ask(target, L"loader.test", LR"({"cookies":["n"]})"), LR"({"cookies":[]})");
+  EXPECT_EQ(loader->SetGlobalCookie(nullptr, L"n", L"v"), 0);
+  EXPECT_EQ(loader->GetGlobalCookie(L"loader.test", nullptr, target.Handle()), 0);
+}
+
+}  // namespace
