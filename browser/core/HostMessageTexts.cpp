@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "BrowserMessages.h"
+#include "StableTextSlot.h"
 
 namespace kwcore {
 namespace {
@@ -31,7 +32,7 @@ LPARAM HostText(UINT message, const std::wstring& text) {
   CTextRing& ring = RingOf(message);
   std::wstring& slot = ring.texts[ring.next];
   ring.next = (ring.next + 1) % ring.texts.size();
-  slot = text;
+  StoreInStableSlot(slot, text);
   return reinterpret_cast<LPARAM>(slot.c_str());
 }
 

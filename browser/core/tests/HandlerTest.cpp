@@ -27,6 +27,11 @@ TEST(HostTexts, EachMessageKindKeepsItsTextsInARingOfItsOwn) {
   kwcore::HostText(WM_BROWSER_TITLE_CHANGED, L"t16");  // the seventeenth takes the first slot
   EXPECT_EQ(text(titles[0]), L"t16");
   EXPECT_EQ(text(titles[15]), L"t15");
+  // A text too long for its slot's buffer gets a buffer of its own: the one a host may still
+  // be reading keeps its text.
+  const LPARAM longer = kwcore::HostText(WM_BROWSER_TITLE_CHANGED, std::wstring(5000, L'x'));  // slot of t1
+  EXPECT_EQ(text(titles[1]), L"t1");
+  EXPECT_EQ(text(longer), std::wstring(5000, L'x'));
   EXPECT_EQ(kwcore::HostText(WM_BROWSER_LOAD_ERROR, L""), 0);
 }
 
