@@ -41,6 +41,8 @@ struct STOCK_PK_QUOTE_DATA {
   QMap<int, int> bestFlags;
 };
 
+// 17 plain bytes: containers may move it with memcpy.
+Q_DECLARE_TYPEINFO(STOCK_DEFINE, Q_MOVABLE_TYPE);
 Q_DECLARE_METATYPE(STOCK_DEFINE)
 Q_DECLARE_METATYPE(STOCK_PK_FORMULA_ID)
 
