@@ -1,0 +1,8 @@
+// The skin as the build lays it into build/bin (palettes, the comparison dialogs' stylesheets,
+// the packed images), as files for an installation of QSHELLKIT_UI_IN_INSTALLATION.
+#pragma once
+
+#include <map>
+#include <string>
+
+std::map<std::string, std::string> PkInstalledSkin();
