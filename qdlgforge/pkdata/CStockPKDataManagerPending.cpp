@@ -3,17 +3,6 @@
 // Replace each body where its own file is written and drop it from here.
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
 
-bool CStockPKDataManager::receiveData(unsigned int, QSharedPointer<IDataBase>) { return false; }
-bool CStockPKDataManager::onReceiveHttpData(IUnknown*) { return false; }
-bool CStockPKDataManager::parseStockPKNormalData(const QByteArray&, QVector<STOCK_DEFINE>&) { return false; }
-bool CStockPKDataManager::parseStockPKFinanceData(const QByteArray&, const QString&, QVector<STOCK_DEFINE>&) {
-  return false;
-}
-bool CStockPKDataManager::parseSecuCode(STOCK_DEFINE&, const QString&) { return false; }
-bool CStockPKDataManager::filterCurrentStocks(const QVector<STOCK_DEFINE>&, QVector<STOCK_DEFINE>& out) {
-  out.clear();
-  return false;
-}
 bool CStockPKDataManager::recvBroadcast(int, BROADCAST_DATA) { return false; }
 bool CStockPKDataManager::requestQuotePush(const QVector<STOCK_DEFINE>&, bool) { return false; }
 bool CStockPKDataManager::onReceiveQuoteData(IUnknown*) { return false; }
