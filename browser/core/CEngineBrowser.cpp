@@ -285,7 +285,7 @@ void CEngineBrowser::ShowContextMenu(const QPoint& where) {
   if (!menu) return;
   menu->setAttribute(Qt::WA_DeleteOnClose, true);
   int flags = kContextMenuTypePage;
-  CContextMenuModel model(menu);
+  CContextMenuModel model(menu, m_page);
   m_client->OnBeforeContextMenu(self, flags, model);
   std::weak_ptr<CEngineBrowser> weak = self;
   for (QAction* action : menu->actions()) {
@@ -552,8 +552,7 @@ LRESULT CALLBACK CEngineBrowser::ContentWindowProc(HWND hwnd, UINT message, WPAR
 int CContextMenuModel::GetCount() const { return m_menu->actions().size(); }
 
 int CContextMenuModel::IndexOfViewSource() const {
-  auto* page = qobject_cast<QWebEnginePage*>(m_menu->parent());
-  QAction* viewSource = page ? page->action(QWebEnginePage::ViewSource) : nullptr;
+  QAction* viewSource = m_page ? m_page->action(QWebEnginePage::ViewSource) : nullptr;
   return viewSource ? m_menu->actions().indexOf(viewSource) : -1;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/win32/types.h"
 
 class QMenu;
+class QWebEnginePage;
 
 class CEngineBrowser;
 using CEngineBrowserRef = std::shared_ptr<CEngineBrowser>;
@@ -62,7 +63,7 @@ struct CEngineKeyEvent {
 // own, whose commands come back to the client.
 class KWBROWSERCORE_API CContextMenuModel {
  public:
-  explicit CContextMenuModel(QMenu* menu) : m_menu(menu) {}
+  CContextMenuModel(QMenu* menu, QWebEnginePage* page) : m_menu(menu), m_page(page) {}
   int GetCount() const;
   // The engine's view-source item, or -1.
   int IndexOfViewSource() const;
@@ -72,6 +73,7 @@ class KWBROWSERCORE_API CContextMenuModel {
 
  private:
   QMenu* m_menu;
+  QWebEnginePage* m_page;
 };
 constexpr int kContextMenuTypePage = 1;
 constexpr int kContextMenuTypeFrame = 2;

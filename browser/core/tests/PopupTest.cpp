@@ -302,7 +302,7 @@ TEST_F(Popup, TheContextMenuLosesViewSourceAndGainsReload) {
   EXPECT_TRUE(WaitUntil([&] { return requests() == before + 1; })) << "reloaded";
   // An empty menu stays empty.
   QMenu empty;
-  CContextMenuModel model(&empty);
+  CContextMenuModel model(&empty, main->Page());
   window->ClientHandler()->OnBeforeContextMenu(main, kContextMenuTypePage, model);
   EXPECT_EQ(model.GetCount(), 0);
   EXPECT_TRUE(CloseWindow(window));
@@ -321,7 +321,14 @@ TEST_F(Popup, AMailLinkGoesToTheDesktopAndScriptDialogsAreBoxesCaptioned) {
   ASSERT_TRUE(window);
   CKWWebPage* page = BrowserOf(window)->Page();
   const QUrl before = page->url();
-  RunScript(page, "document.getElementById('mail').click()");
+  // A click of the user's (the engine hands a mail address to the desktop only then).
+  const QVariantList at =
+      RunScript(page, "(function () { var r = document.getElementById('mail').getBoundingClientRect();"
+                      " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+          .toList();
+  ASSERT_EQ(at.size(), 2);
+  QTest::mouseClick(page->view()->focusProxy(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(at[0].toInt(), at[1].toInt()));
   ASSERT_TRUE(WaitUntil([&] { return !catcher.m_urls.empty(); }));
   EXPECT_EQ(catcher.m_urls[0].toString(), QStringLiteral("mailto:someone@example.com?subject=hello"));
   RunFor(300);
@@ -341,6 +348,7 @@ TEST_F(Popup, CtrlFInAPdfPopupFindsInItsPage) {
   CEventTarget target;
   CKWChromeWnd* window = OpenMain(target);
   ASSERT_TRUE(window);
+  MoveWindow(target.Handle(), 1000, 700, 800, 600, TRUE);
   CKWClientHandler& handler = *window->ClientHandler();
   // An HTML page at a URL that ends ".pdf": the engine's PDF viewer is not needed.
   CEngineBrowserRef popup = OpenPopup(window, Web("title.html?doc.pdf"));
@@ -358,9 +366,10 @@ TEST_F(Popup, CtrlFInAPdfPopupFindsInItsPage) {
   EXPECT_EQ(dialogRect.left, popupRect.left + 20);
   EXPECT_EQ(dialogRect.top, popupRect.top + (popupRect.bottom - popupRect.top) / 4);
 
-  int matches = -1;
+  // A new text first stops the last search (a result of its own): the last result counts.
+  std::vector<int> results;
   QObject::connect(popup->Page(), &QWebEnginePage::findTextFinished,
-                   [&](const QWebEngineFindTextResult& result) { matches = result.numberOfMatches(); });
+                   [&](const QWebEngineFindTextResult& result) { results.push_back(result.numberOfMatches()); });
   QWidget* widget = win32::WidgetFromHandle(dialog);
   auto* text = widget->findChild<QLineEdit*>("text");
   auto* matchCase = widget->findChild<QCheckBox*>("matchCase");
@@ -369,15 +378,17 @@ TEST_F(Popup, CtrlFInAPdfPopupFindsInItsPage) {
     const char* text;
     bool matchCase;
     int matches;
-  } finds[] = {{"CHANGES", true, 0}, {"CHANGES", false, 1}, {"page", false, 1}};
+  } finds[] = {{"changes", true, 1}, {"CHANGES", true, 0}, {"Changes", false, 1}, {"page", false, 1}};
   for (const auto& f : finds) {
-    matches = -1;
+    results.clear();
     text->setText(f.text);
     matchCase->setChecked(f.matchCase);
     SetActiveWindow(dialog);
+    EXPECT_TRUE(WaitUntil([&] { return GetActiveWindow() == dialog; }, 10));
     PostMessageW(dialog, WM_KEYDOWN, VK_RETURN, 0);  // Enter, through the hook
-    EXPECT_TRUE(WaitUntil([&] { return matches >= 0; })) << f.text;
-    EXPECT_EQ(matches, f.matches) << f.text;
+    EXPECT_TRUE(WaitUntil([&] { return !results.empty(); })) << f.text;
+    RunFor(300);
+    EXPECT_EQ(results.empty() ? -1 : results.back(), f.matches) << f.text;
   }
   // Ctrl+F again: the dialog is shown again, then the cancel posted before it closes it.
   EXPECT_TRUE(handler.OnKeyEvent(popup, Key(kDown, 'F', kEventFlagControlDown)));
@@ -393,6 +404,7 @@ TEST_F(Popup, CtrlFInAPdfPopupFindsInItsPage) {
   EXPECT_EQ(win32::WidgetFromHandle(dialog)->findChild<QLineEdit*>("text")->text(), QStringLiteral("page"))
       << "the text of the earlier dialog";
   SetActiveWindow(dialog);
+  EXPECT_TRUE(WaitUntil([&] { return GetActiveWindow() == dialog; }, 10));
   PostMessageW(dialog, WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
   EXPECT_NE(RuntimeLog().find("VK_ESCAPE Close FindWindow"), std::string::npos);
