@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QWebEngineFindTextResult>
@@ -30,6 +32,21 @@ using namespace core_testing;
 namespace fs = std::filesystem;
 
 std::wstring W(const std::string& text) { return win32::Utf8ToWide(text); }
+
+// A picture of `widget` in build/tests/browser-output/, for people to look at; a web view is
+// taken once it has painted its page.
+bool SaveShot(QWidget* widget, const char* name, bool webPage) {
+  const QString output = QStringLiteral(SUITE_TEST_BIN_DIR "/browser-output");
+  if (!widget || !QDir().mkpath(output)) return false;
+  QImage shot;
+  const bool painted = WaitUntil([&] {
+    RunFor(100);  // a grab right after painting can still be blank
+    shot = widget->grab().toImage();
+    const QColor middle = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+    return !webPage || (middle != QColor(Qt::white) && middle != QColor(Qt::black));
+  }, 20);
+  return shot.save(output + "/" + name) && painted;
+}
 
 TEST(PopupDpi, IsTheEffectiveDpiOfTheScreenAtTheTopLeftMeasuredOnce) {
   core_testing::EnsureApplication();
@@ -121,6 +138,9 @@ TEST_F(Popup, OpensCentredOnTheEventTargetSizedByTheDpiOwnedWithTheIcon) {
   EXPECT_EQ(CKWClientHandler::ProcessBrowserCount(), 2);
   // The popup's title is its page's.
   EXPECT_TRUE(WaitUntil([&] { return WindowText(host) == L"新标题 Changed title"; }));
+  if (GetCachedMonitorDpi() != 144) {
+    EXPECT_TRUE(SaveShot(popup->Page()->view(), "popup.png", false));  // a white page
+  }
   EXPECT_TRUE(CloseWindow(window));
   EXPECT_EQ(CKWClientHandler::ProcessBrowserCount(), 0);
 }
@@ -267,6 +287,7 @@ TEST_F(Popup, EscapeClosesAPopupOnReleaseAndCtrlShiftEOpensDevToolsWithExactFlag
   RECT rect{};
   GetWindowRect(tools, &rect);
   EXPECT_GT(rect.right - rect.left, 100) << "sized by the system";
+  EXPECT_TRUE(SaveShot(handler.m_lstPopups.back()->Page()->view(), "devtools.png", true));
   EXPECT_TRUE(handler.OnKeyEvent(BrowserOf(window), Key(kDown, 'E', kEventFlagShiftDown | kEventFlagControlDown)));
   ASSERT_TRUE(WaitUntil([&] { return handler.m_lstPopups.size() == 3; }));
   EXPECT_TRUE(handler.OnKeyEvent(popup, Key(kUp, VK_ESCAPE)));
@@ -366,6 +387,7 @@ TEST_F(Popup, CtrlFInAPdfPopupFindsInItsPage) {
   EXPECT_EQ(dialogRect.left, popupRect.left + 20);
   EXPECT_EQ(dialogRect.top, popupRect.top + (popupRect.bottom - popupRect.top) / 4);
 
+  EXPECT_TRUE(SaveShot(win32::WidgetFromHandle(dialog), "find-dialog.png", false));
   // A new text first stops the last search (a result of its own): the last result counts.
   std::vector<int> results;
   QObject::connect(popup->Page(), &QWebEnginePage::findTextFinished,
