@@ -1,8 +1,13 @@
 #include "CEngineBrowser.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QMenu>
 #include <QTimer>
+#include <QWebEngineDownloadItem>
 #include <QWebEngineHistory>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -10,6 +15,10 @@
 
 #include "CKWWebPage.h"
 #include "LogToChannel.h"
+#include "engine/EngineRuntime.h"
+#include "platform/win32/file_dialog.h"
+#include "platform/win32/message.h"
+#include "platform/win32/paths.h"
 #include "platform/win32/ui/qt_bridge.h"
 #include "platform/win32/window.h"
 
@@ -21,6 +30,12 @@ constexpr wchar_t kHostWindowClass[] = L"CefBrowserWindow";
 std::map<int, CEngineBrowserRef>& LiveBrowsers() {
   static auto* s_browsers = new std::map<int, CEngineBrowserRef>;
   return *s_browsers;
+}
+
+// Popups made for a page's request that wait for their first navigation.
+std::map<int, CEngineBrowserRef>& PendingPopups() {
+  static auto* s_popups = new std::map<int, CEngineBrowserRef>;
+  return *s_popups;
 }
 
 std::map<HWND, CEngineBrowser*>& BrowsersByWindow() {
@@ -44,6 +59,21 @@ bool RegisterWindowClasses(WNDPROC hostProc, WNDPROC contentProc) {
 
 QString ToQString(const std::wstring& text) { return QString::fromStdWString(text); }
 
+// The view of a browser's page: its context menu is the engine's, as the client shapes it.
+class CBrowserView : public QWebEngineView {
+ public:
+  CBrowserView(QWidget* parent, std::function<void(const QPoint&)> showMenu)
+      : QWebEngineView(parent), m_showMenu(std::move(showMenu)) {}
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override { m_showMenu(event->globalPos()); }
+
+ private:
+  std::function<void(const QPoint&)> m_showMenu;
+};
+
+constexpr char kMenuCommandProperty[] = "kwCommandId";
+
 const wchar_t* ErrorTextOf(int code) {
   switch (code) {
     case kLoadAborted: return L"net::ERR_ABORTED";
@@ -58,7 +88,10 @@ bool CEngineBrowser::CreateBrowser(HWND parent, const RECT& bounds, std::shared_
                                    const std::wstring& url, std::shared_ptr<CTrustedOrigins> trust) {
   if (!client || !RegisterWindowClasses(HostWindowProc, ContentWindowProc)) return false;
   CEngineBrowserRef browser(new CEngineBrowser(parent, std::move(client), url));
-  if (!browser->MakeWindows(bounds, std::move(trust))) return false;
+  browser->m_page = CKWWebPage::Create(browser->m_client.get(), std::move(trust));
+  if (!browser->m_page) return false;  // the engine does not run
+  browser->m_id = browser->m_page->GetIdentifier();
+  if (!browser->MakeWindows(bounds, kHostWindowStyle, std::wstring())) return false;
   LiveBrowsers()[browser->m_id] = browser;
   // The engine reports a new browser later, never inside the call that asked for it.
   std::weak_ptr<CEngineBrowser> weak = browser;
@@ -74,7 +107,16 @@ CEngineBrowserRef CEngineBrowser::FromPage(const CKWWebPage* page) {
   return found != LiveBrowsers().end() && found->second->m_page == page ? found->second : nullptr;
 }
 
+CEngineBrowserRef CEngineBrowser::FromWindow(HWND hwnd) {
+  auto found = BrowsersByWindow().find(hwnd);
+  if (found == BrowsersByWindow().end() || found->second->m_host != hwnd) return nullptr;
+  return found->second->shared_from_this();
+}
+
 void CEngineBrowser::CloseAllBrowsers() {
+  std::map<int, CEngineBrowserRef> pending = std::move(PendingPopups());
+  PendingPopups().clear();
+  for (auto& [id, popup] : pending) popup->DropPendingPopup();
   std::map<int, CEngineBrowserRef> browsers = LiveBrowsers();
   for (auto& [id, browser] : browsers) browser->Finish(false);
 }
@@ -87,17 +129,18 @@ CEngineBrowser::~CEngineBrowser() {
   delete m_page.data();
 }
 
-bool CEngineBrowser::MakeWindows(const RECT& bounds, std::shared_ptr<CTrustedOrigins> trust) {
-  m_page = CKWWebPage::Create(m_client.get(), std::move(trust));
-  if (!m_page) return false;  // the engine does not run
-  m_id = m_page->GetIdentifier();
-  const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
-  m_host = CreateWindowExW(0, kHostWindowClass, nullptr, kHostWindowStyle, bounds.left, bounds.top, width, height,
-                           m_parent, nullptr, nullptr, nullptr);
+bool CEngineBrowser::MakeWindows(const RECT& bounds, DWORD style, const std::wstring& name) {
+  const bool placed = bounds.left != CW_USEDEFAULT;
+  const int width = placed ? bounds.right - bounds.left : CW_USEDEFAULT;
+  const int height = placed ? bounds.bottom - bounds.top : CW_USEDEFAULT;
+  m_host = CreateWindowExW(0, kHostWindowClass, name.empty() ? nullptr : name.c_str(), style, bounds.left,
+                           bounds.top, width, height, m_parent, nullptr, nullptr, nullptr);
   if (!m_host) return false;
   BrowsersByWindow()[m_host] = this;
-  m_content = CreateWindowExW(0, kContentWindowClass, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, width, height, m_host,
-                              nullptr, nullptr, nullptr);
+  RECT client{};
+  GetClientRect(m_host, &client);
+  m_content = CreateWindowExW(0, kContentWindowClass, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, client.right,
+                              client.bottom, m_host, nullptr, nullptr, nullptr);
   QWidget* contentWidget = win32::WidgetFromHandle(m_content);
   if (!m_content || !contentWidget) {
     BrowsersByWindow().erase(m_host);  // a browser never made closes nothing
@@ -105,15 +148,231 @@ bool CEngineBrowser::MakeWindows(const RECT& bounds, std::shared_ptr<CTrustedOri
     return false;
   }
   BrowsersByWindow()[m_content] = this;
-  m_view = new QWebEngineView(contentWidget);
+  m_view = new CBrowserView(contentWidget, [this](const QPoint& where) { ShowContextMenu(where); });
   m_view->setPage(m_page);
-  m_view->setGeometry(0, 0, width, height);
+  m_view->setGeometry(0, 0, client.right, client.bottom);
   m_view->show();
   ConnectPage();
   return true;
 }
 
+void CEngineBrowser::HookPage() {
+  // The page keeps no reference: these run only while the browser holds the page.
+  CKWWebPage::CBrowserHooks hooks;
+  hooks.createWindow = [this] { return RequestPopup(); };
+  hooks.acceptNavigation = [this](const QUrl& url, bool) { return OnNavigation(url); };
+  hooks.scriptDialog = [this](int type, const QUrl& origin, const QString& message, bool* answer) {
+    return OnScriptDialog(type, origin, message, answer);
+  };
+  m_page->SetBrowserHooks(std::move(hooks));
+  static QPointer<QWebEngineProfile> s_downloadsHeard;
+  if (QWebEngineProfile* profile = m_page->profile(); profile && s_downloadsHeard != profile) {
+    s_downloadsHeard = profile;
+    QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile, &CEngineBrowser::OnDownloadRequested);
+  }
+}
+
+CEngineBrowserRef CEngineBrowser::NewPopup() {
+  CEngineBrowserRef popup(new CEngineBrowser(nullptr, m_client, std::wstring()));
+  popup->m_popup = true;
+  popup->m_opener = weak_from_this();
+  popup->m_page = CKWWebPage::Create(m_client.get(), m_page->SharedTrust());
+  if (!popup->m_page) return nullptr;
+  popup->m_id = popup->m_page->GetIdentifier();
+  return popup;
+}
+
+QWebEnginePage* CEngineBrowser::RequestPopup() {
+  if (m_closed || !m_client) return nullptr;
+  CEngineBrowserRef popup = NewPopup();
+  if (!popup) return nullptr;
+  popup->m_pendingPopup = true;
+  popup->HookPage();
+  PendingPopups()[popup->m_id] = popup;
+  return popup->m_page;
+}
+
+bool CEngineBrowser::OpenPopup(const QUrl& url) {
+  CEngineBrowserRef self = shared_from_this();
+  PendingPopups().erase(m_id);
+  m_pendingPopup = false;
+  CEngineBrowserRef opener = m_opener.lock();
+  CPopupWindowInfo info;
+  const bool refused = !opener || opener->m_closed || !m_client ||
+                       m_client->OnBeforePopup(opener, url.toString().toStdWString(), std::wstring(), info);
+  if (refused || !OpenPopupWindows(info)) {
+    // Never inside the page's own call: the page is deleted.
+    QTimer::singleShot(0, qApp, [self] { self->DropPendingPopup(); });
+    return false;
+  }
+  return true;
+}
+
+bool CEngineBrowser::OpenPopupWindows(const CPopupWindowInfo& info) {
+  if (!RegisterWindowClasses(HostWindowProc, ContentWindowProc)) return false;
+  m_parent = info.parent;
+  if (!MakeWindows(info.bounds, info.style, info.windowName)) return false;
+  CEngineBrowserRef self = shared_from_this();
+  LiveBrowsers()[m_id] = self;
+  std::weak_ptr<CEngineBrowser> weak = self;
+  QTimer::singleShot(0, this, [weak] {
+    if (CEngineBrowserRef created = weak.lock()) created->ReportCreated();
+  });
+  return true;
+}
+
+void CEngineBrowser::DropPendingPopup() {
+  m_closed = true;
+  delete m_view.data();
+  delete m_page.data();
+}
+
+void CEngineBrowser::ShowDevTools(const CPopupWindowInfo& info, std::shared_ptr<IEngineBrowserClient> client) {
+  if (!HasMainFrame() || !client) return;
+  CEngineBrowserRef tools = NewPopup();
+  if (!tools) return;
+  tools->m_client = std::move(client);
+  tools->m_page->SetClient(tools->m_client.get());
+  tools->HookPage();
+  if (!tools->OpenPopupWindows(info)) {
+    tools->DropPendingPopup();
+    return;
+  }
+  m_page->setDevToolsPage(tools->m_page);
+}
+
+bool CEngineBrowser::OnNavigation(const QUrl& url) {
+  if (m_pendingPopup) return OpenPopup(url);
+  if (m_closed || !m_client) return true;
+  return !m_client->OnBeforeBrowse(shared_from_this(), url.toString().toStdWString());
+}
+
+bool CEngineBrowser::OnScriptDialog(int type, const QUrl& origin, const QString& message, bool* answer) {
+  if (m_closed || !m_client) return false;
+  bool suppress = false;
+  const bool handled =
+      m_client->OnJSDialog(shared_from_this(), origin.toString().toStdWString(), static_cast<EngineJSDialogType>(type),
+                           message.toStdWString(), std::wstring(), *answer, suppress);
+  if (!handled && suppress) *answer = false;
+  return handled || suppress;
+}
+
+bool CEngineBrowser::FocusOnEditableField() const {
+  // The engine's widget takes text input exactly while an editable element has the focus.
+  QWidget* input = m_view ? m_view->focusProxy() : nullptr;
+  return input && input->inputMethodQuery(Qt::ImEnabled).toBool();
+}
+
+void CEngineBrowser::OnKey(UINT message, WPARAM key) {
+  if (m_closed || !m_client) return;
+  CEngineKeyEvent event;
+  event.type = message == WM_KEYUP || message == WM_SYSKEYUP ? EngineKeyEventType::kKeyUp
+               : message == WM_CHAR                           ? EngineKeyEventType::kChar
+                                                              : EngineKeyEventType::kRawKeyDown;
+  event.windowsKeyCode = static_cast<int>(key);
+  event.modifiers = ((GetKeyState(VK_CAPITAL) & 1) ? kEventFlagCapsLockOn : 0) |
+                    ((GetKeyState(VK_SHIFT) & 0x8000) ? kEventFlagShiftDown : 0) |
+                    ((GetKeyState(VK_CONTROL) & 0x8000) ? kEventFlagControlDown : 0) |
+                    ((GetKeyState(VK_MENU) & 0x8000) ? kEventFlagAltDown : 0);
+  event.focusOnEditableField = FocusOnEditableField();
+  m_client->OnKeyEvent(shared_from_this(), event);
+}
+
+void CEngineBrowser::ShowContextMenu(const QPoint& where) {
+  if (m_closed || !m_client || !m_view) return;
+  CEngineBrowserRef self = shared_from_this();
+  QMenu* menu = m_view->page()->createStandardContextMenu();
+  if (!menu) return;
+  menu->setAttribute(Qt::WA_DeleteOnClose, true);
+  int flags = kContextMenuTypePage;
+  CContextMenuModel model(menu, m_page);
+  m_client->OnBeforeContextMenu(self, flags, model);
+  std::weak_ptr<CEngineBrowser> weak = self;
+  for (QAction* action : menu->actions()) {
+    const QVariant command = action->property(kMenuCommandProperty);
+    if (!command.isValid()) continue;
+    QObject::connect(action, &QAction::triggered, this, [weak, id = command.toInt()] {
+      if (CEngineBrowserRef browser = weak.lock())
+        if (!browser->m_closed && browser->m_client) browser->m_client->OnContextMenuCommand(browser, id);
+    });
+  }
+  if (menu->isEmpty()) {
+    delete menu;
+    return;
+  }
+  menu->popup(where);
+}
+
+void CEngineBrowser::OnDownloadRequested(QWebEngineDownloadItem* item) {
+  CEngineBrowserRef browser = FromPage(qobject_cast<CKWWebPage*>(item->page()));
+  if (browser && !browser->m_closed && browser->m_client) browser->BeginDownload(item);
+}
+
+void CEngineBrowser::BeginDownload(QWebEngineDownloadItem* item) {
+  CEngineBrowserRef self = shared_from_this();
+  bool proceed = false, showDialog = false;
+  std::wstring path;
+  m_client->OnBeforeDownload(self, item->suggestedFileName().toStdWString(),
+                             [&](const std::wstring& chosen, bool dialog) {
+                               proceed = true;
+                               path = chosen;
+                               showDialog = dialog;
+                             });
+  if (proceed && showDialog) {
+    // The engine's save dialog, offering the client's path.
+    std::vector<wchar_t> file(MAX_PATH * 4, L'\0');
+    path.copy(file.data(), std::min(path.size(), file.size() - 1));
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = m_closed ? nullptr : m_host;
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = static_cast<DWORD>(file.size());
+    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_EXPLORER;
+    proceed = GetSaveFileNameW(&ofn) != FALSE;
+    path = file.data();
+  }
+  CDownloadState state;
+  if (!proceed || path.empty()) {
+    // Not accepted: the engine drops the download.
+    state.canceled = true;
+    if (!m_closed && m_client) m_client->OnDownloadUpdated(self, state);
+    return;
+  }
+  const QFileInfo target(QString::fromStdString(win32::ToNativePath(path)));
+  item->setDownloadDirectory(target.absolutePath());
+  item->setDownloadFileName(target.fileName());
+  std::weak_ptr<CEngineBrowser> weak = self;
+  QObject::connect(item, &QWebEngineDownloadItem::stateChanged, item,
+                   [weak, item](QWebEngineDownloadItem::DownloadState now) {
+                     CEngineBrowserRef browser = weak.lock();
+                     if (!browser || browser->m_closed || !browser->m_client) return;
+                     CDownloadState state;
+                     state.complete = now == QWebEngineDownloadItem::DownloadCompleted;
+                     state.canceled = now == QWebEngineDownloadItem::DownloadCancelled ||
+                                      now == QWebEngineDownloadItem::DownloadInterrupted;
+                     state.inProgress = now == QWebEngineDownloadItem::DownloadInProgress;
+                     state.fullPath = win32::FromNativePath(
+                         (item->downloadDirectory() + QLatin1Char('/') + item->downloadFileName()).toStdString());
+                     browser->m_client->OnDownloadUpdated(browser, state);
+                   });
+  item->accept();
+}
+
+void CEngineBrowser::Find(const std::wstring& text, bool forward, bool matchCase, bool) {
+  if (!HasMainFrame()) return;
+  QWebEnginePage::FindFlags flags;
+  if (!forward) flags |= QWebEnginePage::FindBackward;
+  if (matchCase) flags |= QWebEnginePage::FindCaseSensitively;
+  // The engine goes on to the next match when the same text is asked again.
+  m_page->findText(ToQString(text), flags);
+}
+
+void CEngineBrowser::StopFinding(bool) {
+  if (HasMainFrame()) m_page->findText(QString());
+}
+
 void CEngineBrowser::ConnectPage() {
+  HookPage();
   connect(m_page, &QWebEnginePage::loadStarted, this, [this] {
     m_loading = true;
     CEngineBrowserRef self = shared_from_this();
@@ -149,6 +408,7 @@ void CEngineBrowser::ReportCreated() {
   const bool navigationTakesFocus = !m_client->OnSetFocus(self, EngineFocusSource::kNavigation);
   m_page->settings()->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, navigationTakesFocus);
   m_view->setFocusPolicy(m_client->OnSetFocus(self, EngineFocusSource::kSystem) ? Qt::ClickFocus : Qt::StrongFocus);
+  if (m_popup) return;  // a popup's page navigates itself
   m_page->TrustHostUrl(QUrl(ToQString(m_createURL)));
   NoteNewLoad();
   m_page->load(QUrl(ToQString(m_createURL)));
@@ -229,9 +489,9 @@ void CEngineBrowser::OnCloseRequested() {
   // Never inside the page's own signal: the page is deleted.
   QTimer::singleShot(0, this, [this] {
     CEngineBrowserRef self = shared_from_this();
-    const HWND browserWindow = m_parent;
+    const HWND browserWindow = m_popup ? nullptr : m_parent;  // a popup's owner is not its browser window
     Finish(false);
-    if (IsWindow(browserWindow)) PostMessageW(browserWindow, WM_CLOSE, 0, 0);
+    if (browserWindow && IsWindow(browserWindow)) PostMessageW(browserWindow, WM_CLOSE, 0, 0);
   });
 }
 
@@ -268,6 +528,11 @@ LRESULT CALLBACK CEngineBrowser::HostWindowProc(HWND hwnd, UINT message, WPARAM 
   CEngineBrowser* browser = found == BrowsersByWindow().end() ? nullptr : found->second;
   if (browser && message == WM_SIZE && IsWindow(browser->m_content))
     MoveWindow(browser->m_content, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+  // The user closes a popup's window: the page may still refuse.
+  if (browser && message == WM_CLOSE && browser->m_popup) {
+    browser->CloseBrowser(false);
+    return 0;
+  }
   // The window that holds the browser goes (its parent is destroyed): the browser goes with it.
   if (browser && message == WM_DESTROY) browser->Finish(true);
   return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -277,5 +542,30 @@ LRESULT CALLBACK CEngineBrowser::ContentWindowProc(HWND hwnd, UINT message, WPAR
   auto found = BrowsersByWindow().find(hwnd);
   CEngineBrowser* browser = found == BrowsersByWindow().end() ? nullptr : found->second;
   if (browser && message == WM_SIZE && browser->m_view) browser->m_view->setGeometry(0, 0, LOWORD(lParam), HIWORD(lParam));
+  // The keys the page left unhandled come to the view's parent, this window.
+  if (browser && (message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_KEYUP || message == WM_SYSKEYUP ||
+                  message == WM_CHAR))
+    browser->OnKey(message, wParam);
   return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+int CContextMenuModel::GetCount() const { return m_menu->actions().size(); }
+
+int CContextMenuModel::IndexOfViewSource() const {
+  QAction* viewSource = m_page ? m_page->action(QWebEnginePage::ViewSource) : nullptr;
+  return viewSource ? m_menu->actions().indexOf(viewSource) : -1;
+}
+
+bool CContextMenuModel::RemoveAt(int index) {
+  const QList<QAction*> actions = m_menu->actions();
+  if (index < 0 || index >= actions.size()) return false;
+  m_menu->removeAction(actions[index]);
+  return true;
+}
+
+void CContextMenuModel::AddSeparator() { m_menu->addSeparator(); }
+
+void CContextMenuModel::AddItem(int commandId, const std::wstring& label) {
+  QAction* action = m_menu->addAction(QString::fromStdWString(label));
+  action->setProperty(kMenuCommandProperty, commandId);
 }

@@ -26,6 +26,8 @@
 #include "KWBrowserCoreExport.h"
 #include "platform/win32/types.h"
 
+class QPoint;
+class QWebEngineDownloadItem;
 class QWebEngineView;
 class QWidget;
 
@@ -44,13 +46,16 @@ class KWBROWSERCORE_API CEngineBrowser : public QObject, public std::enable_shar
                             const std::wstring& url, std::shared_ptr<CTrustedOrigins> trust);
   // The browser of a page, while it lives.
   static CEngineBrowserRef FromPage(const CKWWebPage* page);
+  // The browser whose host window is `hwnd`, while it lives.
+  static CEngineBrowserRef FromWindow(HWND hwnd);
   // Closes every browser at once (the engine's shutdown).
   static void CloseAllBrowsers();
 
   ~CEngineBrowser() override;
 
   int GetIdentifier() const { return m_id; }
-  bool IsPopup() const { return false; }
+  // A browser opened by a page (window.open, a link to a new window) or the developer tools.
+  bool IsPopup() const { return m_popup; }
   // The host window; null once the browser has closed.
   HWND GetWindowHandle() const { return m_closed ? nullptr : m_host; }
   HWND GetContentWindow() const { return m_closed ? nullptr : m_content; }
@@ -68,10 +73,35 @@ class KWBROWSERCORE_API CEngineBrowser : public QObject, public std::enable_shar
   void CloseBrowser(bool force);
   // Qt widgets follow their windows: nothing to tell the engine.
   void NotifyMoveOrResizeStarted() {}
+  // Opens the engine's developer tools for this page in a new popup browser made as `info`
+  // says, whose events go to `client`.
+  void ShowDevTools(const CPopupWindowInfo& info, std::shared_ptr<IEngineBrowserClient> client);
+  // Finds `text` in the page (the same text again: the next match); an empty text stops
+  // and clears the selection.
+  void Find(const std::wstring& text, bool forward, bool matchCase, bool findNext);
+  void StopFinding(bool clearSelection);
+  // The focus is in a field of the page that takes text.
+  bool FocusOnEditableField() const;
 
  private:
   CEngineBrowser(HWND parent, std::shared_ptr<IEngineBrowserClient> client, const std::wstring& url);
-  bool MakeWindows(const RECT& bounds, std::shared_ptr<CTrustedOrigins> trust);
+  // The host window (`style`; a child of m_parent, or a top-level window owned by it), the
+  // content window and the view of m_page.
+  bool MakeWindows(const RECT& bounds, DWORD style, const std::wstring& name);
+  void HookPage();
+  // A page of this browser asks for a new window: a popup that waits for its first
+  // navigation, when its client decides.
+  QWebEnginePage* RequestPopup();
+  CEngineBrowserRef NewPopup();
+  bool OpenPopup(const QUrl& url);
+  bool OpenPopupWindows(const CPopupWindowInfo& info);
+  void DropPendingPopup();
+  bool OnNavigation(const QUrl& url);
+  bool OnScriptDialog(int type, const QUrl& origin, const QString& message, bool* answer);
+  void OnKey(UINT message, WPARAM key);
+  void ShowContextMenu(const QPoint& where);
+  static void OnDownloadRequested(QWebEngineDownloadItem* item);
+  void BeginDownload(QWebEngineDownloadItem* item);
   void ConnectPage();
   void ReportCreated();
   void OnLoadFinished(bool ok);
@@ -88,6 +118,9 @@ class KWBROWSERCORE_API CEngineBrowser : public QObject, public std::enable_shar
   static LRESULT CALLBACK ContentWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
   int m_id = 0;
+  bool m_popup = false;
+  bool m_pendingPopup = false;  // made for a page's request, no window yet
+  std::weak_ptr<CEngineBrowser> m_opener;
   HWND m_parent;
   HWND m_host = nullptr;
   HWND m_content = nullptr;
@@ -101,4 +134,5 @@ class KWBROWSERCORE_API CEngineBrowser : public QObject, public std::enable_shar
   bool m_closeRequested = false;
   bool m_closed = false;
   QUrl m_refusedCertificateURL;
+  std::wstring m_lastFind;
 };

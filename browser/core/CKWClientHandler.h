@@ -22,7 +22,9 @@
 #include "ChromeWndInterface.h"
 #include "IEngineBrowserClient.h"
 #include "KWBrowserCoreExport.h"
+#include "platform/win32/find_dialog.h"
 #include "platform/win32/types.h"
+#include "platform/win32/window.h"
 
 class KWBROWSERCORE_API CKWClientHandler : public IEngineBrowserClient,
                                            public std::enable_shared_from_this<CKWClientHandler> {
@@ -64,6 +66,34 @@ class KWBROWSERCORE_API CKWClientHandler : public IEngineBrowserClient,
   // WM_BROWSER_EXPORT_DONE with the export file name; silent when the page cannot be written.
   void ExportHtmlTableFile(int browserId, const std::wstring& fileName, const std::wstring& table);
   void OnRenderProcessTerminated(const CEngineBrowserRef& browser, int status) override;
+  bool OnBeforePopup(const CEngineBrowserRef& opener, const std::wstring& targetUrl, const std::wstring& targetFrameName,
+                     CPopupWindowInfo& info) override;
+  void OnBeforeDownload(const CEngineBrowserRef& browser, const std::wstring& suggestedName,
+                        const std::function<void(const std::wstring&, bool)>& proceed) override;
+  void OnDownloadUpdated(const CEngineBrowserRef& browser, const CDownloadState& state) override;
+  bool OnKeyEvent(const CEngineBrowserRef& browser, const CEngineKeyEvent& event) override;
+  void OnBeforeContextMenu(const CEngineBrowserRef& browser, int typeFlags, CContextMenuModel& model) override;
+  bool OnContextMenuCommand(const CEngineBrowserRef& browser, int commandId) override;
+  bool OnBeforeBrowse(const CEngineBrowserRef& browser, const std::wstring& url) override;
+  bool OnJSDialog(const CEngineBrowserRef& browser, const std::wstring& originUrl, EngineJSDialogType type,
+                  const std::wstring& message, const std::wstring& defaultPrompt, bool& answer,
+                  bool& suppress) override;
+
+  // Find in a popup's page: the find dialog for the popup whose host window is `target`,
+  // owned by the hidden window; its requests run OnFindReplace.
+  void ShowFindDialog(HWND target);
+  void OnFindReplace();
+  CEngineBrowserRef FindPopupByWindow(HWND hwnd) const;
+  HWND CreateHiddenHostWindow();
+  static void SetUserDataPtr(HWND hwnd, void* pointer);
+  // The find dialog of the process shown last, or null.
+  static HWND CurrentFindDialog();
+
+  // The engine's developer tools for the browser, in a window "DevTools" owned by its host.
+  void OpenDevTools(const CEngineBrowserRef& browser);
+  // Where a download is offered: the user's Documents folder and the last component of the
+  // suggested name (a name cannot lead out of the folder); empty without the folder.
+  static std::wstring GetDownloadPath(const std::wstring& suggestedName);
 
   // The browsers of every handler alive in the process (main browsers and popups).
   static int ProcessBrowserCount();
@@ -71,6 +101,16 @@ class KWBROWSERCORE_API CKWClientHandler : public IEngineBrowserClient,
   // "\NewCefEngine" (either separator), else the whole folder, then "\Logs\cef_console.log".
   static std::wstring ConsoleLogPathOf(const std::wstring& coreFolder);
 
+  HWND m_hFindDialog = nullptr;
+  HWND m_hHiddenWnd = nullptr;
+  HWND m_hFindTarget = nullptr;
+  UINT m_uFindMsg = 0;
+  WNDPROC m_pfnFindDlgProc = nullptr;
+  FINDREPLACEW m_findReplace{};
+  wchar_t m_szFindWhat[80] = {};
+  std::wstring m_strLastFind;
+  bool m_bFindNext = false;
+  bool m_bLastMatchCase = false;
   std::list<CEngineBrowserRef> m_lstPopups;
   HWND m_hParentHandle;
   HWND m_hChromeWnd;
@@ -89,6 +129,10 @@ class KWBROWSERCORE_API CKWClientHandler : public IEngineBrowserClient,
   bool IsMainBrowser(const CEngineBrowserRef& browser) const;
   void Post(UINT message, WPARAM wParam, LPARAM lParam) const;
   void PostReadyExitLater() const;
+  void PlaceFindDialog(const RECT& target);
+  static LRESULT CALLBACK FindDialogHookProc(int code, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK FindDialogSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK HiddenWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
   const unsigned m_serial;
   // The main browser was counted among the process's browsers (it is lowered only then).

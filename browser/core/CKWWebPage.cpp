@@ -85,6 +85,27 @@ bool CKWWebPage::certificateError(const QWebEngineCertificateError& error) {
   return false;
 }
 
+QWebEnginePage* CKWWebPage::createWindow(WebWindowType) {
+  return m_hooks.createWindow ? m_hooks.createWindow() : nullptr;
+}
+
+bool CKWWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+  if (m_hooks.acceptNavigation && !m_hooks.acceptNavigation(url, isMainFrame)) return false;
+  return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+}
+
+void CKWWebPage::javaScriptAlert(const QUrl& securityOrigin, const QString& message) {
+  bool answer = false;
+  if (m_hooks.scriptDialog && m_hooks.scriptDialog(0, securityOrigin, message, &answer)) return;
+  QWebEnginePage::javaScriptAlert(securityOrigin, message);
+}
+
+bool CKWWebPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& message) {
+  bool answer = false;
+  if (m_hooks.scriptDialog && m_hooks.scriptDialog(1, securityOrigin, message, &answer)) return answer;
+  return QWebEnginePage::javaScriptConfirm(securityOrigin, message);
+}
+
 void CKWWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
                                           const QString& sourceID) {
   emit consoleMessage(static_cast<int>(level), message, sourceID, lineNumber);

@@ -8,6 +8,7 @@
 
 #include <QWebEnginePage>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,17 @@ class KWBROWSERCORE_API CKWWebPage : public QWebEnginePage {
   // or its client is gone by then.
   void SendProcessMessage(const CKWProcessMessage& message);
 
+  // What the page's browser answers for it (CEngineBrowser sets them); without them the page
+  // opens no windows, navigates freely and shows the engine's script dialogs.
+  struct CBrowserHooks {
+    std::function<QWebEnginePage*()> createWindow;
+    // False refuses the navigation.
+    std::function<bool(const QUrl& url, bool isMainFrame)> acceptNavigation;
+    // `type`: 0 alert, 1 confirm. True: the browser answered (`answer` for a confirm).
+    std::function<bool(int type, const QUrl& origin, const QString& message, bool* answer)> scriptDialog;
+  };
+  void SetBrowserHooks(CBrowserHooks hooks) { m_hooks = std::move(hooks); }
+
   // The pages alive in the process, oldest first.
   static std::vector<CKWWebPage*> LivePages();
 
@@ -57,6 +69,10 @@ class KWBROWSERCORE_API CKWWebPage : public QWebEnginePage {
   bool javaScriptPrompt(const QUrl& securityOrigin, const QString& message, const QString& defaultValue,
                         QString* result) override;
   bool certificateError(const QWebEngineCertificateError& error) override;
+  QWebEnginePage* createWindow(WebWindowType type) override;
+  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+  void javaScriptAlert(const QUrl& securityOrigin, const QString& message) override;
+  bool javaScriptConfirm(const QUrl& securityOrigin, const QString& message) override;
 
  private:
   CKWWebPage(QWebEngineProfile* profile, IKWPageClient* client, std::shared_ptr<CTrustedOrigins> trust, QObject* parent);
@@ -66,4 +82,5 @@ class KWBROWSERCORE_API CKWWebPage : public QWebEnginePage {
   IKWPageClient* m_client;
   std::shared_ptr<CTrustedOrigins> m_trust;
   QWebChannel* m_channel;
+  CBrowserHooks m_hooks;
 };

@@ -4,10 +4,17 @@
 // client made of the browser.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "IKWPageClient.h"
+#include "KWBrowserCoreExport.h"
+#include "platform/win32/types.h"
+
+class QMenu;
+class QWebEnginePage;
 
 class CEngineBrowser;
 using CEngineBrowserRef = std::shared_ptr<CEngineBrowser>;
@@ -22,6 +29,56 @@ constexpr int kLoadFailed = -2;
 constexpr int kLoadAborted = -3;
 constexpr int kLoadCertificateRefused = -113;
 constexpr int kLoadUnknownScheme = -302;
+
+// The window a popup opens in, as the client fills it before the engine makes it.
+struct CPopupWindowInfo {
+  HWND parent = nullptr;  // the owner of the top-level popup
+  DWORD style = 0;
+  std::wstring windowName;
+  RECT bounds{};
+};
+
+// A download's state, as the engine reports it.
+struct CDownloadState {
+  bool inProgress = false;
+  bool complete = false;
+  bool canceled = false;
+  std::wstring fullPath;
+};
+
+// A key the page left unhandled, in the engine's terms.
+enum class EngineKeyEventType { kRawKeyDown, kKeyDown, kKeyUp, kChar };
+constexpr int kEventFlagCapsLockOn = 1;
+constexpr int kEventFlagShiftDown = 2;
+constexpr int kEventFlagControlDown = 4;
+constexpr int kEventFlagAltDown = 8;
+struct CEngineKeyEvent {
+  EngineKeyEventType type = EngineKeyEventType::kKeyDown;
+  int modifiers = 0;
+  int windowsKeyCode = 0;
+  bool focusOnEditableField = false;
+};
+
+// The page's context menu while the client shapes it: the engine's items, then the client's
+// own, whose commands come back to the client.
+class KWBROWSERCORE_API CContextMenuModel {
+ public:
+  CContextMenuModel(QMenu* menu, QWebEnginePage* page) : m_menu(menu), m_page(page) {}
+  int GetCount() const;
+  // The engine's view-source item, or -1.
+  int IndexOfViewSource() const;
+  bool RemoveAt(int index);
+  void AddSeparator();
+  void AddItem(int commandId, const std::wstring& label);
+
+ private:
+  QMenu* m_menu;
+  QWebEnginePage* m_page;
+};
+constexpr int kContextMenuTypePage = 1;
+constexpr int kContextMenuTypeFrame = 2;
+
+enum class EngineJSDialogType { kAlert = 0, kConfirm = 1, kPrompt = 2 };
 
 class IEngineBrowserClient : public IKWPageClient {
  public:
@@ -44,4 +101,30 @@ class IEngineBrowserClient : public IKWPageClient {
   virtual bool OnSetFocus(const CEngineBrowserRef& browser, EngineFocusSource source) = 0;
   virtual void OnGotFocus(const CEngineBrowserRef& browser) = 0;
   virtual void OnRenderProcessTerminated(const CEngineBrowserRef& browser, int status) = 0;
+
+  // A page asks for a new window; true refuses it. The engine knows the target only when the
+  // new page first navigates, so the call comes then.
+  virtual bool OnBeforePopup(const CEngineBrowserRef&, const std::wstring& /*targetUrl*/,
+                             const std::wstring& /*targetFrameName*/, CPopupWindowInfo&) {
+    return true;
+  }
+  // `proceed(path, showDialog)` continues the download; not calling it cancels it.
+  virtual void OnBeforeDownload(const CEngineBrowserRef&, const std::wstring& /*suggestedName*/,
+                                const std::function<void(const std::wstring&, bool)>& /*proceed*/) {}
+  virtual void OnDownloadUpdated(const CEngineBrowserRef&, const CDownloadState&) {}
+  // True: handled (the key goes no further).
+  virtual bool OnKeyEvent(const CEngineBrowserRef&, const CEngineKeyEvent&) { return false; }
+  virtual void OnBeforeContextMenu(const CEngineBrowserRef&, int /*typeFlags*/, CContextMenuModel&) {}
+  virtual bool OnContextMenuCommand(const CEngineBrowserRef&, int /*commandId*/) { return false; }
+  // A main-frame navigation the page starts; true cancels it.
+  virtual bool OnBeforeBrowse(const CEngineBrowserRef&, const std::wstring& /*url*/) { return false; }
+  // A script dialog; true: handled by the client (`answer` for a confirm). False with
+  // `suppress` set: the dialog is not shown and the script goes on; false otherwise: the
+  // engine's own dialog.
+  virtual bool OnJSDialog(const CEngineBrowserRef&, const std::wstring& /*originUrl*/, EngineJSDialogType,
+                          const std::wstring& /*message*/, const std::wstring& /*defaultPrompt*/, bool& /*answer*/,
+                          bool& suppress) {
+    suppress = false;
+    return false;
+  }
 };

@@ -65,13 +65,13 @@ class CFileLock {
   int m_fd;
 };
 
-// The next unused answer of the script; the position lives beside the script so that the
-// boxes of several processes of one run take the answers in turn.
-int NextScriptedAnswer(const std::string& script) {
+// The next unused line of the script; the position lives beside the script so that the
+// boxes of several processes of one run take the answers in turn. Empty when none is left.
+std::string NextScriptLine(const std::string& script) {
   CFileLock position(script + ".pos", O_RDWR);
   if (position.Fd() < 0) {
-    std::fprintf(stderr, "MessageBoxW: cannot keep the script position beside %s\n", script.c_str());
-    return 0;
+    std::fprintf(stderr, "cannot keep the script position beside %s\n", script.c_str());
+    return std::string();
   }
   char buf[32] = {};
   ssize_t n = pread(position.Fd(), buf, sizeof(buf) - 1, 0);
@@ -81,12 +81,17 @@ int NextScriptedAnswer(const std::string& script) {
   std::vector<std::string> answers;
   for (std::string line; std::getline(in, line);)
     if (!Trimmed(line).empty()) answers.push_back(Trimmed(line));
-  if (used >= answers.size()) return 0;
+  if (used >= answers.size()) return std::string();
 
   std::string next = std::to_string(used + 1);
   if (ftruncate(position.Fd(), 0) != 0 || pwrite(position.Fd(), next.data(), next.size(), 0) < 0)
-    std::fprintf(stderr, "MessageBoxW: cannot advance the script position of %s\n", script.c_str());
-  return ResultFromName(answers[used]);
+    std::fprintf(stderr, "cannot advance the script position of %s\n", script.c_str());
+  return answers[used];
+}
+
+int NextScriptedAnswer(const std::string& script) {
+  std::string line = NextScriptLine(script);
+  return line.empty() ? 0 : ResultFromName(line);
 }
 
 std::string JsonString(const std::string& utf8) {
@@ -205,6 +210,8 @@ int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
 }
 
 namespace win32 {
+
+std::string NextAnswerLine(const std::string& script) { return ::NextScriptLine(script); }
 
 bool IsMessageBoxScripted() { return ScriptPath() != nullptr; }
 

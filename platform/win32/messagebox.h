@@ -7,6 +7,8 @@
 // {"caption":…,"text":…,"type":<uType>,"answer":"IDYES"} (answer null when none).
 #pragma once
 
+#include <string>
+
 #include "platform/win32/types.h"
 
 #define MB_OK 0x00000000L
@@ -59,5 +61,8 @@ namespace win32 {
 bool IsMessageBoxScripted();
 int NextScriptedAnswer();
 void NoteScriptedDialog(UINT templateId, LPCWSTR title, int answer);
+// The next unused non-empty line (trimmed) of an answer script kept like the boxes' script
+// (position in "<script>.pos", shared by processes); empty when none is left.
+std::string NextAnswerLine(const std::string& script);
 
 }  // namespace win32

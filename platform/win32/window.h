@@ -321,6 +321,12 @@ HMONITOR MonitorFromPoint(POINT point, DWORD flags);
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
 BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info);
 
+// A monitor's DPI (what Shcore's call answers): effective = the screen's logical DPI (what
+// QT_FONT_DPI or the desktop's scale sets), raw = its physical DPI, angular = raw. A handle
+// that names no monitor, or a null out-pointer, gets E_INVALIDARG.
+typedef enum MONITOR_DPI_TYPE { MDT_EFFECTIVE_DPI = 0, MDT_ANGULAR_DPI = 1, MDT_RAW_DPI = 2, MDT_DEFAULT = MDT_EFFECTIVE_DPI } MONITOR_DPI_TYPE;
+HRESULT GetDpiForMonitor(HMONITOR monitor, MONITOR_DPI_TYPE type, UINT* dpiX, UINT* dpiY);
+
 // The desktop window manager: extending its frame into the client area. There is no
 // compositor frame here to extend, so a window's call succeeds and changes nothing; a handle
 // that names no window gets E_INVALIDARG.

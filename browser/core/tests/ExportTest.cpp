@@ -51,6 +51,19 @@ TEST(ExportPage, NamesAndTexts) {
 
 class Export : public BridgeTest {
  protected:
+  // The written page offers its CSV as a download: its save dialog is cancelled unless a
+  // test answers it.
+  void SetUp() override {
+    BridgeTest::SetUp();
+    m_dialogs = testbed::MakeTempDir("browser-export-dialogs");
+    std::ofstream(m_dialogs + "/answers.txt");
+    setenv("PLATFORM_FILEDIALOG_SCRIPT", (m_dialogs + "/answers.txt").c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("PLATFORM_FILEDIALOG_SCRIPT");
+    fs::remove_all(m_dialogs);
+  }
+  std::string m_dialogs;
   static std::string Folder() { return win32::ToNativePath(kwcore::CoreFolder() + L"html\\LocalJS"); }
   static std::string PagePath() { return Folder() + "/ExportExcel.html"; }
   static std::string PageUrl() { return QUrl::fromLocalFile(QString::fromStdString(PagePath())).toString().toStdString(); }
@@ -140,6 +153,32 @@ TEST_F(Export, AScriptInTheTableReadsNoLocalFileAndAMissingFolderWritesNothing) 
   RunFor(200);
   EXPECT_FALSE(fs::exists(PagePath()));
   EXPECT_EQ(target.Count(WM_BROWSER_EXPORT_DONE), 1u);
+}
+
+TEST_F(Export, TheWrittenPagesDownloadIsSavedAsACsvOfTheRowsAndReported) {
+  LayOut();
+  const std::string home = testbed::MakeTempDir("browser-export-home");
+  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", home.c_str(), 1);
+  std::ofstream(m_dialogs + "/answers.txt") << "IDOK\n";
+  CEventTarget target;
+  CKWChromeWnd* window = MakeWindow(target);
+  ASSERT_TRUE(window);
+  ASSERT_EQ(window->LoadURL(W(Web("window.html")).c_str(), nullptr), CEF_LOAD_URL_CREATING);
+  ASSERT_TRUE(target.WaitFor(WM_BROWSER_LOAD_END));
+  RunScript(BrowserOf(window)->Page(),
+            "windowexternal.ExportHtmlTableToExcel('rows.xls', '<table><tr><th>code</th><th>name</th></tr>"
+            "<tr><td>600000</td><td>a, b</td></tr></table>')");
+  ASSERT_TRUE(target.WaitFor(WM_BROWSER_EXPORT_DONE));
+  ASSERT_EQ(window->LoadURL(W(PageUrl()).c_str(), nullptr), CEF_LOAD_URL_LOADED);
+  ASSERT_TRUE(target.WaitFor(WM_BROWSER_DOWNLOAD_STATE));
+  const CHeard state = target.Of(WM_BROWSER_DOWNLOAD_STATE)[0];
+  EXPECT_EQ(static_cast<int>(state.wParam), BrowserOf(window)->GetIdentifier());
+  EXPECT_EQ(state.lParam, 1);
+  EXPECT_EQ(ReadFile(home + "/Documents/rows.csv"), "code,name\r\n600000,\"a, b\"");
+  EXPECT_TRUE(CloseWindow(window));
+  setenv("HOME", oldHome.c_str(), 1);
+  fs::remove_all(home);
 }
 
 }  // namespace

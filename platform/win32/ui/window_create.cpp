@@ -1,5 +1,6 @@
 // Window classes, and the creation and destruction of windows in Windows order.
 #include <QApplication>
+#include <QScreen>
 #include <QThread>
 
 #include <algorithm>
@@ -109,7 +110,14 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     Qt::WindowFlags flags = (style & WS_CHILD) ? Qt::Widget : TopLevelFlags(style, exStyle);
     auto* widget = new QWindowWidget(entry->hwnd, parentWidget, flags);
     if (x == CW_USEDEFAULT) x = y = 0;
-    if (width == CW_USEDEFAULT) width = height = 0;
+    const bool defaultSize = width == CW_USEDEFAULT;
+    if (defaultSize) width = height = 0;
+    // The system sizes an overlapped window left to it: three quarters of the screen.
+    if (defaultSize && !(style & (WS_CHILD | WS_POPUP)) && QGuiApplication::primaryScreen()) {
+      const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+      width = screen.width() * 3 / 4;
+      height = screen.height() * 3 / 4;
+    }
     // A child's position is in its parent's client area.
     QPoint origin = (style & WS_CHILD) ? ClientOrigin(parentEntry) : QPoint(0, 0);
     widget->setGeometry(x + origin.x(), y + origin.y(), std::max(width, 0), std::max(height, 0));

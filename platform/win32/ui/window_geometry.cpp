@@ -74,14 +74,24 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   QWindowWidget* widget = Widget(entry);
   if (widget) {
     // A child's position is in its parent's client area.
-    if (!(flags & SWP_NOMOVE)) widget->move(widget->isWindow() ? QPoint(x, y) : QPoint(x, y) + ParentClientOrigin(entry));
+    // A top-level window's place is its own corner, inside any frame the window system adds,
+    // as CreateWindowExW sets it and GetWindowRect reads it.
+    if (!(flags & SWP_NOMOVE)) {
+      if (widget->isWindow())
+        widget->setGeometry(QRect(QPoint(x, y), widget->size()));
+      else
+        widget->move(QPoint(x, y) + ParentClientOrigin(entry));
+    }
     if (!(flags & SWP_NOSIZE)) widget->resize(HeldSize(entry, QSize(std::max(cx, 0), std::max(cy, 0))));
     if (!(flags & SWP_NOZORDER)) {
       if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
         entry->exStyle = insertAfter == HWND_TOPMOST ? (entry->exStyle | WS_EX_TOPMOST) : (entry->exStyle & ~WS_EX_TOPMOST);
         if (widget->isWindow()) {
           bool visible = widget->isVisible();
+          // Changing the flag makes a new native window: it keeps the place the call gave.
+          const QRect place = widget->geometry();
           widget->setWindowFlag(Qt::WindowStaysOnTopHint, insertAfter == HWND_TOPMOST);
+          widget->setGeometry(place);
           if (visible) widget->show();
         }
       }

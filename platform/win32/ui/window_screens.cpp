@@ -66,3 +66,14 @@ BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info) {
   info->dwFlags = screen == QGuiApplication::primaryScreen() ? 1 : 0;
   return TRUE;
 }
+
+HRESULT GetDpiForMonitor(HMONITOR monitor, MONITOR_DPI_TYPE type, UINT* dpiX, UINT* dpiY) {
+  QList<QScreen*> screens = QGuiApplication::screens();
+  auto index = reinterpret_cast<uintptr_t>(monitor);
+  if (!dpiX || !dpiY || index == 0 || index > static_cast<uintptr_t>(screens.size())) return E_INVALIDARG;
+  QScreen* screen = screens[static_cast<int>(index - 1)];
+  bool effective = type == MDT_EFFECTIVE_DPI;
+  *dpiX = static_cast<UINT>(effective ? screen->logicalDotsPerInchX() : screen->physicalDotsPerInchX());
+  *dpiY = static_cast<UINT>(effective ? screen->logicalDotsPerInchY() : screen->physicalDotsPerInchY());
+  return S_OK;
+}

@@ -102,6 +102,18 @@ TEST(QtWindowPlacement, AQtWindowsMonitorGivesItsScreensWorkAreaAndMaximisingThe
   EXPECT_EQ(DwmExtendFrameIntoClientArea(hwnd, &margins), S_OK);
 }
 
+TEST(QtWindowPlacement, AMonitorsEffectiveDpiIsItsScreensLogicalDpi) {
+  HMONITOR monitor = MonitorFromPoint(POINT{1, 1}, MONITOR_DEFAULTTONEAREST);
+  ASSERT_TRUE(monitor);
+  UINT x = 0, y = 0;
+  ASSERT_EQ(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &x, &y), S_OK);
+  EXPECT_EQ(x, static_cast<UINT>(QGuiApplication::primaryScreen()->logicalDotsPerInchX()));
+  EXPECT_EQ(y, static_cast<UINT>(QGuiApplication::primaryScreen()->logicalDotsPerInchY()));
+  EXPECT_GT(x, 0u);
+  EXPECT_EQ(GetDpiForMonitor(reinterpret_cast<HMONITOR>(uintptr_t{99}), MDT_EFFECTIVE_DPI, &x, &y), E_INVALIDARG);
+  EXPECT_EQ(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, nullptr, &y), E_INVALIDARG);
+}
+
 TEST(QtWindowPlacement, AHandleThatNoLongerNamesTheQtWindowIsRefused) {
   auto* dialog = new QDialog;
   dialog->setGeometry(40, 50, 300, 200);

@@ -1,0 +1,436 @@
+// Popups and what pages do beyond their window: the DPI popups are sized by, popups joining
+// their handler, downloads, keys, the context menu, developer tools, mail links, script
+// dialogs and find.
+#include <gtest/gtest.h>
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QWebEngineFindTextResult>
+#include <QScreen>
+#include <QTest>
+#include <QWebEngineView>
+#include <cstdlib>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "CKWClientHandler.h"
+#include "MonitorDpi.h"
+#include "UrlCatcher.h"
+#include "WindowTestSupport.h"
+#include "platform/win32/paths.h"
+
+namespace {
+
+using namespace core_testing;
+namespace fs = std::filesystem;
+
+std::wstring W(const std::string& text) { return win32::Utf8ToWide(text); }
+
+// A picture of `widget` in build/tests/browser-output/, for people to look at; a web view is
+// taken once it has painted its page.
+bool SaveShot(QWidget* widget, const char* name, bool webPage) {
+  const QString output = QStringLiteral(SUITE_TEST_BIN_DIR "/browser-output");
+  if (!widget || !QDir().mkpath(output)) return false;
+  QImage shot;
+  const bool painted = WaitUntil([&] {
+    RunFor(100);  // a grab right after painting can still be blank
+    shot = widget->grab().toImage();
+    const QColor middle = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+    return !webPage || (middle != QColor(Qt::white) && middle != QColor(Qt::black));
+  }, 20);
+  return shot.save(output + "/" + name) && painted;
+}
+
+TEST(PopupDpi, IsTheEffectiveDpiOfTheScreenAtTheTopLeftMeasuredOnce) {
+  core_testing::EnsureApplication();
+  // The offscreen screen's logical DPI is 100 unless QT_FONT_DPI sets it (a run at 144 too).
+  if (const char* fontDpi = std::getenv("QT_FONT_DPI")) {
+    EXPECT_EQ(GetCachedMonitorDpi(), std::atoi(fontDpi));
+  }
+  const int screenDpi = static_cast<int>(QGuiApplication::primaryScreen()->logicalDotsPerInchX());
+  EXPECT_EQ(GetCachedMonitorDpi(), screenDpi);
+  EXPECT_EQ(GetCachedMonitorDpi(), screenDpi) << "kept for the process";
+}
+
+TEST(DownloadPath, IsTheLastComponentOfTheNameInTheDocumentsFolder) {
+  const std::string home = testbed::MakeTempDir("browser-home");
+  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", home.c_str(), 1);
+  const std::wstring documents = win32::FromNativePath(home + "/Documents");
+  const struct {
+    const wchar_t* suggested;
+    std::wstring path;
+  } cases[] = {{L"report.csv", documents + L"\\report.csv"},
+               {L"..\\..\\evil.exe", documents + L"\\evil.exe"},
+               {L"a/b/../c.txt", documents + L"\\c.txt"},
+               {L"..", documents + L"\\"}};
+  for (const auto& c : cases) EXPECT_EQ(CKWClientHandler::GetDownloadPath(c.suggested), c.path) << c.suggested;
+  EXPECT_TRUE(fs::is_directory(home + "/Documents")) << "made when missing";
+  setenv("HOME", oldHome.c_str(), 1);
+  fs::remove_all(home);
+}
+
+class Popup : public BridgeTest {
+ protected:
+  void TearDown() override {
+    for (const char* name : {"PLATFORM_FILEDIALOG_SCRIPT", "PLATFORM_MESSAGEBOX_SCRIPT", "PLATFORM_MESSAGEBOX_TRANSCRIPT"})
+      unsetenv(name);
+  }
+  // A browser window showing popup.html in `target`.
+  CKWChromeWnd* OpenMain(CEventTarget& target, const std::string& page = "popup.html") {
+    CKWChromeWnd* window = MakeWindow(target);
+    if (!window || window->LoadURL(W(Web(page)).c_str(), nullptr) != CEF_LOAD_URL_CREATING ||
+        !target.WaitFor(WM_BROWSER_LOADING_DONE))
+      return nullptr;
+    return window;
+  }
+  // The page opens `url`; the popup the handler lists, once it is created.
+  static CEngineBrowserRef OpenPopup(CKWChromeWnd* window, const std::string& url) {
+    CKWClientHandler& handler = *window->ClientHandler();
+    const size_t before = handler.m_lstPopups.size();
+    RunScript(BrowserOf(window)->Page(), QString::fromStdString("openPopup(" + Quoted(url) + ")"));
+    if (!WaitUntil([&] { return handler.m_lstPopups.size() > before; })) return nullptr;
+    return handler.m_lstPopups.back();
+  }
+  static std::wstring WindowText(HWND hwnd) {
+    wchar_t text[256] = {};
+    GetWindowTextW(hwnd, text, 256);
+    return text;
+  }
+  static std::string TempScript(const std::string& name, const std::string& lines) {
+    const std::string path = testbed::MakeTempDir("browser-popup") + "/" + name;
+    std::ofstream(path) << lines;
+    return path;
+  }
+};
+
+TEST_F(Popup, OpensCentredOnTheEventTargetSizedByTheDpiOwnedWithTheIcon) {
+  CEventTarget target;
+  MoveWindow(target.Handle(), 1000, 700, 800, 600, TRUE);  // the popup stays off the screen's negative side
+  CKWChromeWnd* window = OpenMain(target);
+  ASSERT_TRUE(window);
+  CEngineBrowserRef popup = OpenPopup(window, Web("title.html"));
+  ASSERT_TRUE(popup);
+  EXPECT_TRUE(popup->IsPopup());
+  HWND host = popup->GetWindowHandle();
+  const float scale = static_cast<float>(GetCachedMonitorDpi()) / 96.f;
+  const int width = static_cast<int>(scale * 1040.f), height = static_cast<int>(scale * 600.f);
+  if (GetCachedMonitorDpi() == 144) {
+    EXPECT_EQ(width, 1560);
+  }
+  RECT owner{}, rect{};
+  GetWindowRect(target.Handle(), &owner);
+  GetWindowRect(host, &rect);
+  EXPECT_EQ(rect.right - rect.left, width);
+  EXPECT_EQ(rect.bottom - rect.top, height);
+  EXPECT_EQ(rect.left, owner.left + (owner.right - owner.left) / 2 - width / 2);
+  EXPECT_EQ(rect.top, owner.top + (owner.bottom - owner.top) / 2 - height / 2);
+  EXPECT_EQ(GetWindow(host, GW_OWNER), target.Handle());
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(host, GWL_STYLE)), 0x16CF0000u);
+  EXPECT_FALSE(win32::WidgetFromHandle(host)->windowIcon().isNull());
+  EXPECT_EQ(CKWClientHandler::ProcessBrowserCount(), 2);
+  // The popup's title is its page's.
+  EXPECT_TRUE(WaitUntil([&] { return WindowText(host) == L"新标题 Changed title"; }));
+  if (GetCachedMonitorDpi() != 144) {
+    EXPECT_TRUE(SaveShot(popup->Page()->view(), "popup.png", false));  // a white page
+  }
+  EXPECT_TRUE(CloseWindow(window));
+  EXPECT_EQ(CKWClientHandler::ProcessBrowserCount(), 0);
+}
+
+TEST_F(Popup, ABlockedTargetOrNoEventTargetOpensNothing) {
+  CEventTarget target;
+  CKWChromeWnd* window = OpenMain(target);
+  ASSERT_TRUE(window);
+  CKWClientHandler& handler = *window->ClientHandler();
+  RunScript(BrowserOf(window)->Page(), "openPopup('about:blank#blocked')");
+  const HWND eventTarget = handler.m_hParentHandle;
+  handler.m_hParentHandle = nullptr;
+  RunScript(BrowserOf(window)->Page(), QString::fromStdString("openPopup(" + Quoted(Web("title.html")) + ")"));
+  RunFor(1500);
+  EXPECT_TRUE(handler.m_lstPopups.empty());
+  handler.m_hParentHandle = eventTarget;
+  EXPECT_TRUE(CloseWindow(window));
+}
+
+TEST_F(Popup, ATitleSetByTheMainPageGoesToTheNextPopupOnly) {
+  CEventTarget target;
+  CKWChromeWnd* window = OpenMain(target);
+  ASSERT_TRUE(window);
+  RunScript(BrowserOf(window)->Page(), "windowexternal.SetOpenTitle('我的窗口')");
+  ASSERT_TRUE(WaitUntil([&] { return window->ClientHandler()->m_mapPopupTitle.size() == 1; }));
+  CEngineBrowserRef first = OpenPopup(window, Web("title.html"));
+  CEngineBrowserRef second = OpenPopup(window, Web("title.html"));
+  ASSERT_TRUE(first && second);
+  EXPECT_TRUE(WaitUntil([&] { return WindowText(second->GetWindowHandle()) == L"新标题 Changed title"; }));
+  EXPECT_EQ(WindowText(first->GetWindowHandle()), L"我的窗口");
+  EXPECT_TRUE(CloseWindow(window));
+}
+
+TEST_F(Popup, AnAttachmentInAPopupHidesItIsSavedInDocumentsAndClosesIt) {
+  const std::string home = testbed::MakeTempDir("browser-home");
+  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", home.c_str(), 1);
+  setenv("PLATFORM_FILEDIALOG_SCRIPT", TempScript("dialogs.txt", "IDOK\nIDCANCEL\n").c_str(), 1);
+  CEventTarget target;
+  CKWChromeWnd* window = OpenMain(target);
+  ASSERT_TRUE(window);
+  CKWClientHandler& handler = *window->ClientHandler();
+  CEngineBrowserRef popup = OpenPopup(window, Web("slow.html"));
+  ASSERT_TRUE(popup);
+  const int popupId = popup->GetIdentifier();
+  RunScript(popup->Page(), QString::fromStdString("location.href = " + Quoted(Web("attachment.bin"))));
+  ASSERT_TRUE(target.WaitFor(WM_BROWSER_DOWNLOAD_STATE));
+  EXPECT_EQ(target.Of(WM_BROWSER_DOWNLOAD_STATE)[0].wParam, static_cast<WPARAM>(popupId));
+  EXPECT_EQ(target.Of(WM_BROWSER_DOWNLOAD_STATE)[0].lParam, 1);
+  EXPECT_EQ(ReadFile(home + "/Documents/attachment.bin"), "attachment bytes\n");
+  EXPECT_TRUE(WaitUntil([&] { return handler.m_lstPopups.empty(); })) << "the popup closed";
+  // The second save is cancelled.
+  popup = OpenPopup(window, Web("slow.html"));
+  ASSERT_TRUE(popup);
+  RunScript(popup->Page(), QString::fromStdString("location.href = " + Quoted(Web("attachment.bin"))));
+  ASSERT_TRUE(target.WaitFor(WM_BROWSER_DOWNLOAD_STATE, 2));
+  EXPECT_EQ(target.Of(WM_BROWSER_DOWNLOAD_STATE)[1].wParam, static_cast<WPARAM>(popup->GetIdentifier()));
+  EXPECT_EQ(target.Of(WM_BROWSER_DOWNLOAD_STATE)[1].lParam, 0);
+  EXPECT_FALSE(IsWindowVisible(popup->GetWindowHandle())) << "hidden while it downloaded";
+  EXPECT_TRUE(CloseWindow(window));
+  setenv("HOME", oldHome.c_str(), 1);
+  fs::remove_all(home);
+}
+
+std::vector<std::pair<UINT, WPARAM>> KeysHeard(const CEventTarget& target) {
+  std::vector<std::pair<UINT, WPARAM>> keys;
+  for (const CHeard& heard : target.m_heard)
+    if (heard.message == WM_KEYDOWN || heard.message == WM_KEYUP || heard.message == WM_CHAR)
+      keys.emplace_back(heard.message, heard.wParam);
+  return keys;
+}
+
+CEngineKeyEvent Key(EngineKeyEventType type, int key, int modifiers = 0, bool editable = false) {
+  CEngineKeyEvent event;
+  event.type = type;
+  event.windowsKeyCode = key;
+  event.modifiers = modifiers;
+  event.focusOnEditableField = editable;
+  return event;
+}
+
+constexpr auto kDown = EngineKeyEventType::kRawKeyDown;
+constexpr auto kUp = EngineKeyEventType::kKeyUp;
+constexpr auto kChar = EngineKeyEventType::kChar;
+
+TEST_F(Popup, TheMainBrowsersKeysArePostedToTheBrowserWindowExceptTheEnginesOwn) {
+  CEventTarget target;
+  CKWChromeWnd* window = OpenMain(target);
+  ASSERT_TRUE(window);
+  CKWClientHandler& handler = *window->ClientHandler();
+  CEngineBrowserRef main = BrowserOf(window);
+  const struct {
+    CEngineKeyEvent event;
+    bool handled;
+  } cases[] = {
+      {Key(kDown, 116), true},                    // F5: swallowed, no reload
+      {Key(kDown, 115), false},                   // F4
+      {Key(kDown, 123), false},                   // F12
+      {Key(kDown, VK_BACK), true},                // posted, and no going back
+      {Key(kDown, VK_ESCAPE), false},             // the main browser's Escape is forwarded
+      {Key(kUp, VK_ESCAPE), false},
+      {Key(kChar, 'a'), false},
+      {Key(kDown, 'F', kEventFlagControlDown), false},  // Ctrl+F in the main browser: a key
+      {Key(kDown, 'Q', 0, true), false},          // typed into a field: left alone
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(handler.OnKeyEvent(main, c.event), c.handled) << c.event.windowsKeyCode;
+  const std::vector<std::pair<UINT, WPARAM>> expected = {
+      {WM_KEYDOWN, 115}, {WM_KEYDOWN, 123}, {WM_KEYDOWN, VK_BACK}, {WM_KEYDOWN, VK_ESCAPE},
+      {WM_KEYUP, VK_ESCAPE}, {WM_CHAR, 'a'}, {WM_KEYDOWN, 'F'}};
+  EXPECT_TRUE(WaitUntil([&] { return KeysHeard(target).size() >= expected.size(); }));
+  RunFor(200);
+  EXPECT_EQ(KeysHeard(target), expected);
+  // A real key the page leaves alone takes the same way: the view, the content window, the
+  // handler, the browser window, the event target.
+  target.m_heard.clear();
+  QWidget* input = BrowserOf(window)->Page()->view()->focusProxy();
+  ASSERT_TRUE(input);
+  QTest::keyClick(input, Qt::Key_F4);
+  EXPECT_TRUE(WaitUntil([&] { return !KeysHeard(target).empty(); }));
+  EXPECT_EQ(KeysHeard(target)[0], (std::pair<UINT, WPARAM>{WM_KEYDOWN, 115}));
+  EXPECT_TRUE(CloseWindow(window));
+}
+
+TEST_F(Popup, EscapeClosesAPopupOnReleaseAndCtrlShiftEOpensDevToolsWithExactFlags) {
+  CEventTarget target;
+  CKWChromeWnd* window = OpenMain(target);
+  ASSERT_TRUE(window);
+  CKWClientHandler& handler = *window->ClientHandler();
+  CEngineBrowserRef popup = OpenPopup(window, Web("title.html"));
+  ASSERT_TRUE(popup);
+  EXPECT_FALSE(handler.OnKeyEvent(popup, Key(kDown, VK_ESCAPE)));
+  EXPECT_FALSE(handler.OnKeyEvent(popup, Key(kDown, 'F', kEventFlagControlDown))) << "not a PDF";
+  // With caps lock the flags are no longer exactly Shift + Control.
+  EXPECT_FALSE(handler.OnKeyEvent(popup, Key(kDown, 'E', kEventFlagShiftDown | kEventFlagControlDown | kEventFlagCapsLockOn)));
+  RunFor(300);
+  EXPECT_EQ(handler.m_lstPopups.size(), 1u);
+  EXPECT_TRUE(handler.OnKeyEvent(popup, Key(kDown, 'E', kEventFlagShiftDown | kEventFlagControlDown)));
+  ASSERT_TRUE(WaitUntil([&] { return handler.m_lstPopups.size() == 2; }));
+  HWND tools = handler.m_lstPopups.back()->GetWindowHandle();
+  EXPECT_EQ(WindowText(tools), L"DevTools");
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(tools, GWL_STYLE)), 0x16CF0000u);
+  EXPECT_EQ(GetWindow(tools, GW_OWNER), popup->GetWindowHandle());
+  RECT rect{};
+  GetWindowRect(tools, &rect);
+  EXPECT_GT(rect.right - rect.left, 100) << "sized by the system";
+  EXPECT_TRUE(SaveShot(handler.m_lstPopups.back()->Page()->view(), "devtools.png", true));
+  EXPECT_TRUE(handler.OnKeyEvent(BrowserOf(window), Key(kDown, 'E', kEventFlagShiftDown | kEventFlagControlDown)));
+  ASSERT_TRUE(WaitUntil([&] { return handler.m_lstPopups.size() == 3; }));
+  EXPECT_TRUE(handler.OnKeyEvent(popup, Key(kUp, VK_ESCAPE)));
+  EXPECT_TRUE(WaitUntil([&] {
+    return std::find(handler.m_lstPopups.begin(), handler.m_lstPopups.end(), popup) == handler.m_lstPopups.end();
+  }));
+  EXPECT_TRUE(CloseWindow(window));
+}
+
+TEST_F(Popup, TheContextMenuLosesViewSourceAndGainsReload) {
+  testbed::CTestbedProcess& server = *s_server;
+  CEventTarget target;
+  CKWChromeWnd* window = OpenMain(target);
+  ASSERT_TRUE(window);
+  CEngineBrowserRef main = BrowserOf(window);
+  QWidget* input = main->Page()->view()->focusProxy();
+  QTest::mouseClick(input, Qt::RightButton, Qt::NoModifier, QPoint(200, 300));
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+  const QList<QAction*> actions = menu->actions();
+  ASSERT_GE(actions.size(), 2);
+  EXPECT_FALSE(actions.contains(main->Page()->action(QWebEnginePage::ViewSource)));
+  EXPECT_TRUE(actions[actions.size() - 2]->isSeparator());
+  EXPECT_EQ(actions.back()->text(), QString::fromUtf8("刷新"));
+  const auto requests = [&] {
+    size_t n = 0;
+    for (const std::string& line : server.LogLines()) n += line.find("\"/web/popup.html\"") != std::string::npos;
+    return n;
+  };
+  const size_t before = requests();
+  actions.back()->trigger();
+  menu->close();
+  EXPECT_TRUE(WaitUntil([&] { return requests() == before + 1; })) << "reloaded";
+  // An empty menu stays empty.
+  QMenu empty;
+  CContextMenuModel model(&empty, main->Page());
+  window->ClientHandler()->OnBeforeContextMenu(main, kContextMenuTypePage, model);
+  EXPECT_EQ(model.GetCount(), 0);
+  EXPECT_TRUE(CloseWindow(window));
+}
+
+TEST_F(Popup, AMailLinkGoesToTheDesktopAndScriptDialogsAreBoxesCaptioned) {
+  CUrlCatcher catcher;
+  QDesktopServices::setUrlHandler("mailto", &catcher, "open");
+  const std::string folder = testbed::MakeTempDir("browser-boxes");
+  const std::string transcript = folder + "/boxes.jsonl";
+  std::ofstream(folder + "/answers.txt") << "IDOK\nIDCANCEL\n";
+  setenv("PLATFORM_MESSAGEBOX_SCRIPT", (folder + "/answers.txt").c_str(), 1);
+  setenv("PLATFORM_MESSAGEBOX_TRANSCRIPT", transcript.c_str(), 1);
+  CEventTarget target;
+  CKWChromeWnd* window = OpenMain(target);
+  ASSERT_TRUE(window);
+  CKWWebPage* page = BrowserOf(window)->Page();
+  const QUrl before = page->url();
+  // A click of the user's (the engine hands a mail address to the desktop only then).
+  const QVariantList at =
+      RunScript(page, "(function () { var r = document.getElementById('mail').getBoundingClientRect();"
+                      " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+          .toList();
+  ASSERT_EQ(at.size(), 2);
+  QTest::mouseClick(page->view()->focusProxy(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(at[0].toInt(), at[1].toInt()));
+  ASSERT_TRUE(WaitUntil([&] { return !catcher.m_urls.empty(); }));
+  EXPECT_EQ(catcher.m_urls[0].toString(), QStringLiteral("mailto:someone@example.com?subject=hello"));
+  RunFor(300);
+  EXPECT_EQ(page->url(), before) << "the page stays";
+  QDesktopServices::unsetUrlHandler("mailto");
+
+  RunScript(page, "alert('注意')");
+  EXPECT_EQ(RunScript(page, "ask('sure?')").toBool(), false) << "answered IDCANCEL";
+  const std::string boxes = ReadFile(transcript);
+  EXPECT_NE(boxes.find("\"caption\":\"提示\",\"text\":\"注意\""), std::string::npos) << boxes;
+  EXPECT_NE(boxes.find("\"text\":\"sure?\""), std::string::npos) << boxes;
+  EXPECT_TRUE(CloseWindow(window));
+  fs::remove_all(folder);
+}
+
+TEST_F(Popup, CtrlFInAPdfPopupFindsInItsPage) {
+  CEventTarget target;
+  CKWChromeWnd* window = OpenMain(target);
+  ASSERT_TRUE(window);
+  MoveWindow(target.Handle(), 1000, 700, 800, 600, TRUE);
+  CKWClientHandler& handler = *window->ClientHandler();
+  // An HTML page at a URL that ends ".pdf": the engine's PDF viewer is not needed.
+  CEngineBrowserRef popup = OpenPopup(window, Web("title.html?doc.pdf"));
+  ASSERT_TRUE(popup);
+  ASSERT_TRUE(WaitUntil([&] { return !popup->IsLoading(); }));
+  HWND host = popup->GetWindowHandle();
+  EXPECT_TRUE(handler.OnKeyEvent(popup, Key(kDown, 'F', kEventFlagControlDown)));
+  HWND dialog = CKWClientHandler::CurrentFindDialog();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog, handler.m_hFindDialog);
+  EXPECT_EQ(GetWindow(dialog, GW_OWNER), handler.m_hHiddenWnd);
+  RECT popupRect{}, dialogRect{};
+  GetWindowRect(host, &popupRect);
+  GetWindowRect(dialog, &dialogRect);
+  EXPECT_EQ(dialogRect.left, popupRect.left + 20);
+  EXPECT_EQ(dialogRect.top, popupRect.top + (popupRect.bottom - popupRect.top) / 4);
+
+  EXPECT_TRUE(SaveShot(win32::WidgetFromHandle(dialog), "find-dialog.png", false));
+  // A new text first stops the last search (a result of its own): the last result counts.
+  std::vector<int> results;
+  QObject::connect(popup->Page(), &QWebEnginePage::findTextFinished,
+                   [&](const QWebEngineFindTextResult& result) { results.push_back(result.numberOfMatches()); });
+  QWidget* widget = win32::WidgetFromHandle(dialog);
+  auto* text = widget->findChild<QLineEdit*>("text");
+  auto* matchCase = widget->findChild<QCheckBox*>("matchCase");
+  ASSERT_TRUE(text && matchCase);
+  const struct {
+    const char* text;
+    bool matchCase;
+    int matches;
+  } finds[] = {{"changes", true, 1}, {"CHANGES", true, 0}, {"Changes", false, 1}, {"page", false, 1}};
+  for (const auto& f : finds) {
+    results.clear();
+    text->setText(f.text);
+    matchCase->setChecked(f.matchCase);
+    SetActiveWindow(dialog);
+    EXPECT_TRUE(WaitUntil([&] { return GetActiveWindow() == dialog; }, 10));
+    PostMessageW(dialog, WM_KEYDOWN, VK_RETURN, 0);  // Enter, through the hook
+    EXPECT_TRUE(WaitUntil([&] { return !results.empty(); })) << f.text;
+    RunFor(300);
+    EXPECT_EQ(results.empty() ? -1 : results.back(), f.matches) << f.text;
+  }
+  // Ctrl+F again: the dialog is shown again, then the cancel posted before it closes it.
+  EXPECT_TRUE(handler.OnKeyEvent(popup, Key(kDown, 'F', kEventFlagControlDown)));
+  EXPECT_EQ(CKWClientHandler::CurrentFindDialog(), dialog);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+  EXPECT_EQ(CKWClientHandler::CurrentFindDialog(), nullptr);
+  EXPECT_EQ(handler.m_hFindDialog, nullptr);
+  EXPECT_EQ(GetFocus(), host) << "the focus goes back to the popup";
+  // Escape through the hook closes a new dialog.
+  EXPECT_TRUE(handler.OnKeyEvent(popup, Key(kDown, 'F', kEventFlagControlDown)));
+  dialog = CKWClientHandler::CurrentFindDialog();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(win32::WidgetFromHandle(dialog)->findChild<QLineEdit*>("text")->text(), QStringLiteral("page"))
+      << "the text of the earlier dialog";
+  SetActiveWindow(dialog);
+  EXPECT_TRUE(WaitUntil([&] { return GetActiveWindow() == dialog; }, 10));
+  PostMessageW(dialog, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+  EXPECT_NE(RuntimeLog().find("VK_ESCAPE Close FindWindow"), std::string::npos);
+  EXPECT_TRUE(CloseWindow(window));
+}
+
+}  // namespace
