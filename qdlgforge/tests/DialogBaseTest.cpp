@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "PkInstalledSkin.h"
 #include "UiTestSupport.h"
 #include "platform/win32.h"
 #include "platform/win32/ui/qt_bridge.h"
@@ -25,17 +26,11 @@
 
 namespace {
 
-// The skin as the build installs it.
+// The skin as the build installs it, with a derived dialog's stylesheet that takes the frame's
+// rules beside the common ones.
 std::map<std::string, std::string> InstalledSkin() {
-  std::map<std::string, std::string> files;
-  for (const char* name : {"config/palette.xml", "config/palette_white.xml", "config/palette_gray.xml",
-                           "config/palette_font.xml", "Qss/common.qss",
-                           "Qss/dialogBaseMinimizedPanel.qss", "res/kwapp.rcc"}) {
-    QFile file(QString(SUITE_BIN_DIR "/") + name);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-    const QByteArray bytes = file.readAll();
-    files[name] = bytes.toStdString();
-  }
+  std::map<std::string, std::string> files = PkInstalledSkin();
+  files["Qss/testFrame.qss"] = "#include \"common.qss\"\n#include \"dialogBase.qss\"\n";
   return files;
 }
 
@@ -397,7 +392,7 @@ TEST(DialogFrame, APictureOfAFrameWithTitleButtonsAndContentInTheSkinsTitleColou
   PK_FRAME_IN_INSTALLATION();
   shellui::CApplication app;
   CFrame frame;
-  frame.sheet = "common.qss";
+  frame.sheet = "testFrame.qss";
   frame.setTitle(QString::fromUtf8("股票PK"));
   frame.setTitleButtons(7);
   frame.setQss();
@@ -412,6 +407,27 @@ TEST(DialogFrame, APictureOfAFrameWithTitleButtonsAndContentInTheSkinsTitleColou
   EXPECT_TRUE(grab.save(png));
   const QPoint inTitle = frame.titleBar()->mapTo(&frame, QPoint(frame.titleBar()->width() / 2, 3));
   EXPECT_EQ(QColor(grab.pixel(inTitle)), title);
+
+  // The title buttons show their images (the icons' grey), not empty squares; the maximise
+  // button shows the restore image while the frame is maximised.
+  auto buttonImage = [&](QPushButton* button) {
+    return frame.grab(QRect(button->mapTo(&frame, QPoint(0, 0)), button->size())).toImage();
+  };
+  const QRgb grey = qRgb(160, 164, 170);
+  auto hasGrey = [&](const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if ((image.pixel(x, y) & 0xffffff) == (grey & 0xffffff)) return true;
+    return false;
+  };
+  for (QPushButton* button : {frame.minButton(), frame.maxButton(), frame.closeButton()})
+    EXPECT_TRUE(hasGrey(buttonImage(button))) << button->objectName().toStdString();
+  const QImage maximise = buttonImage(frame.maxButton());
+  frame.maxButton()->click();
+  ASSERT_TRUE(shellui::PumpUntil([&] { return frame.maxButton()->property("type") == "restore"; }));
+  const QImage restore = buttonImage(frame.maxButton());
+  EXPECT_TRUE(hasGrey(restore));
+  EXPECT_NE(restore, maximise);
 }
 
 }  // namespace

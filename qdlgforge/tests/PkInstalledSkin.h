@@ -1,21 +1,8 @@
-// The skin files of build/bin that the comparison's widget tests lay into their installations.
+// The skin as the build lays it into build/bin (palettes, the comparison dialogs' stylesheets,
+// the packed images), as files for an installation of QSHELLKIT_UI_IN_INSTALLATION.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <QFile>
-#include <QString>
 #include <map>
 #include <string>
 
-inline std::map<std::string, std::string> PkInstalledSkin() {
-  std::map<std::string, std::string> files;
-  for (const char* name : {"config/palette.xml", "config/palette_white.xml", "config/palette_gray.xml",
-                           "config/palette_font.xml", "Qss/common.qss", "Qss/dialogBaseMinimizedPanel.qss",
-                           "Qss/stocksPKDlg.qss", "res/kwapp.rcc"}) {
-    QFile file(QString(SUITE_BIN_DIR "/") + name);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-    files[name] = file.readAll().toStdString();
-  }
-  return files;
-}
+std::map<std::string, std::string> PkInstalledSkin();

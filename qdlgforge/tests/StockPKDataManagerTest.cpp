@@ -1,13 +1,18 @@
-// The PK data manager: one instance, its bases, its ElementKit registration and the item
-// selection it keeps. Each test runs in a copy of this program inside an installation of its
-// own, whose config folder holds a small item list.
+// The PK data manager: one instance, its bases, its ElementKit registration, the item
+// selection it keeps, the user's folder, the security codes and stopping the quote push. Each
+// test runs in a copy of this program inside an installation of its own, whose config folder
+// holds a small item list and the market-data centre's stocks.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSignalSpy>
 #include <QString>
 
+#include "EnvKit.h"
 #include "UiTestSupport.h"
+#include "datahub/DataHubControl.h"
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
 #include "qdlgforge/pkdata/PkFormulaLists.h"
 #include "qdlgforge/pkdata/PkModuleDirectory.h"
@@ -22,6 +27,44 @@ const std::map<std::string, std::string> kInstallation = {
      "<FormulaItem id=\"10006\" visible=\"1\" itemReqType=\"1\"/>"
      "<FormulaItem id=\"10007\" visible=\"0\" itemReqType=\"1\"/>"
      "</FormulaType></List>"},
+    {"config/datahub/stocks.json",
+     R"({"stocks": [
+       {"code": "600000", "market": 1, "name": "青川银行", "kind": "a_share"},
+       {"code": "000001", "market": 0, "name": "南岸银行", "kind": "a_share"},
+       {"code": "830799", "market": 0, "name": "北辰科技", "kind": "bj_a_share"},
+       {"code": "430047", "market": 1, "name": "北岭电子", "kind": "bj_a_share"},
+       {"code": "510300", "market": 1, "name": "沪深三百ETF", "kind": "fund"}]})"},
+};
+
+STOCK_DEFINE Stock(const char* code, unsigned char market) {
+  STOCK_DEFINE stock;
+  stock.market = market;
+  std::strncpy(stock.code, code, sizeof stock.code - 1);
+  return stock;
+}
+
+// DataHub's market-data centre over the installation, held by the environment while it lives.
+class CCentre {
+ public:
+  CCentre() {
+    m_env = CGlobalEnv::InitGlobalEnv().p;
+    m_centre = CDataHubControl::CreateDataMgr(moduleDirectory().toStdWString());
+    CGlobalEnv::SetMember(m_env->m_pDataMgr, m_centre);
+    m_control = std::make_unique<CDataHubControl>(m_centre);
+  }
+  ~CCentre() {
+    m_control.reset();
+    CGlobalEnv::SetMember(m_env->m_pDataMgr, nullptr);
+    m_centre.Release();
+    m_env.Release();
+    CGlobalEnv::UninitGlobalEnv();
+  }
+  CDataHubControl& control() { return *m_control; }
+
+ private:
+  CComPtr<CGlobalEnv> m_env;
+  CComPtr<CDataMgr> m_centre;
+  std::unique_ptr<CDataHubControl> m_control;
 };
 
 QString readAll(const QString& path) {
@@ -68,7 +111,10 @@ TEST(StockPKDataManager, OneInstanceReadsItsFilesOnceAndRegistersWithElementKit)
 
 TEST(StockPKDataManager, ANewSelectionSignalsOnlyWhatChanged) {
   QSHELLKIT_UI_IN_INSTALLATION(kInstallation);
+  shellui::CApplication app;
+  CCentre centre;
   CStockPKDataManager manager;
+  manager.m_vecCurStock = {Stock("600000", 1), Stock("000001", 0)};
   QSignalSpy formulaList(&manager, &CStockPKDataManager::refreshFormulaList);
   QSignalSpy allData(&manager, &CStockPKDataManager::refreshStockAllData);
   const QString userFile = pkUserFormulaListPath("guest");
@@ -86,6 +132,7 @@ TEST(StockPKDataManager, ANewSelectionSignalsOnlyWhatChanged) {
   EXPECT_EQ(visibleIds(manager), (QVector<int>{10002}));
   EXPECT_TRUE(manager.m_mapNormalFormula.isEmpty());
   EXPECT_TRUE(readAll(userFile).contains("<FormulaItem id=\"10001\" visible=\"0\"/>"));
+  EXPECT_TRUE(centre.control().RequestLines().empty());  // hiding asks the centre for nothing
 
   // An addition with the highlight on also refreshes the values.
   manager.setHighLightSel(true);
@@ -104,6 +151,72 @@ TEST(StockPKDataManager, ANewSelectionSignalsOnlyWhatChanged) {
   manager.emitCurrentSelectedFormulaChanged(static_cast<STOCK_PK_FORMULA_ID>(10036));
   ASSERT_EQ(current.count(), 1);
   EXPECT_EQ(current[0][0].value<STOCK_PK_FORMULA_ID>(), 10036);
+}
+
+TEST(StockPKDataManager, SecurityCodesFollowTheCentresKindOfStock) {
+  QSHELLKIT_UI_IN_INSTALLATION(kInstallation);
+  shellui::CApplication app;
+  struct Row {
+    const char* code;
+    unsigned char market;
+    const char* secuCode;
+  } rows[] = {
+      {"600000", 1, "600000.SH"}, {"000001", 0, "000001.SZ"},
+      {"830799", 0, "830799.BJ"}, {"430047", 1, "430047.BJ"},  // Beijing, whatever the market byte
+      {"510300", 1, ""},          {"999999", 0, ""},           // a fund; a stock the centre does not know
+      {"600000", 0, ""},                                      // known only at its own market
+  };
+  {
+    CCentre centre;
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.code);
+      EXPECT_EQ(CStockPKDataManager::secuCodeOf(Stock(row.code, row.market)).toStdString(), row.secuCode);
+    }
+  }
+  EXPECT_TRUE(CStockPKDataManager::secuCodeOf(Stock("600000", 1)).isEmpty());  // no centre: no A share
+}
+
+TEST(StockPKDataManager, StoppingThePushWithNothingSubscribedSendsNoCancelAndKeepsTheStocks) {
+  QSHELLKIT_UI_IN_INSTALLATION(kInstallation);
+  shellui::CApplication app;
+  CCentre centre;
+  CStockPKDataManager manager;
+  const QVector<STOCK_DEFINE> stocks = {Stock("600000", 1), Stock("000001", 0)};
+  manager.m_vecCurStock = stocks;
+  EXPECT_TRUE(manager.stopQuotePush());
+  EXPECT_TRUE(manager.m_vecSubscribedStock.isEmpty());
+  EXPECT_EQ(manager.m_vecCurStock, stocks);
+  EXPECT_TRUE(centre.control().RequestLines().empty());
+}
+
+// The logon id names the user's folder only when it is a plain name: no id leads out of
+// config/user, and nothing is written beside the guest's file.
+TEST(StockPKDataManager, UnsafeOrMissingLogonIdsSaveAsTheGuest) {
+  QSHELLKIT_UI_IN_INSTALLATION(kInstallation);
+  shellui::CApplication app;
+  CCentre centre;
+  CStockPKDataManager manager;
+  const QString config = moduleDirectory() + "/config";
+  for (const char* uid : {"", "../evil", "..", "../../evil"}) {
+    SCOPED_TRACE(uid);
+    ASSERT_TRUE(centre.control().SetLogonUid(uid));
+    EXPECT_EQ(getUserFolderName(), "guest");
+    EXPECT_TRUE(manager.savePkListItemUserDataXml());
+  }
+  QStringList written;
+  for (QDirIterator it(config, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+    const QString path = it.next();
+    if (!path.startsWith(config + "/datahub/")) written << path.mid(config.size() + 1);
+  }
+  written.sort();
+  EXPECT_EQ(written, (QStringList{"StockPkFormulaList.xml", "user/guest/StockPkFormulaListUserSaved.xml"}));
+  EXPECT_FALSE(QDir(moduleDirectory() + "/evil").exists());
+  EXPECT_FALSE(QDir(config + "/evil").exists());
+
+  ASSERT_TRUE(centre.control().SetLogonUid("u_1"));
+  EXPECT_EQ(getUserFolderName(), "u_1");
+  EXPECT_TRUE(manager.savePkListItemUserDataXml());
+  EXPECT_TRUE(QFile::exists(pkUserFormulaListPath("u_1")));
 }
 
 TEST(StockPKDataManager, CacheKeysHashTheCodeTextAndKeepFifteenCharacters) {
