@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 #include <QTextCodec>
 
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +23,14 @@ inline STOCK_DEFINE Stock(unsigned char market, const char* code) {
   stock.market = market;
   std::strncpy(stock.code, code, sizeof stock.code);
   return stock;
+}
+
+// A list of keys built one by one (GCC misreads QVector's initializer-list copy of the packed
+// key as an overflow).
+inline QVector<STOCK_DEFINE> Stocks(std::initializer_list<STOCK_DEFINE> list) {
+  QVector<STOCK_DEFINE> stocks;
+  for (const STOCK_DEFINE& stock : list) stocks.append(stock);
+  return stocks;
 }
 
 // Knows the stocks given to Add; every other key is unknown.
