@@ -411,9 +411,7 @@ QPoint CElementStockPkFinanceTrend::seriesPoint(int stock, int g) const {
 void CElementStockPkFinanceTrend::paintEvent(QPaintEvent*) {
   if (rect().isEmpty()) return;
   QPainter painter(this);
-  painter.setPen(m_bkColor);
-  painter.setBrush(m_bkColor);
-  painter.drawRect(rect());
+  painter.fillRect(rect(), m_bkColor);
   if (m_secuCodes.isEmpty()) {
     painter.setPen(m_textColor);
     painter.setFont(m_emptyFont);
@@ -468,29 +466,30 @@ void CElementStockPkFinanceTrend::paintEvent(QPaintEvent*) {
 }
 
 void CElementStockPkFinanceTrend::drawSeries(QPainter& painter, const QMap<int, FinanceTrendRow>& rows) {
+  // Each unbroken piece of the line goes out as one polyline; a date without a value breaks it.
   const int n = int(m_dates.size());
   int g = 0;
   int points = 0;
-  bool previous = false;
   bool lastGavePoint = false;
-  QPoint last;
+  QPolygon piece;
   for (int date : m_dates) {
     const auto row = rows.constFind(date);
     const double v = row == rows.constEnd() ? NAN : seriesValue(*row);
     lastGavePoint = !std::isnan(v);
     if (lastGavePoint) {
-      const QPoint at(financeTrendX(g, n, m_plotRect), financeTrendY(v, m_minValue, m_maxValue, m_plotRect));
-      if (previous) painter.drawLine(last, at);
+      piece << QPoint(financeTrendX(g, n, m_plotRect), financeTrendY(v, m_minValue, m_maxValue, m_plotRect));
       ++points;
-      last = at;
+    } else {
+      if (piece.size() > 1) painter.drawPolyline(piece);
+      piece.clear();
     }
-    previous = lastGavePoint;
     ++g;
   }
+  if (piece.size() > 1) painter.drawPolyline(piece);
   if (points == 1 && lastGavePoint) {
     painter.save();
     painter.setBrush(painter.pen().color());
-    painter.drawEllipse(QPointF(last), 1, 1);
+    painter.drawEllipse(QPointF(piece.last()), 1, 1);
     painter.restore();
   }
 }
