@@ -309,28 +309,28 @@ bool CElementStockPkFinanceTrend::receiveData(unsigned int code, QSharedPointer<
   // The body is cut at its first NUL byte.
   const std::vector<char>& bytes = body->m_data.vecData;
   const QByteArray text(bytes.data(), int(strnlen(bytes.data(), bytes.size())));
-  onFinanceTrendAnswer(text, QString::fromStdWString(echo->m_data.strUrl.Str()));
-  return true;
+  return onFinanceTrendAnswer(text, QString::fromStdWString(echo->m_data.strUrl.Str()));
 }
 
-void CElementStockPkFinanceTrend::onFinanceTrendAnswer(const QByteArray& body, const QString& url) {
+bool CElementStockPkFinanceTrend::onFinanceTrendAnswer(const QByteArray& body, const QString& url) {
   if (url != m_lastUrl) {
     logIgnored(QStringLiteral("an earlier request's answer: %1").arg(url));
-    return;
+    return false;
   }
-  parseFinanceTrendData(body);
+  return parseFinanceTrendData(body);
 }
 
-void CElementStockPkFinanceTrend::parseFinanceTrendData(const QByteArray& body) {
+bool CElementStockPkFinanceTrend::parseFinanceTrendData(const QByteArray& body) {
   FinanceTrendAnswer answer;
   QString reason;
   if (!parseFinanceTrendAnswer(body, answer, &reason)) {
     logIgnored(reason);
-    return;
+    return false;
   }
   for (auto it = answer.constBegin(); it != answer.constEnd(); ++it) m_trendData.insert(it.key(), it.value());
   recalcValueRange();
   update();
+  return true;
 }
 
 double CElementStockPkFinanceTrend::seriesValue(const FinanceTrendRow& row) const {

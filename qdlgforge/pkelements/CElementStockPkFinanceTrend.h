@@ -59,8 +59,9 @@ class QDLGFORGE_EXPORT CElementStockPkFinanceTrend : public CKWWidget {
   void onCycleIndexChanged(int index);
   void onSeriesClicked(int series);
   void requestFinanceTrendData();
-  void onFinanceTrendAnswer(const QByteArray& body, const QString& url);
-  void parseFinanceTrendData(const QByteArray& body);
+  // False when the answer is dropped (an earlier request's, or not usable data).
+  bool onFinanceTrendAnswer(const QByteArray& body, const QString& url);
+  bool parseFinanceTrendData(const QByteArray& body);
   void pruneStockData();
   void recalcValueRange();
   void resetRange();
