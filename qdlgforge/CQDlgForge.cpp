@@ -6,6 +6,8 @@
 #include "platform/win32/ui/qt_bridge.h"
 #include "platform/win32/window.h"
 #include "qdlgforge/QDlgTest.h"
+#include "qdlgforge/pkdialogs/CAddPKStocksDlg.h"
+#include "qdlgforge/pkdialogs/CStockPKOptionDlg.h"
 #include "qdlgforge/pkdialogs/CStocksPKDlg.h"
 #include "qshellkit/QBaseWidget.h"
 #include "qshellkit/QKWDialog.h"
@@ -28,6 +30,8 @@ QDialog* CQDlgForge::createDialogByType(int type, QWidget* parent, bool modal) {
   switch (type) {
     case DIALOG_TYPE_TEST: dialog = new QDlgTest(parent); break;
     case DIALOG_TYPE_STOCKS_PK: dialog = new CStocksPKDlg(parent); break;
+    case DIALOG_TYPE_ADD_PK_STOCKS: dialog = new CAddPKStocksDlg(parent); break;
+    case DIALOG_TYPE_STOCK_PK_OPTION: dialog = new CStockPKOptionDlg(parent); break;
     default: return nullptr;
   }
   // Asking for the handle makes the native window the property is set on.

@@ -17,6 +17,7 @@
 #include "platform/win32/ui/qt_bridge.h"
 #include "qdlgforge/pkelements/CElementPkHistoryRecords.h"
 #include "qdlgforge/pkelements/PkEnvObjects.h"
+#include "qdlgforge/pklist/CStockPKList.h"
 
 namespace {
 
@@ -103,9 +104,7 @@ bool CStocksPKDlg::setDlgParam(const void* param) {
   return true;
 }
 
-void CStocksPKDlg::showStocks(const QVector<STOCK_DEFINE>& stocks) {
-  if (CStockPKDataManager* manager = CStockPKDataManager::getInstance()) manager->setCurrentStockPK(stocks);
-}
+void CStocksPKDlg::showStocks(const QVector<STOCK_DEFINE>& stocks) { ui.widgetPkList->setStocks(stocks, true); }
 
 void CStocksPKDlg::setCurrentPage(int page) {
   m_currentPage = page;

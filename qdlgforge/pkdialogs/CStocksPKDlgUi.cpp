@@ -6,7 +6,10 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include "qdlgforge/pkelements/CElementPKCompare.h"
 #include "qdlgforge/pkelements/CElementPkHistoryRecords.h"
+#include "qdlgforge/pkelements/CElementStockPkFinanceTrend.h"
+#include "qdlgforge/pklist/CStockPKList.h"
 
 namespace {
 
@@ -85,14 +88,14 @@ void CStocksPKDlgUi::setupUi(QWidget* content) {
   horizontalLayout_4->setObjectName("horizontalLayout_4");
   horizontalLayout_4->setSpacing(1);
   horizontalLayout_4->setContentsMargins(0, 0, 0, 0);
-  widgetPkList = new QWidget(widgetPKDetail);
+  widgetPkList = new CStockPKList(widgetPKDetail);
   widgetPkList->setObjectName("widgetPkList");
   verticalLayout_3 = new QVBoxLayout();
   verticalLayout_3->setObjectName("verticalLayout_3");
   verticalLayout_3->setSpacing(1);
-  widgetStockPkFinanceTrend = new QWidget(widgetPKDetail);
+  widgetStockPkFinanceTrend = new CElementStockPkFinanceTrend(widgetPKDetail);
   widgetStockPkFinanceTrend->setObjectName("widgetStockPkFinanceTrend");
-  widgetPkCompare = new QWidget(widgetPKDetail);
+  widgetPkCompare = new CElementPKCompare(widgetPKDetail);
   widgetPkCompare->setObjectName("widgetPkCompare");
   verticalLayout_3->addWidget(widgetStockPkFinanceTrend);
   verticalLayout_3->addWidget(widgetPkCompare);

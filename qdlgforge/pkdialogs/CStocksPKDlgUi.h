@@ -10,6 +10,9 @@ class QPushButton;
 class QVBoxLayout;
 class QWidget;
 class CElementPkHistoryRecords;
+class CElementPKCompare;
+class CElementStockPkFinanceTrend;
+class CStockPKList;
 
 struct CStocksPKDlgUi {
   QVBoxLayout* verticalLayout_2 = nullptr;
@@ -25,10 +28,10 @@ struct CStocksPKDlgUi {
   QHBoxLayout* horizontalLayout_2 = nullptr;
   QWidget* widgetPKDetail = nullptr;
   QHBoxLayout* horizontalLayout_4 = nullptr;
-  QWidget* widgetPkList = nullptr;
+  CStockPKList* widgetPkList = nullptr;
   QVBoxLayout* verticalLayout_3 = nullptr;
-  QWidget* widgetStockPkFinanceTrend = nullptr;
-  QWidget* widgetPkCompare = nullptr;
+  CElementStockPkFinanceTrend* widgetStockPkFinanceTrend = nullptr;
+  CElementPKCompare* widgetPkCompare = nullptr;
   CElementPkHistoryRecords* widgetPKHistory = nullptr;
 
   void setupUi(QWidget* content);
