@@ -16,22 +16,26 @@ int pkFormulaKindOf(CStockPKDataManager& manager, int id) {
   return 0;
 }
 
-// The display texts come with the manager's formatters; until then a value shows as "--" and
-// only its best flag is read.
+// The display text from the manager's formatter of the item's kind ("--" for no value) and the
+// best flag.
 void pkFillCell(CStockPKDataManager& manager, int kind, int id, const STOCK_DEFINE& stock, const QString& report,
                 StockPKCell& cell) {
   const STOCK_DEFINE key = pkCacheKeyOf(stock);
   if (kind == 0) {
     const auto found = manager.m_quoteDataCache.find(key);
     if (found == manager.m_quoteDataCache.end()) return;
+    cell.text = manager.formatQuoteValue(id, found->second, nullptr);
     cell.best = isBest(found->second.bestFlags, id);
   } else if (kind == 1) {
     const auto found = manager.m_normalDataCache.find(key);
     if (found == manager.m_normalDataCache.end()) return;
+    cell.text = manager.formatNormalValue(id, found->second, nullptr);
     cell.best = isBest(found->second.bestFlags, id);
   } else if (kind == 2) {
     const auto found = manager.m_financeDataCache.find(key);
     if (found == manager.m_financeDataCache.end() || !found->second.contains(report)) return;
-    cell.best = isBest(found->second.value(report).bestFlags, id);
+    const STOCK_PK_FINANCE_DATA data = found->second.value(report);
+    cell.text = manager.formatFinanceValue(id, data, nullptr);
+    cell.best = isBest(data.bestFlags, id);
   }
 }
