@@ -7,6 +7,8 @@
 //   pk-e2e-host --server URL --output DIR
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QImage>
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,6 +25,8 @@
 #include "qdlgforge/pkdialogs/CStocksPKDlg.h"
 #include "qdlgforge/pkelements/CElementPkHistoryRecords.h"
 #include "qdlgforge/pkelements/CPkRecordTableViewModel.h"
+#include "qdlgforge/pkelements/CElementPKCompare.h"
+#include "qdlgforge/pkelements/CElementStockPkFinanceTrend.h"
 #include "qdlgforge/pklist/CStockPKList.h"
 #include "qdlgforge/pklist/StockPKModel.h"
 #include "testbed/pkhost/PkHostSession.h"
@@ -110,8 +114,35 @@ void Scenario(pkhost::CSession& session, const QString& output) {
            AllFilled(dialog, QStringLiteral("基本每股收益"), 5);
   });
   filled["table"] = Table(dialog);
-  QApplication::processEvents();
+  dialog->resize(1290, 760);
+  PumpUntil([] { return false; }, 1);  // the charts take their answers and repaint
   filled["png"] = dialog->grab().save(output + "/pk-e2e-detail.png");
+  // Pixel probes: per stock, how many pixels of its colour the trend chart shows, and how many
+  // bars (runs of the bar colour along the chart's rows) the comparison chart draws.
+  QJsonArray trendPixels;
+  const QImage trend = dialog->ui.widgetStockPkFinanceTrend->grab().toImage();
+  for (int i = 0; i < 5; ++i) {
+    const QRgb colour = dialog->ui.widgetStockPkFinanceTrend->stockColor(i).rgb();
+    int count = 0;
+    for (int y = 0; y < trend.height(); ++y)
+      for (int x = 0; x < trend.width(); ++x) count += (trend.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    trendPixels.append(count);
+  }
+  filled["trendPixels"] = trendPixels;
+  const QImage bars = dialog->ui.widgetPkCompare->grab().toImage();
+  const QRgb bar = dialog->ui.widgetPkCompare->barColor().rgb() & 0xFFFFFF;
+  int mostRuns = 0;
+  for (int y = 0; y < bars.height(); ++y) {
+    int runs = 0;
+    bool inside = false;
+    for (int x = 0; x < bars.width(); ++x) {
+      const bool on = (bars.pixel(x, y) & 0xFFFFFF) == bar;
+      runs += on && !inside;
+      inside = on;
+    }
+    mostRuns = std::max(mostRuns, runs);
+  }
+  filled["bars"] = mostRuns;
   Print(filled);
 
   // A tick for 600000.SH reaches its latest price.
