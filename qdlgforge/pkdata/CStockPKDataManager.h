@@ -72,6 +72,8 @@ class QDLGFORGE_EXPORT CStockPKDataManager : public QObject,
   bool getSupportPKStock(const QVector<STOCK_DEFINE>& stocks, QVector<STOCK_DEFINE>& out);
   // New stocks and report period: push subscription, report requests, best values, signals.
   void setCurrentStockPK(const QVector<STOCK_DEFINE>& stocks, const QString& reportName, bool force = true);
+  // The same with the report period kept as it is.
+  void setCurrentStockPK(const QVector<STOCK_DEFINE>& stocks) { setCurrentStockPK(stocks, m_strCurReport, true); }
   void removeStockPK(const STOCK_DEFINE& stock);
   // One report request over whatever of `stocks` is due; true when it was handed over.
   bool requestStockPKNormalData(const QVector<STOCK_DEFINE>& stocks);

@@ -52,6 +52,17 @@ inline std::map<std::string, std::string> Installation(const std::string& list =
           {"config/datahub/stocks.json", SourceFile("testbed/data/pk/config/datahub/stocks.json")}};
 }
 
+// The server's data: the sample reports only. Without the sample's ticks the stream carries just
+// what a test injects, so no replayed tick changes a price under a test's feet.
+inline std::string ServerData() {
+  const std::string folder = moduleDirectory().toStdString() + "/serverdata";
+  std::filesystem::create_directories(folder);
+  std::error_code ignored;
+  std::filesystem::create_directory_symlink(std::string(SUITE_SOURCE_DIR) + "/testbed/data/pk/datacentre",
+                                            folder + "/datacentre", ignored);
+  return folder;
+}
+
 inline STOCK_DEFINE Stock(const char* code, unsigned char market) {
   STOCK_DEFINE stock;
   stock.market = market;
@@ -115,7 +126,7 @@ class CPkCentre {
 
  private:
   shellui::CApplication m_app;
-  testbed::CTestbedProcess m_server{std::string(SUITE_SOURCE_DIR) + "/testbed/data/pk"};
+  testbed::CTestbedProcess m_server{ServerData()};
   CComPtr<CGlobalEnv> m_env;
   CComPtr<CDataMgr> m_centre;
   std::unique_ptr<CDataHubControl> m_control;
