@@ -260,8 +260,7 @@ void CStockPKList::updateFrozenTableGeometry() {
 }
 
 void CStockPKList::handStocks() {
-  // The period travels with the stocks: finance values are requested for it.
-  CStockPKDataManager::getInstance()->setCurrentStockPK(m_vecStock);
+  CStockPKDataManager::getInstance()->setCurrentStockPK(m_vecStock, m_strReportPeriod, true);
 }
 
 void CStockPKList::setStocks(const QVector<STOCK_DEFINE>& stocks, bool resetSelection) {
