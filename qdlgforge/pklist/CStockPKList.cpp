@@ -260,7 +260,6 @@ void CStockPKList::updateFrozenTableGeometry() {
 }
 
 void CStockPKList::handStocks() {
-  // The period travels with the stocks: finance values are requested for it.
   CStockPKDataManager::getInstance()->setCurrentStockPK(m_vecStock, m_strReportPeriod, true);
 }
 

@@ -105,7 +105,6 @@ void StockPKModel::refreshCells(const QVector<STOCK_DEFINE>& stocks, bool notify
     for (int c : positions) {
       row.cells[c] = StockPKCell();
       pkFillCell(*manager, kind, id, m_vecStock[c], m_strReport, row.cells[c]);
-      if (id != 10001 && id != 10002) row.cells[c].direction = 0;
     }
   }
   if (notify) emit dataChanged(index(1, positions.first() + 2), index(rowCount() - 1, positions.last() + 2), {});

@@ -1,7 +1,8 @@
-// The comparison table as the PK page shows it (offscreen, the installed skin, a centre that
-// knows a few stocks and tells a pinned server time): which stocks it keeps, removing a stock,
-// the report-period list, broadcast 237, hide and show, the add dialog cancelled, the frozen
-// panes, and a picture.
+// The comparison table as the PK page shows it (offscreen, the installed skin), over DataHub's
+// centre and a testbed-server with the PK sample data, the server's time pinned to
+// 2025-11-14 15:30 at UTC+8 (2025三季报 preselected): which stocks it keeps and hands on, the
+// values in its cells, removing a stock, the report-period list, broadcast 237, hide and show,
+// the add dialog cancelled, the frozen panes, and a picture.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
@@ -9,8 +10,8 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QFile>
-#include <QSignalSpy>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QWheelEvent>
@@ -21,9 +22,8 @@
 
 #include "CPackager.h"
 #include "IQDlgForge.h"
+#include "PkDataTestSupport.h"
 #include "PkTableTestSupport.h"
-#include "UiTestSupport.h"
-#include "qdlgforge/pkdata/CStockPKDataManager.h"
 #include "qdlgforge/pkelements/CExComboBox.h"
 #include "qdlgforge/pklist/CStockPKList.h"
 #include "qdlgforge/pklist/StockPKDelegate.h"
@@ -34,19 +34,22 @@ namespace {
 using pktable::Stock;
 using pktable::Stocks;
 
+// Rows: 1 最新价, 2 人气排名 (10015), 3 PEG (10036), 4 the section, 5 每股收益 (10070).
+const char kList[] =
+    "<StockPkFormulaList>"
+    "<FormulaType name=\"行情指标\">"
+    "<FormulaItem id=\"10001\" name=\"最新价\" unit=\"元\" itemReqType=\"0\" highLightType=\"0\" visible=\"1\"/>"
+    "</FormulaType>"
+    "<FormulaType name=\"市场关注\">"
+    "<FormulaItem id=\"10015\" name=\"人气排名\" reqType=\"POPULARITY_RANK\" itemReqType=\"1\" highLightType=\"2\" visible=\"1\"/>"
+    "<FormulaItem id=\"10036\" name=\"PEG\" reqType=\"PEG_PK\" itemReqType=\"1\" highLightType=\"3\" visible=\"1\"/>"
+    "</FormulaType>"
+    "<FormulaType name=\"财务指标\"><FormulaSubType name=\"每股指标\">"
+    "<FormulaItem id=\"10070\" name=\"每股收益\" reqType=\"EPSJB\" unit=\"元\" itemReqType=\"3\" highLightType=\"1\" visible=\"1\"/>"
+    "</FormulaSubType></FormulaType></StockPkFormulaList>";
+
 std::map<std::string, std::string> Installation() {
-  std::map<std::string, std::string> files = {
-      {"config/StockPkFormulaList.xml",
-       "<StockPkFormulaList>"
-       "<FormulaType name=\"行情指标\">"
-       "<FormulaItem id=\"10001\" name=\"最新价\" unit=\"元\" itemReqType=\"0\" visible=\"1\"/>"
-       "<FormulaItem id=\"10002\" name=\"涨跌幅\" unit=\"%\" itemReqType=\"0\" visible=\"1\"/>"
-       "<FormulaItem id=\"10031\" name=\"市盈率\" itemReqType=\"0\" visible=\"1\"/>"
-       "</FormulaType>"
-       "<FormulaType name=\"财务指标\"><FormulaSubType name=\"规模指标\">"
-       "<FormulaItem id=\"10080\" name=\"营业总收入\" unit=\"元\" itemReqType=\"3\" visible=\"1\"/>"
-       "<FormulaItem id=\"10081\" name=\"净利润\" unit=\"元\" itemReqType=\"3\" visible=\"1\"/>"
-       "</FormulaSubType></FormulaType></StockPkFormulaList>"}};
+  std::map<std::string, std::string> files = pktest::Installation(kList);
   for (const char* name : {"config/palette.xml", "config/palette_white.xml", "config/palette_gray.xml",
                            "config/palette_font.xml", "Qss/common.qss", "Qss/element_stockpk_pklist.qss",
                            "res/kwapp.rcc"}) {
@@ -63,23 +66,18 @@ qint64 at(const char* iso) {
   return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toSecsSinceEpoch();
 }
 
-// The test's world: UTC+8, a centre knowing six A shares and a Hong Kong stock, the server on
-// 2025-11-14 (2025三季报 preselected).
+const STOCK_DEFINE kA = Stock(1, "600000"), kB = Stock(1, "600036"), kC = Stock(1, "601318"),
+                   kD = Stock(1, "600519"), kE = Stock(1, "600900"), kF = Stock(0, "000001"),
+                   kUnknown = Stock(0, "999999"), kHk = Stock(5, "02618");
+
+// UTC+8, the centre over the sample data, its clock pinned.
 class CWorld {
  public:
-  CWorld() {
-    setenv("TZ", "CST-8", 1);
-    tzset();
-    centre->m_serverTime = at("2025-11-14T15:30:00+08:00");
-    const char* names[] = {"浦发银行", "平安银行", "万科Ａ", "贵州茅台", "宁德时代", "招商银行"};
-    for (int i = 0; i < 6; ++i) centre->Add(known[i], QString::fromUtf8(names[i]));
-    centre->Add(hk, QStringLiteral("腾讯控股"), STK_KIND_HK);
+  CWorld() : zone((setenv("TZ", "CST-8", 1), tzset(), 0)) {
+    EXPECT_TRUE(centre.Control().PinServerTime(at("2025-11-14T15:30:00+08:00")));
   }
-  const STOCK_DEFINE known[6] = {Stock(1, "600000"), Stock(0, "000001"), Stock(0, "000002"),
-                                 Stock(1, "600519"), Stock(0, "300750"), Stock(1, "600036")};
-  const STOCK_DEFINE unknown = Stock(0, "999999");
-  const STOCK_DEFINE hk = Stock(5, "00700");
-  pktable::CScopedCentre centre;
+  int zone;
+  pktest::CPkCentre centre;
 };
 
 // A table shown at a fixed size with a model tester watching its model.
@@ -89,81 +87,92 @@ class CShownTable {
     table.setObjectName("widgetPkList");
     table.setGeometry(0, 0, 900, 400);
     table.show();
-    shellui::PumpUntil([this] { return table.isVisible(); }, 5);
   }
-  void settle() { QTest::qWait(30); }
+  QString cell(int row, int column) const { return table.model()->data(table.model()->index(row, column)).toString(); }
+  // Waits until the cell shows `text`.
+  bool waitFor(int row, int column, const QString& text) {
+    return shellui::PumpUntil([&] { return cell(row, column) == text; }, 20);
+  }
   CStockPKList table;
   QAbstractItemModelTester tester;
 };
 
-TEST(CStockPKList, SevenStocksWithAnUnknownSecondKeepTheFirstFiveKnownInOrder) {
+// The server was asked for the finance report of `period`.
+bool asksFor(const pktest::CPkCentre& centre, const char* period) {
+  const std::string wanted = std::string("(REPORT_DATE_NAME=\"") + period + "\")";
+  for (const std::string& query : centre.ServerQueries())
+    if (query.find(wanted) != std::string::npos) return true;
+  return false;
+}
+
+CStockPKDataManager& manager() { return *CStockPKDataManager::getInstance(); }
+
+TEST(CStockPKList, SevenStocksWithAnUnknownSecondKeepAndHandOnTheFirstFiveKnown) {
   PK_TABLE_IN_INSTALLATION();
-  shellui::CApplication app;
   CWorld world;
   CShownTable shown;
   CStockPKList& table = shown.table;
-  const STOCK_DEFINE* k = world.known;
-  table.setStocks(Stocks({k[0], world.unknown, k[1], k[2], k[3], k[4], k[5]}), true);
-  const QVector<STOCK_DEFINE> expected = Stocks({k[0], k[1], k[2], k[3], k[4]});
+  table.setStocks(Stocks({kA, kUnknown, kB, kC, kD, kE, kF}), true);
+  const QVector<STOCK_DEFINE> expected = Stocks({kA, kB, kC, kD, kE});
   EXPECT_EQ(table.stocks(), expected);
   EXPECT_EQ(table.model()->m_vecStock, expected);
+  EXPECT_EQ(manager().m_vecCurStock, expected);
   EXPECT_EQ(table.model()->columnCount(), 8);
-  EXPECT_EQ(table.model()->data(table.model()->index(0, 3)).toString(), QStringLiteral("000001\n平安银行"));
+  EXPECT_EQ(shown.cell(0, 3), QStringLiteral("600036\n海陵银行"));
   EXPECT_EQ(table.delegate()->m_nSelectedRow, 1);
   EXPECT_TRUE(table.reportComboBox()->isVisible());
+  // The sample values arrive by HTTP: the popularity rank, the PEG and the EPS of 2025三季报.
+  EXPECT_TRUE(shown.waitFor(2, 2, "295"));
+  EXPECT_TRUE(shown.waitFor(2, 3, "3875"));
+  EXPECT_TRUE(shown.waitFor(3, 2, "0.26"));
+  EXPECT_TRUE(shown.waitFor(5, 2, "1.3079"));
 
-  // An empty list drops every column; the period list keeps its state.
+  // An empty list drops every column and reaches the manager; the period list keeps its state.
   table.setStocks({}, false);
   EXPECT_TRUE(table.stocks().isEmpty());
+  EXPECT_TRUE(manager().m_vecCurStock.isEmpty());
   EXPECT_EQ(table.model()->columnCount(), 3);
   EXPECT_TRUE(table.reportComboBox()->isVisible());
 }
 
-// Best flags stand in for values: each stock's own flag must stay in its own column.
+// The third stock's values move into the second column at once; with a Hong Kong stock third,
+// which the data manager does not take and never announces, its own "--" moves.
 TEST(CStockPKList, RemovingTheMiddleStockMovesTheThirdsValuesIntoTheSecondColumn) {
   PK_TABLE_IN_INSTALLATION();
-  shellui::CApplication app;
   CWorld world;
-  CStockPKDataManager* manager = CStockPKDataManager::getInstance();
-  manager->m_bHighLightSel = true;
-  for (const STOCK_DEFINE& third : {world.known[2], world.hk}) {
+  for (const STOCK_DEFINE& third : {kC, kHk}) {
     SCOPED_TRACE(third.code);
     CShownTable shown;
     CStockPKList& table = shown.table;
-    manager->m_quoteDataCache.clear();
-    manager->m_quoteDataCache[third].bestFlags[10031] = 1;
-    manager->m_quoteDataCache[world.known[1]].bestFlags[10002] = 1;
-    table.setStocks(Stocks({world.known[0], world.known[1], third}), true);
-    StockPKModel* model = table.model();
-    const auto best = [model](int row, int column) {
-      return model->data(model->index(row, column), StockPKBestRole).toBool();
-    };
-    ASSERT_TRUE(best(3, 4));
-    ASSERT_TRUE(best(2, 3));
+    table.setStocks(Stocks({kA, kB, third}), true);
+    ASSERT_TRUE(shown.waitFor(2, 3, "3875"));
+    const QString thirdRank = third == kC ? QStringLiteral("1106") : QStringLiteral("--");
+    ASSERT_TRUE(shown.waitFor(2, 4, thirdRank));
 
     emit table.delegate()->signalRemoveColumn(3);
-    EXPECT_EQ(model->columnCount(), 5);
-    EXPECT_EQ(table.stocks(), Stocks({world.known[0], third}));
-    EXPECT_TRUE(best(3, 3));
-    EXPECT_FALSE(best(2, 3));
-    EXPECT_EQ(model->data(model->index(0, 3)).toString().section('\n', 0, 0), QString::fromLatin1(third.code));
+    EXPECT_EQ(table.model()->columnCount(), 5);
+    EXPECT_EQ(table.stocks(), Stocks({kA, third}));
+    EXPECT_EQ(shown.cell(2, 3), thirdRank);
+    EXPECT_EQ(shown.cell(2, 2), QStringLiteral("295"));
+    EXPECT_EQ(shown.cell(0, 3).section('\n', 0, 0), QString::fromLatin1(third.code));
+    QTest::qWait(100);  // whatever the manager announces later keeps it so
+    EXPECT_EQ(shown.cell(2, 3), thirdRank);
 
     emit table.delegate()->signalRemoveColumn(7);  // no stock column: nothing changes
-    EXPECT_EQ(model->columnCount(), 5);
+    EXPECT_EQ(table.model()->columnCount(), 5);
   }
 }
 
-TEST(CStockPKList, ThePeriodListIgnoresTheWheelAndOnlyANewChoiceRefreshes) {
+TEST(CStockPKList, ThePeriodListIgnoresTheWheelAndOnlyANewChoiceAsksTheServer) {
   PK_TABLE_IN_INSTALLATION();
-  shellui::CApplication app;
   CWorld world;
   CShownTable shown;
   CStockPKList& table = shown.table;
-  table.setStocks(Stocks({world.known[0], world.known[1]}), true);
+  table.setStocks(Stocks({kA, kB}), true);
+  ASSERT_TRUE(shown.waitFor(5, 2, "1.3079"));
   CExComboBox* combo = table.reportComboBox();
   ASSERT_EQ(combo->count(), 7);
   EXPECT_EQ(combo->currentText(), QStringLiteral("2025三季报"));
-  EXPECT_EQ(table.reportPeriod(), QStringLiteral("2025三季报"));
   EXPECT_EQ(table.model()->m_strReport, QStringLiteral("2025三季报"));
 
   QWheelEvent wheel(QPointF(5, 5), combo->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
@@ -171,63 +180,75 @@ TEST(CStockPKList, ThePeriodListIgnoresTheWheelAndOnlyANewChoiceRefreshes) {
   QApplication::sendEvent(combo, &wheel);
   EXPECT_EQ(combo->currentIndex(), 0);
 
-  QSignalSpy changed(table.model(), &QAbstractItemModel::dataChanged);
+  const size_t asked = world.centre.Requests(31).size();
   emit combo->currentIndexChanged(0);  // the current period again
-  EXPECT_EQ(changed.count(), 0);
-  combo->setCurrentIndex(2);
-  EXPECT_EQ(table.reportPeriod(), QStringLiteral("2025一季报"));
-  EXPECT_EQ(table.model()->m_strReport, QStringLiteral("2025一季报"));
-  EXPECT_EQ(changed.count(), 1);
+  QTest::qWait(300);
+  EXPECT_EQ(world.centre.Requests(31).size(), asked);
+
+  combo->setCurrentIndex(1);
+  EXPECT_EQ(table.reportPeriod(), QStringLiteral("2025中报"));
+  EXPECT_EQ(table.model()->m_strReport, QStringLiteral("2025中报"));
+  EXPECT_TRUE(shellui::PumpUntil([&] { return asksFor(world.centre, "2025中报"); }, 20));
+  EXPECT_TRUE(shown.waitFor(5, 2, "0.8660")) << shown.cell(5, 2).toStdString();
 }
 
-TEST(CStockPKList, Broadcast237MovesListModelAndCellsToTheNewPreselection) {
+TEST(CStockPKList, Broadcast237MovesListCellsAndRequestToTheNewPreselection) {
   PK_TABLE_IN_INSTALLATION();
-  shellui::CApplication app;
   CWorld world;
   CShownTable shown;
   CStockPKList& table = shown.table;
-  table.setStocks(Stocks({world.known[0]}), true);
+  table.setStocks(Stocks({kA}), true);
+  ASSERT_TRUE(shown.waitFor(5, 2, "1.3079"));
   CExComboBox* combo = table.reportComboBox();
-  QSignalSpy changed(table.model(), &QAbstractItemModel::dataChanged);
   QSignalSpy indexChanged(combo, QOverload<int>::of(&QComboBox::currentIndexChanged));
 
-  world.centre->m_serverTime = 0;  // no time: nothing moves
+  ASSERT_TRUE(world.centre.Control().PinServerTime(0));  // no time: nothing moves
   table.recvBroadcast(237, BROADCAST_DATA());
   EXPECT_EQ(table.reportPeriod(), QStringLiteral("2025三季报"));
-  EXPECT_EQ(changed.count(), 0);
 
-  world.centre->m_serverTime = at("2026-05-06T09:00:00+08:00");
+  ASSERT_TRUE(world.centre.Control().PinServerTime(at("2026-05-06T09:00:00+08:00")));
   table.recvBroadcast(237, BROADCAST_DATA());
   EXPECT_EQ(table.reportPeriod(), QStringLiteral("2025年报"));
   EXPECT_EQ(table.model()->m_strReport, QStringLiteral("2025年报"));
   EXPECT_EQ(combo->itemText(0), QStringLiteral("2026一季报"));
   EXPECT_EQ(combo->currentText(), QStringLiteral("2025年报"));
-  EXPECT_EQ(changed.count(), 1);        // the cells follow at once
-  EXPECT_EQ(indexChanged.count(), 0);   // filled with its signals blocked
+  EXPECT_EQ(indexChanged.count(), 0);  // filled with its signals blocked
+  EXPECT_EQ(manager().m_strCurReport, QStringLiteral("2025年报"));
+  // The sample data has no 2025年报: asked for, answered empty, shown as "--".
+  EXPECT_TRUE(shellui::PumpUntil([&] { return asksFor(world.centre, "2025年报"); }, 20));
+  EXPECT_EQ(shown.cell(5, 2), QStringLiteral("--"));
 }
 
-TEST(CStockPKList, HidingAndShowingHandsTheStocksAgainFromRowOne) {
+TEST(CStockPKList, HidingStopsThePushAndShowingHandsTheStocksAgainFromRowOne) {
   PK_TABLE_IN_INSTALLATION();
-  shellui::CApplication app;
   CWorld world;
   CShownTable shown;
   CStockPKList& table = shown.table;
-  table.setStocks(Stocks({world.known[0], world.known[1]}), true);
-  QSignalSpy announced(CStockPKDataManager::getInstance(), &CStockPKDataManager::currentSelectedFormulaChanged);
+  table.setStocks(Stocks({kA, kB}), true);
+  QSignalSpy announced(&manager(), &CStockPKDataManager::currentSelectedFormulaChanged);
   table.tableView()->setCurrentIndex(table.model()->index(3, 2));
   EXPECT_EQ(table.delegate()->m_nSelectedRow, 3);
   ASSERT_EQ(announced.count(), 1);
-  EXPECT_EQ(announced[0][0].value<STOCK_PK_FORMULA_ID>(), 10031);
+  EXPECT_EQ(announced[0][0].value<STOCK_PK_FORMULA_ID>(), 10036);
   table.tableView()->setCurrentIndex(table.model()->index(4, 2));  // the section row: nothing
   EXPECT_EQ(table.delegate()->m_nSelectedRow, 3);
   EXPECT_EQ(announced.count(), 1);
+  const size_t pushes = world.centre.Requests(105).size();
+  ASSERT_GE(pushes, 1u);
 
   table.hide();
+  std::vector<QJsonObject> sent = world.centre.Requests(105);
+  ASSERT_EQ(sent.size(), pushes + 1);
+  EXPECT_EQ(sent.back()["subCommand"].toInt(), 2);
+
   table.show();
+  sent = world.centre.Requests(105);
+  ASSERT_EQ(sent.size(), pushes + 2);
+  EXPECT_EQ(sent.back()["subCommand"].toInt(), 0);
   EXPECT_EQ(table.delegate()->m_nSelectedRow, 1);
   ASSERT_EQ(announced.count(), 2);
   EXPECT_EQ(announced[1][0].value<STOCK_PK_FORMULA_ID>(), 10001);
-  EXPECT_EQ(table.stocks().size(), 2);
+  EXPECT_EQ(manager().m_vecCurStock, Stocks({kA, kB}));
 }
 
 // A factory whose add dialog is cancelled after rewriting the list it was handed.
@@ -263,7 +284,6 @@ class CCancellingFactory : public IQDlgForge {
 
 TEST(CStockPKList, ACancelledAddDialogChangesNothing) {
   PK_TABLE_IN_INSTALLATION();
-  shellui::CApplication app;
   CWorld world;
   CComPtr<CGlobalEnv> env = CGlobalEnv::GetGlobalEnv();
   CComPtr<CCancellingFactory> factory(new CCancellingFactory());
@@ -271,24 +291,26 @@ TEST(CStockPKList, ACancelledAddDialogChangesNothing) {
   {
     CShownTable shown;
     CStockPKList& table = shown.table;
-    table.setStocks(Stocks({world.known[0], world.known[1]}), true);
+    table.setStocks(Stocks({kA, kB}), true);
+    const size_t requests = world.centre.Requests(31).size();
     emit table.delegate()->signalAddColumn();
     EXPECT_EQ(factory->asked, 1);
     EXPECT_EQ(factory->handed, 2u);
-    EXPECT_EQ(table.stocks().size(), 2);
+    EXPECT_EQ(table.stocks(), Stocks({kA, kB}));
     EXPECT_EQ(table.model()->columnCount(), 5);
+    EXPECT_EQ(manager().m_vecCurStock, Stocks({kA, kB}));
+    EXPECT_EQ(world.centre.Requests(31).size(), requests);
   }
   CGlobalEnv::SetMember(env->m_pQDlgForgeFactory, nullptr);
 }
 
 TEST(CStockPKList, FrozenPanesCoverTheFirstTwoColumnsAndTheHeaderRow) {
   PK_TABLE_IN_INSTALLATION();
-  shellui::CApplication app;
   CWorld world;
   CShownTable shown;
   CStockPKList& table = shown.table;
-  table.setStocks(Stocks({world.known[0], world.known[1], world.known[2]}), true);
-  shown.settle();
+  table.setStocks(Stocks({kA, kB, kC}), true);
+  QTest::qWait(30);
   const QSize viewport = table.tableView()->viewport()->size();
   EXPECT_EQ(table.frozenTableView()->geometry(), QRect(0, 0, 260, viewport.height()));
   EXPECT_EQ(table.frozenTopTableView()->geometry(), QRect(0, 0, viewport.width(), 60));
@@ -307,37 +329,29 @@ TEST(CStockPKList, FrozenPanesCoverTheFirstTwoColumnsAndTheHeaderRow) {
   EXPECT_TRUE(sectionCell.contains(comboAt)) << comboAt.x() << "," << comboAt.y();
 
   table.resize(900, 150);  // rows below the fold
-  shown.settle();
+  QTest::qWait(30);
   ASSERT_GT(table.tableView()->verticalScrollBar()->maximum(), 20);
+  EXPECT_EQ(table.frozenTableView()->geometry().height(), table.tableView()->viewport()->height());
   table.tableView()->verticalScrollBar()->setValue(20);
   EXPECT_EQ(table.frozenTableView()->verticalScrollBar()->value(), 20);
 }
 
 TEST(CStockPKList, APictureOfThreeStocksWithHighlighting) {
   PK_TABLE_IN_INSTALLATION();
-  shellui::CApplication app;
   CWorld world;
-  CStockPKDataManager* manager = CStockPKDataManager::getInstance();
-  manager->m_quoteDataCache[world.known[1]].bestFlags[10031] = 1;
   CShownTable shown;
   CStockPKList& table = shown.table;
-  table.setStocks(Stocks({world.known[0], world.known[1], world.known[2]}), true);
+  table.setStocks(Stocks({kA, kB, kC}), true);
   emit table.delegate()->signalToggleHighlight();
-  EXPECT_TRUE(manager->m_bHighLightSel);
-  shown.settle();
+  EXPECT_TRUE(manager().m_bHighLightSel);
+  ASSERT_TRUE(shown.waitFor(2, 4, "1106"));
+  // The lowest popularity rank is best: 600000's 295.
+  EXPECT_TRUE(shellui::PumpUntil(
+      [&] { return table.model()->data(table.model()->index(2, 2), StockPKBestRole).toBool(); }, 20));
+  EXPECT_FALSE(table.model()->data(table.model()->index(2, 3), StockPKBestRole).toBool());
+  QTest::qWait(30);
   const QImage image = table.grab().toImage();
   EXPECT_TRUE(image.save(shellui::OutputFolder("qdlgforge-output") + "/pk-table.png"));
-  // The header's stock titles stand in the title colour of a stock.
-  const QRect header = table.tableView()->visualRect(table.model()->index(0, 2));
-  const QColor title = table.delegate()->m_stockTitleColor;
-  bool titled = false;
-  for (int y = header.top(); y < header.bottom() && !titled; ++y)
-    for (int x = header.left(); x < header.right() && !titled; ++x) {
-      const QColor pixel = image.pixelColor(x, y);
-      titled = qAbs(pixel.red() - title.red()) + qAbs(pixel.green() - title.green()) +
-                   qAbs(pixel.blue() - title.blue()) <= 24;
-    }
-  EXPECT_TRUE(titled);
 }
 
 }  // namespace

@@ -142,6 +142,8 @@ TEST(StockPKModel, BestRoleFollowsTheSwitchWithoutRecomputingCells) {
   manager->m_quoteDataCache[b].bestFlags[10031] = 1;
   manager->m_financeDataCache[b][QStringLiteral("2024年报")].bestFlags[10080] = 1;
   manager->m_financeDataCache[a][QStringLiteral("2025中报")].bestFlags[10080] = 1;
+  manager->m_quoteDataCache[a].direction = 1;
+  manager->m_quoteDataCache[b].direction = -1;
 
   StockPKModel model;
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -159,7 +161,12 @@ TEST(StockPKModel, BestRoleFollowsTheSwitchWithoutRecomputingCells) {
   EXPECT_TRUE(best(5, 3));   // finance of the model's period only
   EXPECT_FALSE(best(5, 2));
   EXPECT_EQ(changed.count(), 0);
-  EXPECT_EQ(model.data(model.index(2, 2), StockPKDirectionRole), QVariant(0));
+  // The direction belongs to the price and its change only.
+  const auto direction = [&model](int row, int column) { return model.data(model.index(row, column), StockPKDirectionRole); };
+  EXPECT_EQ(direction(1, 2), QVariant(1));
+  EXPECT_EQ(direction(2, 3), QVariant(-1));
+  EXPECT_EQ(direction(3, 2), QVariant(0));
+  EXPECT_EQ(direction(5, 2), QVariant(0));
   EXPECT_EQ(text(model, 2, 1, StockPKBestRole), QStringLiteral("涨跌幅"));  // item column: the name
 
   model.m_strReport = QStringLiteral("2025中报");
