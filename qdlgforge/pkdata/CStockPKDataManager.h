@@ -5,17 +5,22 @@
 #pragma once
 
 #include <QMap>
+#include <QByteArray>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QVector>
+#include <cfloat>
 #include <cstdint>
 #include <unordered_map>
+#include <deque>
 
 #include "StockDefine.h"
+#include "platform/win32/com.h"
 #include "elementkit/WndToBeNotified.h"
 #include "qdlgforge/QDlgForgeGlobal.h"
 #include "qdlgforge/pkdata/PkCacheKey.h"
+#include "qdlgforge/pkdata/PkDataRecords.h"
 #include "qdlgforge/pkdata/PkFormulaRecords.h"
 #include "qshellkit/IBroadcastClass.h"
 #include "qshellkit/IDataRequestDelegate.h"
@@ -24,21 +29,6 @@
 enum STOCK_PK_FORMULA_ID : int32_t {
   STOCK_PK_FORMULA_FIRST = 10001,
   STOCK_PK_FORMULA_LAST = 10162,
-};
-
-// Values of one stock from the custom PK report; the value fields come with the answers' parser.
-struct STOCK_PK_NORMAL_DATA {
-  QMap<int, int> bestFlags;         // by item id
-  QMap<int, quint64> receivedTicks;  // by item id, GetTickCount64
-};
-// Values of one stock and report period from the finance report; fields as above.
-struct STOCK_PK_FINANCE_DATA {
-  QMap<int, int> bestFlags;
-  QMap<int, quint64> receivedTicks;
-};
-// Values of one stock computed from its quotes; fields with the quote push.
-struct STOCK_PK_QUOTE_DATA {
-  QMap<int, int> bestFlags;
 };
 
 // 17 plain bytes: containers may move it with memcpy.
@@ -73,24 +63,66 @@ class QDLGFORGE_EXPORT CStockPKDataManager : public QObject,
   bool applySelectedFormulaItems(const QVector<int>& ids);
   void setHighLightSel(bool on);
 
-  // Stocks and requests.
-  bool getSupportPKStock(const STOCK_DEFINE& stock);
-  void setCurrentStockPK(const QVector<STOCK_DEFINE>& stocks);
+  // Stocks and requests (CStockPKDataManagerRequests.cpp).
+  // Reads the cache validity and the same-URL filter time from the system configuration.
+  bool getConfigValue();
+  // The two report URL templates over the centre's "datahub_domain_name"; false without a centre.
+  bool initUrlTemplates();
+  // The A shares of `stocks` (Shanghai, Shenzhen, Beijing), each once, at most 6, in order.
+  bool getSupportPKStock(const QVector<STOCK_DEFINE>& stocks, QVector<STOCK_DEFINE>& out);
+  // New stocks and report period: push subscription, report requests, best values, signals.
+  void setCurrentStockPK(const QVector<STOCK_DEFINE>& stocks, const QString& reportName, bool force = true);
   void removeStockPK(const STOCK_DEFINE& stock);
-  void requestStockPKNormalData(const QVector<STOCK_DEFINE>& stocks);
-  void requestStockPKFinanceData(const QVector<STOCK_DEFINE>& stocks);
-  void getConfigValue();
-  void initUrlTemplates();
+  // One report request over whatever of `stocks` is due; true when it was handed over.
+  bool requestStockPKNormalData(const QVector<STOCK_DEFINE>& stocks);
+  bool requestStockPKFinanceData(const QVector<STOCK_DEFINE>& stocks);
+  // The items of the kind that each stock lacks or holds stale.
+  void collectNormalItemsToRequest(const QMap<int, FormulaItem>& items, const QVector<STOCK_DEFINE>& stocks,
+                                   QMap<STOCK_DEFINE, QMap<int, FormulaItem>>& out);
+  void collectFinanceItemsToRequest(const QMap<int, FormulaItem>& items, const QVector<STOCK_DEFINE>& stocks,
+                                    QMap<STOCK_DEFINE, QMap<int, FormulaItem>>& out);
+  // "=%22<code>%22" for one stock, " in (...)" for more, before escaping; empty for none.
+  static QString buildSecuCodeFilter(const QVector<STOCK_DEFINE>& stocks);
+  // The items' columns in ascending id order, joined with ",".
+  static QString joinReqTypeColumns(const QMap<int, FormulaItem>& items);
+  // The URL with every "%" as "*", as the log shows it.
+  static QString urlForLog(const QString& url);
 
-  // Answers, quote push and broadcasts.
+  // Answers (CStockPKDataManagerAnswers.cpp).
   bool receiveData(unsigned int code, QSharedPointer<IDataBase> data) override;
+  bool onReceiveHttpData(IUnknown* answer);
+  bool parseStockPKNormalData(const QByteArray& json, QVector<STOCK_DEFINE>& answered);
+  bool parseStockPKFinanceData(const QByteArray& json, const QString& reportName, QVector<STOCK_DEFINE>& answered);
+  // "600000.SH" into market 1 and code "600000"; "SZ" and "BJ" are market 0; others fail.
+  static bool parseSecuCode(STOCK_DEFINE& out, const QString& text);
+  bool filterCurrentStocks(const QVector<STOCK_DEFINE>& answered, QVector<STOCK_DEFINE>& out);
+
+  // Quote push and broadcasts (CStockPKDataManagerQuotes.cpp).
   bool recvBroadcast(int type, BROADCAST_DATA data) override;
-  void requestQuotePush(const QVector<STOCK_DEFINE>& stocks, bool subscribe);
+  bool requestQuotePush(const QVector<STOCK_DEFINE>& stocks, bool subscribe);
   // Cancels the push of the current stocks (the table is hidden); stocks and caches stay.
   bool stopQuotePush();
+  bool onReceiveQuoteData(IUnknown* answer);
+  bool calcQuoteDerivedValues(const STOCK_DEFINE& stock);
+  bool reloadAfterUserChanged(bool dialogShowing);
 
-  // Best values of the items of one kind (0 quote, 1 normal, 2 finance) among the current stocks.
-  void calcBestValues(int kind);
+  // Values, formatting and best values (CStockPKDataManagerValues.cpp).
+  // 0 quote, 1 normal, 2 finance.
+  int getFormulaKind(int id);
+  FormulaItem getFormulaItem(int id);
+  bool getStockQuoteData(const STOCK_DEFINE& stock, STOCK_PK_QUOTE_DATA& out);
+  bool getStockNormalData(const STOCK_DEFINE& stock, STOCK_PK_NORMAL_DATA& out);
+  bool getStockFinanceData(const STOCK_DEFINE& stock, const QString& reportName, STOCK_PK_FINANCE_DATA& out);
+  // The item's text ("--" when missing); `value` (may be null) gets its number or DBL_MAX.
+  QString formatQuoteValue(int id, const STOCK_PK_QUOTE_DATA& data, double* value);
+  QString formatNormalValue(int id, const STOCK_PK_NORMAL_DATA& data, double* value);
+  QString formatFinanceValue(int id, const STOCK_PK_FINANCE_DATA& data, double* value);
+  // Best values of the items of one kind (0 quote, 1 normal, 2 finance) among the current
+  // stocks; false when highlighting is off.
+  bool calcBestValues(int kind);
+  // highLightType 1 highest, 2 lowest, 3 lowest non-negative; ties within 0.000001 all best.
+  static bool findBestStocks(const QMap<STOCK_DEFINE, double>& values, int highLightType, QVector<STOCK_DEFINE>& best);
+  void applyBestFlags(const QMap<STOCK_DEFINE, QMap<int, int>>& flags, int kind);
 
   void emitCurrentSelectedFormulaChanged(STOCK_PK_FORMULA_ID id);
   // The code the report API knows the stock by: "<code>.BJ", ".SH", ".SZ"; empty for others.
@@ -127,4 +159,10 @@ class QDLGFORGE_EXPORT CStockPKDataManager : public QObject,
   QString m_strNormalUrl;
   QString m_strFinanceUrl;
   QString m_strCurReport = QStringLiteral("2024年报");
+ private:
+  // Insertion order of each cache's stocks (the hash maps keep none), for the bound of 80.
+  std::deque<STOCK_DEFINE> m_normalCacheOrder;
+  std::deque<STOCK_DEFINE> m_financeCacheOrder;
+  std::deque<STOCK_DEFINE> m_quoteCacheOrder;
+  int m_nLastLogonDate = 0;  // market date of the last quote log-on
 };
