@@ -4,20 +4,33 @@
 
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
 
-// The item as the manager finds it: quote items first, then normal, then finance ones.
 FormulaItem CPKCompareManagerValues::formulaItem(int id) {
-  if (!m_manager) return FormulaItem();
-  for (const QMap<int, FormulaItem>* kind :
-       {&m_manager->m_mapQuoteFormula, &m_manager->m_mapNormalFormula, &m_manager->m_mapFinanceFormula}) {
-    auto found = kind->constFind(id);
-    if (found != kind->constEnd()) return found.value();
-  }
-  return FormulaItem();
+  return m_manager ? m_manager->getFormulaItem(id) : FormulaItem();
 }
 
-// The manager's records carry no values yet: every stock reads as missing until its
-// formatters are in.
-QString CPKCompareManagerValues::formulaValue(const STOCK_DEFINE&, int, const QString&, double* value) {
+// By the item's kind, the stock's cached record of that kind through its formatter; "--" when
+// the record is missing or the kind is another.
+QString CPKCompareManagerValues::formulaValue(const STOCK_DEFINE& stock, int id, const QString& report, double* value) {
   if (value) *value = DBL_MAX;
+  if (!m_manager) return QStringLiteral("--");
+  switch (m_manager->getFormulaKind(id)) {
+    case 0: {
+      STOCK_PK_QUOTE_DATA record;
+      if (m_manager->getStockQuoteData(stock, record)) return m_manager->formatQuoteValue(id, record, value);
+      break;
+    }
+    case 1: {
+      STOCK_PK_NORMAL_DATA record;
+      if (m_manager->getStockNormalData(stock, record)) return m_manager->formatNormalValue(id, record, value);
+      break;
+    }
+    case 2: {
+      STOCK_PK_FINANCE_DATA record;
+      if (m_manager->getStockFinanceData(stock, report, record)) return m_manager->formatFinanceValue(id, record, value);
+      break;
+    }
+    default:
+      break;
+  }
   return QStringLiteral("--");
 }

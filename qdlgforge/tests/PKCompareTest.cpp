@@ -6,10 +6,12 @@
 
 #include <QImage>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QToolTip>
 #include <cfloat>
 
 #include "EnvKit.h"
+#include "PkDataTestSupport.h"
 #include "UiTestSupport.h"
 #include "datahub/DataHubControl.h"
 #include "qdlgforge/pkdata/PkModuleDirectory.h"
@@ -244,6 +246,34 @@ TEST(ElementPKCompare, FollowsTheSelectedItemAndTheData) {
   // Without stocks the chart is empty again.
   f.SetStocks({});
   EXPECT_TRUE(f.chart->values().isEmpty());
+}
+
+// The data manager's own values: report answers by real HTTP from a testbed-server over the
+// PK sample data, through DataHub; the chart reads them through the manager's formatters.
+TEST(ElementPKCompare, DrawsTheManagersValues) {
+  std::map<std::string, std::string> files = pktest::Installation();
+  for (const auto& [name, content] : Installation())
+    if (name.rfind("config/palette", 0) == 0 || name.rfind("Qss/", 0) == 0) files[name] = content;
+  QSHELLKIT_UI_IN_INSTALLATION(files);
+  pktest::CPkCentre centre;
+  CStockPKDataManager* manager = CStockPKDataManager::getInstance();
+  CElementPKCompare chart;
+  chart.resize(460, 320);
+  chart.show();
+  QSignalSpy finance(manager, &CStockPKDataManager::refreshStockPKFinanceData);
+  manager->setCurrentStockPK(Stocks({kBank, kSouth, kWine}), QStringLiteral("2025三季报"), true);
+  manager->emitCurrentSelectedFormulaChanged(static_cast<STOCK_PK_FORMULA_ID>(10070));  // basic EPS
+  ASSERT_TRUE(shellui::PumpUntil([&finance] { return finance.count() > 0; }));
+  ASSERT_TRUE(shellui::PumpUntil([&chart] { return chart.values().size() == 3; }));
+  EXPECT_EQ(chart.formulaName(), manager->getFormulaItem(10070).name);
+  for (const PKCompareValue& bar : chart.values()) {
+    STOCK_PK_FINANCE_DATA record;
+    ASSERT_TRUE(manager->getStockFinanceData(bar.stock, QStringLiteral("2025三季报"), record));
+    double value = 0;
+    manager->formatFinanceValue(10070, record, &value);
+    EXPECT_DOUBLE_EQ(bar.value, value);
+  }
+  EXPECT_TRUE(testsupport::SavePng(chart.grab().toImage(), "qdlgforge", "pk-compare-eps").size());
 }
 
 }  // namespace
