@@ -55,6 +55,8 @@ class QDLGFORGE_EXPORT CAddPKStocksDlg : public CDialogBase, public IDataRequest
   int pairPage() const { return m_pkPage; }
   int pairPageCount() const { return m_pkPageCount; }
   const QSet<QString>& pendingUrls() const { return m_pendingUrls; }
+  const QSet<QString>& pendingPairUrls() const { return m_pendingPairUrls; }
+  const QVector<QWidget*>& pairRows() const { return m_pkGroupWidgets; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -71,8 +73,6 @@ class QDLGFORGE_EXPORT CAddPKStocksDlg : public CDialogBase, public IDataRequest
   void on_btnCancel_clicked();
 
  private:
-  friend class CAddPKStocksDlgProbe;  // the tests' view of the recommendation state
-
   // Writes `keys` into the caller's vector and accepts when they differ from it; else rejects.
   void applyStocks(const std::vector<STOCK_DEFINE>& keys);
   void loadSelfStocks();

@@ -59,8 +59,10 @@ class CEnvironment {
       : m_calls("OUTSIDE_CALL_LOG", InstallFolder() + "/calls.jsonl"),
         m_script("PLATFORM_MESSAGEBOX_SCRIPT", InstallFolder() + "/boxes.script"),
         m_transcript("PLATFORM_MESSAGEBOX_TRANSCRIPT", InstallFolder() + "/boxes.jsonl") {
-    QFile script(QString::fromStdString(InstallFolder() + "/boxes.script"));
-    if (script.open(QIODevice::WriteOnly)) script.write("IDOK\nIDOK\nIDOK\nIDOK\n");
+    {
+      QFile script(QString::fromStdString(InstallFolder() + "/boxes.script"));
+      if (script.open(QIODevice::WriteOnly)) script.write("IDOK\nIDOK\nIDOK\nIDOK\n");
+    }
     m_env = CGlobalEnv::InitGlobalEnv();
     if (withCentre) {
       m_centre = CDataHubControl::CreateDataMgr(outside::ProgramFolder());
@@ -86,3 +88,6 @@ class CEnvironment {
 };
 
 }  // namespace addstocks_test
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
