@@ -97,8 +97,9 @@ void CStocksPKDlgUi::setupUi(QWidget* content) {
   widgetStockPkFinanceTrend->setObjectName("widgetStockPkFinanceTrend");
   widgetPkCompare = new CElementPKCompare(widgetPKDetail);
   widgetPkCompare->setObjectName("widgetPkCompare");
-  verticalLayout_3->addWidget(widgetStockPkFinanceTrend);
-  verticalLayout_3->addWidget(widgetPkCompare);
+  // The charts share the column's height: the comparison chart has no size hint of its own.
+  verticalLayout_3->addWidget(widgetStockPkFinanceTrend, 1);
+  verticalLayout_3->addWidget(widgetPkCompare, 1);
   horizontalLayout_4->addWidget(widgetPkList, 2);
   horizontalLayout_4->addLayout(verticalLayout_3, 1);
 

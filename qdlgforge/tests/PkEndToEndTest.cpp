@@ -92,6 +92,7 @@ TEST(PkEndToEnd, FiveStocksValuesTickRecordsAndTheDialogsShowState) {
   EXPECT_EQ(Column(table, "所属板块", 3), "电池");
   EXPECT_EQ(Column(table, "人气排名", 1), "3875");
   EXPECT_TRUE(five["png"].asBool());
+  EXPECT_EQ(five["bars"].asInt(), 5) << "bars of the comparison chart";
 
   // The reports the comparison asked the server for, for the five.
   std::set<std::string> reports;
