@@ -5,3 +5,5 @@
 
 // EnvKit's environment root object (CEnvRoot).
 inline constexpr wchar_t CLSID_ENVKIT_ROOT[] = L"{24E3A78E-B70D-42F7-8C4D-6C490F7E49AB}";
+// QDlgForge's dialog factory (CQDlgForge, an IQDlgForge).
+inline constexpr wchar_t CLSID_QDLGFORGE[] = L"{1ACFFF15-5830-41C5-835B-B3140C239E49}";

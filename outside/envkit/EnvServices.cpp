@@ -6,6 +6,7 @@
 #include "MiscKit.h"
 #include "outside/envkit/EnvKitSupport.h"
 #include "outside/recorder/CallRecord.h"
+#include "outside/recorder/ProgramFolder.h"
 #include "platform/mfc.h"
 
 namespace envkit {
@@ -103,13 +104,17 @@ void CHotKeyManager::OnHotKeyMessage(UINT message, WPARAM wParam, LPARAM lParam)
       .Write();
 }
 
-bool CHotKeyManager::SearchKeyboardItems(const std::wstring& query, std::vector<KeyboardItemInfo>&,
+bool CHotKeyManager::SearchKeyboardItems(const std::wstring& query, std::vector<KeyboardItemInfo>& results,
                                          const std::vector<int>* types) {
   Json::Value kinds(Json::arrayValue);
   if (types)
     for (int type : *types) kinds.append(type);
   outside::CCallRecord("EnvKit", "IHotKeyManager::SearchKeyboardItems").Arg("query", query).Arg("types", kinds).Write();
-  return false;
+  std::vector<KeyboardItemInfo> found =
+      m_search.Search(outside::ProgramFolder() + L"/config/datahub/stocks.json", query, types);
+  if (found.empty()) return false;
+  results = std::move(found);
+  return true;
 }
 
 }  // namespace envkit
@@ -128,7 +133,7 @@ void CRecordingElementEventProcessor::ProcessElementEvent(int source, const char
 
 namespace envkit {
 
-std::wstring CHotKeyManager::GetItemTagText(const KeyboardItemInfo&) { return std::wstring(); }
+std::wstring CHotKeyManager::GetItemTagText(const KeyboardItemInfo& item) { return CKeyboardSearch::TagText(item); }
 
 LRESULT CBusinessProcessor::ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL* handled) {
   bool consumed = m_handled.count(message) > 0;

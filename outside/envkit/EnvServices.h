@@ -6,6 +6,7 @@
 #include <set>
 
 #include "EnvKit.h"
+#include "outside/envkit/KeyboardSearch.h"
 
 namespace envkit {
 
@@ -23,10 +24,14 @@ void DestroyBars();
 class CHotKeyManager : public IHotKeyManager {
  public:
   void OnHotKeyMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-  // Notes the query and the types and finds nothing: false.
+  // Notes the query and the types, then searches the installation's stocks
+  // (config/datahub/stocks.json, KeyboardSearch.h): true with the results when any match.
   bool SearchKeyboardItems(const std::wstring& query, std::vector<KeyboardItemInfo>& results,
                            const std::vector<int>* types) override;
   std::wstring GetItemTagText(const KeyboardItemInfo& item) override;
+
+ private:
+  CKeyboardSearch m_search;
 };
 
 // Reports the messages of its setting handled (and notes them); others pass.

@@ -24,7 +24,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "ClassIds.h"
 #include "EnvKit.h"
+#include "ModuleKit.h"
 #include "IQDlgForge.h"
 #include "TestDlgForge.h"
 #include "platform/mfc.h"
@@ -130,11 +132,26 @@ struct CHost {
   QString output;
   HWND frame = nullptr;
   IQDlgForge* factory = nullptr;
+  bool factoryHeldOnce = false;  // a module's factory comes with one reference of its own
 };
 
-// The factory of a name, at a count of 0; null for a name not known.
-IQDlgForge* MakeFactory(const std::string& name) {
+// QDlgForge's factory as the environment's loader gets it: GetClassObject of QDlgForge.dll
+// with its class id (one reference, which `heldOnce` reports).
+IQDlgForge* ModuleFactory(bool& heldOnce) {
+  HMODULE module = LoadLibraryW(win32::Utf8ToWide(SUITE_BIN_DIR "/QDlgForge.dll").c_str());
+  MODULE_GETCLASSOBJECT getClassObject = nullptr;
+  if (!module || !Bind(module, "GetClassObject", getClassObject)) return nullptr;
+  void* out = nullptr;
+  if (getClassObject(&out, CLSID_QDLGFORGE) != S_OK) return nullptr;
+  heldOnce = true;
+  return dynamic_cast<IQDlgForge*>(static_cast<IUnknown*>(out));
+}
+
+// The factory of a name, at a count of 0 (a module's at 1, see heldOnce); null for a name not
+// known.
+IQDlgForge* MakeFactory(const std::string& name, bool& heldOnce) {
   if (name == "test") return new CTestDlgForge();
+  if (name == "qdlgforge") return ModuleFactory(heldOnce);
   return nullptr;
 }
 
@@ -360,7 +377,7 @@ int WithEnvironment(CHost& host, const std::function<void(CHost&)>& scenario) {
   host.frame = CreateWindowExW(0, L"#32770", L"bridge host frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 80, 60, 640,
                                480, nullptr, nullptr, nullptr, nullptr);
   CComPtr<CGlobalEnv> env = CGlobalEnv::InitGlobalEnv();
-  host.factory = MakeFactory(host.factoryName);
+  host.factory = MakeFactory(host.factoryName, host.factoryHeldOnce);
   if (!env || !host.factory || !host.frame) return 2;
   host.factory->AddRef();  // the host's own, so that the factory outlives a scenario taking it out
   env->m_hMainFrameWnd = host.frame;
@@ -385,6 +402,7 @@ int WithEnvironment(CHost& host, const std::function<void(CHost&)>& scenario) {
 
   env = nullptr;
   CGlobalEnv::UninitGlobalEnv();
+  if (host.factoryHeldOnce) host.factory->Release();
   host.factory->Release();  // the factory ends, and its hosts and dialogs with it
   DestroyWindow(host.frame);
   delete QCoreApplication::instance();

@@ -1,0 +1,220 @@
+// The end-to-end run's host: pkhost's session in an installation laid out from build/bin, with
+// DataHub's centre over the testbed-server the test started. It opens the stock PK dialog for
+// 600000.SH, brings the table to five stocks, waits for the values, posts a tick, saves, lists,
+// updates and deletes a record, hides and shows the dialog, and prints what it saw as JSON lines
+// ({"step":...}); pictures go to --output.
+//
+//   pk-e2e-host --server URL --output DIR
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QImage>
+#include <algorithm>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+#include "datahub/DataHubControl.h"
+#include "platform/mfc.h"
+#include "platform/win32.h"
+#include "qdlgforge/pkdata/CStockPKDataManager.h"
+#include "qdlgforge/pkdialogs/CStocksPKDlg.h"
+#include "qdlgforge/pkelements/CElementPkHistoryRecords.h"
+#include "qdlgforge/pkelements/CPkRecordTableViewModel.h"
+#include "qdlgforge/pkelements/CElementPKCompare.h"
+#include "qdlgforge/pkelements/CElementStockPkFinanceTrend.h"
+#include "qdlgforge/pklist/CStockPKList.h"
+#include "qdlgforge/pklist/StockPKModel.h"
+#include "testbed/pkhost/PkHostSession.h"
+
+namespace {
+
+class CE2EApp : public CWinApp {
+ public:
+  CE2EApp() : CWinApp(L"pk-e2e-host") {}
+};
+
+void Print(QJsonObject line) {
+  std::printf("%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
+  std::fflush(stdout);
+}
+
+bool PumpUntil(const std::function<bool()>& done, int seconds = 30) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < seconds * 1000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  return done();
+}
+
+// The table's texts: rows of cells.
+QJsonArray Table(CStocksPKDlg* dialog) {
+  QJsonArray rows;
+  QAbstractItemModel* model = dialog->ui.widgetPkList->model();
+  for (int row = 0; model && row < model->rowCount(); ++row) {
+    QJsonArray cells;
+    for (int column = 0; column < model->columnCount(); ++column)
+      cells.append(model->index(row, column).data(Qt::DisplayRole).toString());
+    rows.append(cells);
+  }
+  return rows;
+}
+
+// The text of the item row whose item column reads `item`, for stock column `stock` (0 first).
+QString Cell(CStocksPKDlg* dialog, const QString& item, int stock) {
+  const QJsonArray rows = Table(dialog);
+  for (const QJsonValue& row : rows)
+    if (row.toArray().at(1).toString().startsWith(item)) return row.toArray().at(2 + stock).toString();
+  return QString();
+}
+
+bool AllFilled(CStocksPKDlg* dialog, const QString& item, int stocks) {
+  for (int i = 0; i < stocks; ++i) {
+    const QString text = Cell(dialog, item, i);
+    if (text.isEmpty() || text == "--") return false;
+  }
+  return true;
+}
+
+int CacheEntries() {
+  CStockPKDataManager* manager = CStockPKDataManager::getInstance();
+  return static_cast<int>(manager->m_quoteDataCache.size() + manager->m_normalDataCache.size() +
+                          manager->m_financeDataCache.size());
+}
+
+void Scenario(pkhost::CSession& session, const QString& output) {
+  CStocksPKDlg* dialog = session.Dialog();
+  QJsonObject opened{{"step", "opened"}, {"dialog", dialog != nullptr}};
+  if (!dialog) return Print(opened);
+  opened["filled"] = PumpUntil([&] { return AllFilled(dialog, QStringLiteral("最新价"), 1); });
+  opened["table"] = Table(dialog);
+  Print(opened);
+
+  // Five stocks, as the table's add action hands them on.
+  QVector<STOCK_DEFINE> five;
+  for (const char* text : {"600000.SH", "600036.SH", "000001.SZ", "300750.SZ", "601318.SH"}) {
+    STOCK_DEFINE stock;
+    pkhost::ParseStock(text, stock);
+    five.append(stock);
+  }
+  dialog->ui.widgetPkList->setStocks(five, false);
+  QJsonObject filled{{"step", "five"}};
+  filled["filled"] = PumpUntil([&] {
+    return AllFilled(dialog, QStringLiteral("最新价"), 5) && AllFilled(dialog, QStringLiteral("市盈增长比"), 5) &&
+           AllFilled(dialog, QStringLiteral("基本每股收益"), 5);
+  });
+  filled["table"] = Table(dialog);
+  dialog->resize(1290, 760);
+  PumpUntil([] { return false; }, 1);  // the charts take their answers and repaint
+  filled["png"] = dialog->grab().save(output + "/pk-e2e-detail.png");
+  // Pixel probes: per stock, how many pixels of its colour the trend chart shows, and how many
+  // bars (runs of the bar colour along the chart's rows) the comparison chart draws.
+  QJsonArray trendPixels;
+  const QImage trend = dialog->ui.widgetStockPkFinanceTrend->grab().toImage();
+  for (int i = 0; i < 5; ++i) {
+    const QRgb colour = dialog->ui.widgetStockPkFinanceTrend->stockColor(i).rgb();
+    int count = 0;
+    for (int y = 0; y < trend.height(); ++y)
+      for (int x = 0; x < trend.width(); ++x) count += (trend.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    trendPixels.append(count);
+  }
+  filled["trendPixels"] = trendPixels;
+  const QImage bars = dialog->ui.widgetPkCompare->grab().toImage();
+  const QRgb bar = dialog->ui.widgetPkCompare->barColor().rgb() & 0xFFFFFF;
+  int mostRuns = 0;
+  for (int y = 0; y < bars.height(); ++y) {
+    int runs = 0;
+    bool inside = false;
+    for (int x = 0; x < bars.width(); ++x) {
+      const bool on = (bars.pixel(x, y) & 0xFFFFFF) == bar;
+      runs += on && !inside;
+      inside = on;
+    }
+    mostRuns = std::max(mostRuns, runs);
+  }
+  filled["bars"] = mostRuns;
+  Print(filled);
+
+  // A tick for 600000.SH reaches its latest price.
+  CDataHubControl control(session.m_centre);
+  QJsonObject tick{{"step", "tick"}};
+  tick["injected"] = control.InjectQuote(R"({"code":"600000","market":1,"latest":13.57})");
+  tick["shown"] = PumpUntil([&] { return Cell(dialog, QStringLiteral("最新价"), 0) == "13.57"; }, 20);
+  tick["text"] = Cell(dialog, QStringLiteral("最新价"), 0);
+  Print(tick);
+
+  // Save, list, reopen and update, delete: each in the centre's store.
+  int64_t now = 1000000;
+  dialog->m_clock = [&now] { return now; };
+  std::vector<StockPkRecord> records;
+  QJsonObject saved{{"step", "records"}};
+  dialog->ui.btnSaveRecord->click();
+  session.m_centre->GetAllStockPkRecords(records);
+  saved["afterSave"] = static_cast<int>(records.size());
+  saved["stocksSaved"] = records.empty() ? 0 : static_cast<int>(records[0].vecStock.size());
+  const std::string uuid = records.empty() ? std::string() : records[0].strUuid;
+  dialog->ui.btnPKHistory->click();
+  CElementPkHistoryRecords* history = dialog->ui.widgetPKHistory;
+  saved["listed"] = history->m_model->rowCount();
+  QApplication::processEvents();
+  saved["historyPng"] = dialog->grab().save(output + "/pk-e2e-history.png");
+  history->onRecordDetailClicked(0);  // reopen: back on the detail page
+  saved["page"] = dialog->m_currentPage;
+  now += 2000;
+  dialog->ui.btnSaveRecord->click();
+  records.clear();
+  session.m_centre->GetAllStockPkRecords(records);
+  saved["afterUpdate"] = static_cast<int>(records.size());
+  saved["sameUuid"] = !records.empty() && records[0].strUuid == uuid;
+  dialog->ui.btnPKHistory->click();
+  history->onRecordDeleteClicked(0);
+  records.clear();
+  session.m_centre->GetAllStockPkRecords(records);
+  saved["afterDelete"] = static_cast<int>(records.size());
+  saved["listedAfterDelete"] = history->m_model->rowCount();
+  dialog->ui.btnPKDetail->click();
+  Print(saved);
+
+  // Hidden: 10028 = 0 reaches the data manager, which empties its caches; shown: asked anew.
+  QJsonObject hidden{{"step", "hide"}};
+  hidden["cachesBefore"] = CacheEntries();
+  dialog->hide();
+  hidden["emptied"] = PumpUntil([] { return CacheEntries() == 0; }, 20);
+  const size_t requests = control.RequestLines().size();
+  dialog->show();
+  hidden["askedAgain"] = PumpUntil([&] { return control.RequestLines().size() > requests; }, 20);
+  hidden["filledAgain"] = PumpUntil([&] { return AllFilled(dialog, QStringLiteral("最新价"), 5); });
+  Print(hidden);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QString server, output;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::string(argv[i]) == "--server") server = QString::fromLocal8Bit(argv[i + 1]);
+    if (std::string(argv[i]) == "--output") output = QString::fromLocal8Bit(argv[i + 1]);
+  }
+  CE2EApp app;
+  pkhost::CSession session;
+  if (!session.Start(&app, server)) return 3;
+  if (!session.Open({"600000.SH"})) return 4;
+  QTimer::singleShot(0, [&] {
+    Scenario(session, output);
+    PostQuitMessage(0);
+  });
+  const int result = session.Run(&app);
+  Print(QJsonObject{{"step", "end"}, {"result", result}});
+  session.Stop();
+  return 0;
+}

@@ -1,0 +1,54 @@
+// What pkhost does, in steps the end-to-end test also takes: start Qt, the frame, the
+// environment, the centre and the factory; open the dialog for stocks; report; run; stop.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <string>
+
+#include "CUnknown.h"
+#include "EnvKit.h"
+#include "StockDefine.h"
+#include "datahub/CDataMgr.h"
+
+class CWinApp;
+class CModuleLoaderManager;
+class CStocksPKDlg;
+
+namespace pkhost {
+
+// "600000.SH" as a key: SH market 1, SZ and BJ market 0; false for anything else.
+bool ParseStock(const QString& text, STOCK_DEFINE& stock);
+
+class CSession {
+ public:
+  // initQtApp through QLinkCore.dll of the program folder, the main frame, the environment,
+  // DataHub's centre over the installation (`server` fills "@SERVER@" in its settings), and
+  // QDlgForge's factory through ModuleKit. False (with a line on stderr) when a step fails.
+  bool Start(CWinApp* app, const QString& server);
+  // The dialog for the first stock (setQDialogParam with a stock packager, then showQDialog);
+  // further stocks go to its table.
+  bool Open(const QStringList& stocks);
+  // The dialog opened, or null.
+  CStocksPKDlg* Dialog() const;
+  // Both pages as PNGs in `folder` and the table's texts as a JSON line on stdout.
+  void Report(const QString& folder);
+  // runQtApp: Qt's loop until a quit message.
+  int Run(CWinApp* app);
+  void Stop();
+
+  HWND m_frame = nullptr;
+  CComPtr<CGlobalEnv> m_env;
+  CComPtr<CDataMgr> m_centre;
+  CModuleLoaderManager* m_loader = nullptr;
+
+ private:
+  int (*m_initQtApp)(CWinApp*) = nullptr;
+  int (*m_runQtApp)(CWinApp*) = nullptr;
+  bool (*m_showQDialog)(int, HWND) = nullptr;
+  int (*m_findQDialog)(int, HWND) = nullptr;
+  bool (*m_setQDialogParam)(int, HWND, const void*) = nullptr;
+};
+
+}  // namespace pkhost
