@@ -251,6 +251,34 @@ TEST(CStockPKList, HidingStopsThePushAndShowingHandsTheStocksAgainFromRowOne) {
   EXPECT_EQ(manager().m_vecCurStock, Stocks({kA, kB}));
 }
 
+// The selected item keeps its selection where it moves to; when it is gone, row 1 is selected and
+// announced. The period list follows the section row.
+TEST(CStockPKList, AnItemListChangeKeepsTheSelectedItem) {
+  PK_TABLE_IN_INSTALLATION();
+  CWorld world;
+  CShownTable shown;
+  CStockPKList& table = shown.table;
+  table.setStocks(Stocks({kA, kB}), true);
+  table.tableView()->setCurrentIndex(table.model()->index(3, 2));
+  ASSERT_EQ(table.model()->formulaIdAt(3), 10036);
+  QSignalSpy announced(&manager(), &CStockPKDataManager::currentSelectedFormulaChanged);
+
+  ASSERT_TRUE(manager().applySelectedFormulaItems({10015, 10036, 10070}));
+  EXPECT_EQ(table.model()->formulaIdAt(2), 10036);
+  EXPECT_EQ(table.delegate()->m_nSelectedRow, 2);
+  EXPECT_EQ(announced.count(), 0);
+  EXPECT_TRUE(shellui::PumpUntil([&] {
+    return table.reportComboBox()->isVisible() &&
+           table.frozenTableView()->indexWidget(table.model()->index(3, 1)) != nullptr;
+  }, 5));
+  EXPECT_TRUE(shown.waitFor(2, 3, "0.21"));  // values of the rows' new places
+
+  ASSERT_TRUE(manager().applySelectedFormulaItems({10001, 10015, 10070}));
+  EXPECT_EQ(table.delegate()->m_nSelectedRow, 1);
+  ASSERT_EQ(announced.count(), 1);
+  EXPECT_EQ(announced[0][0].value<STOCK_PK_FORMULA_ID>(), 10001);
+}
+
 // A factory whose add dialog is cancelled after rewriting the list it was handed.
 class CCancellingFactory : public IQDlgForge {
  public:
