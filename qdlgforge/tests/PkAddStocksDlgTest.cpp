@@ -12,9 +12,11 @@
 #include <QToolButton>
 #include <QAbstractItemModelTester>
 #include <QTest>
+#include <QTimer>
 
 #include "AddStocksTestSupport.h"
 #include "CPackager.h"
+#include "IQDlgForge.h"
 #include "qdlgforge/pkdialogs/CAddPKStocksDlg.h"
 #include "qdlgforge/pkdialogs/CAddPKStocksDlgUi.h"
 #include "qdlgforge/pkdialogs/CFlowLayout.h"
@@ -234,6 +236,72 @@ TEST(AddStocksDialog, AFullBarRefusesRowsAndSearchResultsButMovesAChosenOneToThe
   // Closing a chip unchecks its row.
   dialog.widgets().widgetTagBar->chip(4)->findChild<QToolButton*>("BtnTagChipClose")->click();
   EXPECT_FALSE(Checked(dialog, 5));
+}
+
+// A dialog factory of the test's own, published in the environment, that makes the add-stocks
+// dialog for type 2 (the library's factory comes with the comparison's host).
+class CTestFactory : public IQDlgForge {
+ public:
+  QDialog* getDialog(int type, QWidget* parent) override {
+    if (type != DIALOG_TYPE_ADD_PK_STOCKS || !parent) return nullptr;
+    if (!m_dialog) m_dialog = new CAddPKStocksDlg(parent);
+    return m_dialog;
+  }
+  QDialog* getDialogByHwnd(int, HWND) override { return nullptr; }
+  QDialog* findDialog(int type, QWidget*) override { return type == DIALOG_TYPE_ADD_PK_STOCKS ? m_dialog : nullptr; }
+  HWND findDialogWnd(int, HWND) override { return nullptr; }
+  bool setDialogParam(int type, QWidget* parent, const void* param) override {
+    QDialog* dialog = getDialog(type, parent);
+    return dialog && static_cast<CAddPKStocksDlg*>(dialog)->setDlgParam(param);
+  }
+  bool setDialogParamByHwnd(int, HWND, const void*) override { return false; }
+
+ private:
+  CAddPKStocksDlg* m_dialog = nullptr;
+};
+
+// What the comparison table's add cell does: its stocks through a packager at count 0 to the
+// factory's type-2 dialog, then the modal run; the vector holds the result when it returns 1.
+int OpenFromTable(QWidget* table, std::vector<_STOCK_DEFINE>& stocks) {
+  CComPtr<CGlobalEnv> env = CGlobalEnv::GetGlobalEnv();
+  auto* factory = env ? dynamic_cast<IQDlgForge*>(env->m_pQDlgForgeFactory) : nullptr;
+  if (!factory || !factory->setDialogParam(DIALOG_TYPE_ADD_PK_STOCKS, table, new CStocksPackager(&stocks)))
+    return -1;
+  QDialog* dialog = factory->getDialog(DIALOG_TYPE_ADD_PK_STOCKS, table);
+  return dialog ? dialog->exec() : -1;
+}
+
+TEST(AddStocksDialog, TheTablesAddCellRunsItModallyThroughTheFactory) {
+  DIALOG_IN_INSTALLATION();
+  shellui::CApplication app;
+  CEnvironment environment;
+  CComPtr<CTestFactory> factory(new CTestFactory);
+  CComPtr<CGlobalEnv> env = CGlobalEnv::GetGlobalEnv();
+  CGlobalEnv::SetMember(env->m_pQDlgForgeFactory, factory);
+  QWidget table;
+  table.show();
+
+  // Own-stock tab, 830799 checked, confirmed: the table's vector gets the new choice.
+  std::vector<_STOCK_DEFINE> stocks = {Key("600000", 1)};
+  QTimer::singleShot(0, [&] {
+    auto* dialog = static_cast<CAddPKStocksDlg*>(factory->findDialog(DIALOG_TYPE_ADD_PK_STOCKS, &table));
+    dialog->widgets().btnSelfStocks->click();
+    ClickRow(*dialog, 2);
+    dialog->widgets().btnConfirm->click();
+  });
+  EXPECT_EQ(OpenFromTable(&table, stocks), QDialog::Accepted);
+  EXPECT_EQ(stocks, (std::vector<_STOCK_DEFINE>{Key("600000", 1), Key("830799", 0)}));
+
+  // Opened again on the result and closed by Escape: rejected, the vector as it was; the
+  // dialog is the same object, on the recommendation tab again.
+  QTimer::singleShot(0, [&] {
+    auto* dialog = static_cast<CAddPKStocksDlg*>(factory->findDialog(DIALOG_TYPE_ADD_PK_STOCKS, &table));
+    EXPECT_EQ(dialog->currentTab(), 0);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+  });
+  EXPECT_EQ(OpenFromTable(&table, stocks), QDialog::Rejected);
+  EXPECT_EQ(stocks, (std::vector<_STOCK_DEFINE>{Key("600000", 1), Key("830799", 0)}));
+  CGlobalEnv::SetMember(env->m_pQDlgForgeFactory, nullptr);
 }
 
 }  // namespace
