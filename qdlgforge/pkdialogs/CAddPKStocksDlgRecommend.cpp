@@ -30,8 +30,9 @@ const char kMarketCapReport[] = "RPT_STOCK_TOTAL_MARKETCAP_PK";
 const char kIndustryReport[] = "PRT_STOCK_INDUSTRYDC_PK";
 const char kHotReport[] = "PRT_STOCK_HOT_PK";
 const char kPairReport[] = "PRT_STOCK_PKSECUODE_PK";
-// The data centre's host when the installation names none.
-const char kDefaultBaseUrl[] = "https://datacenter.qingchuan-securities.com/";
+// The data centre's base is a deployment setting that "datahub_domain_name" gives; without one
+// the URL is not absolute and the centre answers it as a failure.
+const char kDefaultBaseUrl[] = "";
 const wchar_t kLead[] = L"[CAddPKStocksDlg][onUrlAnswer]";
 
 CComPtr<CDataMgr> DataCentre() {
