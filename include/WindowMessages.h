@@ -42,3 +42,7 @@
 #define WM_FRAME_STYLE_REFRESH 0xEE61
 // The frame to a business module's popup that the Esc key hides. wParam and lParam 0.
 #define WM_POPUP_ESCAPE 0x465
+
+// A hyperlink control (CHyperLnk) to its parent dialog after it opened its address. wParam
+// and lParam 0; posted inside the process.
+#define WM_HYPERLINK_CLICKED 2024

@@ -10,15 +10,21 @@ namespace testsupport {
 
 std::string SampleClientPath() { return std::string(SUITE_TEST_BIN_DIR) + "/sample_client"; }
 
-const CSampleLayout& CSampleLayout::Get() {
-  static const CSampleLayout layout;
-  return layout;
+const CSampleLayout& CSampleLayout::Get(SampleClients clients) {
+  if (clients == SampleClients::kShells) {
+    static const CSampleLayout s_shells(clients);
+    return s_shells;
+  }
+  static const CSampleLayout s_sample(clients);
+  return s_sample;
 }
 
-CSampleLayout::CSampleLayout() {
+CSampleLayout::CSampleLayout(SampleClients clients) {
   const RunResult run = RunProgram(
       "bash",
-      {SUITE_SOURCE_DIR "/testbed/sample/lay-out-sample", SUITE_BUILD_DIR, m_dir.Native(), "http://127.0.0.1:9/packs"},
+      {SUITE_SOURCE_DIR "/testbed/sample/lay-out-sample", "--client",
+       clients == SampleClients::kShells ? "shells" : "sample", SUITE_BUILD_DIR, m_dir.Native(),
+       "http://127.0.0.1:9/packs"},
       Quiet(OnPath()));
   m_ready = run.code == 0;
 }
@@ -31,8 +37,8 @@ std::vector<std::string> CSampleLayout::PackageNames() const {
   return names;
 }
 
-void CopySampleVersion(int version, const fs::path& folder, const std::string& packageUrl) {
-  fs::copy(CSampleLayout::Get().Version(version), folder, fs::copy_options::recursive);
+void CopySampleVersion(int version, const fs::path& folder, const std::string& packageUrl, SampleClients clients) {
+  fs::copy(CSampleLayout::Get(clients).Version(version), folder, fs::copy_options::recursive);
   WriteFile(folder / "InternalDownloadURL.ini", "[DownloadURL]\r\nDefaultDownloadURL=" + packageUrl + "\r\n");
 }
 

@@ -21,10 +21,14 @@ namespace testsupport {
 // The sample client program as built (copied into installations under the clients' names).
 std::string SampleClientPath();
 
+// The clients of a layout: the sample client, or the real shells with their libraries (a
+// test program that lays out the shells also depends on them being built).
+enum class SampleClients { kSampleClient, kShells };
+
 class CSampleLayout {
  public:
-  // Laid out on the first call.
-  static const CSampleLayout& Get();
+  // Laid out on the first call of each kind.
+  static const CSampleLayout& Get(SampleClients clients = SampleClients::kSampleClient);
   bool Ready() const { return m_ready; }
   fs::path Version(int n) const { return m_dir.Path() / "versions" / std::to_string(n); }
   fs::path Packs() const { return m_dir.Path() / "server" / "packs"; }
@@ -32,14 +36,15 @@ class CSampleLayout {
   std::vector<std::string> PackageNames() const;
 
  private:
-  CSampleLayout();
+  explicit CSampleLayout(SampleClients clients);
   CTempFolder m_dir{"sample-layout"};
   bool m_ready = false;
 };
 
 // A copy of a version of the sample installation in `folder` (which must not exist), whose
 // packages come from `packageUrl` (InternalDownloadURL.ini).
-void CopySampleVersion(int version, const fs::path& folder, const std::string& packageUrl);
+void CopySampleVersion(int version, const fs::path& folder, const std::string& packageUrl,
+                       SampleClients clients = SampleClients::kSampleClient);
 
 // The sample client's record in `folder`, empty when there is none.
 std::string ClientEvents(const fs::path& folder);

@@ -186,6 +186,15 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh, 
   return base;
 }
 
+namespace win32 {
+// The length of the view that starts at `base` (see mapping_size.cpp); 0 for another address.
+size_t MappedViewLength(const void* base) {
+  std::lock_guard<std::mutex> lock(ViewsLock());
+  auto it = Views().find(static_cast<const char*>(base));
+  return it == Views().end() ? 0 : it->second.length;
+}
+}  // namespace win32
+
 BOOL UnmapViewOfFile(LPCVOID baseAddress) {
   using namespace win32;
   std::shared_ptr<CMappingState> keep;  // released after the lock, closing the file if last

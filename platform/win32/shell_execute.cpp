@@ -2,29 +2,33 @@
 
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QString>
 #include <QUrl>
+
 #include <cstdio>
-#include <string>
+#include <cwchar>
 
 namespace {
 
-HINSTANCE Result(UINT_PTR code) { return reinterpret_cast<HINSTANCE>(code); }
+HINSTANCE Result(INT_PTR value) { return reinterpret_cast<HINSTANCE>(value); }
 
-bool IsOpenVerb(LPCWSTR operation) { return !operation || std::wstring(operation) == L"open"; }
+HINSTANCE Refused(const char* why, INT_PTR code) {
+  // Only addresses go to the desktop: a file or program named here is never started.
+  std::fprintf(stderr, "ShellExecuteW: refused (%s)\n", why);
+  return Result(code);
+}
 
 }  // namespace
 
 HINSTANCE ShellExecuteW(HWND, LPCWSTR operation, LPCWSTR file, LPCWSTR, LPCWSTR, INT) {
-  if (!file) return Result(SE_ERR_FNF);
-  const QUrl url(QString::fromWCharArray(file), QUrl::StrictMode);
+  if (operation && *operation && std::wcscmp(operation, L"open") != 0) return Refused("verb", SE_ERR_NOASSOC);
+  if (!file || !*file) return Result(SE_ERR_FNF);
+  QUrl url(QString::fromWCharArray(file), QUrl::StrictMode);
+  if (!url.isValid() || url.scheme().isEmpty()) return Refused("not an address", SE_ERR_NOASSOC);
   const QString scheme = url.scheme().toLower();
-  if (!IsOpenVerb(operation) || !url.isValid() ||
-      (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto"))) {
-    // Only addresses go to the desktop: a file or program named here is never started.
-    std::fprintf(stderr, "ShellExecuteW: refused %s\n", url.scheme().toUtf8().constData());
-    return Result(SE_ERR_ACCESSDENIED);
-  }
-  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !QDesktopServices::openUrl(url))
-    return Result(SE_ERR_NOASSOC);
-  return Result(42);
+  if (scheme != "http" && scheme != "https" && scheme != "mailto") return Refused("scheme", SE_ERR_ACCESSDENIED);
+  if (scheme != "mailto" && url.host().isEmpty()) return Refused("no host", SE_ERR_NOASSOC);
+  // The desktop's handlers need the GUI application.
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return Result(SE_ERR_NOASSOC);
+  return QDesktopServices::openUrl(url) ? Result(33) : Result(SE_ERR_FNF);
 }

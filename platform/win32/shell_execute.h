@@ -1,6 +1,7 @@
-// Handing a web or mail address to the desktop: ShellExecuteW opens only "http:", "https:"
-// and "mailto:" URLs, through Qt's desktop URL handler (the user's browser or mail program),
-// never through a shell. Files, programs and other schemes are refused.
+// ShellExecuteW for web addresses only: "open" (or no verb) of an http, https or mailto
+// address hands it to the desktop's handler (QDesktopServices::openUrl, which a program or a
+// test may redirect with QDesktopServices::setUrlHandler). Files, folders and programs are
+// never opened or started, whatever the address says.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -9,7 +10,8 @@
 #define SE_ERR_ACCESSDENIED 5
 #define SE_ERR_NOASSOC 31
 
-// Greater than 32 on success; SE_ERR_ACCESSDENIED for a refused verb or target (logged),
-// SE_ERR_NOASSOC when the desktop has no handler for it.
+// A value above 32 when the address was handed over; SE_ERR_NOASSOC for another verb or an
+// address that does not parse, SE_ERR_ACCESSDENIED for any other scheme (file: included),
+// SE_ERR_FNF when the handler refused it. parameters, directory and show are not used.
 HINSTANCE ShellExecuteW(HWND hwnd, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
                         INT showCommand);

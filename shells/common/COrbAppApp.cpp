@@ -10,6 +10,11 @@
 
 HANDLE g_hInstanceMutex = nullptr;
 
+void CloseInstanceMutex() {
+  HANDLE mutex = __atomic_exchange_n(&g_hInstanceMutex, nullptr, __ATOMIC_SEQ_CST);
+  if (mutex) CloseHandle(mutex);
+}
+
 COrbAppApp::COrbAppApp(SHELL_KIND kind) : m_kind(kind) {}
 
 COrbAppApp::~COrbAppApp() { WriteAppLine(L"~COrbAppApp"); }

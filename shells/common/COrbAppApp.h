@@ -24,6 +24,9 @@ class CNotifyLoader;
 // The handle of ClientInstanceMutex (null until the single-instance step); closed, never
 // released, by the exit or by the crash reporter's handler.
 extern HANDLE g_hInstanceMutex;
+// Closes that handle once, whoever comes first: the exit or the crash handler (which may run
+// on another thread while the exit runs).
+void CloseInstanceMutex();
 
 class COrbAppApp : public CWinApp {
  public:

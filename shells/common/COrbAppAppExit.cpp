@@ -43,10 +43,7 @@ int COrbAppApp::ExitInstance() {
     Gdiplus::GdiplusShutdown(m_gdiplusToken);
     m_gdiplusToken = 0;
   }
-  if (g_hInstanceMutex) {
-    CloseHandle(g_hInstanceMutex);
-    g_hInstanceMutex = nullptr;
-  }
+  CloseInstanceMutex();
   if (IsOrbApp()) MiscKitFuncNamespace::ProcessEndRecord();
   WriteAppLine(L"COrbAppApp::ExitInstance end");
   WriteAppLine(kExitBanner);

@@ -1,0 +1,13 @@
+#include "platform/win32/debugger.h"
+
+#include <fstream>
+#include <string>
+
+BOOL IsDebuggerPresent() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("TracerPid:", 0) == 0) return std::stol(line.substr(10)) != 0 ? TRUE : FALSE;
+  }
+  return FALSE;
+}

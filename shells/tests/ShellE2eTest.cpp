@@ -1,0 +1,156 @@
+// End to end: the sample installation with the real shells, its packages served by the
+// testbed server. The updater brings version 1 to 3 and starts the quotes shell, which shows
+// its frame with a silent updater beside it; a user's close ends both. A shell running at
+// version 2 hears from its silent updater that version 3 is downloaded.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ShellTestSupport.h"
+#include "platform/win32.h"
+#include "testbed/server/TestbedProcess.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/Files.h"
+#include "testsupport/SampleInstallation.h"
+#include "testsupport/WaitUntil.h"
+
+using namespace shelltest;
+namespace fs = std::filesystem;
+using testsupport::CSampleLayout;
+using testsupport::SampleClients;
+
+namespace {
+
+// The processes running a program of the installation, with their command lines.
+std::vector<std::pair<pid_t, std::string>> ProgramsOf(const fs::path& install, const std::string& program) {
+  std::vector<std::pair<pid_t, std::string>> found;
+  const std::string image = (install / program).string();
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    pid_t pid = std::atoi(entry.path().filename().c_str());
+    std::error_code unreadable;
+    if (pid <= 0 || fs::read_symlink(entry.path() / "exe", unreadable).string() != image || unreadable) continue;
+    std::string cmdline = testsupport::ReadFile(entry.path() / "cmdline");
+    for (char& c : cmdline) c = c ? c : ' ';
+    found.emplace_back(pid, cmdline);
+  }
+  return found;
+}
+
+pid_t SilentUpdaterOf(const fs::path& install, pid_t client) {
+  for (const auto& [pid, cmdline] : ProgramsOf(install, "ferrowin.exe"))
+    if (cmdline.find("/parentpid:" + std::to_string(client) + ";") != std::string::npos) return pid;
+  return 0;
+}
+
+class ShellE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const CSampleLayout& layout = CSampleLayout::Get(SampleClients::kShells);
+    ASSERT_TRUE(layout.Ready()) << "lay-out-sample failed";
+    fs::create_directories(m_temp / "served");
+    fs::copy(layout.Packs(), m_temp / "served" / "packs", fs::copy_options::recursive | fs::copy_options::create_hard_links);
+    m_server = std::make_unique<testbed::CTestbedProcess>((m_temp / "served").string());
+    ASSERT_TRUE(m_server->Start());
+    fs::create_directories(m_temp / "user");
+    fs::permissions(m_temp / "user", fs::perms::owner_all, fs::perm_options::replace);
+    testsupport::WriteFile(m_temp / "script", "");
+  }
+  void TearDown() override { testsupport::EndProgramsIn(m_install); }
+
+  // A copy of a version, with an object name of this test's own (the shells' instance lock).
+  void Install(int version) {
+    m_install = m_temp / "inst";
+    testsupport::CopySampleVersion(version, m_install, m_server->Url("/packs"), SampleClients::kShells);
+    for (const char* config : {"config/app_cfg.xml", "tradeConfig/app_cfg.xml"}) {
+      std::string xml = testsupport::ReadFile(m_install / config);
+      const std::string sample = " sample</object_name>";
+      xml.replace(xml.find(sample), sample.size(), " e2e " + std::to_string(getpid()) + "</object_name>");
+      testsupport::WriteFile(m_install / config, xml);
+    }
+  }
+  std::map<std::string, std::string> Env() const {
+    return {{"QT_QPA_PLATFORM", "offscreen"},
+            {"PLATFORM_MESSAGEBOX_SCRIPT", (m_temp / "script").string()},
+            {"PLATFORM_MESSAGEBOX_TRANSCRIPT", (m_temp / "transcript.jsonl").string()},
+            {"MISCKIT_USER_DIR", (m_temp / "user").string()},
+            {"MISCKIT_DPI", "96"}};
+  }
+  testsupport::ChildOptions Options() const {
+    testsupport::ChildOptions options;
+    options.environment = Env();
+    options.workingFolder = m_install.string();
+    options.readOutput = false;
+    options.outputFile = (m_temp / "output.txt").string();
+    return options;
+  }
+  std::vector<std::string> ShellLines() const { return Texts(ReadLog((m_install / "Logs/Runtime.log").string()), "COrbAppApp"); }
+  bool WaitForFrame() const {
+    return testsupport::WaitUntil([&] { return Contains(ShellLines(), "App::InitInstance Successed"); },
+                                  std::chrono::seconds(120));
+  }
+  // The frame "青川终端" of the process, found as the updater and a user's script find it.
+  HWND Frame(pid_t pid) const {
+    for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, L"青川终端"); w; w = FindWindowExW(nullptr, w, nullptr, L"青川终端")) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(w, &owner);
+      if (owner == static_cast<DWORD>(pid)) return w;
+    }
+    return nullptr;
+  }
+  int WinPostClose(pid_t pid) const {
+    return testsupport::RunProgram(std::string(SUITE_BIN_DIR) + "/winpost",
+                                   {"--title", "青川终端", "--pid", std::to_string(pid), "WM_CLOSE"})
+        .code;
+  }
+  std::vector<Json::Value> Calls(const std::string& call) const {
+    return outside_testing::CallsNamed(outside_testing::ReadJsonLines((m_install / "Logs/outside-calls.jsonl").string()), call);
+  }
+
+  testsupport::CTempFolder m_temp{"shell-e2e"};
+  std::unique_ptr<testbed::CTestbedProcess> m_server;
+  fs::path m_install;
+};
+
+TEST_F(ShellE2e, TheUpdaterBringsVersionOneToThreeAndStartsTheQuotesShellWhichAUsersCloseEnds) {
+  Install(1);
+  testsupport::CChildProcess updater((m_install / "ferrowin.exe").string(), {},
+                                     Options());
+  EXPECT_EQ(updater.Wait(std::chrono::seconds(300)), 0);
+  const std::string program = testsupport::ReadFile(m_install / "orbapp.exe");
+  EXPECT_EQ(program.substr(program.size() - 15), "sample-build 3\n");
+
+  ASSERT_TRUE(WaitForFrame()) << testsupport::ReadFile(m_install / "Logs/Runtime.log");
+  auto shells = ProgramsOf(m_install, "orbapp.exe");
+  ASSERT_EQ(shells.size(), 1u);
+  const pid_t shell = shells[0].first;
+  EXPECT_TRUE(Frame(shell));
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return SilentUpdaterOf(m_install, shell) != 0; }));
+  const pid_t silent = SilentUpdaterOf(m_install, shell);
+
+  ASSERT_EQ(WinPostClose(shell), 0);
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return ProgramsOf(m_install, "orbapp.exe").empty(); }, std::chrono::seconds(60)));
+  EXPECT_TRUE(InOrder(ShellLines(), {"App::InitInstance Successed", "COrbAppApp::ExitInstance begin",
+                                     "COrbAppApp::ExitInstance end", "~COrbAppApp"}));
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return silent == 0 || kill(silent, 0) != 0; }, std::chrono::seconds(60)))
+      << "the silent updater ends after its client";
+}
+
+TEST_F(ShellE2e, AShellAtVersionTwoHearsFromItsSilentUpdaterThatThreeIsDownloaded) {
+  Install(2);
+  testsupport::CChildProcess shell((m_install / "orbapp.exe").string(), {},
+                                   Options());
+  ASSERT_TRUE(WaitForFrame()) << testsupport::ReadFile(m_install / "Logs/Runtime.log");
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return SilentUpdaterOf(m_install, shell.Pid()) != 0; }));
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return !Calls("CheckUpdatePackageStateByMsg").empty(); },
+                                     std::chrono::seconds(180)));
+  Json::Value told = Calls("CheckUpdatePackageStateByMsg")[0];
+  EXPECT_EQ(told["pid"].asInt64(), shell.Pid());
+  ASSERT_EQ(WinPostClose(shell.Pid()), 0);
+  EXPECT_EQ(shell.Wait(std::chrono::seconds(60)), 0);
+}
+
+}  // namespace
