@@ -15,7 +15,9 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QTimer>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "datahub/DataHubControl.h"
@@ -115,20 +117,53 @@ void Scenario(pkhost::CSession& session, const QString& output) {
   });
   filled["table"] = Table(dialog);
   dialog->resize(1290, 760);
-  PumpUntil([] { return false; }, 1);  // the charts take their answers and repaint
+  // The trend chart takes its answer: a last point for each of the five.
+  filled["trendAnswered"] = PumpUntil([&] {
+    const CElementStockPkFinanceTrend* chart = dialog->ui.widgetStockPkFinanceTrend;
+    for (int i = 0; i < 5; ++i)
+      if (chart->dates().empty() || chart->seriesPoint(i, int(chart->dates().size()) - 1).isNull()) return false;
+    return true;
+  });
+  QApplication::processEvents();
   filled["png"] = dialog->grab().save(output + "/pk-e2e-detail.png");
-  // Pixel probes: per stock, how many pixels of its colour the trend chart shows, and how many
-  // bars (runs of the bar colour along the chart's rows) the comparison chart draws.
-  QJsonArray trendPixels;
-  const QImage trend = dialog->ui.widgetStockPkFinanceTrend->grab().toImage();
+  // Pixel probes: per stock, across how many pixel columns of the drawing area (above the legend)
+  // a pixel shows its colour. Price-earnings lines, which lie apart in the sample data where the
+  // close prices of the banks overlap.
+  CElementStockPkFinanceTrend* chart = dialog->ui.widgetStockPkFinanceTrend;
+  chart->findChild<QPushButton*>("btnPeTtm")->click();
+  QApplication::processEvents();
+  const QImage trend = chart->grab().toImage();
+  const QRect area = chart->findChild<QWidget*>("widgetPaint")->geometry();
+  // A pixel belongs to the nearest of the background and the five colours; the axes stay out.
+  auto distance = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+  };
+  const QColor background = trend.pixelColor(area.right() - 2, area.top() + 2);
+  auto owner = [&](const QColor& pixel) {
+    int best = -1;
+    int bestDistance = distance(pixel, background);
+    for (int i = 0; i < 5; ++i)
+      if (distance(pixel, chart->stockColor(i)) < bestDistance) {
+        best = i;
+        bestDistance = distance(pixel, chart->stockColor(i));
+      }
+    return best;
+  };
+  QJsonArray trendColumns;
   for (int i = 0; i < 5; ++i) {
-    const QRgb colour = dialog->ui.widgetStockPkFinanceTrend->stockColor(i).rgb();
-    int count = 0;
-    for (int y = 0; y < trend.height(); ++y)
-      for (int x = 0; x < trend.width(); ++x) count += (trend.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
-    trendPixels.append(count);
+    int columns = 0;
+    for (int x = area.left() + 55; x <= area.right() - 12 && x < trend.width(); ++x) {
+      bool shown = false;
+      for (int y = area.top() + 2; y <= area.bottom() - 35 && y < trend.height() && !shown; ++y)
+        shown = owner(trend.pixelColor(x, y)) == i;
+      columns += shown;
+    }
+    trendColumns.append(columns);
   }
-  filled["trendPixels"] = trendPixels;
+  filled["trendWidth"] = chart->plotRect().width();
+  filled["trendColumns"] = trendColumns;
+  filled["trendDates"] = int(chart->dates().size());
+  chart->findChild<QPushButton*>("btnClosePrice")->click();
   const QImage bars = dialog->ui.widgetPkCompare->grab().toImage();
   const QRgb bar = dialog->ui.widgetPkCompare->barColor().rgb() & 0xFFFFFF;
   int mostRuns = 0;

@@ -93,6 +93,12 @@ TEST(PkEndToEnd, FiveStocksValuesTickRecordsAndTheDialogsShowState) {
   EXPECT_EQ(Column(table, "人气排名", 1), "3875");
   EXPECT_TRUE(five["png"].asBool());
   EXPECT_EQ(five["bars"].asInt(), 5) << "bars of the comparison chart";
+  // Five trend lines: each stock's colour across at least half the plot's width (a line spans 19/20).
+  EXPECT_TRUE(five["trendAnswered"].asBool()) << run.output;
+  EXPECT_GE(five["trendDates"].asInt(), 15) << run.output;
+  ASSERT_EQ(five["trendColumns"].size(), 5u) << run.output;
+  for (Json::ArrayIndex i = 0; i < 5; ++i)
+    EXPECT_GE(five["trendColumns"][i].asInt(), five["trendWidth"].asInt() / 2) << "trend line " << i << ": " << run.output;
 
   // The reports the comparison asked the server for, for the five.
   std::set<std::string> reports;
