@@ -13,7 +13,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
@@ -24,12 +26,16 @@
 #include "platform/mfc.h"
 #include "platform/win32.h"
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
+#include "qdlgforge/pkdialogs/CAddPKStocksDlg.h"
+#include "qdlgforge/pkdialogs/CAddPKStocksDlgUi.h"
+#include "qdlgforge/pkdialogs/CStockTableModel.h"
 #include "qdlgforge/pkdialogs/CStocksPKDlg.h"
 #include "qdlgforge/pkelements/CElementPkHistoryRecords.h"
 #include "qdlgforge/pkelements/CPkRecordTableViewModel.h"
 #include "qdlgforge/pkelements/CElementPKCompare.h"
 #include "qdlgforge/pkelements/CElementStockPkFinanceTrend.h"
 #include "qdlgforge/pklist/CStockPKList.h"
+#include "qdlgforge/pklist/StockPKDelegate.h"
 #include "qdlgforge/pklist/StockPKModel.h"
 #include "testbed/pkhost/PkHostSession.h"
 
@@ -102,14 +108,35 @@ void Scenario(pkhost::CSession& session, const QString& output) {
   opened["table"] = Table(dialog);
   Print(opened);
 
-  // Five stocks, as the table's add action hands them on.
-  QVector<STOCK_DEFINE> five;
-  for (const char* text : {"600000.SH", "600036.SH", "000001.SZ", "300750.SZ", "601318.SH"}) {
-    STOCK_DEFINE stock;
-    pkhost::ParseStock(text, stock);
-    five.append(stock);
-  }
-  dialog->ui.widgetPkList->setStocks(five, false);
+  // Five stocks through the table's add action: the add-stocks dialog runs modally; once it shows,
+  // its own-stock tab (600000, 300750, 830799, 600519, 000001, 688981) gets four more rows checked
+  // (all but 600519, whose price would flatten the others' bars) and is confirmed.
+  QJsonObject added{{"step", "add"}};
+  QTimer::singleShot(0, [&added] {
+    CAddPKStocksDlg* adder = nullptr;
+    PumpUntil([&adder] {
+      for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<CAddPKStocksDlg*>(widget); found && found->isVisible()) adder = found;
+      return adder != nullptr;
+    });
+    added["shown"] = adder != nullptr;
+    if (!adder) return;
+    adder->widgets().btnSelfStocks->click();
+    added["ownRows"] = adder->stockModel()->rowCount();
+    QTableView* rows = adder->widgets().tableViewStocks;
+    for (int row : {1, 2, 4, 5}) {
+      const QPoint at = rows->visualRect(adder->stockModel()->index(row, 2)).center();
+      for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, rows->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(rows->viewport(), &click);
+      }
+    }
+    adder->widgets().btnConfirm->click();
+  });
+  emit dialog->ui.widgetPkList->delegate()->signalAddColumn();
+  added["columns"] = dialog->ui.widgetPkList->model()->columnCount();
+  Print(added);
   QJsonObject filled{{"step", "five"}};
   filled["filled"] = PumpUntil([&] {
     return AllFilled(dialog, QStringLiteral("最新价"), 5) && AllFilled(dialog, QStringLiteral("市盈增长比"), 5) &&
@@ -127,10 +154,10 @@ void Scenario(pkhost::CSession& session, const QString& output) {
   QApplication::processEvents();
   filled["png"] = dialog->grab().save(output + "/pk-e2e-detail.png");
   // Pixel probes: per stock, across how many pixel columns of the drawing area (above the legend)
-  // a pixel shows its colour. Price-earnings lines, which lie apart in the sample data where the
-  // close prices of the banks overlap.
+  // a pixel shows its colour. Interval changes, which part after the first day where the prices
+  // and ratios of the two banks overlap.
   CElementStockPkFinanceTrend* chart = dialog->ui.widgetStockPkFinanceTrend;
-  chart->findChild<QPushButton*>("btnPeTtm")->click();
+  chart->findChild<QPushButton*>("btnRegionChange")->click();
   QApplication::processEvents();
   const QImage trend = chart->grab().toImage();
   const QRect area = chart->findChild<QWidget*>("widgetPaint")->geometry();
