@@ -68,6 +68,8 @@ CElementStockPkFinanceTrend::CElementStockPkFinanceTrend(QWidget* parent) : CKWW
   setQss();
   loadPaletteColors();
   m_cycleList->installEventFilter(this);
+  // The layout moves the drawing area without resizing the element (the legend shows and hides).
+  m_paintWidget->installEventFilter(this);
   m_tip->setParent(this);
 
   connect(m_cycleList, qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -236,6 +238,7 @@ void CElementStockPkFinanceTrend::loadPaletteColors() {
 bool CElementStockPkFinanceTrend::eventFilter(QObject* watched, QEvent* event) {
   // The wheel never changes the period.
   if (event->type() == QEvent::Wheel && qobject_cast<QComboBox*>(watched)) return true;
+  if (watched == m_paintWidget && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) updateChartRects();
   return QObject::eventFilter(watched, event);
 }
 
@@ -384,6 +387,10 @@ void CElementStockPkFinanceTrend::onSeriesClicked(int series) {
 void CElementStockPkFinanceTrend::resizeEvent(QResizeEvent* event) {
   if (!event) return;
   CKWWidget::resizeEvent(event);
+  updateChartRects();
+}
+
+void CElementStockPkFinanceTrend::updateChartRects() {
   const QRect g = m_paintWidget->geometry();
   m_yAxisRect = QRect(QPoint(g.left(), g.top() + 10), QPoint(g.left() + 50, g.bottom() - 30));
   m_xAxisRect = QRect(QPoint(m_yAxisRect.right(), g.bottom() - 30), QPoint(g.right() - 10, g.bottom() - 10));

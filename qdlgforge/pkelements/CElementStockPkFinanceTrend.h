@@ -65,6 +65,8 @@ class QDLGFORGE_EXPORT CElementStockPkFinanceTrend : public CKWWidget {
   void pruneStockData();
   void recalcValueRange();
   void resetRange();
+  // The axis and plot rectangles from the drawing area's geometry.
+  void updateChartRects();
   double seriesValue(const FinanceTrendRow& row) const;
   void drawSeries(QPainter& painter, const QMap<int, FinanceTrendRow>& rows);
   void showHoverTip(int index, const QPoint& mouse);

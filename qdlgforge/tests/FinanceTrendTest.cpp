@@ -174,6 +174,28 @@ TEST(FinanceTrend, RequestsAndDrawsEachStockInItsColour) {
   EXPECT_EQ(f.Requests().size(), 2u);
 }
 
+// The layout may move or grow the drawing area while the element keeps its size (the legend and
+// the note row show and hide): the axes and the lines follow the area, not the last resize.
+TEST(FinanceTrend, ThePlotFollowsTheDrawingArea) {
+  QSHELLKIT_UI_IN_INSTALLATION(Installation());
+  TrendFixture f;
+  f.SetStocks({kBank});
+  ASSERT_TRUE(f.WaitForDate(20250207));
+  auto* area = f.Child<QWidget>("widgetPaint");
+  const QSize size = f.chart->size();
+  const QRect before = area->geometry();
+  f.Child<QWidget>("widget_5")->hide();
+  f.Child<QWidget>("widget_4")->hide();
+  ASSERT_TRUE(shellui::PumpUntil([&] { return area->geometry() != before; }));
+  EXPECT_EQ(f.chart->size(), size);
+  const QRect g = area->geometry();
+  EXPECT_EQ(f.chart->plotRect(), QRect(QPoint(g.left() + 50, g.top() + 10), QPoint(g.right() - 10, g.bottom() - 30)));
+  const QImage picture = f.Picture();
+  for (int date = 0; date < 5; ++date)
+    EXPECT_TRUE(LineNear(picture, f.chart->seriesPoint(0, date), f.chart->stockColor(0), picture.pixelColor(5, 5)))
+        << date;
+}
+
 TEST(FinanceTrend, ValueButtonsRescaleAndThePeriodListRequests) {
   QSHELLKIT_UI_IN_INSTALLATION(Installation());
   TrendFixture f;

@@ -13,21 +13,29 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "datahub/DataHubControl.h"
 #include "platform/mfc.h"
 #include "platform/win32.h"
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
+#include "qdlgforge/pkdialogs/CAddPKStocksDlg.h"
+#include "qdlgforge/pkdialogs/CAddPKStocksDlgUi.h"
+#include "qdlgforge/pkdialogs/CStockTableModel.h"
 #include "qdlgforge/pkdialogs/CStocksPKDlg.h"
 #include "qdlgforge/pkelements/CElementPkHistoryRecords.h"
 #include "qdlgforge/pkelements/CPkRecordTableViewModel.h"
 #include "qdlgforge/pkelements/CElementPKCompare.h"
 #include "qdlgforge/pkelements/CElementStockPkFinanceTrend.h"
 #include "qdlgforge/pklist/CStockPKList.h"
+#include "qdlgforge/pklist/StockPKDelegate.h"
 #include "qdlgforge/pklist/StockPKModel.h"
 #include "testbed/pkhost/PkHostSession.h"
 
@@ -100,14 +108,35 @@ void Scenario(pkhost::CSession& session, const QString& output) {
   opened["table"] = Table(dialog);
   Print(opened);
 
-  // Five stocks, as the table's add action hands them on.
-  QVector<STOCK_DEFINE> five;
-  for (const char* text : {"600000.SH", "600036.SH", "000001.SZ", "300750.SZ", "601318.SH"}) {
-    STOCK_DEFINE stock;
-    pkhost::ParseStock(text, stock);
-    five.append(stock);
-  }
-  dialog->ui.widgetPkList->setStocks(five, false);
+  // Five stocks through the table's add action: the add-stocks dialog runs modally; once it shows,
+  // its own-stock tab (600000, 300750, 830799, 600519, 000001, 688981) gets four more rows checked
+  // (all but 600519, whose price would flatten the others' bars) and is confirmed.
+  QJsonObject added{{"step", "add"}};
+  QTimer::singleShot(0, [&added] {
+    CAddPKStocksDlg* adder = nullptr;
+    PumpUntil([&adder] {
+      for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<CAddPKStocksDlg*>(widget); found && found->isVisible()) adder = found;
+      return adder != nullptr;
+    });
+    added["shown"] = adder != nullptr;
+    if (!adder) return;
+    adder->widgets().btnSelfStocks->click();
+    added["ownRows"] = adder->stockModel()->rowCount();
+    QTableView* rows = adder->widgets().tableViewStocks;
+    for (int row : {1, 2, 4, 5}) {
+      const QPoint at = rows->visualRect(adder->stockModel()->index(row, 2)).center();
+      for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, rows->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(rows->viewport(), &click);
+      }
+    }
+    adder->widgets().btnConfirm->click();
+  });
+  emit dialog->ui.widgetPkList->delegate()->signalAddColumn();
+  added["columns"] = dialog->ui.widgetPkList->model()->columnCount();
+  Print(added);
   QJsonObject filled{{"step", "five"}};
   filled["filled"] = PumpUntil([&] {
     return AllFilled(dialog, QStringLiteral("最新价"), 5) && AllFilled(dialog, QStringLiteral("市盈增长比"), 5) &&
@@ -115,20 +144,53 @@ void Scenario(pkhost::CSession& session, const QString& output) {
   });
   filled["table"] = Table(dialog);
   dialog->resize(1290, 760);
-  PumpUntil([] { return false; }, 1);  // the charts take their answers and repaint
+  // The trend chart takes its answer: a last point for each of the five.
+  filled["trendAnswered"] = PumpUntil([&] {
+    const CElementStockPkFinanceTrend* chart = dialog->ui.widgetStockPkFinanceTrend;
+    for (int i = 0; i < 5; ++i)
+      if (chart->dates().empty() || chart->seriesPoint(i, int(chart->dates().size()) - 1).isNull()) return false;
+    return true;
+  });
+  QApplication::processEvents();
   filled["png"] = dialog->grab().save(output + "/pk-e2e-detail.png");
-  // Pixel probes: per stock, how many pixels of its colour the trend chart shows, and how many
-  // bars (runs of the bar colour along the chart's rows) the comparison chart draws.
-  QJsonArray trendPixels;
-  const QImage trend = dialog->ui.widgetStockPkFinanceTrend->grab().toImage();
+  // Pixel probes: per stock, across how many pixel columns of the drawing area (above the legend)
+  // a pixel shows its colour. Interval changes, which part after the first day where the prices
+  // and ratios of the two banks overlap.
+  CElementStockPkFinanceTrend* chart = dialog->ui.widgetStockPkFinanceTrend;
+  chart->findChild<QPushButton*>("btnRegionChange")->click();
+  QApplication::processEvents();
+  const QImage trend = chart->grab().toImage();
+  const QRect area = chart->findChild<QWidget*>("widgetPaint")->geometry();
+  // A pixel belongs to the nearest of the background and the five colours; the axes stay out.
+  auto distance = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+  };
+  const QColor background = trend.pixelColor(area.right() - 2, area.top() + 2);
+  auto owner = [&](const QColor& pixel) {
+    int best = -1;
+    int bestDistance = distance(pixel, background);
+    for (int i = 0; i < 5; ++i)
+      if (distance(pixel, chart->stockColor(i)) < bestDistance) {
+        best = i;
+        bestDistance = distance(pixel, chart->stockColor(i));
+      }
+    return best;
+  };
+  QJsonArray trendColumns;
   for (int i = 0; i < 5; ++i) {
-    const QRgb colour = dialog->ui.widgetStockPkFinanceTrend->stockColor(i).rgb();
-    int count = 0;
-    for (int y = 0; y < trend.height(); ++y)
-      for (int x = 0; x < trend.width(); ++x) count += (trend.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
-    trendPixels.append(count);
+    int columns = 0;
+    for (int x = area.left() + 55; x <= area.right() - 12 && x < trend.width(); ++x) {
+      bool shown = false;
+      for (int y = area.top() + 2; y <= area.bottom() - 35 && y < trend.height() && !shown; ++y)
+        shown = owner(trend.pixelColor(x, y)) == i;
+      columns += shown;
+    }
+    trendColumns.append(columns);
   }
-  filled["trendPixels"] = trendPixels;
+  filled["trendWidth"] = chart->plotRect().width();
+  filled["trendColumns"] = trendColumns;
+  filled["trendDates"] = int(chart->dates().size());
+  chart->findChild<QPushButton*>("btnClosePrice")->click();
   const QImage bars = dialog->ui.widgetPkCompare->grab().toImage();
   const QRgb bar = dialog->ui.widgetPkCompare->barColor().rgb() & 0xFFFFFF;
   int mostRuns = 0;

@@ -81,18 +81,30 @@ TEST(PkEndToEnd, FiveStocksValuesTickRecordsAndTheDialogsShowState) {
   EXPECT_TRUE(opened["filled"].asBool()) << run.output;
 
   // The fixture's values for the five, "--" where the fixture has none.
+  // Brought to five by the table's add action and the add-stocks dialog's own-stock tab.
+  const Json::Value added = StepOf(run.output, "add");
+  EXPECT_TRUE(added["shown"].asBool()) << run.output;
+  EXPECT_EQ(added["ownRows"].asInt(), 6) << run.output;
   const Json::Value five = StepOf(run.output, "five");
   ASSERT_TRUE(five["filled"].asBool()) << run.output;
   const Json::Value& table = five["table"];
   EXPECT_NE(table[0][2].asString().find("600000"), std::string::npos);
-  EXPECT_NE(table[0][6].asString().find("601318"), std::string::npos);
+  EXPECT_NE(table[0][3].asString().find("300750"), std::string::npos);
+  EXPECT_NE(table[0][5].asString().find("000001"), std::string::npos);
+  EXPECT_NE(table[0][6].asString().find("688981"), std::string::npos);
   EXPECT_EQ(Column(table, "市盈增长比", 0), "0.26");
-  EXPECT_EQ(Column(table, "市盈增长比", 4), "0.76");
+  EXPECT_EQ(Column(table, "市盈增长比", 3), "0.17");
   EXPECT_EQ(Column(table, "最新价", 0), "11.86");  // stocks.json's quote
-  EXPECT_EQ(Column(table, "所属板块", 3), "电池");
-  EXPECT_EQ(Column(table, "人气排名", 1), "3875");
+  EXPECT_EQ(Column(table, "所属板块", 1), "电池");
+  EXPECT_EQ(Column(table, "人气排名", 3), "3334");
   EXPECT_TRUE(five["png"].asBool());
   EXPECT_EQ(five["bars"].asInt(), 5) << "bars of the comparison chart";
+  // Five trend lines: each stock's colour across at least half the plot's width (a line spans 19/20).
+  EXPECT_TRUE(five["trendAnswered"].asBool()) << run.output;
+  EXPECT_GE(five["trendDates"].asInt(), 15) << run.output;
+  ASSERT_EQ(five["trendColumns"].size(), 5u) << run.output;
+  for (Json::ArrayIndex i = 0; i < 5; ++i)
+    EXPECT_GE(five["trendColumns"][i].asInt(), five["trendWidth"].asInt() / 2) << "trend line " << i << ": " << run.output;
 
   // The reports the comparison asked the server for, for the five.
   std::set<std::string> reports;
@@ -108,7 +120,7 @@ TEST(PkEndToEnd, FiveStocksValuesTickRecordsAndTheDialogsShowState) {
   EXPECT_NE(queries.find("RPT_F10_FINANCE_MAINFINADATA"), std::string::npos);
   EXPECT_NE(queries.find("RPT_CUSTOM_F10_DIVIDEND_EFFECT_CLOSE"), std::string::npos);
   EXPECT_NE(queries.find("300750"), std::string::npos);
-  EXPECT_NE(queries.find("601318"), std::string::npos);
+  EXPECT_NE(queries.find("830799"), std::string::npos);
 
   const Json::Value tick = StepOf(run.output, "tick");
   EXPECT_TRUE(tick["injected"].asBool()) << run.output;
