@@ -75,7 +75,12 @@ TEST(FerrowinClientProcess, NeverEndsAnotherUsersProcess) {
     _exit(4);
   }
   ASSERT_GT(pid, 0);
-  ASSERT_TRUE(WaitUntil([&] { return !GetProcessImagePath(static_cast<DWORD>(pid)).empty(); }));
+  // Until the child has started the program it is still this (root) test process.
+  const fs::path exe = fs::path("/proc") / std::to_string(pid) / "exe";
+  ASSERT_TRUE(WaitUntil([&] {
+    std::error_code error;
+    return fs::read_symlink(exe, error) == program;
+  }));
   KillProcessByPath(Wide(program));
   EXPECT_FALSE(EndProcessById(pid));
   int status = 0;
