@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "CNotifyLoader.h"
+#include "FakeLauncher.h"
 #include "CUrlDlg.h"
 #include "ShellResources.h"
 #include "WindowMessages.h"
@@ -24,28 +25,6 @@ namespace {
 
 constexpr UINT kLauncherTemplate = 9100;
 
-// The launcher's window: counts the WM_CLOSE it is sent and stays.
-class CFakeLauncher : public CDialog {
- public:
-  explicit CFakeLauncher(const std::wstring& title) : CDialog(kLauncherTemplate) {
-    CDialogTemplate t;
-    t.style = WS_POPUP;
-    t.cx = 100;
-    t.cy = 40;
-    AfxRegisterDialogTemplate(kLauncherTemplate, t);
-    Create(kLauncherTemplate);
-    SetWindowText(title.c_str());
-  }
-  ~CFakeLauncher() override { DestroyWindow(); }
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_CLOSE) {
-      ++m_closes;
-      return 0;
-    }
-    return CDialog::WindowProc(message, wParam, lParam);
-  }
-  int m_closes = 0;
-};
 
 // The launcher's named mapping of `size` bytes and a view of it.
 struct CLauncherBlock {
@@ -66,7 +45,7 @@ struct CLauncherBlock {
 TEST(ShellLauncher, StepsReachTheBlockWithOneMoreOnTheCounterEachAndLongTextsStayOut) {
   const std::wstring title = uitest::UniqueName(L"launcher");
   const std::wstring name = uitest::UniqueName(L"progress");
-  CFakeLauncher launcher(title);
+  CFakeLauncher launcher(title, kLauncherTemplate);
   CLauncherBlock block(name, 520);
   ASSERT_TRUE(block.m_view);
   {
@@ -104,7 +83,7 @@ TEST(ShellLauncher, ALauncherWhoseBlockCannotBeUsedIsClosedAndNothingIsWritten) 
     SCOPED_TRACE(c.name);
     const std::wstring title = uitest::UniqueName(L"launcher");
     const std::wstring name = uitest::UniqueName(L"progress");
-    CFakeLauncher launcher(title);
+    CFakeLauncher launcher(title, kLauncherTemplate);
     CLauncherBlock block(c.rightName ? name : name + L" other", c.size);
     ASSERT_TRUE(block.m_view);
     CNotifyLoader progress;

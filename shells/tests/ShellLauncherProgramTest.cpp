@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "CNotifyLoader.h"
+#include "FakeLauncher.h"
 #include "ShellTestSupport.h"
 #include "platform/mfc.h"
 #include "ui_test_support.h"
@@ -20,27 +21,6 @@ namespace {
 
 constexpr UINT kLauncherTemplate = 9101;
 
-class CFakeLauncher : public CDialog {
- public:
-  explicit CFakeLauncher(const std::wstring& title) : CDialog(kLauncherTemplate) {
-    CDialogTemplate t;
-    t.style = WS_POPUP;
-    t.cx = 100;
-    t.cy = 40;
-    AfxRegisterDialogTemplate(kLauncherTemplate, t);
-    Create(kLauncherTemplate);
-    SetWindowText(title.c_str());
-  }
-  ~CFakeLauncher() override { DestroyWindow(); }
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_CLOSE) {
-      ++m_closes;
-      return 0;
-    }
-    return CDialog::WindowProc(message, wParam, lParam);
-  }
-  int m_closes = 0;
-};
 
 struct CSample {
   int32_t counter, step;
@@ -50,7 +30,7 @@ struct CSample {
 class CLauncher {
  public:
   explicit CLauncher(const CShellInstallation& installation)
-      : m_window(win32::Utf8ToWide("青川启动器 " + installation.ObjectName())) {
+      : m_window(win32::Utf8ToWide("青川启动器 " + installation.ObjectName()), kLauncherTemplate) {
     std::wstring name = win32::Utf8ToWide("progress " + installation.ObjectName());
     m_mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(LoaderProgressBlock),
                                    name.c_str());
