@@ -15,12 +15,13 @@
 #include "qshellkit/IBroadcastBase.h"
 #include "qshellkit/IBroadcastClass.h"
 
-// What ElementKit looks for to tell that a comparison dialog shows.
+namespace {
+
+// What ElementKit looks for to tell that a comparison dialog shows: the class name alone (kept
+// apart from QDlgForge's own dialog of that name).
 class CStocksPKDlg : public QWidget {
   Q_OBJECT
 };
-
-namespace {
 
 using pktest::Stock;
 
