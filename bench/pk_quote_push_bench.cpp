@@ -1,0 +1,93 @@
+// Quote pushes handled by the open stock PK dialog: pkhost's session in an installation laid out
+// from build/bin, DataHub's centre over a testbed-server on the PK sample data (no replayed
+// ticks), every tick pushed at once (push_interval_ms 0). The dialog is opened with five stocks;
+// once their prices show, ticks are injected into the centre one after another: each updates
+// its stock's record and is pushed through QLinkCore's sendData(id, 105, handle) to the PK data
+// manager, which recomputes the quote values of the five, the best values and updates the
+// table's model. Against it, a bare loop of QLinkCore's sendData(id, 105, handle) over one
+// registered push answer to a requester that only resolves and releases the handle. Both in one
+// process, alternating rounds; prints both medians in pushes per second and their ratio
+// (bare / dialog: how many times longer a push takes with the dialog).
+//
+//   pk_quote_push [rounds]     (default 7; each round runs each loop for at least 300 ms)
+//
+// The measuring program (pk-quote-push-host, beside this one) is copied into the installation so
+// that it and ModuleKit load the same libraries from there.
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "testbed/server/TestbedProcess.h"
+#include "testsupport/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The libraries, skin and settings of build/bin (not its programs or browser engine), and the
+// PK sample's market-data settings with every tick pushed at once.
+bool LayOut(const fs::path& install) {
+  for (const auto& entry : fs::directory_iterator(SUITE_BIN_DIR)) {
+    const std::string name = entry.path().filename().string();
+    const std::string ext = entry.path().extension().string();
+    if (entry.is_regular_file() && (ext == ".dll" || ext == ".so"))
+      fs::copy_file(entry.path(), install / name);
+    else if (name == "config" || name == "tradeConfig" || name == "Qss" || name == "res")
+      fs::copy(entry.path(), install / name, fs::copy_options::recursive);
+  }
+  fs::create_directories(install / "config/datahub");
+  const fs::path sample = fs::path(SUITE_SOURCE_DIR) / "testbed/data/pk/config/datahub";
+  fs::copy_file(sample / "stocks.json", install / "config/datahub/stocks.json", fs::copy_options::overwrite_existing);
+  QFile source(QString::fromStdString((sample / "datahub.ini").string()));
+  if (!source.open(QIODevice::ReadOnly)) return false;
+  QByteArray settings = source.readAll();
+  if (!settings.contains("push_interval_ms=300")) {
+    std::fprintf(stderr, "the PK sample's datahub.ini has no push_interval_ms=300\n");
+    return false;
+  }
+  settings.replace("push_interval_ms=300", "push_interval_ms=0");
+  QFile target(QString::fromStdString((install / "config/datahub/datahub.ini").string()));
+  return target.open(QIODevice::WriteOnly | QIODevice::Truncate) && target.write(settings) == settings.size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+
+  // The sample data without its replayed ticks: only the injected ticks move a price.
+  testsupport::CTempFolder data("pk-quote-push-data");
+  fs::copy(fs::path(SUITE_SOURCE_DIR) / "testbed/data/pk", data.Native(), fs::copy_options::recursive);
+  fs::remove(data.Native("quotes/ticks.jsonl"));
+  testbed::CTestbedProcess server(data.Native());
+  if (!server.Start()) {
+    std::fprintf(stderr, "the testbed server did not start\n");
+    return 1;
+  }
+  testsupport::CTempFolder install("pk-quote-push-install");
+  if (!LayOut(install.Native())) return 1;
+  const fs::path host = fs::path(install.Native()) / "pk-quote-push-host";
+  fs::copy_file(PK_QUOTE_PUSH_HOST, host);
+
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedChannels);
+  child.setWorkingDirectory(QString::fromStdString(install.Native()));
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  if (!environment.contains("QT_QPA_PLATFORM")) environment.insert("QT_QPA_PLATFORM", "offscreen");
+  child.setProcessEnvironment(environment);
+  child.start(QString::fromStdString(host.string()),
+              {"--server", QString::fromStdString(server.Url()), "--rounds", QString::number(rounds)});
+  if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit) {
+    std::fprintf(stderr, "the measuring program did not end\n");
+    return 1;
+  }
+  return child.exitCode();
+}
