@@ -33,6 +33,8 @@
 
 namespace {
 
+using pkhost::PumpUntil;
+
 const char* const kStocks[5] = {"600000.SH", "600036.SH", "000001.SZ", "300750.SZ", "601318.SH"};
 const char* const kTickStocks[5][2] = {{"600000", "1"}, {"600036", "1"}, {"000001", "0"}, {"300750", "0"}, {"601318", "1"}};
 constexpr qint64 kRoundNs = 300 * 1000 * 1000;  // each loop runs at least this long per round
@@ -57,20 +59,6 @@ class CBareRequester : public IDataRequestDelegate {
   }
   long long m_resolved = 0;
 };
-
-bool PumpUntil(const std::function<bool()>& done, int seconds = 60) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < seconds * 1000) {
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
-  return done();
-}
 
 // The table's text for the latest price of the stock whose column heading holds `code`.
 QString LatestPrice(CStocksPKDlg* dialog, const QString& code) {
@@ -158,7 +146,7 @@ int Measure(pkhost::CSession& session, int rounds, double hubRate) {
     }
     return true;
   };
-  if (!PumpUntil(pricesShown)) return std::fprintf(stderr, "the five prices did not show\n"), 2;
+  if (!PumpUntil(pricesShown, 60)) return std::fprintf(stderr, "the five prices did not show\n"), 2;
   CDataHubControl control(session.m_centre);
   // Subscribed: a tick reaches the table.
   if (!control.InjectQuote(R"({"code":"600000","market":1,"latest":19.99})") ||
@@ -191,7 +179,7 @@ int Measure(pkhost::CSession& session, int rounds, double hubRate) {
   for (int round = 0; round < rounds; ++round) {
     dialogRates.push_back(CallsPerSecond(
         [&](long long i) { refused += !control.InjectQuote(ticks[static_cast<size_t>(i % 1000)].line); }, injected));
-    PumpUntil([] { return true; });  // what the model updates queued (painting) runs between rounds
+    QApplication::processEvents();  // what the model updates queued (painting) runs between rounds
     bareRates.push_back(
         CallsPerSecond([&](long long) { sendData(requester.dataID(), REQUEST_CMD_PUSH_FAV_DATA, int(handle)); }, sent));
   }

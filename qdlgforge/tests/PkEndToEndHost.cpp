@@ -41,6 +41,8 @@
 
 namespace {
 
+using pkhost::PumpUntil;
+
 class CE2EApp : public CWinApp {
  public:
   CE2EApp() : CWinApp(L"pk-e2e-host") {}
@@ -49,20 +51,6 @@ class CE2EApp : public CWinApp {
 void Print(QJsonObject line) {
   std::printf("%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
   std::fflush(stdout);
-}
-
-bool PumpUntil(const std::function<bool()>& done, int seconds = 30) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < seconds * 1000) {
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
-  return done();
 }
 
 // The table's texts: rows of cells.

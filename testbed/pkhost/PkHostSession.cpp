@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -58,6 +59,20 @@ bool ParseStock(const QString& text, STOCK_DEFINE& stock) {
   const QByteArray code = parts[0].toLatin1();
   std::memcpy(stock.code, code.constData(), static_cast<size_t>(code.size()));
   return true;
+}
+
+bool PumpUntil(const std::function<bool()>& done, int seconds) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < seconds * 1000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  return done();
 }
 
 bool CSession::Start(CWinApp* app, const QString& server) {

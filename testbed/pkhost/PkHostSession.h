@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <string>
 
 #include "CUnknown.h"
@@ -20,6 +21,10 @@ namespace pkhost {
 
 // "600000.SH" as a key: SH market 1, SZ and BJ market 0; false for anything else.
 bool ParseStock(const QString& text, STOCK_DEFINE& stock);
+
+// Runs Qt's events and the window layer's messages until `done` answers true or `seconds` have
+// passed; what `done` answers then.
+bool PumpUntil(const std::function<bool()>& done, int seconds = 30);
 
 class CSession {
  public:
