@@ -3,11 +3,14 @@
 #include "platform/win32/find_dialog.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
+#include <algorithm>
 #include <string>
 
 #include "platform/win32/errors.h"
@@ -70,46 +73,58 @@ LRESULT CALLBACK FindDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-// The controls, placed by hand in a 360 x 130 client area.
+// The controls in a grid that follows the font's metrics; the window grows to hold them.
 void BuildControls(HWND hwnd, LPFINDREPLACEW record) {
   QWidget* dialog = win32::WidgetFromHandle(hwnd);
   if (!dialog) return;
   DWORD flags = record->Flags;
   auto* label = new QLabel(QStringLiteral("Find what:"), dialog);
-  label->setGeometry(10, 14, 70, 22);
   auto* text = new QLineEdit(QString::fromWCharArray(record->lpstrFindWhat), dialog);
   text->setObjectName("text");
-  text->setGeometry(85, 12, 175, 24);
+  text->setMinimumWidth(160);
+  label->setBuddy(text);
   auto* findNext = new QPushButton(QStringLiteral("Find Next"), dialog);
   findNext->setObjectName("findNext");
-  findNext->setGeometry(270, 10, 80, 26);
   findNext->setEnabled(!text->text().isEmpty());
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
   cancel->setObjectName("cancel");
-  cancel->setGeometry(270, 44, 80, 26);
   auto* wholeWord = new QCheckBox(QStringLiteral("Match whole word only"), dialog);
   wholeWord->setObjectName("wholeWord");
-  wholeWord->setGeometry(10, 50, 170, 22);
   wholeWord->setChecked(flags & FR_WHOLEWORD);
   wholeWord->setEnabled(!(flags & FR_NOWHOLEWORD));
   wholeWord->setVisible(!(flags & FR_HIDEWHOLEWORD));
   auto* matchCase = new QCheckBox(QStringLiteral("Match case"), dialog);
   matchCase->setObjectName("matchCase");
-  matchCase->setGeometry(10, 78, 170, 22);
   matchCase->setChecked(flags & FR_MATCHCASE);
   matchCase->setEnabled(!(flags & FR_NOMATCHCASE));
   matchCase->setVisible(!(flags & FR_HIDEMATCHCASE));
   auto* up = new QRadioButton(QStringLiteral("Up"), dialog);
   up->setObjectName("up");
-  up->setGeometry(190, 78, 40, 22);
   auto* down = new QRadioButton(QStringLiteral("Down"), dialog);
   down->setObjectName("down");
-  down->setGeometry(230, 78, 60, 22);
   (flags & FR_DOWN ? down : up)->setChecked(true);
   for (QRadioButton* button : {up, down}) {
     button->setEnabled(!(flags & FR_NOUPDOWN));
     button->setVisible(!(flags & FR_HIDEUPDOWN));
   }
+
+  auto* grid = new QGridLayout(dialog);
+  grid->setContentsMargins(10, 10, 10, 10);
+  grid->addWidget(label, 0, 0);
+  grid->addWidget(text, 0, 1, 1, 2);
+  grid->addWidget(findNext, 0, 3);
+  grid->addWidget(wholeWord, 1, 0, 1, 2);
+  grid->addWidget(cancel, 1, 3);
+  grid->addWidget(matchCase, 2, 0, 1, 2);
+  auto* direction = new QHBoxLayout();
+  direction->addWidget(up);
+  direction->addWidget(down);
+  grid->addLayout(direction, 2, 2, 1, 2);
+  grid->setColumnStretch(1, 1);
+  const QSize needed = grid->sizeHint();
+  SetWindowPos(hwnd, nullptr, 0, 0, std::max(360, needed.width()), std::max(130, needed.height()),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+
   QObject::connect(text, &QLineEdit::textChanged, findNext, [findNext](const QString& now) {
     findNext->setEnabled(!now.isEmpty());
   });

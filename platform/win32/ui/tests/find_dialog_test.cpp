@@ -2,6 +2,7 @@
 // the choices to the owner with the registered message, and whose end reports FR_DIALOGTERM.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -69,6 +70,14 @@ TEST(FindDialog, FindNextReportsTextAndChoicesAndTheEndIsReportedOnce) {
   EXPECT_EQ(text->text(), "old") << "the buffer's text is offered again";
   EXPECT_FALSE(ControlOf<QCheckBox>(dialog, "wholeWord")->isVisibleTo(win32::WidgetFromHandle(dialog)));
   EXPECT_TRUE(ControlOf<QRadioButton>(dialog, "down")->isChecked());
+  // Every shown text fits its control (the window's font decides the room).
+  QWidget* window = win32::WidgetFromHandle(dialog);
+  QApplication::processEvents();
+  for (QWidget* control : window->findChildren<QWidget*>())
+    if (control->isVisibleTo(window) && !qobject_cast<QLineEdit*>(control)) {
+      EXPECT_GE(control->width(), control->sizeHint().width()) << control->metaObject()->className();
+      EXPECT_TRUE(window->rect().contains(control->geometry())) << control->metaObject()->className();
+    }
 
   text->setText(QStringLiteral("价格 table"));
   ControlOf<QPushButton>(dialog, "findNext")->click();
