@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -234,6 +235,10 @@ void CDialogBase::updateTitleText(const QString& text) {
   if (elided != ui.dlgTitleText->text()) {
     ui.dlgTitleText->setText(elided);
     setWindowTitle(elided);
+    // While the title bar is being shown its label is still hidden and asks for no new layout:
+    // lay the row out again so the label takes the new text's width, not the old text's.
+    ui.horizontalLayout->invalidate();
+    ui.horizontalLayout->activate();
   }
 }
 

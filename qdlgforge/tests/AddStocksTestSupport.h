@@ -35,8 +35,8 @@ inline std::string ReadBytes(const std::string& path, bool mustExist = true) {
 inline std::map<std::string, std::string> Installation(const std::map<std::string, std::string>& extra = {}) {
   std::map<std::string, std::string> files;
   for (const char* name : {"config/palette.xml", "config/palette_white.xml", "config/palette_gray.xml",
-                           "config/palette_font.xml", "Qss/common.qss", "Qss/dialogBaseMinimizedPanel.qss",
-                           "Qss/addPKStocksDlg.qss", "res/kwapp.rcc"})
+                           "config/palette_font.xml", "Qss/common.qss", "Qss/dialogBase.qss",
+                           "Qss/dialogBaseMinimizedPanel.qss", "Qss/addPKStocksDlg.qss", "res/kwapp.rcc"})
     files[name] = ReadBytes(std::string(SUITE_BIN_DIR "/") + name);
   files["config/datahub/stocks.json"] = ReadBytes(SUITE_SOURCE_DIR "/testbed/data/pk/config/datahub/stocks.json");
   for (const auto& [name, content] : extra) files[name] = content;

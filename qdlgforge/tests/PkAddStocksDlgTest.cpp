@@ -3,6 +3,7 @@
 // Enter, the full bar and the search box feeding the chips. The recommendation tab has its own
 // tests (PkRecommendTest.cpp).
 #include <QDropEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -153,8 +154,22 @@ TEST(AddStocksDialog, TheOwnStockTabListsHeldStocksFirstOnceAndConfirmsAnEmptyCh
   EXPECT_EQ(dialog.stockModel()->index(1, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
   EXPECT_TRUE(dialog.stockModel()->index(3, 3).data().toString().isEmpty());
 
-  const std::string png = testsupport::SavePng(dialog.grab().toImage(), "qdlgforge", "add-stocks-own-stocks");
+  const QImage picture = dialog.grab().toImage();
+  const std::string png = testsupport::SavePng(picture, "qdlgforge", "add-stocks-own-stocks");
   EXPECT_FALSE(png.empty());
+  // The frame's title shows whole, and its close button shows its image (the icons' grey), not
+  // an empty square.
+  auto* title = dialog.findChild<QLabel*>("dlgTitleText");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text(), "添加股票(最多支持5个股票)");
+  EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()));
+  auto* close = dialog.findChild<QPushButton*>("dlgCloseBtn");
+  ASSERT_NE(close, nullptr);
+  const QImage closeImage = picture.copy(QRect(close->mapTo(&dialog, QPoint(0, 0)), close->size()));
+  int grey = 0;
+  for (int y = 0; y < closeImage.height(); ++y)
+    for (int x = 0; x < closeImage.width(); ++x) grey += (closeImage.pixel(x, y) & 0xffffff) == 0xa0a4aa;
+  EXPECT_GT(grey, 0);
 
   // Unchecking both rows removes both chips; confirming writes an empty vector.
   ClickRow(dialog, 1);
