@@ -60,6 +60,12 @@ struct CWindowEntry {
   bool defaultErase = false;
   bool defaultPaint = false;
   bool defaultNcPaint = false;
+  // As on Windows, a paint asks for its erase first and only then sends WM_ERASEBKGND: an
+  // InvalidateRect without erase made during a paint (an erase handler that invalidates the
+  // window, say) brings one more paint, and that one sends no WM_ERASEBKGND. A resize, a show
+  // or an invalidation with erase asks for the erase again.
+  bool painting = false;
+  bool skipNextErase = false;
   bool pressed = false;
   // The client area: the window's rectangle less these widths, as WM_NCCALCSIZE last set
   // them. The widget is the whole window; children sit in and painting draws in the client.

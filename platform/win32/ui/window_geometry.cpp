@@ -139,10 +139,12 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
   return MAKELONG(dx, dy);
 }
 
-BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
   CWindowPtr entry = Entry(hwnd);
   QWindowWidget* widget = Widget(entry);
   if (!widget) return FALSE;
+  if (erase) entry->skipNextErase = false;
+  else if (entry->painting) entry->skipNextErase = true;
   if (rect)
     widget->update(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top).translated(ClientOrigin(entry)));
   else widget->update();

@@ -161,15 +161,21 @@ void QWindowWidget::paintEvent(QPaintEvent*) {
   HDC dc = MakeDeviceContext(&painter);
   SetDeviceContextClip(dc, QRegion(area));
   m_paintDC = dc;
-  entry->defaultErase = false;
-  Send(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-  if (entry->defaultErase) {
-    CWindowClass windowClass;
-    HBRUSH brush = CWindowRegistry::Instance().FindClass(entry->className, windowClass) ? windowClass.background : nullptr;
-    painter.fillRect(area, BrushColor(brush, palette().color(QPalette::Window)));
+  const bool erase = !entry->skipNextErase;
+  entry->skipNextErase = false;
+  entry->painting = true;
+  if (erase) {
+    entry->defaultErase = false;
+    Send(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    if (entry->defaultErase) {
+      CWindowClass windowClass;
+      HBRUSH brush = CWindowRegistry::Instance().FindClass(entry->className, windowClass) ? windowClass.background : nullptr;
+      painter.fillRect(area, BrushColor(brush, palette().color(QPalette::Window)));
+    }
   }
   entry->defaultPaint = false;
   Send(WM_PAINT, 0, 0);
+  entry->painting = false;
   if (entry->defaultPaint) PaintDefault(painter, entry, area);
   m_paintDC = nullptr;
   ReleaseDeviceContext(dc);
@@ -238,6 +244,7 @@ void QWindowWidget::resizeEvent(QResizeEvent*) {
   CWindowPtr entry = CWindowRegistry::Instance().Find(m_hwnd);
   if (!entry || entry->destroying) return;
   CalculateClientArea(entry, true);
+  entry->skipNextErase = false;
   QSize client = ClientRect(entry).size();
   Send(WM_SIZE, SizeKind(entry), PointParam(QPoint(client.width(), client.height())));
 }
@@ -324,6 +331,7 @@ void QWindowWidget::focusInEvent(QFocusEvent*) { Send(WM_SETFOCUS, 0, 0); }
 void QWindowWidget::focusOutEvent(QFocusEvent*) { Send(WM_KILLFOCUS, 0, 0); }
 
 void QWindowWidget::showEvent(QShowEvent*) {
+  if (CWindowPtr entry = CWindowRegistry::Instance().Find(m_hwnd)) entry->skipNextErase = false;
   KeepAboveOwner();
   WatchScreen();
   Send(WM_SHOWWINDOW, TRUE, 0);

@@ -10,6 +10,9 @@
 #include "platform/win32/ui/qt_bridge.h"
 #include "ui_test_support.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 std::vector<MSG> g_seen;
@@ -73,6 +76,47 @@ TEST(QtEvents, BecomeTheNumberedMessagesWithWindowsParameters) {
   EXPECT_TRUE(Last(WM_DESTROY));
   EXPECT_TRUE(Last(WM_NCDESTROY));
   EXPECT_FALSE(IsWindow(hwnd));
+}
+
+// Erases and paints of a window whose erase handler invalidates it without erase, as a view
+// does whose paint covers everything.
+int g_erases = 0, g_paints = 0;
+LRESULT CALLBACK InvalidatingEraser(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_ERASEBKGND) {
+    ++g_erases;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return TRUE;
+  }
+  if (msg == WM_PAINT) {
+    ++g_paints;
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+TEST(QtEvents, AnInvalidationWithoutEraseDuringAPaintBringsOnePaintWithoutErase) {
+  static const std::wstring s_cls = uitest::UniqueName(L"InvalidatingEraser");
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = InvalidatingEraser;
+  wc.lpszClassName = s_cls.c_str();
+  RegisterClassExW(&wc);
+  HWND hwnd = CreateWindowExW(0, s_cls.c_str(), L"eraser", WS_POPUP, 0, 0, 100, 80, nullptr, nullptr, nullptr, nullptr);
+  ShowWindow(hwnd, SW_SHOW);
+  ASSERT_TRUE(uitest::PumpUntil([] { return g_paints >= 2; }));
+  uitest::PumpUntil([] { return false; }, 1);
+  const int erases = g_erases, paints = g_paints;
+  EXPECT_LT(erases, paints) << "the paint the erase asked for erases nothing";
+  uitest::PumpUntil([] { return false; }, 1);
+  EXPECT_EQ(g_paints, paints) << "the window keeps painting";
+
+  // An invalidation with erase erases again, once.
+  InvalidateRect(hwnd, nullptr, TRUE);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return g_erases > erases; }));
+  uitest::PumpUntil([] { return false; }, 1);
+  EXPECT_EQ(g_erases, erases + 1);
+  EXPECT_EQ(g_paints, paints + 2);
+  DestroyWindow(hwnd);
 }
 
 }  // namespace
