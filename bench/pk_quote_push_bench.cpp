@@ -14,7 +14,6 @@
 // The measuring program (pk-quote-push-host, beside this one) is copied into the installation so
 // that it and ModuleKit load the same libraries from there.
 #include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
 #include <QString>
 
@@ -24,40 +23,11 @@
 #include <filesystem>
 #include <string>
 
+#include "testbed/pkhost/PkInstallation.h"
 #include "testbed/server/TestbedProcess.h"
 #include "testsupport/TempFolder.h"
 
-namespace {
-
 namespace fs = std::filesystem;
-
-// The libraries, skin and settings of build/bin (not its programs or browser engine), and the
-// PK sample's market-data settings with every tick pushed at once.
-bool LayOut(const fs::path& install) {
-  for (const auto& entry : fs::directory_iterator(SUITE_BIN_DIR)) {
-    const std::string name = entry.path().filename().string();
-    const std::string ext = entry.path().extension().string();
-    if (entry.is_regular_file() && (ext == ".dll" || ext == ".so"))
-      fs::copy_file(entry.path(), install / name);
-    else if (name == "config" || name == "tradeConfig" || name == "Qss" || name == "res")
-      fs::copy(entry.path(), install / name, fs::copy_options::recursive);
-  }
-  fs::create_directories(install / "config/datahub");
-  const fs::path sample = fs::path(SUITE_SOURCE_DIR) / "testbed/data/pk/config/datahub";
-  fs::copy_file(sample / "stocks.json", install / "config/datahub/stocks.json", fs::copy_options::overwrite_existing);
-  QFile source(QString::fromStdString((sample / "datahub.ini").string()));
-  if (!source.open(QIODevice::ReadOnly)) return false;
-  QByteArray settings = source.readAll();
-  if (!settings.contains("push_interval_ms=300")) {
-    std::fprintf(stderr, "the PK sample's datahub.ini has no push_interval_ms=300\n");
-    return false;
-  }
-  settings.replace("push_interval_ms=300", "push_interval_ms=0");
-  QFile target(QString::fromStdString((install / "config/datahub/datahub.ini").string()));
-  return target.open(QIODevice::WriteOnly | QIODevice::Truncate) && target.write(settings) == settings.size();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -65,15 +35,18 @@ int main(int argc, char** argv) {
 
   // The sample data without its replayed ticks: only the injected ticks move a price.
   testsupport::CTempFolder data("pk-quote-push-data");
-  fs::copy(fs::path(SUITE_SOURCE_DIR) / "testbed/data/pk", data.Native(), fs::copy_options::recursive);
-  fs::remove(data.Native("quotes/ticks.jsonl"));
+  pkhost::CopyPkSampleWithoutTicks(SUITE_SOURCE_DIR, data.Native());
   testbed::CTestbedProcess server(data.Native());
   if (!server.Start()) {
     std::fprintf(stderr, "the testbed server did not start\n");
     return 1;
   }
   testsupport::CTempFolder install("pk-quote-push-install");
-  if (!LayOut(install.Native())) return 1;
+  std::string error;
+  if (!pkhost::LayOutPkInstallation(SUITE_BIN_DIR, SUITE_SOURCE_DIR, install.Native(), error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
   const fs::path host = fs::path(install.Native()) / "pk-quote-push-host";
   fs::copy_file(PK_QUOTE_PUSH_HOST, host);
 

@@ -5,7 +5,7 @@
 // requester that only resolves and releases the handle. Prints the medians and the ratio.
 //
 //   pk-quote-push-host --server URL [--rounds N]     (run from the installation it lies in)
-#include <QAbstractItemModel>
+#include <QJsonArray>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -21,7 +21,7 @@
 #include "datahub/AnswerRecords.h"
 #include "datahub/DataHubControl.h"
 #include "datahub/RequestRecords.h"
-#include "outside/recorder/ProgramFolder.h"
+#include "outside/recorder/QLinkCoreExports.h"
 #include "platform/mfc.h"
 #include "platform/win32.h"
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
@@ -36,7 +36,6 @@ namespace {
 using pkhost::PumpUntil;
 
 const char* const kStocks[5] = {"600000.SH", "600036.SH", "000001.SZ", "300750.SZ", "601318.SH"};
-const char* const kTickStocks[5][2] = {{"600000", "1"}, {"600036", "1"}, {"000001", "0"}, {"300750", "0"}, {"601318", "1"}};
 constexpr qint64 kRoundNs = 300 * 1000 * 1000;  // each loop runs at least this long per round
 constexpr int kChunk = 100;                      // calls between looks at the clock
 
@@ -62,15 +61,23 @@ class CBareRequester : public IDataRequestDelegate {
 
 // The table's text for the latest price of the stock whose column heading holds `code`.
 QString LatestPrice(CStocksPKDlg* dialog, const QString& code) {
-  QAbstractItemModel* model = dialog->ui.widgetPkList->model();
-  if (!model || model->rowCount() == 0) return QString();
-  for (int column = 2; column < model->columnCount(); ++column) {
-    if (!model->index(0, column).data().toString().contains(code)) continue;
-    for (int row = 0; row < model->rowCount(); ++row)
-      if (model->index(row, 1).data().toString().startsWith(QStringLiteral("最新价")))
-        return model->index(row, column).data().toString();
+  const QJsonArray rows = pkhost::TableTexts(dialog);
+  if (rows.isEmpty()) return QString();
+  const QJsonArray heading = rows.first().toArray();
+  for (int column = 2; column < heading.size(); ++column) {
+    if (!heading.at(column).toString().contains(code)) continue;
+    for (const QJsonValue& row : rows)
+      if (row.toArray().at(1).toString().startsWith(QStringLiteral("最新价"))) return row.toArray().at(column).toString();
   }
   return QString();
+}
+
+std::vector<STOCK_DEFINE> FiveStocks() {
+  std::vector<STOCK_DEFINE> stocks;
+  STOCK_DEFINE stock;
+  for (const char* text : kStocks)
+    if (pkhost::ParseStock(QString::fromLatin1(text), stock)) stocks.push_back(stock);
+  return stocks;
 }
 
 struct CTick {
@@ -81,14 +88,15 @@ struct CTick {
 
 // Ticks for the five in turn, each with a price of two decimals not seen just before.
 std::vector<CTick> MakeTicks(int count) {
+  const std::vector<STOCK_DEFINE> stocks = FiveStocks();
   std::vector<CTick> ticks;
   for (int i = 0; i < count; ++i) {
-    const char* const* stock = kTickStocks[i % 5];
+    const STOCK_DEFINE& stock = stocks[static_cast<size_t>(i) % stocks.size()];
     const QString price = QString::number(20.0 + (i / 5 % 200) / 100.0, 'f', 2);
     char line[160];
-    std::snprintf(line, sizeof line, R"({"code":"%s","market":%s,"latest":%s})", stock[0], stock[1],
+    std::snprintf(line, sizeof line, R"({"code":"%.16s","market":%d,"latest":%s})", stock.code, stock.market,
                   price.toLatin1().constData());
-    ticks.push_back({line, QString::fromLatin1(stock[0]), price});
+    ticks.push_back({line, QString::fromLatin1(stock.code, int(qstrnlen(stock.code, sizeof stock.code))), price});
   }
   return ticks;
 }
@@ -106,14 +114,6 @@ double CallsPerSecond(const std::function<void(long long)>& step, long long& cal
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
-}
-
-std::vector<STOCK_DEFINE> FiveStocks() {
-  std::vector<STOCK_DEFINE> stocks;
-  STOCK_DEFINE stock;
-  for (const char* text : kStocks)
-    if (pkhost::ParseStock(QString::fromLatin1(text), stock)) stocks.push_back(stock);
-  return stocks;
 }
 
 // DataHub's share before the dialog opens: the same ticks pushed to a requester subscribed to
@@ -159,10 +159,9 @@ int Measure(pkhost::CSession& session, int rounds, double hubRate) {
   const std::vector<CTick> ticks = MakeTicks(1000);
 
   // The bare path: one push answer as DataHub makes it, registered once, sent again and again.
-  HMODULE bridge = LoadLibraryW((outside::ProgramFolder() + L"/QLinkCore.dll").c_str());
-  auto sendData = reinterpret_cast<bool (*)(unsigned int, unsigned int, int)>(
-      reinterpret_cast<void (*)()>(GetProcAddress(bridge, "sendData")));
-  if (!sendData) return std::fprintf(stderr, "QLinkCore.dll has no sendData\n"), 2;
+  std::string failure;
+  outside::QLinkSendDataFn sendData = outside::BindQLinkSendData(L"DataHub.dll", failure);
+  if (!sendData) return std::fprintf(stderr, "QLinkCore's sendData: %s\n", failure.c_str()), 2;
   CBareRequester requester;
   CComPtr<CPackager<_NEEDDATA_SAFE>> answer(new CPackager<_NEEDDATA_SAFE>());
   CComPtr<CPackager<_FIELD_DATA_SAFE_TAG_N>> body(new CPackager<_FIELD_DATA_SAFE_TAG_N>());

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "EnvKit.h"
+#include "PkInstalledSkin.h"
 #include "UiTestSupport.h"
 #include "datahub/DataHubControl.h"
 #include "outside/recorder/ProgramFolder.h"
@@ -33,11 +34,7 @@ inline std::string ReadBytes(const std::string& path, bool mustExist = true) {
 
 // The built skin, the sample stocks of the comparison, and `extra` files.
 inline std::map<std::string, std::string> Installation(const std::map<std::string, std::string>& extra = {}) {
-  std::map<std::string, std::string> files;
-  for (const char* name : {"config/palette.xml", "config/palette_white.xml", "config/palette_gray.xml",
-                           "config/palette_font.xml", "Qss/common.qss", "Qss/dialogBase.qss",
-                           "Qss/dialogBaseMinimizedPanel.qss", "Qss/addPKStocksDlg.qss", "res/kwapp.rcc"})
-    files[name] = ReadBytes(std::string(SUITE_BIN_DIR "/") + name);
+  std::map<std::string, std::string> files = PkInstalledSkin();
   files["config/datahub/stocks.json"] = ReadBytes(SUITE_SOURCE_DIR "/testbed/data/pk/config/datahub/stocks.json");
   for (const auto& [name, content] : extra) files[name] = content;
   return files;

@@ -22,6 +22,7 @@
 
 #include "CPackager.h"
 #include "IQDlgForge.h"
+#include "PkInstalledSkin.h"
 #include "PkDataTestSupport.h"
 #include "PkTableTestSupport.h"
 #include "qdlgforge/pkelements/CExComboBox.h"
@@ -50,13 +51,7 @@ const char kList[] =
 
 std::map<std::string, std::string> Installation() {
   std::map<std::string, std::string> files = pktest::Installation(kList);
-  for (const char* name : {"config/palette.xml", "config/palette_white.xml", "config/palette_gray.xml",
-                           "config/palette_font.xml", "Qss/common.qss", "Qss/element_stockpk_pklist.qss",
-                           "res/kwapp.rcc"}) {
-    QFile file(QString(SUITE_BIN_DIR "/") + name);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-    files[name] = file.readAll().toStdString();
-  }
+  files.merge(PkInstalledSkin());
   return files;
 }
 

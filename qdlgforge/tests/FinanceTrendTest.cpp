@@ -11,9 +11,10 @@
 #include <QPushButton>
 #include <QWheelEvent>
 
-#include <fstream>
 
 #include "EnvKit.h"
+#include "PkInstalledSkin.h"
+#include "testsupport/Files.h"
 #include "UiTestSupport.h"
 #include "datahub/DataHubControl.h"
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
@@ -26,17 +27,9 @@ namespace {
 
 const char kReport[] = "reportName=RPT_CUSTOM_F10_DIVIDEND_EFFECT_CLOSE";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::map<std::string, std::string> Installation() {
-  std::map<std::string, std::string> files;
-  for (const char* name : {"config/palette.xml", "config/palette_white.xml", "config/palette_gray.xml",
-                           "config/palette_font.xml", "Qss/common.qss", "Qss/element_stockpk_financetrend.qss"})
-    files[name] = ReadFile(std::string(SUITE_BIN_DIR "/") + name);
-  files["config/datahub/stocks.json"] = ReadFile(SUITE_SOURCE_DIR "/testbed/data/pk/config/datahub/stocks.json");
+  std::map<std::string, std::string> files = PkInstalledSkin();
+  files["config/datahub/stocks.json"] = testsupport::ReadFile(SUITE_SOURCE_DIR "/testbed/data/pk/config/datahub/stocks.json");
   return files;
 }
 

@@ -11,6 +11,7 @@
 #include <cfloat>
 
 #include "EnvKit.h"
+#include "PkInstalledSkin.h"
 #include "PkDataTestSupport.h"
 #include "UiTestSupport.h"
 #include "datahub/DataHubControl.h"
@@ -83,13 +84,7 @@ TEST(PKCompareAxis, BarsStandOnTheZeroLine) {
 
 // The element's installation: the built skin, a small item list and the centre's stocks.
 std::map<std::string, std::string> Installation() {
-  std::map<std::string, std::string> files;
-  for (const char* name : {"config/palette.xml", "config/palette_white.xml", "config/palette_gray.xml",
-                           "config/palette_font.xml", "Qss/common.qss", "Qss/element_pk_compare.qss"}) {
-    QFile file(QString(SUITE_BIN_DIR "/") + name);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-    files[name] = file.readAll().toStdString();
-  }
+  std::map<std::string, std::string> files = PkInstalledSkin();
   files["config/StockPkFormulaList.xml"] =
       "<List><FormulaType name=\"行情指标\">"
       "<FormulaItem id=\"10004\" name=\"总市值\" unit=\"元\" visible=\"1\" itemReqType=\"0\"/>"

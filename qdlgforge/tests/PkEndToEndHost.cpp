@@ -53,22 +53,9 @@ void Print(QJsonObject line) {
   std::fflush(stdout);
 }
 
-// The table's texts: rows of cells.
-QJsonArray Table(CStocksPKDlg* dialog) {
-  QJsonArray rows;
-  QAbstractItemModel* model = dialog->ui.widgetPkList->model();
-  for (int row = 0; model && row < model->rowCount(); ++row) {
-    QJsonArray cells;
-    for (int column = 0; column < model->columnCount(); ++column)
-      cells.append(model->index(row, column).data(Qt::DisplayRole).toString());
-    rows.append(cells);
-  }
-  return rows;
-}
-
 // The text of the item row whose item column reads `item`, for stock column `stock` (0 first).
 QString Cell(CStocksPKDlg* dialog, const QString& item, int stock) {
-  const QJsonArray rows = Table(dialog);
+  const QJsonArray rows = pkhost::TableTexts(dialog);
   for (const QJsonValue& row : rows)
     if (row.toArray().at(1).toString().startsWith(item)) return row.toArray().at(2 + stock).toString();
   return QString();
@@ -93,7 +80,7 @@ void Scenario(pkhost::CSession& session, const QString& output) {
   QJsonObject opened{{"step", "opened"}, {"dialog", dialog != nullptr}};
   if (!dialog) return Print(opened);
   opened["filled"] = PumpUntil([&] { return AllFilled(dialog, QStringLiteral("最新价"), 1); });
-  opened["table"] = Table(dialog);
+  opened["table"] = pkhost::TableTexts(dialog);
   Print(opened);
 
   // Five stocks through the table's add action: the add-stocks dialog runs modally; once it shows,
@@ -130,7 +117,7 @@ void Scenario(pkhost::CSession& session, const QString& output) {
     return AllFilled(dialog, QStringLiteral("最新价"), 5) && AllFilled(dialog, QStringLiteral("市盈增长比"), 5) &&
            AllFilled(dialog, QStringLiteral("基本每股收益"), 5);
   });
-  filled["table"] = Table(dialog);
+  filled["table"] = pkhost::TableTexts(dialog);
   dialog->resize(1290, 760);
   // The trend chart takes its answer: a last point for each of the five.
   filled["trendAnswered"] = PumpUntil([&] {

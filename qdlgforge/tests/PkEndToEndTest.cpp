@@ -6,14 +6,13 @@
 #include <json/value.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "outside/testing/HostProgram.h"
-#include "testsupport/Files.h"
 #include "testsupport/TempFolder.h"
+#include "testbed/pkhost/PkInstallation.h"
 #include "testbed/server/TestbedProcess.h"
 
 using namespace outside_testing;
@@ -43,32 +42,13 @@ std::string Column(const Json::Value& table, const std::string& item, int stock)
 TEST(PkEndToEnd, FiveStocksValuesTickRecordsAndTheDialogsShowState) {
   // The PK sample data without its replayed ticks: only the tick posted below moves a price.
   testsupport::CTempFolder data;
-  std::filesystem::copy(std::string(SUITE_SOURCE_DIR) + "/testbed/data/pk", data.Native(),
-                        std::filesystem::copy_options::recursive);
-  std::filesystem::remove(data.Native("quotes/ticks.jsonl"));
+  pkhost::CopyPkSampleWithoutTicks(SUITE_SOURCE_DIR, data.Native());
   testbed::CTestbedProcess server(data.Native());
   ASSERT_TRUE(server.Start());
   CProgramFolder folder;
-  // The libraries and the skin and settings of build/bin (not its programs and browser engine).
-  for (const auto& entry : std::filesystem::directory_iterator(SUITE_BIN_DIR)) {
-    const std::string name = entry.path().filename().string();
-    const std::string ext = entry.path().extension().string();
-    if (entry.is_regular_file() && (ext == ".dll" || ext == ".so"))
-      std::filesystem::copy_file(entry.path(), folder.Native(name));
-    else if (name == "config" || name == "tradeConfig" || name == "Qss" || name == "res")
-      std::filesystem::copy(entry.path(), folder.Native(name), std::filesystem::copy_options::recursive);
-  }
-  std::filesystem::create_directories(folder.Native("config/datahub"));
-  for (const char* file : {"stocks.json", "datahub.ini"})
-    std::filesystem::copy_file(std::string(SUITE_SOURCE_DIR) + "/testbed/data/pk/config/datahub/" + file,
-                               folder.Native(std::string("config/datahub/") + file),
-                               std::filesystem::copy_options::overwrite_existing);
-  // Every tick pushed at once.
-  std::string settings = testsupport::ReadFile(folder.Native("config/datahub/datahub.ini"));
-  const size_t interval = settings.find("push_interval_ms=300");
-  ASSERT_NE(interval, std::string::npos);
-  settings.replace(interval, 20, "push_interval_ms=0");
-  folder.Put("config/datahub/datahub.ini", settings);
+  // The libraries and the skin and settings of build/bin; every tick pushed at once.
+  std::string error;
+  ASSERT_TRUE(pkhost::LayOutPkInstallation(SUITE_BIN_DIR, SUITE_SOURCE_DIR, folder.Native(), error)) << error;
   const std::string program = folder.Install("pk-e2e-host", "pk-e2e-host");
   const std::string output = std::string(SUITE_TEST_BIN_DIR) + "/qdlgforge-output";
   std::filesystem::create_directories(output);

@@ -1,5 +1,5 @@
-// The skin as the build lays it into build/bin (palettes, the comparison dialogs' stylesheets,
-// the packed images), as files for an installation of QSHELLKIT_UI_IN_INSTALLATION.
+// The skin as the build lays it into build/bin (palettes, every stylesheet, the packed images),
+// as files for an installation of QSHELLKIT_UI_IN_INSTALLATION.
 #pragma once
 
 #include <map>

@@ -75,6 +75,18 @@ bool PumpUntil(const std::function<bool()>& done, int seconds) {
   return done();
 }
 
+QJsonArray TableTexts(CStocksPKDlg* dialog) {
+  QJsonArray rows;
+  QAbstractItemModel* model = dialog->ui.widgetPkList->model();
+  for (int row = 0; model && row < model->rowCount(); ++row) {
+    QJsonArray cells;
+    for (int column = 0; column < model->columnCount(); ++column)
+      cells.append(model->index(row, column).data(Qt::DisplayRole).toString());
+    rows.append(cells);
+  }
+  return rows;
+}
+
 bool CSession::Start(CWinApp* app, const QString& server) {
   const QString folder = QString::fromStdWString(outside::ProgramFolder());
   HMODULE bridge = LoadLibraryW((folder + "/QLinkCore.dll").toStdWString().c_str());
@@ -150,16 +162,7 @@ void CSession::Report(const QString& folder) {
   line["step"] = "report";
   QApplication::processEvents();
   line["detailPng"] = dialog->grab().save(folder + "/pk-detail.png");
-  QJsonArray rows;
-  if (QAbstractItemModel* model = dialog->ui.widgetPkList->model()) {
-    for (int row = 0; row < model->rowCount(); ++row) {
-      QJsonArray cells;
-      for (int column = 0; column < model->columnCount(); ++column)
-        cells.append(model->index(row, column).data(Qt::DisplayRole).toString());
-      rows.append(cells);
-    }
-  }
-  line["table"] = rows;
+  line["table"] = TableTexts(dialog);
   dialog->ui.btnPKHistory->click();
   QApplication::processEvents();
   line["historyPng"] = dialog->grab().save(folder + "/pk-history.png");

@@ -2,6 +2,7 @@
 // environment, the centre and the factory; open the dialog for stocks; report; run; stop.
 #pragma once
 
+#include <QJsonArray>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -25,6 +26,9 @@ bool ParseStock(const QString& text, STOCK_DEFINE& stock);
 // Runs Qt's events and the window layer's messages until `done` answers true or `seconds` have
 // passed; what `done` answers then.
 bool PumpUntil(const std::function<bool()>& done, int seconds = 30);
+
+// The comparison table's texts: one array of cell texts a row (the heading row first).
+QJsonArray TableTexts(CStocksPKDlg* dialog);
 
 class CSession {
  public:
