@@ -12,6 +12,7 @@
 #include "EnvKit.h"
 #include "datahub/CDataMgr.h"
 #include "elementkit/ElementKit.h"
+#include "qdlgforge/pkdata/PkDataCentre.h"
 #include "qdlgforge/pkdata/PkModuleDirectory.h"
 
 namespace {
@@ -61,8 +62,7 @@ QString pkUserFormulaListPath(const QString& userFolder) {
 }
 
 QString getUserFolderName() {
-  CComPtr<CDataMgr> dataMgr;
-  if (CComPtr<CGlobalEnv> env = CGlobalEnv::GetGlobalEnv()) dataMgr = dynamic_cast<CDataMgr*>(env->m_pDataMgr);
+  CComPtr<CDataMgr> dataMgr = pkDataCentre();
   if (!dataMgr) return QStringLiteral("guest");
   const QString uid = QString::fromStdString(dataMgr->GetLogonSuccessUID(false));
   if (uid.isEmpty()) return QStringLiteral("guest");

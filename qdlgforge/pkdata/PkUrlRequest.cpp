@@ -3,11 +3,11 @@
 #include "EnvKit.h"
 #include "datahub/CDataMgr.h"
 #include "datahub/RequestRecords.h"
+#include "qdlgforge/pkdata/PkDataCentre.h"
 #include "qshellkit/IDataRequestDelegate.h"
 
 void sendUrlRequest(IDataRequestDelegate* requester, const QString& url, const QString& key) {
-  CComPtr<CDataMgr> dataMgr;
-  if (CComPtr<CGlobalEnv> env = CGlobalEnv::GetGlobalEnv()) dataMgr = dynamic_cast<CDataMgr*>(env->m_pDataMgr);
+  CComPtr<CDataMgr> dataMgr = pkDataCentre();
   if (!dataMgr || !requester) return;
 
   // On the stack for the call only: the centre copies URL and key before it returns.

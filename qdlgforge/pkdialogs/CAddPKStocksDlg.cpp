@@ -17,6 +17,7 @@
 #include "datahub/CDataMgr.h"
 #include "datahub/DataComFun.h"
 #include "elementkit/ElementKit.h"
+#include "qdlgforge/pkdata/PkDataCentre.h"
 #include "qdlgforge/pkdialogs/CAddPKStocksDlgUi.h"
 #include "qdlgforge/pkdialogs/CPkStocksGroupWidget.h"
 #include "qdlgforge/pkdialogs/CStockStyleDelegate.h"
@@ -27,11 +28,6 @@
 namespace {
 
 const int kSkinChanged = 135;
-
-CComPtr<CDataMgr> DataCentre() {
-  CComPtr<CGlobalEnv> env = CGlobalEnv::GetGlobalEnv();
-  return env ? CComPtr<CDataMgr>(dynamic_cast<CDataMgr*>(env->m_pDataMgr)) : CComPtr<CDataMgr>();
-}
 
 STK_PER* StockRecord(CDataMgr* centre, const STOCK_DEFINE& key) {
   return centre->GetOneStkInfo(pkStockCode(key).toUtf8().constData(), key.market);
@@ -115,7 +111,7 @@ bool CAddPKStocksDlg::setDlgParam(const void* param) {
   auto* packager = dynamic_cast<CStocksPackager*>(static_cast<CUnknown*>(const_cast<void*>(param)));
   if (!packager) return false;
   CComPtr<CStocksPackager> held(packager);  // a packager left at 0 ends when this returns
-  CComPtr<CDataMgr> centre = DataCentre();
+  CComPtr<CDataMgr> centre = pkDataCentre();
   if (!centre) return false;
   m_pResultStocks = packager->m_data;
 
@@ -207,7 +203,7 @@ void CAddPKStocksDlg::applyStocks(const std::vector<STOCK_DEFINE>& keys) {
 }
 
 void CAddPKStocksDlg::loadSelfStocks() {
-  CComPtr<CDataMgr> centre = DataCentre();
+  CComPtr<CDataMgr> centre = pkDataCentre();
   if (!m_pStockModel || !centre) return;
   // Each group into its own vector: whether the centre replaces or extends a vector is its
   // own business, and a stock in both groups belongs to the held part once.

@@ -14,6 +14,7 @@
 #include "datahub/DataComFun.h"
 #include "datahub/RequestRecords.h"
 #include "elementkit/ElementKit.h"
+#include "qdlgforge/pkdata/PkDataCentre.h"
 #include "qdlgforge/pkdata/PkJsonReaders.h"
 #include "qdlgforge/pkdata/PkUrlRequest.h"
 #include "qdlgforge/pkdialogs/CAddPKStocksDlg.h"
@@ -35,11 +36,6 @@ const char kPairReport[] = "PRT_STOCK_PKSECUODE_PK";
 const char kDefaultBaseUrl[] = "";
 const wchar_t kLead[] = L"[CAddPKStocksDlg][onUrlAnswer]";
 
-CComPtr<CDataMgr> DataCentre() {
-  CComPtr<CGlobalEnv> env = CGlobalEnv::GetGlobalEnv();
-  return env ? CComPtr<CDataMgr>(dynamic_cast<CDataMgr*>(env->m_pDataMgr)) : CComPtr<CDataMgr>();
-}
-
 QString BaseUrl(CDataMgr* centre) {
   const QString base = QString::fromStdWString(centre->GetUrlConfig(L"datahub_domain_name").Str());
   return base.isEmpty() ? QString(kDefaultBaseUrl) : base;
@@ -60,7 +56,7 @@ void CAddPKStocksDlg::sendRecommendRequest(const QString& url, const QString& ke
 }
 
 void CAddPKStocksDlg::requestRecommendLists() {
-  CComPtr<CDataMgr> centre = DataCentre();
+  CComPtr<CDataMgr> centre = pkDataCentre();
   if (!centre) return;
   const QVector<STOCK_DEFINE>& recent = m_pUi->widgetTagBar->recentStocks();
   const STOCK_DEFINE base = recent.isEmpty() ? STOCK_DEFINE() : recent.last();
@@ -100,7 +96,7 @@ void CAddPKStocksDlg::requestRecommendLists() {
 }
 
 void CAddPKStocksDlg::requestPkPairs() {
-  CComPtr<CDataMgr> centre = DataCentre();
+  CComPtr<CDataMgr> centre = pkDataCentre();
   if (!centre) return;
   sendRecommendRequest(BaseUrl(centre) +
                            "securities/api/data/v1/get?reportName=PRT_STOCK_PKSECUODE_PK&columns=SECUCODE,SECUCODE_PK"
@@ -220,7 +216,7 @@ void CAddPKStocksDlg::fillPairs(const QJsonArray& data) {
 }
 
 bool CAddPKStocksDlg::stockFromSecuCode(STOCK_INFO& out, const QString& secucode) const {
-  CComPtr<CDataMgr> centre = DataCentre();
+  CComPtr<CDataMgr> centre = pkDataCentre();
   if (!centre) return false;
   const int dot = secucode.indexOf('.');
   if (secucode.isEmpty() || dot < 0) return false;

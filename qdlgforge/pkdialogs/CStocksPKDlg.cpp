@@ -142,7 +142,7 @@ void CStocksPKDlg::on_btnSaveRecord_clicked() {
   if (now - m_lastSaveClickMs < kSaveGuardMs) return;  // a negative gap is ignored too
   m_lastSaveClickMs = now;  // first, so a save that fails later still starts a new guard
 
-  CComPtr<CDataMgr> dataMgr = pkDataMgr();
+  CComPtr<CDataMgr> dataMgr = pkDataCentre();
   if (!dataMgr) return;
   CStockPKDataManager* manager = CStockPKDataManager::getInstance();
   if (!manager) return;
@@ -191,7 +191,7 @@ void CStocksPKDlg::hideShortTimeTip() {
 }
 
 void CStocksPKDlg::postPkDialogShown(bool shown) {
-  CComPtr<CDataMgr> dataMgr = pkDataMgr();
+  CComPtr<CDataMgr> dataMgr = pkDataCentre();
   if (!dataMgr) return;
   auto* receiver = dynamic_cast<CViewManager*>(dataMgr->GetReceiverWnd());
   if (receiver) receiver->PostBroadcastCommand(kPkDialogShown, shown ? 1 : 0);

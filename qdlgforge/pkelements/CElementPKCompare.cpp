@@ -10,6 +10,7 @@
 #include "EnvKit.h"
 #include "datahub/CDataMgr.h"
 #include "elementkit/ElementKit.h"
+#include "qdlgforge/pkdata/PkDataCentre.h"
 #include "qdlgforge/pkelements/PKCompareAxis.h"
 #include "qshellkit/CKWPaletteLoad.h"
 
@@ -90,8 +91,7 @@ void CElementPKCompare::onCurrentStockPKListChanged() {
   m_strReport = m_pDataManager->m_strCurReport;
   recalculate();
 
-  CComPtr<CDataMgr> dataMgr;
-  if (CComPtr<CGlobalEnv> env = CGlobalEnv::GetGlobalEnv()) dataMgr = dynamic_cast<CDataMgr*>(env->m_pDataMgr);
+  CComPtr<CDataMgr> dataMgr = pkDataCentre();
   if (!dataMgr) return;
   for (const STOCK_DEFINE& stock : m_vecStock) {
     // The key's code may fill all 16 bytes without a terminator.

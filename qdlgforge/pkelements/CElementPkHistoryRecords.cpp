@@ -96,7 +96,7 @@ CElementPkHistoryRecords::CElementPkHistoryRecords(QWidget* parent) : QWidget(pa
 }
 
 void CElementPkHistoryRecords::refreshRecords() {
-  CComPtr<CDataMgr> dataMgr = pkDataMgr();
+  CComPtr<CDataMgr> dataMgr = pkDataCentre();
   if (!dataMgr) return;
   std::vector<StockPkRecord> records;
   dataMgr->GetAllStockPkRecords(records);
@@ -140,7 +140,7 @@ void CElementPkHistoryRecords::onRecordDetailClicked(int nRow) {
 }
 
 void CElementPkHistoryRecords::onRecordDeleteClicked(int nRow) {
-  CComPtr<CDataMgr> dataMgr = pkDataMgr();
+  CComPtr<CDataMgr> dataMgr = pkDataCentre();
   const PkRecordRow* row = m_model->record(nRow);
   const std::string uuid = row ? row->uuid : std::string();
   if (!dataMgr || uuid.empty()) return;
@@ -148,7 +148,7 @@ void CElementPkHistoryRecords::onRecordDeleteClicked(int nRow) {
 }
 
 void CElementPkHistoryRecords::onRecordStockClicked(int nRow, int nCol) {
-  CComPtr<CDataMgr> dataMgr = pkDataMgr();
+  CComPtr<CDataMgr> dataMgr = pkDataCentre();
   CComPtr<IElementEventProcessor> processor = pkElementEventProcessor();
   if (!dataMgr || !processor) return;
   const PkRecordRow* row = m_model->record(nRow);

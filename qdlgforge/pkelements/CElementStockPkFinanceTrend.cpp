@@ -19,6 +19,7 @@
 #include "datahub/RequestRecords.h"
 #include "elementkit/ElementKit.h"
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
+#include "qdlgforge/pkdata/PkDataCentre.h"
 #include "qdlgforge/pkdata/PkUrlRequest.h"
 #include "qdlgforge/pkelements/CExComboBox.h"
 #include "qshellkit/CKWPaletteLoad.h"
@@ -30,12 +31,6 @@ constexpr int kMaxStocks = 5;
 const wchar_t kAnswerLead[] = L"[CElementStockPkFinanceTrend][onFinanceTrendAnswer]";
 // The data centre's base is a deployment setting ("datahub_domain_name"); nothing is built in.
 const QString kDefaultBaseUrl;
-
-CComPtr<CDataMgr> dataCentre() {
-  CComPtr<CDataMgr> centre;
-  if (CComPtr<CGlobalEnv> env = CGlobalEnv::GetGlobalEnv()) centre = dynamic_cast<CDataMgr*>(env->m_pDataMgr);
-  return centre;
-}
 
 void logIgnored(const QString& why) { WriteBusCommonLog(kAnswerLead, L"answer ignored: %s", why.toStdWString().c_str()); }
 
@@ -280,7 +275,7 @@ void CElementStockPkFinanceTrend::pruneStockData() {
 }
 
 void CElementStockPkFinanceTrend::requestFinanceTrendData() {
-  CComPtr<CDataMgr> centre = dataCentre();
+  CComPtr<CDataMgr> centre = pkDataCentre();
   if (!centre) return;
   QString base = QString::fromStdWString(centre->GetUrlConfig(L"datahub_domain_name").Str());
   if (base.isEmpty()) base = kDefaultBaseUrl;
@@ -569,7 +564,7 @@ QString CElementStockPkFinanceTrend::stockNameOf(const QString& secuCode) const 
   const QStringList parts = secuCode.split(QLatin1Char('.'));
   if (parts.size() < 2) return QStringLiteral("--");
   const unsigned char market = parts[1] == QLatin1String("SH") ? 1 : 0;
-  CComPtr<CDataMgr> centre = dataCentre();
+  CComPtr<CDataMgr> centre = pkDataCentre();
   if (!centre) return QStringLiteral("--");
   const STK_PER* record = centre->GetOneStkInfo(parts[0].toLatin1().constData(), market);
   if (!record) return QStringLiteral("--");

@@ -18,6 +18,7 @@
 #include "datahub/CDataMgr.h"
 #include "elementkit/IElementEventProcessor.h"
 #include "qdlgforge/pkelements/CExComboBox.h"
+#include "qdlgforge/pkelements/PkEnvObjects.h"
 #include "qdlgforge/pklist/CStockPKListUi.h"
 #include "qdlgforge/pklist/StockPKDelegate.h"
 #include "qdlgforge/pklist/StockPKModel.h"
@@ -26,14 +27,6 @@ namespace {
 
 const int kHeaderRowHeight = 60;
 const int kRowHeight = 32;
-
-// The environment's service object `member` narrowed to T, with a reference of its own.
-template <class T>
-CComPtr<T> envService(IUnknown* CGlobalEnv::*member) {
-  CComPtr<T> service;
-  if (CComPtr<CGlobalEnv> env = CGlobalEnv::GetGlobalEnv()) service = dynamic_cast<T*>((*env).*member);
-  return service;
-}
 
 QString codeText(const STOCK_DEFINE& stock) {
   return QString::fromLatin1(stock.code, static_cast<int>(strnlen(stock.code, sizeof stock.code)));
@@ -174,7 +167,7 @@ void CStockPKList::initFrozenTableView(QTableView* view) {
 
 void CStockPKList::updateReportPeriods() {
   if (!m_pReportComboBox) return;
-  CComPtr<CDataMgr> centre = envService<CDataMgr>(&CGlobalEnv::m_pDataMgr);
+  CComPtr<CDataMgr> centre = pkDataCentre();
   if (!centre) return;
   CTime serverTime;
   centre->GetServerTime(serverTime);
@@ -280,7 +273,7 @@ void CStockPKList::setStocks(const QVector<STOCK_DEFINE>& stocks, bool resetSele
     updateFrozenTableGeometry();
     return;
   }
-  CComPtr<CDataMgr> centre = envService<CDataMgr>(&CGlobalEnv::m_pDataMgr);
+  CComPtr<CDataMgr> centre = pkDataCentre();
   if (!centre) return;
   QVector<STOCK_DEFINE> kept;
   for (const STOCK_DEFINE& stock : stocks) {
@@ -317,7 +310,7 @@ void CStockPKList::onReportPeriodChanged(int index) {
 
 void CStockPKList::onAddStockColumn() {
   std::vector<_STOCK_DEFINE> chosen(m_vecStock.begin(), m_vecStock.end());
-  CComPtr<IQDlgForge> factory = envService<IQDlgForge>(&CGlobalEnv::m_pQDlgForgeFactory);
+  CComPtr<IQDlgForge> factory = pkEnvObject<IQDlgForge>(&CGlobalEnv::m_pQDlgForgeFactory);
   if (!factory) return;
   // Our own reference keeps the packager alive until the modal run is over, and frees it after,
   // whether or not a dialog took it.
@@ -346,22 +339,20 @@ void CStockPKList::onToggleHighlight() {
 }
 
 void CStockPKList::onOpenSettings() {
-  CComPtr<IQDlgForge> factory = envService<IQDlgForge>(&CGlobalEnv::m_pQDlgForgeFactory);
+  CComPtr<IQDlgForge> factory = pkEnvObject<IQDlgForge>(&CGlobalEnv::m_pQDlgForgeFactory);
   if (!factory) return;
   if (QDialog* dialog = factory->getDialog(DIALOG_TYPE_STOCK_PK_OPTION, this)) dialog->exec();
 }
 
 void CStockPKList::onJumpToStock(int nCol) {
   const STOCK_DEFINE stock = stockOfColumn(nCol);
-  CComPtr<CDataMgr> centre = envService<CDataMgr>(&CGlobalEnv::m_pDataMgr);
+  CComPtr<CDataMgr> centre = pkDataCentre();
   if (!centre || !centreKnows(centre, stock)) return;
   const QString params =
       QStringLiteral("<params><code>%1</code><market>%2</market><change_style_with_cyc>1</change_style_with_cyc></params>")
           .arg(codeText(stock).toHtmlEscaped())
           .arg(stock.market);
-  CComPtr<IElementEventProcessor> processor =
-      envService<IElementEventProcessor>(&CGlobalEnv::m_pElementEventProcessor);
-  if (processor) processor->ProcessElementEvent(0, "fszs", params.toUtf8().constData(), "COMMAND", 0, 0);
+  if (CComPtr<IElementEventProcessor> processor = pkElementEventProcessor()) processor->ProcessElementEvent(0, "fszs", params.toUtf8().constData(), "COMMAND", 0, 0);
 }
 
 void CStockPKList::onDataRefreshed(QVector<STOCK_DEFINE> vecStockDefine) {

@@ -7,6 +7,7 @@
 #include "EnvKit.h"
 #include "datahub/CDataMgr.h"
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
+#include "qdlgforge/pkdata/PkDataCentre.h"
 #include "qdlgforge/pklist/StockPKCellValues.h"
 
 namespace {
@@ -161,9 +162,7 @@ QString StockPKModel::headerText(int column) const {
   const STOCK_DEFINE& stock = m_vecStock[column - 2];
   // A stock the centre no longer knows keeps its code over "--".
   QString name = QStringLiteral("--");
-  CComPtr<CDataMgr> centre;
-  if (CComPtr<CGlobalEnv> env = CGlobalEnv::GetGlobalEnv()) centre = dynamic_cast<CDataMgr*>(env->m_pDataMgr);
-  if (centre) {
+  if (CComPtr<CDataMgr> centre = pkDataCentre()) {
     const QByteArray code = codeText(stock).toLatin1();
     if (const STK_PER* record = centre->GetOneStkInfo(code.constData(), stock.market)) name = stockName(*record);
   }
