@@ -15,7 +15,7 @@ typedef void CURL;
 // every transfer ends: a body past maxBytes fails it (a download's file is removed), and so
 // does a transfer still running after totalSeconds; a negative maxBytes is no size limit.
 struct NetLimits {
-  // The Part's limit of a package transfer.
+  // A package transfer may run an hour at most, however slowly the server answers.
   static constexpr long kPackageSeconds = 3600;
   // Replies and files held in memory or read whole: the permission reply, package lists and
   // the remote control file.

@@ -1,7 +1,7 @@
 // The updater against a hostile or broken update service and package server, and against
 // packages made elsewhere: the real ferrowin.exe runs silently beside a sample client in a
 // copy of the sample installation at version 1, and the testbed server misbehaves on
-// purpose. Every run must end within its limits with the failure the Part names, keep disk
+// purpose. Every run must end within its limits with the failure it logs and reports, keep disk
 // use bounded, leave the installation byte for byte as it was, and add no key to any INI file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -180,4 +180,4 @@ TEST(ShellExecute, OnlyWebAndMailAddressesAreHandedToTheDesktop) {
 
 }  // namespace
 
-#include "ShellLauncherPartsTest.moc"
+#include "ShellLauncherInProcessTest.moc"
