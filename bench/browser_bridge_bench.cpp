@@ -126,8 +126,10 @@ int main(int argc, char** argv) {
     bareSeconds += bareBlock;
   }
   std::printf("round trips: %d\n", trips);
-  std::printf("bridge (external.OnWebCallNativeJsCommon): %.3f s, %.1f us each\n", bridgeSeconds, 1e6 * bridgeSeconds / trips);
-  std::printf("bare QWebChannel object:                   %.3f s, %.1f us each\n", bareSeconds, 1e6 * bareSeconds / trips);
+  std::printf("bridge (external.OnWebCallNativeJsCommon): %.3f s, %.1f us each\n", bridgeSeconds,
+              1e6 * bridgeSeconds / trips);
+  std::printf("bare QWebChannel object:                   %.3f s, %.1f us each\n", bareSeconds,
+              1e6 * bareSeconds / trips);
   std::printf("ratio (bridge / bare): %.2f\n", bridgeSeconds / bareSeconds);
   delete bare;
   ShutdownBrowserEngine();

@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
   wc.lpfnWndProc = Target;
   wc.lpszClassName = L"LoadBenchTarget";
   RegisterClassExW(&wc);
-  HWND target = CreateWindowExW(0, L"LoadBenchTarget", L"load bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800,
-                                600, nullptr, nullptr, nullptr, nullptr);
+  HWND target = CreateWindowExW(0, L"LoadBenchTarget", L"load bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600,
+                                nullptr, nullptr, nullptr, nullptr);
   auto* window = static_cast<CKWChromeWnd*>(CreateCChromeWndInstance());
   if (!window->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 800, 600}, CWnd::FromHandle(target), 1, nullptr))
     return 3;

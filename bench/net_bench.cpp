@@ -44,9 +44,7 @@ Run InChild(const std::function<bool()>& body) {
   return run;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  return testbed::RunProgram({"cmp", "-s", a, b}) == 0;
-}
+bool SameFile(const std::string& a, const std::string& b) { return testbed::RunProgram({"cmp", "-s", a, b}) == 0; }
 
 }  // namespace
 

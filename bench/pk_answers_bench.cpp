@@ -30,8 +30,8 @@
 namespace {
 
 const char* const kCodes[] = {"600000.SH", "600036.SH", "000001.SZ", "300750.SZ", "830799.BJ"};
-const char* const kPeriods[] = {"2025三季报", "2025中报", "2025一季报", "2024年报", "2024三季报",
-                                "2024中报",   "2024一季报", "2023年报", "2023三季报"};
+const char* const kPeriods[] = {"2025三季报", "2025中报",   "2025一季报", "2024年报",  "2024三季报",
+                                "2024中报",   "2024一季报", "2023年报",   "2023三季报"};
 
 // One answer body over the columns, values varying by stock and period.
 template <class Columns>
@@ -47,7 +47,8 @@ QByteArray answerBody(const Columns& columns, int salt) {
     }
     rows.append(row);
   }
-  return QJsonDocument(QJsonObject{{"code", 0}, {"success", true}, {"result", QJsonObject{{"pages", 1}, {"data", rows}}}})
+  return QJsonDocument(
+             QJsonObject{{"code", 0}, {"success", true}, {"result", QJsonObject{{"pages", 1}, {"data", rows}}}})
       .toJson(QJsonDocument::Compact);
 }
 
@@ -80,7 +81,8 @@ double jsoncppRound(const std::vector<QByteArray>& bodies) {
     Json::Value root;
     reader->parse(body.constData(), body.constData() + body.size(), &root, nullptr);
     for (const Json::Value& row : root["result"]["data"])
-      for (auto it = row.begin(); it != row.end(); ++it) sum += it->isNumeric() ? it->asDouble() : it->asString().size();
+      for (auto it = row.begin(); it != row.end(); ++it)
+        sum += it->isNumeric() ? it->asDouble() : it->asString().size();
   }
   return sum;
 }
@@ -152,10 +154,14 @@ int main(int argc, char** argv) {
     rapidTimes.push_back(timer.nsecsElapsed() / 1e3);
   }
   const double m = median(managerTimes), j = median(jsoncppTimes), r = median(rapidTimes);
-  std::printf("answers per round: 10 (%d bytes), rounds: %d\n", static_cast<int>(std::accumulate(
-      bodies.begin(), bodies.end(), 0, [](int n, const QByteArray& b) { return n + b.size(); })), rounds);
-  std::printf("manager (onReceiveHttpData): %.1f us\njsoncpp bare parse:          %.1f us\nRapidJSON bare parse:        %.1f us\n",
-              m, j, r);
+  std::printf("answers per round: 10 (%d bytes), rounds: %d\n",
+              static_cast<int>(std::accumulate(bodies.begin(), bodies.end(), 0,
+                                               [](int n, const QByteArray& b) { return n + b.size(); })),
+              rounds);
+  std::printf(
+      "manager (onReceiveHttpData): %.1f us\njsoncpp bare parse:          %.1f us\nRapidJSON bare parse:        %.1f "
+      "us\n",
+      m, j, r);
   std::printf("ratio manager/jsoncpp:   %.2f (aim: at most 1.5)\nratio manager/RapidJSON: %.2f\n", m / j, m / r);
   std::printf("(checksum %g)\n", sink);
   return 0;

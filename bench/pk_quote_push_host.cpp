@@ -37,7 +37,7 @@ using pkhost::PumpUntil;
 
 const char* const kStocks[5] = {"600000.SH", "600036.SH", "000001.SZ", "300750.SZ", "601318.SH"};
 constexpr qint64 kRoundNs = 300 * 1000 * 1000;  // each loop runs at least this long per round
-constexpr int kChunk = 100;                      // calls between looks at the clock
+constexpr int kChunk = 100;                     // calls between looks at the clock
 
 class CBenchApp : public CWinApp {
  public:
@@ -67,7 +67,8 @@ QString LatestPrice(CStocksPKDlg* dialog, const QString& code) {
   for (int column = 2; column < heading.size(); ++column) {
     if (!heading.at(column).toString().contains(code)) continue;
     for (const QJsonValue& row : rows)
-      if (row.toArray().at(1).toString().startsWith(QStringLiteral("最新价"))) return row.toArray().at(column).toString();
+      if (row.toArray().at(1).toString().startsWith(QStringLiteral("最新价")))
+        return row.toArray().at(column).toString();
   }
   return QString();
 }
@@ -128,8 +129,8 @@ double MeasureHubAlone(pkhost::CSession& session, int rounds) {
   std::vector<double> rates;
   long long injected = 0;
   for (int round = 0; round < rounds; ++round)
-    rates.push_back(CallsPerSecond(
-        [&](long long i) { control.InjectQuote(ticks[static_cast<size_t>(i % 1000)].line); }, injected));
+    rates.push_back(
+        CallsPerSecond([&](long long i) { control.InjectQuote(ticks[static_cast<size_t>(i % 1000)].line); }, injected));
   session.m_centre->RequestCmd(requester.dataID(), REQUEST_CMD_PUSH_FAV_DATA, 2, &subscription, false);
   if (requester.m_resolved != injected)
     std::fprintf(stderr, "DataHub alone: %lld of %lld ticks reached the requester\n", requester.m_resolved, injected);
@@ -188,9 +189,10 @@ int Measure(pkhost::CSession& session, int rounds, double hubRate) {
   const CTick& last = ticks[static_cast<size_t>((injected - 1) % 1000)];
   const bool lastShown = LatestPrice(dialog, last.code) == last.price;
   const double dialogRate = Median(dialogRates), bareRate = Median(bareRates);
-  std::printf("%d rounds; %lld ticks pushed to the dialog (%lld refused, %lld pushes handled, last tick shown: %s); "
-              "%lld bare sends (%lld resolved)\n",
-              rounds, injected, refused, pushesSeen, lastShown ? "yes" : "no", sent, requester.m_resolved);
+  std::printf(
+      "%d rounds; %lld ticks pushed to the dialog (%lld refused, %lld pushes handled, last tick shown: %s); "
+      "%lld bare sends (%lld resolved)\n",
+      rounds, injected, refused, pushesSeen, lastShown ? "yes" : "no", sent, requester.m_resolved);
   std::printf("stock PK dialog (tick, push, recomputation, best values, model): %.0f pushes/s (%.2f us each)\n",
               dialogRate, 1e6 / dialogRate);
   std::printf("  of which DataHub (tick, push to a resolving requester, no dialog): %.0f pushes/s (%.2f us each)\n",

@@ -42,11 +42,14 @@ struct CSecurity {
 
 std::vector<CSecurity> Generated() {
   std::vector<CSecurity> all;
-  for (int i = 0; i < 1500; ++i) all.push_back({QString::number(600000 + i), QString("沪股%1").arg(i), "a_share", "沪A", 1});
+  for (int i = 0; i < 1500; ++i)
+    all.push_back({QString::number(600000 + i), QString("沪股%1").arg(i), "a_share", "沪A", 1});
   for (int i = 0; i < 1000; ++i)
     all.push_back({QString("%1").arg(1 + i, 6, 10, QChar('0')), QString("深股%1").arg(i), "a_share", "深A", 0});
-  for (int i = 0; i < 500; ++i) all.push_back({QString::number(830000 + i), QString("京股%1").arg(i), "bj_a_share", "京A", 0});
-  for (int i = 0; i < 1500; ++i) all.push_back({QString::number(510000 + i), QString("基金%1").arg(i), "fund", "基金", 1});
+  for (int i = 0; i < 500; ++i)
+    all.push_back({QString::number(830000 + i), QString("京股%1").arg(i), "bj_a_share", "京A", 0});
+  for (int i = 0; i < 1500; ++i)
+    all.push_back({QString::number(510000 + i), QString("基金%1").arg(i), "fund", "基金", 1});
   for (int i = 0; i < 500; ++i)
     all.push_back({QString("%1").arg(i, 5, 10, QChar('0')), QString("港股%1").arg(i), "hk", "港股", 5});
   return all;
@@ -64,8 +67,8 @@ QByteArray StocksJson(const std::vector<CSecurity>& all) {
 }
 
 // The keystrokes: each text is what the box holds after one key.
-const QStringList kTyped = {"6", "60", "600", "6001", "60012", "0", "00", "000", "0001", "00012",
-                            "沪", "沪股", "沪股1", "沪股12", "5", "51", "510"};
+const QStringList kTyped = {"6",     "60", "600",  "6001",  "60012",  "0", "00", "000", "0001",
+                            "00012", "沪", "沪股", "沪股1", "沪股12", "5", "51", "510"};
 
 double Median(std::vector<qint64> values) {
   std::sort(values.begin(), values.end());
@@ -77,7 +80,8 @@ int Rounds(int argc, char** argv) {
   QApplication app(argc, argv);
   const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 9;
   CComPtr<CGlobalEnv> env = CGlobalEnv::InitGlobalEnv();
-  CComPtr<CDataMgr> centre = CDataHubControl::CreateDataMgr(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdWString());
+  CComPtr<CDataMgr> centre =
+      CDataHubControl::CreateDataMgr(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdWString());
   CGlobalEnv::SetMember(env->m_pDataMgr, centre);
 
   CSearchEdit box;
@@ -89,7 +93,8 @@ int Rounds(int argc, char** argv) {
 
   QStandardItemModel rows;
   for (const CSecurity& security : Generated())
-    rows.appendRow({new QStandardItem(security.code), new QStandardItem(security.name), new QStandardItem(security.tag)});
+    rows.appendRow(
+        {new QStandardItem(security.code), new QStandardItem(security.name), new QStandardItem(security.tag)});
   QSortFilterProxyModel proxy;
   proxy.setSourceModel(&rows);
   proxy.setFilterKeyColumn(-1);
@@ -125,8 +130,8 @@ int Rounds(int argc, char** argv) {
   env.Release();
   CGlobalEnv::UninitGlobalEnv();
   const double boxMedian = Median(boxTimes), proxyMedian = Median(proxyTimes);
-  std::printf("keystrokes per round: %lld, rounds: %d, popups shown: %d\n", static_cast<long long>(kTyped.size()), rounds,
-              shown);
+  std::printf("keystrokes per round: %lld, rounds: %d, popups shown: %d\n", static_cast<long long>(kTyped.size()),
+              rounds, shown);
   std::printf("search box (hot-key search + popup): %.0f us per round, %.1f us per keystroke\n", boxMedian,
               boxMedian / kTyped.size());
   std::printf("QSortFilterProxyModel::setFilterFixedString: %.0f us per round, %.1f us per keystroke\n", proxyMedian,

@@ -33,8 +33,11 @@
 
 namespace {
 
-const char* const kStocks[5][2] = {{"600000", "浦发银行"}, {"000001", "平安银行"}, {"000002", "万科Ａ"},
-                                   {"600519", "贵州茅台"}, {"300750", "宁德时代"}};
+const char* const kStocks[5][2] = {{"600000", "浦发银行"},
+                                   {"000001", "平安银行"},
+                                   {"000002", "万科Ａ"},
+                                   {"600519", "贵州茅台"},
+                                   {"300750", "宁德时代"}};
 
 // Knows the five stocks by name.
 class CBenchDataMgr : public CDataMgr {
@@ -115,9 +118,9 @@ int parent(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
   QTemporaryDir folder;
   const QString install = folder.path();
-  for (const char* part : {"config/palette.xml", "config/palette_white.xml", "config/palette_gray.xml",
-                           "config/palette_font.xml", "Qss/common.qss", "Qss/element_stockpk_pklist.qss",
-                           "res/kwapp.rcc"})
+  for (const char* part :
+       {"config/palette.xml", "config/palette_white.xml", "config/palette_gray.xml", "config/palette_font.xml",
+        "Qss/common.qss", "Qss/element_stockpk_pklist.qss", "res/kwapp.rcc"})
     if (!copyInto(install, part)) {
       std::fprintf(stderr, "cannot copy %s from %s\n", part, SUITE_BIN_DIR);
       return 1;

@@ -30,8 +30,11 @@ struct BenchStock {
   unsigned char market;
   const char* secuCode;
 };
-const BenchStock kStocks[] = {{"600000", 1, "600000.SH"}, {"600036", 1, "600036.SH"}, {"601318", 1, "601318.SH"},
-                              {"600519", 1, "600519.SH"}, {"000001", 0, "000001.SZ"}};
+const BenchStock kStocks[] = {{"600000", 1, "600000.SH"},
+                              {"600036", 1, "600036.SH"},
+                              {"601318", 1, "601318.SH"},
+                              {"600519", 1, "600519.SH"},
+                              {"000001", 0, "000001.SZ"}};
 constexpr int kDates = 40;
 
 // The report file: 40 trading days of each stock, prices on a gentle wave.
@@ -42,10 +45,11 @@ std::string GeneratedReport() {
             R"(","INTERVAL_TYPE":"01","GROUPLIST":[)";
     for (int d = 0; d < kDates; ++d) {
       char row[200];
-      std::snprintf(row, sizeof(row),
-                    R"(%s{"TRADE_DATE":"2025-%02d-%02d 00:00:00","CLOSE_PRICE":%.2f,"PE_TTM":%.2f,"PB_MRQ":%.2f,"REGION_CHANGE":"%.2f"})",
-                    d ? "," : "", 1 + d / 28, 1 + d % 28, 10 + s * 3 + 2 * std::sin(d / 4.0 + s), 6.0 + s, 0.5 + s / 10.0,
-                    d * 0.1);
+      std::snprintf(
+          row, sizeof(row),
+          R"(%s{"TRADE_DATE":"2025-%02d-%02d 00:00:00","CLOSE_PRICE":%.2f,"PE_TTM":%.2f,"PB_MRQ":%.2f,"REGION_CHANGE":"%.2f"})",
+          d ? "," : "", 1 + d / 28, 1 + d % 28, 10 + s * 3 + 2 * std::sin(d / 4.0 + s), 6.0 + s, 0.5 + s / 10.0,
+          d * 0.1);
       json += row;
     }
     json += "]}";

@@ -103,9 +103,10 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   testsupport::CTempFolder temp("shell-start-bench");
   const fs::path layout = temp.Path() / "layout";
-  auto laid = testsupport::RunProgram("bash", {SUITE_SOURCE_DIR "/testbed/sample/lay-out-sample", SUITE_BUILD_DIR,
-                                               layout.string(), "http://127.0.0.1:9/packs"},
-                                      testsupport::Quiet(testsupport::OnPath()));
+  auto laid = testsupport::RunProgram(
+      "bash",
+      {SUITE_SOURCE_DIR "/testbed/sample/lay-out-sample", SUITE_BUILD_DIR, layout.string(), "http://127.0.0.1:9/packs"},
+      testsupport::Quiet(testsupport::OnPath()));
   if (laid.code != 0) {
     std::fprintf(stderr, "shell_start_bench: lay-out-sample failed\n");
     return 1;

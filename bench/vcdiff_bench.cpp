@@ -22,8 +22,7 @@ using Clock = std::chrono::steady_clock;
 
 // The old version: random bytes. The new one: the old with scattered edits, an inserted
 // block and a moved block, so the delta copies from all over the source.
-bool WriteVersions(const std::string& oldPath, const std::string& newPath, size_t megabytes)
-{
+bool WriteVersions(const std::string& oldPath, const std::string& newPath, size_t megabytes) {
   std::mt19937_64 random(2026);
   std::vector<char> data(megabytes << 20);
   for (size_t i = 0; i + 8 <= data.size(); i += 8) {
@@ -31,10 +30,10 @@ bool WriteVersions(const std::string& oldPath, const std::string& newPath, size_
     std::memcpy(&data[i], &word, 8);
   }
   FILE* oldFile = std::fopen(oldPath.c_str(), "wb");
-  if (oldFile == nullptr || std::fwrite(data.data(), 1, data.size(), oldFile) != data.size() || std::fclose(oldFile) != 0)
+  if (oldFile == nullptr || std::fwrite(data.data(), 1, data.size(), oldFile) != data.size() ||
+      std::fclose(oldFile) != 0)
     return false;
-  for (int i = 0; i < 2000; ++i)
-    data[random() % data.size()] ^= 0x5a;
+  for (int i = 0; i < 2000; ++i) data[random() % data.size()] ^= 0x5a;
   std::vector<char> moved(data.begin() + data.size() / 3, data.begin() + data.size() / 3 + (8 << 20));
   data.erase(data.begin() + data.size() / 3, data.begin() + data.size() / 3 + (8 << 20));
   data.insert(data.end() - (1 << 20), moved.begin(), moved.end());
@@ -44,46 +43,38 @@ bool WriteVersions(const std::string& oldPath, const std::string& newPath, size_
          std::fclose(newFile) == 0;
 }
 
-bool DecodeWithDriver(const std::string& delta, const std::string& source, const std::string& output)
-{
+bool DecodeWithDriver(const std::string& delta, const std::string& source, const std::string& output) {
   FILE* in = std::fopen(delta.c_str(), "rb");
   FILE* src = std::fopen(source.c_str(), "rb");
   FILE* out = std::fopen(output.c_str(), "wb");
   bool ok = in && src && out && RunVcdiffStream(0, in, src, out, 4096) == 0;
   for (FILE* f : {in, src})
-    if (f)
-      std::fclose(f);
-  if (out && std::fclose(out) != 0)
-    ok = false;
+    if (f) std::fclose(f);
+  if (out && std::fclose(out) != 0) ok = false;
   return ok;
 }
 
-bool DecodeWithTool(const std::string& delta, const std::string& source, const std::string& output)
-{
+bool DecodeWithTool(const std::string& delta, const std::string& source, const std::string& output) {
   execlp("xdelta3", "xdelta3", "-d", "-f", "-s", source.c_str(), delta.c_str(), output.c_str(), nullptr);
   return false;
 }
 
-long FileSize(const std::string& path)
-{
+long FileSize(const std::string& path) {
   FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr)
-    return -1;
+  if (file == nullptr) return -1;
   std::fseek(file, 0, SEEK_END);
   const long size = std::ftell(file);
   std::fclose(file);
   return size;
 }
 
-bool SameFiles(const std::string& a, const std::string& b)
-{
+bool SameFiles(const std::string& a, const std::string& b) {
   return std::system(("cmp -s '" + a + "' '" + b + "'").c_str()) == 0;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
   const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100;
   const std::string folder = argc > 2 ? argv[2] : "/tmp";
   const std::string base = folder + "/bench-vcdiff-" + std::to_string(getpid());
@@ -105,8 +96,7 @@ int main(int argc, char** argv)
   for (int round = 0; round <= rounds; ++round) {  // round 0 warms the page cache
     const ChildRun driver = RunInChild([&] { return DecodeWithDriver(delta, oldPath, outDriver); });
     const ChildRun tool = RunInChild([&] { return DecodeWithTool(delta, oldPath, outTool); });
-    if (round == 0)
-      continue;
+    if (round == 0) continue;
     if (!KeepBest(bestDriver, driver) || !KeepBest(bestTool, tool)) {
       std::fprintf(stderr, "a decoder failed (driver %d, tool %d)\n", driver.ok, tool.ok);
       return 1;
@@ -122,7 +112,6 @@ int main(int argc, char** argv)
               bestDriver.peakKiB, bestDriver.peakKiB - idle.peakKiB);
   std::printf("xdelta3 -d     : best %.3f s, peak RSS %ld KiB\n", bestTool.seconds, bestTool.peakKiB);
   std::printf("time ratio (driver / tool): %.3f\n", bestDriver.seconds / bestTool.seconds);
-  for (const std::string& path : {oldPath, newPath, delta, outDriver, outTool})
-    std::remove(path.c_str());
+  for (const std::string& path : {oldPath, newPath, delta, outDriver, outTool}) std::remove(path.c_str());
   return exact ? 0 : 1;
 }

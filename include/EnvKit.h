@@ -118,22 +118,22 @@ class OUTSIDE_API CGlobalEnv : public CUnknown {
   static void SetMember(IUnknown*& member, IUnknown* object);
 
   // Object members: IUnknown of the service, null when there is none.
-  IUnknown* m_pConfigOperator = nullptr;    // CConfigOperator
-  IUnknown* m_pQuotePalette = nullptr;      // CQZPalette (MiscKit)
-  IUnknown* m_pTradePalette = nullptr;      // CQZPalette (MiscKit)
-  IUnknown* m_pInputHookGate = nullptr;     // non-null: the frame offers messages to the two below
-  IUnknown* m_pWindowToolFactory = nullptr; // IWindowToolFactory
-  IUnknown* m_pHotKeyManager = nullptr;     // IHotKeyManager
-  IUnknown* m_pBusinessProcessor = nullptr; // IBusinessProcessor
-  IUnknown* m_pProductInfo = nullptr;       // IProductInfoDef
-  IUnknown* m_pDialogFactory = nullptr;     // IDialogFactory
-  IUnknown* m_pQDlgForgeFactory = nullptr;  // the Qt dialog factory; set by a host
-  IUnknown* m_pDataMgr = nullptr;           // the market-data manager; set by a host
+  IUnknown* m_pConfigOperator = nullptr;         // CConfigOperator
+  IUnknown* m_pQuotePalette = nullptr;           // CQZPalette (MiscKit)
+  IUnknown* m_pTradePalette = nullptr;           // CQZPalette (MiscKit)
+  IUnknown* m_pInputHookGate = nullptr;          // non-null: the frame offers messages to the two below
+  IUnknown* m_pWindowToolFactory = nullptr;      // IWindowToolFactory
+  IUnknown* m_pHotKeyManager = nullptr;          // IHotKeyManager
+  IUnknown* m_pBusinessProcessor = nullptr;      // IBusinessProcessor
+  IUnknown* m_pProductInfo = nullptr;            // IProductInfoDef
+  IUnknown* m_pDialogFactory = nullptr;          // IDialogFactory
+  IUnknown* m_pQDlgForgeFactory = nullptr;       // the Qt dialog factory; set by a host
+  IUnknown* m_pDataMgr = nullptr;                // the market-data manager; set by a host
   IUnknown* m_pElementEventProcessor = nullptr;  // IElementEventProcessor; set by a host
   BYTE m_bRemoteConfigLoaded = 0;
   BYTE m_bSkipFrameBorder = 0;
   BYTE m_bStartHidden = 0;
-  HWND m_hMainFrameWnd = nullptr;      // written by the shell's main frame
+  HWND m_hMainFrameWnd = nullptr;  // written by the shell's main frame
   HWND m_hAuxTopWnd = nullptr;
   HWND m_hWorkspaceHostWnd = nullptr;  // written by FrameKit's view
 

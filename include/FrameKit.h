@@ -79,7 +79,7 @@ class OUTSIDE_API CViewManager : public CView {
   static CViewManager* FromWorkspaceHost(HWND host);
 
  protected:
-  CWnd* m_pWorkspaceHost = nullptr;                  // ends with its window
+  CWnd* m_pWorkspaceHost = nullptr;                     // ends with its window
   CElementContainerWnd* m_pElementContainer = nullptr;  // likewise
   std::set<HWND> m_multiWindows;
 };

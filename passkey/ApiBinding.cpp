@@ -9,14 +9,12 @@ namespace quokka::webauthn::detail {
 
 namespace {
 
-constexpr HRESULT kModNotFound = HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);  // 0x8007007E
-constexpr HRESULT kOldWinVersion = HRESULT_FROM_WIN32(1150);               // ERROR_OLD_WIN_VERSION, 0x8007047E
-constexpr HRESULT kNotSupported = HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED); // 0x80070032
+constexpr HRESULT kModNotFound = HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);   // 0x8007007E
+constexpr HRESULT kOldWinVersion = HRESULT_FROM_WIN32(1150);                // ERROR_OLD_WIN_VERSION, 0x8007047E
+constexpr HRESULT kNotSupported = HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);  // 0x80070032
 constexpr DWORD kMinimumApiVersion = 2;
 
-HRESULT FromWin32OrDefault(DWORD error, DWORD fallback) {
-  return HRESULT_FROM_WIN32(error != 0 ? error : fallback);
-}
+HRESULT FromWin32OrDefault(DWORD error, DWORD fallback) { return HRESULT_FROM_WIN32(error != 0 ? error : fallback); }
 
 template <class Fn>
 bool Lookup(ApiBinding& binding, const char* name, Fn& entry) {
@@ -92,15 +90,12 @@ void BindWebAuthnApi(ApiBinding& b) {
 
 Status ToStatus(const Capabilities& c) {
   switch (static_cast<CapabilityState>(c.state)) {
-    case CapabilityState::Ok:
-      return {static_cast<int>(StatusCode::Ok), S_OK};
+    case CapabilityState::Ok: return {static_cast<int>(StatusCode::Ok), S_OK};
     case CapabilityState::LibraryNotLoaded:
     case CapabilityState::EntryPointMissing:
     case CapabilityState::ApiVersionTooOld:
-    case CapabilityState::PlatformAuthenticatorUnavailable:
-      return {c.state, c.hr};
-    case CapabilityState::AvailabilityQueryFailed:
-      return {static_cast<int>(StatusCode::ApiCallFailed), c.hr};
+    case CapabilityState::PlatformAuthenticatorUnavailable: return {c.state, c.hr};
+    case CapabilityState::AvailabilityQueryFailed: return {static_cast<int>(StatusCode::ApiCallFailed), c.hr};
   }
   return {static_cast<int>(StatusCode::ApiCallFailed), E_UNEXPECTED};
 }

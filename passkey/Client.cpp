@@ -25,9 +25,7 @@ Status Invalid() { return Make(StatusCode::InvalidArgument, E_INVALIDARG); }
 Status Incomplete() { return Make(StatusCode::IncompleteResult, E_UNEXPECTED); }
 Status Success() { return Make(StatusCode::Ok, S_OK); }
 
-bool Bound(const ClientImpl* impl) {
-  return impl->binding.capabilities.state == static_cast<int>(CapabilityState::Ok);
-}
+bool Bound(const ClientImpl* impl) { return impl->binding.capabilities.state == static_cast<int>(CapabilityState::Ok); }
 
 // Strict UTF-8 to UTF-16: broken sequences and embedded NULs are refused rather than passed
 // on as replacement characters or a silently shortened text (an rp id cut at a NUL would name
@@ -91,8 +89,8 @@ bool HasAttestationParts(const WEBAUTHN_CREDENTIAL_ATTESTATION* a) {
 }
 
 bool HasAssertionParts(const WEBAUTHN_ASSERTION* a) {
-  return a && a->Credential.pbId && a->Credential.cbId != 0 && a->pbAuthenticatorData &&
-         a->cbAuthenticatorData != 0 && a->pbSignature && a->cbSignature != 0;
+  return a && a->Credential.pbId && a->Credential.cbId != 0 && a->pbAuthenticatorData && a->cbAuthenticatorData != 0 &&
+         a->pbSignature && a->cbSignature != 0;
 }
 
 // The library stays loaded as long as the implementation lives, whatever the binding found.
@@ -135,9 +133,9 @@ Status Client::MakeCredential(const RegistrationRequest& request, HWND parent, s
   const ApiBinding& api = m_impl->binding;
   if (!Bound(m_impl)) return detail::ToStatus(api.capabilities);
 
-  if (request.rpId.empty() || request.rpName.empty() || request.userName.empty() ||
-      request.userDisplayName.empty() || request.clientDataJson.empty() || request.userId.empty() ||
-      !NoEmptyId(request.excludeCredentialIds) || !FitsRecord(request.clientDataJson) || !FitsRecord(request.userId))
+  if (request.rpId.empty() || request.rpName.empty() || request.userName.empty() || request.userDisplayName.empty() ||
+      request.clientDataJson.empty() || request.userId.empty() || !NoEmptyId(request.excludeCredentialIds) ||
+      !FitsRecord(request.clientDataJson) || !FitsRecord(request.userId))
     return Invalid();
 
   std::wstring rpId, rpName, userName, userDisplayName;

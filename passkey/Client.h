@@ -44,30 +44,30 @@ struct Status {
 };
 
 struct Capabilities {
-  int state;  // CapabilityState
+  int state;                            // CapabilityState
   DWORD apiVersion;                     // 0 when binding stopped before asking
   BOOL platformAuthenticatorAvailable;  // 0 when binding stopped before asking
   HRESULT hr;                           // of the binding step that decided the state
 };
 
 struct RegistrationRequest {
-  std::string rpId;             // UTF-8, required
-  std::string rpName;           // UTF-8, required
+  std::string rpId;                   // UTF-8, required
+  std::string rpName;                 // UTF-8, required
   std::vector<unsigned char> userId;  // user handle, required
-  std::string userName;         // UTF-8, required
-  std::string userDisplayName;  // UTF-8, required
-  std::string clientDataJson;   // passed on as it is and echoed in the result; required
-  std::string optionsJson;      // the page's creation options; only scanned, may be empty
-  std::string reservedText;     // never read
+  std::string userName;               // UTF-8, required
+  std::string userDisplayName;        // UTF-8, required
+  std::string clientDataJson;         // passed on as it is and echoed in the result; required
+  std::string optionsJson;            // the page's creation options; only scanned, may be empty
+  std::string reservedText;           // never read
   std::vector<std::vector<unsigned char>> excludeCredentialIds;  // no entry may be empty
   DWORD timeoutMilliseconds = 0;
 };
 
 struct AssertionRequest {
-  std::string rpId;            // UTF-8, required
-  std::string clientDataJson;  // required
-  std::string reservedText1;   // never read
-  std::string reservedText2;   // never read
+  std::string rpId;                                            // UTF-8, required
+  std::string clientDataJson;                                  // required
+  std::string reservedText1;                                   // never read
+  std::string reservedText2;                                   // never read
   std::vector<std::vector<unsigned char>> allowCredentialIds;  // empty: any discoverable one
   DWORD timeoutMilliseconds = 0;
 };

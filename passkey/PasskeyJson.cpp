@@ -14,16 +14,14 @@ std::string QuotedBase64Url(const std::vector<unsigned char>& bytes) {
   return QuotedBase64Url(bytes.data(), bytes.size());
 }
 
-std::string Member(const char* name, const std::string& value) {
-  return JsonQuote(name) + ":" + value;
-}
+std::string Member(const char* name, const std::string& value) { return JsonQuote(name) + ":" + value; }
 
 bool IsJsonBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The members every credential starts with: the id twice and the type.
 std::string CredentialHead(const std::string& quotedId) {
-  return "{" + Member("id", quotedId) + "," + Member("rawId", quotedId) + "," + Member("type", JsonQuote("public-key")) +
-         ",";
+  return "{" + Member("id", quotedId) + "," + Member("rawId", quotedId) + "," +
+         Member("type", JsonQuote("public-key")) + ",";
 }
 
 }  // namespace
@@ -119,10 +117,10 @@ std::string BuildRegistrationJson(const std::vector<unsigned char>& credentialId
 }
 
 std::string BuildAssertionJson(const WEBAUTHN_ASSERTION& assertion, const std::vector<unsigned char>& clientData) {
-  std::string response = "{" + Member("clientDataJSON", QuotedBase64Url(clientData)) + "," +
-                         Member("authenticatorData",
-                                QuotedBase64Url(assertion.pbAuthenticatorData, assertion.cbAuthenticatorData)) +
-                         "," + Member("signature", QuotedBase64Url(assertion.pbSignature, assertion.cbSignature));
+  std::string response =
+      "{" + Member("clientDataJSON", QuotedBase64Url(clientData)) + "," +
+      Member("authenticatorData", QuotedBase64Url(assertion.pbAuthenticatorData, assertion.cbAuthenticatorData)) + "," +
+      Member("signature", QuotedBase64Url(assertion.pbSignature, assertion.cbSignature));
   // A credential that is not discoverable has no user handle: the member is left out, not empty.
   if (assertion.pbUserId && assertion.cbUserId != 0)
     response += "," + Member("userHandle", QuotedBase64Url(assertion.pbUserId, assertion.cbUserId));

@@ -54,9 +54,7 @@ QLINKCORE_EXPORT int runQtApp(CWinApp* app) {
 
 QLINKCORE_EXPORT void setKWAppType(int type) { setAppType(static_cast<eAppConfigDefine>(type)); }
 
-QLINKCORE_EXPORT void setAppFontType(int type) {
-  CKWPaletteLoad::setAppFontType(static_cast<KW_APP_FONT_TYPE>(type));
-}
+QLINKCORE_EXPORT void setAppFontType(int type) { CKWPaletteLoad::setAppFontType(static_cast<KW_APP_FONT_TYPE>(type)); }
 
 QLINKCORE_EXPORT void setPalette(bool index, int skin) {
   CKWPaletteLoad::setPaletteStyle(index, static_cast<CLIENT_SKIN_COLOR>(skin));

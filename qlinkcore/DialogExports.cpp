@@ -101,7 +101,6 @@ QLINKCORE_EXPORT int doModelQDialog(int type, HWND parent) {
 
 QLINKCORE_EXPORT bool setQDialogParam(int type, HWND parent, const void* param) {
   return WithFactory(
-      "setQDialogParam",
-      [&](IQDlgForge& factory) { return factory.setDialogParamByHwnd(type, parent, param); }, false);
+      "setQDialogParam", [&](IQDlgForge& factory) { return factory.setDialogParamByHwnd(type, parent, param); }, false);
 }
 }

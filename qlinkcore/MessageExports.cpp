@@ -29,7 +29,8 @@ Result Guarded(const char* name, Call call, Result onFailure) {
 extern "C" {
 
 QLINKCORE_EXPORT bool isExistRequest(unsigned int requestId) {
-  return Guarded("isExistRequest", [&] { return RequestHelper::getInstance().isExistRequest(requestId); }, false);
+  return Guarded(
+      "isExistRequest", [&] { return RequestHelper::getInstance().isExistRequest(requestId); }, false);
 }
 
 QLINKCORE_EXPORT bool sendData(unsigned int requestId, unsigned int code, int value) {

@@ -64,10 +64,8 @@ QFont* CKWPaletteLoad::getCustomFont(const QString& key) {
   const int weight = (spec->weight.isEmpty() || bold) ? -1 : spec->weight.toInt();
   QFont* font = new QFont(spec->family, spec->size, weight, spec->italic);
   if (bold) font->setWeight(QFont::Bold);
-  if (spec->pixelSize)
-    font->setPixelSize(spec->size);
-  else
-    font->setPointSizeF(spec->size);
+  if (spec->pixelSize) font->setPixelSize(spec->size);
+  else font->setPointSizeF(spec->size);
   font->setUnderline(spec->underline);
   if (QBaseFunc::isSetFontPerferHinting()) font->setHintingPreference(QFont::PreferFullHinting);
   m_fonts.insert(key, font);

@@ -106,8 +106,7 @@ bool QKWDialog::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::MouseButtonRelease:
         if (m_pressed) release();
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return QDialog::eventFilter(watched, event);

@@ -97,7 +97,7 @@ QMfcApp::QMfcApp(CWinApp* app, int& argc, char** argv) : QApplication(argc, argv
   m_idleCount = 0;
   m_doIdle = false;
   mfc_app = app;
-  static auto* s_mfcFilter = new QMfcAppEventFilter();        // for the life of the process
+  static auto* s_mfcFilter = new QMfcAppEventFilter();  // for the life of the process
   static auto* s_showWindowFilter = new QMfcShowWindowFilter();
   if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
     dispatcher->installNativeEventFilter(s_mfcFilter);

@@ -111,8 +111,7 @@ bool QWinWidget::eventFilter(QObject* watched, QEvent* event) {
       ::SetActiveWindow(m_parentWindow);
       if (child->testAttribute(Qt::WA_DeleteOnClose)) deleteLater();
       break;
-    default:
-      break;
+    default: break;
   }
   return QObject::eventFilter(watched, event);
 }

@@ -20,12 +20,11 @@ const CSampleLayout& CSampleLayout::Get(SampleClients clients) {
 }
 
 CSampleLayout::CSampleLayout(SampleClients clients) {
-  const RunResult run = RunProgram(
-      "bash",
-      {SUITE_SOURCE_DIR "/testbed/sample/lay-out-sample", "--client",
-       clients == SampleClients::kShells ? "shells" : "sample", SUITE_BUILD_DIR, m_dir.Native(),
-       "http://127.0.0.1:9/packs"},
-      Quiet(OnPath()));
+  const RunResult run = RunProgram("bash",
+                                   {SUITE_SOURCE_DIR "/testbed/sample/lay-out-sample", "--client",
+                                    clients == SampleClients::kShells ? "shells" : "sample", SUITE_BUILD_DIR,
+                                    m_dir.Native(), "http://127.0.0.1:9/packs"},
+                                   Quiet(OnPath()));
   m_ready = run.code == 0;
 }
 

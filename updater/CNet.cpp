@@ -162,8 +162,7 @@ int CancelCallback(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 // Percent of the whole file, counting the bytes that were already there when a resumed
 // transfer began; posted only when it changes.
-int ProgressCallback(void* data, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t,
-                     curl_off_t) {
+int ProgressCallback(void* data, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t, curl_off_t) {
   auto* context = static_cast<ProgressContext*>(data);
   const curl_off_t total = context->offset + downloadTotal;
   const curl_off_t now = context->offset + downloadNow;
@@ -270,8 +269,7 @@ void CNet::LogFinalAddress(CURL* curl, const char* where, const std::string& url
 void CNet::LogProxy() const {
   if (m_proxyType < 0) return;
   Log(kInfo, "CNet::LogProxy",
-      L"代理: type=" + std::to_wstring(m_proxyType) + L"(0:http,4:sock4,5:sock5),server=" +
-          m_proxyAddress);
+      L"代理: type=" + std::to_wstring(m_proxyType) + L"(0:http,4:sock4,5:sock5),server=" + m_proxyAddress);
 }
 
 bool CNet::SetProxy(const std::wstring& xmlPath) {
@@ -281,11 +279,9 @@ bool CNet::SetProxy(const std::wstring& xmlPath) {
   if (!document.load_file(win32::ToNativePath(xmlPath).c_str())) return false;
   const pugi::xml_node proxy = document.child("Profile").child("Proxy");
   if (!proxy) return false;
-  auto text = [&proxy](const char* name) {
-    return win32::Utf8ToWide(proxy.child(name).text().as_string());
-  };
-  const std::wstring type = text("Type"), server = text("Server"), port = text("Port"),
-                     name = text("Name"), password = text("Password");
+  auto text = [&proxy](const char* name) { return win32::Utf8ToWide(proxy.child(name).text().as_string()); };
+  const std::wstring type = text("Type"), server = text("Server"), port = text("Port"), name = text("Name"),
+                     password = text("Password");
 
   if (std::wcstol(text("UseIESetting").c_str(), nullptr, 10) != 0) {
     const std::wstring system = GetIEProxy();
@@ -310,8 +306,7 @@ bool CNet::SetProxy(const std::wstring& xmlPath) {
   m_proxyAddress = BracketIPv6Host(server) + L":" + port;
   m_proxyCredentials = !name.empty() && !password.empty() ? name + L":" + password : L"";
   // The password never reaches the log.
-  Log(kInfo, "CNet::SetProxy",
-      L"使用代理:" + m_proxyAddress + L"|" + MaskedCredentials(m_proxyCredentials));
+  Log(kInfo, "CNet::SetProxy", L"使用代理:" + m_proxyAddress + L"|" + MaskedCredentials(m_proxyCredentials));
   return true;
 }
 
@@ -378,9 +373,8 @@ bool CNet::IsRangeSupported(const std::wstring& url, const std::wstring& hostHea
   return curl_easy_perform(curl) == CURLE_OK && AnnouncesByteRanges(headers);
 }
 
-bool CNet::Download(const std::wstring& url, const std::wstring& hostHeader,
-                    const std::wstring& path, HWND window, UINT message, bool& resume,
-                    const std::atomic<bool>* cancel, const Limits& limits) {
+bool CNet::Download(const std::wstring& url, const std::wstring& hostHeader, const std::wstring& path, HWND window,
+                    UINT message, bool& resume, const std::atomic<bool>* cancel, const Limits& limits) {
   m_lastHttpStatus = 0;
   CDownloadFile file;
   curl_off_t offset = 0;
@@ -438,8 +432,7 @@ bool CNet::Download(const std::wstring& url, const std::wstring& hostHeader,
   }
   if (code != CURLE_OK) {
     Log(kInfo, "CNet::Download", L"IPs:" + GetHostIPs(url));
-    Log(kWarn, "CNet::Download",
-        L"curl_easy_perform返回码:" + std::to_wstring(code) + L"," + std::to_wstring(status));
+    Log(kWarn, "CNet::Download", L"curl_easy_perform返回码:" + std::to_wstring(code) + L"," + std::to_wstring(status));
     m_lastHttpStatus = static_cast<int>(status);
     return false;
   }

@@ -57,9 +57,8 @@ class CNet {
   // false when the transfer started from byte 0. Progress percentages are posted to
   // `window` (PostMessageW) as (message, percent, 1); a non-zero *cancel stops the transfer.
   // maxBytes of the limits counts the whole file, resumed bytes included.
-  bool Download(const std::wstring& url, const std::wstring& hostHeader, const std::wstring& path,
-                HWND window, UINT message, bool& resume, const std::atomic<bool>* cancel,
-                const NetLimits& limits = NetLimits());
+  bool Download(const std::wstring& url, const std::wstring& hostHeader, const std::wstring& path, HWND window,
+                UINT message, bool& resume, const std::atomic<bool>* cancel, const NetLimits& limits = NetLimits());
 
   // HEAD probe: does the server announce "Accept-Ranges: bytes"?
   bool IsRangeSupported(const std::wstring& url, const std::wstring& hostHeader);

@@ -129,10 +129,10 @@ class COpFile {
   HWND m_hProgressWnd = nullptr;  // progress target: window and message, set by Init
   UINT m_nProgressMsg = 0;
   std::atomic<bool> m_bSessionEnding{false};  // set by the update window when the session ends; read by the worker
-  bool m_bGrayScaleUser = false;  // config\common_config.xml IsGrayScaleUser
-  bool m_bFullUpdate = false;     // Init found the reset state
-  bool m_bUpdateControl = false;  // CONFIG_SYSTEM_UPDATE_CONTROL is "TRUE"
-  std::wstring m_strDelayTipTime;  // InternalDownloadURL.ini
+  bool m_bGrayScaleUser = false;              // config\common_config.xml IsGrayScaleUser
+  bool m_bFullUpdate = false;                 // Init found the reset state
+  bool m_bUpdateControl = false;              // CONFIG_SYSTEM_UPDATE_CONTROL is "TRUE"
+  std::wstring m_strDelayTipTime;             // InternalDownloadURL.ini
   std::wstring m_strReCheckTime;
   int m_nServerCheckMinutes = 20;  // the permission service's interval when it gives one
   std::wstring m_strDefaultDownloadURL;
@@ -160,7 +160,7 @@ class COpFile {
   // The roll-out's draw of this installation's threshold (1 to 100); empty: a random draw.
   std::function<int()> m_drawRolloutThreshold;
   std::vector<UpgradeStep> m_vecUpgradeSteps;
-  std::string m_strTargetVersion;     // target and installed package ids of the current pass
+  std::string m_strTargetVersion;  // target and installed package ids of the current pass
   std::string m_strInstalledVersion;
   bool m_bNeedUpgrade = false;
   int m_nTotalSpendTime = 0;

@@ -11,9 +11,7 @@
 #include "TextUtil.h"
 #include "UpdateMessages.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 bool COpFile::Init(const std::wstring& installDir, HWND progressWnd, const std::wstring& selfVersion) {
   if (installDir.empty()) return false;
@@ -78,10 +76,8 @@ bool COpFile::ReadLiveUpdateCfgIni(const std::wstring& iniPath) {
   LogInfo(where, L"读取liveupdatecfg.ini配置项:版本=" + m_strProductVersion + L"(" + m_strLiveUpdateSubId + L")");
 
   const std::pair<const wchar_t*, const std::wstring*> required[] = {
-      {L"OUTSIDE_DOWNLOAD_URL", &m_strOutsideDownloadUrl},
-      {L"BIN_FILE", &m_strBinFile},
-      {L"SPLASH_BMP_FILE", &m_strSplashBmpFile},
-      {L"LIVEUPDATE_DIALOG_WINDOW_NAME", &m_strDialogWindowName},
+      {L"OUTSIDE_DOWNLOAD_URL", &m_strOutsideDownloadUrl}, {L"BIN_FILE", &m_strBinFile},
+      {L"SPLASH_BMP_FILE", &m_strSplashBmpFile},           {L"LIVEUPDATE_DIALOG_WINDOW_NAME", &m_strDialogWindowName},
       {L"LIVEUPDATE_VERSION", &m_strLiveUpdateVersion},
   };
   std::wstring missing;

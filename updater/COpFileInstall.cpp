@@ -33,8 +33,7 @@ constexpr char kTagSettle[] = "COpFile::SettleInterruptedInstall";
 
 // Appends bytes to the record and forces them to disk: the line must be there before the
 // file it names is touched.
-bool AppendDurably(HANDLE record, const std::string& bytes)
-{
+bool AppendDurably(HANDLE record, const std::string& bytes) {
   DWORD written = 0;
   return WriteFile(record, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
          written == bytes.size() && FlushFileBuffers(record);
@@ -46,11 +45,11 @@ bool AppendDurably(HANDLE record, const std::string& bytes)
 // name then still holds the updater's copy of the lock, so starting the client starts an
 // updater that settles the install.
 std::vector<std::wstring> InstallOrder(std::vector<std::wstring> files, const std::wstring& clientStaged,
-                                       const std::wstring& selfStaged)
-{
+                                       const std::wstring& selfStaged) {
   std::wstring client, self;
   auto takeOut = [&files](const std::wstring& name, std::wstring& taken) {
-    auto it = std::find_if(files.begin(), files.end(), [&name](const std::wstring& f) { return SamePathNoCase(f, name); });
+    auto it =
+        std::find_if(files.begin(), files.end(), [&name](const std::wstring& f) { return SamePathNoCase(f, name); });
     if (it != files.end()) {
       taken = *it;
       files.erase(it);
@@ -58,24 +57,19 @@ std::vector<std::wstring> InstallOrder(std::vector<std::wstring> files, const st
   };
   takeOut(clientStaged, client);
   takeOut(selfStaged, self);
-  if (!self.empty())
-    files.push_back(self);
-  if (!client.empty())
-    files.push_back(client);
+  if (!self.empty()) files.push_back(self);
+  if (!client.empty()) files.push_back(client);
   return files;
 }
 
-bool ReadWholeRecord(const std::wstring& path, std::string& bytes)
-{
+bool ReadWholeRecord(const std::wstring& path, std::string& bytes) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return false;
+  if (file == INVALID_HANDLE_VALUE) return false;
   bytes.clear();
   char buffer[4096];
   DWORD got = 0;
   bool ok = true;
-  while ((ok = ReadFile(file, buffer, sizeof buffer, &got, nullptr) != FALSE) && got > 0)
-    bytes.append(buffer, got);
+  while ((ok = ReadFile(file, buffer, sizeof buffer, &got, nullptr) != FALSE) && got > 0) bytes.append(buffer, got);
   CloseHandle(file);
   return ok;
 }
@@ -83,14 +77,12 @@ bool ReadWholeRecord(const std::wstring& path, std::string& bytes)
 }  // namespace
 
 bool COpFile::UpdateReadyToReal(const std::wstring& readyDir, const std::wstring& installDir,
-                                const std::wstring& recordPath)
-{
-  if (m_bSessionEnding)
-    return false;
+                                const std::wstring& recordPath) {
+  if (m_bSessionEnding) return false;
   PostProgress(0);
-  if (readyDir.empty() || installDir.empty() || recordPath.empty())
-    return false;
-  HANDLE record = CreateFileW(recordPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (readyDir.empty() || installDir.empty() || recordPath.empty()) return false;
+  HANDLE record =
+      CreateFileW(recordPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (record == INVALID_HANDLE_VALUE) {
     LogError(kTagInstall, L"创建文件失败:" + recordPath);
     return false;
@@ -114,14 +106,14 @@ bool COpFile::UpdateReadyToReal(const std::wstring& readyDir, const std::wstring
   ListFiles(readyDir, staged);
   const std::wstring clientStaged = readyDir + L"\\" + m_strBinFile;
   staged = InstallOrder(staged, clientStaged, readyDir + L"\\" + GetFileNameOfPath(GetModulePath()));
-  const bool clientReplaced = !m_strBinFile.empty() &&
+  const bool clientReplaced =
+      !m_strBinFile.empty() &&
       std::any_of(staged.begin(), staged.end(), [&](const std::wstring& f) { return SamePathNoCase(f, clientStaged); });
 
   const std::wstring bakDir = installDir + L"\\bak";
   std::vector<std::wstring> backups;
   for (size_t i = 0; i < staged.size(); ++i) {
-    if (m_bSessionEnding)
-      return fail();
+    if (m_bSessionEnding) return fail();
     const std::wstring rel = staged[i].substr(readyDir.size());
     const std::wstring real = installDir + rel;
     const std::wstring oldbak = real + L".oldbak";
@@ -153,20 +145,18 @@ bool COpFile::UpdateReadyToReal(const std::wstring& readyDir, const std::wstring
       }
     }
     if (!PutInPlace(staged[i], real, real + L".newbak", bakDir)) {
-      LogError(kTagInstall, L"移动文件失败:" + staged[i] + L"->" + real + L",GetLastError=" +
-                                std::to_wstring(GetLastError()));
+      LogError(kTagInstall,
+               L"移动文件失败:" + staged[i] + L"->" + real + L",GetLastError=" + std::to_wstring(GetLastError()));
       return fail();
     }
     PostProgress(static_cast<int>(70 * i / staged.size()));
   }
-  if (m_bSessionEnding)
-    return fail();
+  if (m_bSessionEnding) return fail();
   if (!AppendDurably(record, "end|\r\n")) {
     LogError(kTagInstall, L"写入记录文件失败:" + recordPath);
     return fail();
   }
-  if (!EnableClientExe(installDir, clientReplaced))
-    return fail();
+  if (!EnableClientExe(installDir, clientReplaced)) return fail();
 
   CreateDirectoryW(bakDir.c_str(), nullptr);
   for (size_t j = 0; j < backups.size(); ++j) {
@@ -178,15 +168,12 @@ bool COpFile::UpdateReadyToReal(const std::wstring& readyDir, const std::wstring
   return true;
 }
 
-bool COpFile::RecoverByRcd(const std::wstring& recordPath, const std::wstring& clientExePath, bool& clientExeRecorded)
-{
-  if (m_bSessionEnding)
-    return false;
+bool COpFile::RecoverByRcd(const std::wstring& recordPath, const std::wstring& clientExePath, bool& clientExeRecorded) {
+  if (m_bSessionEnding) return false;
   clientExeRecorded = false;
   PostProgress(0);
   std::string bytes;
-  if (recordPath.empty() || !ReadWholeRecord(recordPath, bytes))
-    return false;
+  if (recordPath.empty() || !ReadWholeRecord(recordPath, bytes)) return false;
   bool complete = false;
   const std::vector<RcdEntry> entries = ParseRcd(bytes, complete);
   // The record lies in installation folder\update.
@@ -198,12 +185,10 @@ bool COpFile::RecoverByRcd(const std::wstring& recordPath, const std::wstring& c
   // Undone in reverse install order: the client's name holds the updater's copy again
   // before the updater's own executable is swapped back.
   for (size_t k = 0; k < entries.size(); ++k) {
-    if (m_bSessionEnding)
-      return false;
+    if (m_bSessionEnding) return false;
     const RcdEntry& entry = entries[entries.size() - 1 - k];
     const std::wstring& path = entry.path;
-    if (!clientExeRecorded && SamePathNoCase(path, clientExePath))
-      clientExeRecorded = true;
+    if (!clientExeRecorded && SamePathNoCase(path, clientExePath)) clientExeRecorded = true;
     const std::wstring oldbak = path + L".oldbak";
     const std::wstring newbak = path + L".newbak";
     if (complete) {
@@ -213,15 +198,14 @@ bool COpFile::RecoverByRcd(const std::wstring& recordPath, const std::wstring& c
       DeleteOrPark(path, bakDir);
     } else if (PathExists(oldbak)) {
       if (!PutInPlace(oldbak, path, newbak, bakDir)) {
-        LogError(kTagRecover, L"恢复文件失败:" + oldbak + L"->" + path + L",GetLastError=" +
-                                  std::to_wstring(GetLastError()));
+        LogError(kTagRecover,
+                 L"恢复文件失败:" + oldbak + L"->" + path + L",GetLastError=" + std::to_wstring(GetLastError()));
         return false;
       }
       DeleteOrPark(newbak, bakDir);
     } else {
       // Interrupted while a running image was being swapped: its old content went aside.
-      if (!PathExists(path) && PathExists(newbak) && !::MoveFileW(newbak.c_str(), path.c_str()))
-        return false;
+      if (!PathExists(path) && PathExists(newbak) && !::MoveFileW(newbak.c_str(), path.c_str())) return false;
       DeleteOrPark(newbak, bakDir);
     }
     PostProgress(static_cast<int>(100 * k / entries.size()));
@@ -230,18 +214,15 @@ bool COpFile::RecoverByRcd(const std::wstring& recordPath, const std::wstring& c
   return true;
 }
 
-bool COpFile::SettleInterruptedInstall(const std::wstring& installDir)
-{
-  if (installDir.empty())
-    return false;
+bool COpFile::SettleInterruptedInstall(const std::wstring& installDir) {
+  if (installDir.empty()) return false;
   const std::wstring config = installDir + L"\\config\\liveupdatecfg.ini";
   auto readClients = [&] {
     m_strBinFile = ReadLiveUpdateCfgValue(config, L"BIN_FILE");
     m_strTradeBinFile = ReadLiveUpdateCfgValue(config, L"TRADE_BIN_FILE");
     m_bTradeOnly = m_strTradeBinFile.empty();
   };
-  if (m_strBinFile.empty())
-    readClients();
+  if (m_strBinFile.empty()) readClients();
   const std::wstring recordPath = installDir + L"\\update\\ferrowin.rcd";
   if (PathExists(recordPath)) {
     const bool complete = IsRcdComplete(recordPath);

@@ -27,8 +27,7 @@ constexpr char kTagEnable[] = "COpFile::EnableClientExe";
 
 // The updater's executable as it now stands in the folder. Once an install has replaced the
 // running file, the system reports its old image as "<path> (deleted)".
-std::wstring UpdaterImage()
-{
+std::wstring UpdaterImage() {
   static const std::wstring kReplaced = L" (deleted)";
   std::wstring path = GetModulePath();
   if (path.size() > kReplaced.size() && path.compare(path.size() - kReplaced.size(), kReplaced.size(), kReplaced) == 0)
@@ -37,49 +36,38 @@ std::wstring UpdaterImage()
 }
 
 // Whether exe holds a client of its own: present and not the updater's copy.
-bool HoldsOwnClient(const std::wstring& exe)
-{
-  return PathExists(exe) && !SameFileContent(exe, UpdaterImage());
-}
+bool HoldsOwnClient(const std::wstring& exe) { return PathExists(exe) && !SameFileContent(exe, UpdaterImage()); }
 
 // Puts the real client back from "X.forbid" over the updater's copy at X; a copy that was
 // started meanwhile is renamed to "X.update" first, as a running image cannot be replaced.
-bool RestoreFromForbid(const std::wstring& exe, const std::wstring& bakDir)
-{
-  if (PutInPlace(exe + L".forbid", exe, exe + L".update", bakDir))
-    return true;
-  LogError(kTagEnable, L"移动文件失败:" + exe + L".forbid->" + exe + L",GetLastError=" + std::to_wstring(GetLastError()));
+bool RestoreFromForbid(const std::wstring& exe, const std::wstring& bakDir) {
+  if (PutInPlace(exe + L".forbid", exe, exe + L".update", bakDir)) return true;
+  LogError(kTagEnable,
+           L"移动文件失败:" + exe + L".forbid->" + exe + L",GetLastError=" + std::to_wstring(GetLastError()));
   return false;
 }
 
 // Ends the lock of one executable: when X holds a client of its own (the install brought
 // one) the kept-aside old client is dropped, otherwise it is put back.
-bool ReleaseForbid(const std::wstring& exe, bool replaced, const std::wstring& bakDir)
-{
+bool ReleaseForbid(const std::wstring& exe, bool replaced, const std::wstring& bakDir) {
   const std::wstring forbid = exe + L".forbid";
-  if (!PathExists(forbid))
-    return true;
-  if (replaced && HoldsOwnClient(exe))
-    return DeleteOrPark(forbid, bakDir);
+  if (!PathExists(forbid)) return true;
+  if (replaced && HoldsOwnClient(exe)) return DeleteOrPark(forbid, bakDir);
   return RestoreFromForbid(exe, bakDir);
 }
 
 }  // namespace
 
-std::wstring COpFile::GetClientExePath(const std::wstring& installDir)
-{
+std::wstring COpFile::GetClientExePath(const std::wstring& installDir) {
   return m_strBinFile.empty() ? installDir : installDir + L"\\" + m_strBinFile;
 }
 
-std::wstring COpFile::GetTradeExePath(const std::wstring& installDir)
-{
+std::wstring COpFile::GetTradeExePath(const std::wstring& installDir) {
   return m_strTradeBinFile.empty() ? installDir : installDir + L"\\" + m_strTradeBinFile;
 }
 
-bool COpFile::ForbidClientExe(const std::wstring& installDir, const std::wstring& recordPath)
-{
-  if (m_bSessionEnding || installDir.empty() || m_strBinFile.empty())
-    return false;
+bool COpFile::ForbidClientExe(const std::wstring& installDir, const std::wstring& recordPath) {
+  if (m_bSessionEnding || installDir.empty() || m_strBinFile.empty()) return false;
   const std::wstring self = UpdaterImage();
   std::vector<std::wstring> exes{GetClientExePath(installDir)};
   if (!PathExists(exes[0])) {
@@ -104,8 +92,7 @@ bool COpFile::ForbidClientExe(const std::wstring& installDir, const std::wstring
   const std::wstring bakDir = installDir + L"\\bak";
   std::vector<std::wstring> locked;
   auto undo = [&locked, &bakDir] {
-    for (const std::wstring& exe : locked)
-      RestoreFromForbid(exe, bakDir);
+    for (const std::wstring& exe : locked) RestoreFromForbid(exe, bakDir);
     return false;
   };
   // The updater's copy is made in the update folder: a copy cut short there is cleared with
@@ -115,12 +102,10 @@ bool COpFile::ForbidClientExe(const std::wstring& installDir, const std::wstring
     const std::wstring forbid = exe + L".forbid";
     const std::wstring update = updateDir + L"\\" + GetFileNameOfPath(exe) + L".update";
     auto dropForbid = [&] {
-      if (HoldsOwnClient(exe))
-        DeleteFileForce(forbid);
+      if (HoldsOwnClient(exe)) DeleteFileForce(forbid);
     };
     // A half-set lock of an earlier run keeps its ".forbid", the real client.
-    if (PathExists(forbid) && HoldsOwnClient(exe))
-      DeleteOrPark(forbid, bakDir);
+    if (PathExists(forbid) && HoldsOwnClient(exe)) DeleteOrPark(forbid, bakDir);
     if (!PathExists(forbid) && !MakeBackupName(exe, forbid)) {
       LogError(kTagForbid, L"复制文件失败:" + exe + L"->" + forbid);
       return undo();
@@ -147,7 +132,8 @@ bool COpFile::ForbidClientExe(const std::wstring& installDir, const std::wstring
   }
 
   if (!PathExists(recordPath)) {
-    HANDLE record = CreateFileW(recordPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE record =
+        CreateFileW(recordPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (record == INVALID_HANDLE_VALUE) {
       LogError(kTagForbid, L"创建文件失败:" + recordPath);
       return undo();
@@ -158,63 +144,46 @@ bool COpFile::ForbidClientExe(const std::wstring& installDir, const std::wstring
   return true;
 }
 
-bool COpFile::EnableClientExe(const std::wstring& installDir, bool clientReplaced)
-{
-  if (m_bSessionEnding || installDir.empty() || m_strBinFile.empty())
-    return false;
+bool COpFile::EnableClientExe(const std::wstring& installDir, bool clientReplaced) {
+  if (m_bSessionEnding || installDir.empty() || m_strBinFile.empty()) return false;
   const std::wstring bakDir = installDir + L"\\bak";
-  if (!ReleaseForbid(GetClientExePath(installDir), clientReplaced, bakDir))
-    return false;
+  if (!ReleaseForbid(GetClientExePath(installDir), clientReplaced, bakDir)) return false;
   // A package that brings only the client executable leaves the trade client to be put
   // back: ReleaseForbid drops its ".forbid" only when the trade client is new as well.
   return m_bTradeOnly || ReleaseForbid(GetTradeExePath(installDir), clientReplaced, bakDir);
 }
 
-bool COpFile::IsClientForbidden(const std::wstring& installDir)
-{
-  if (installDir.empty())
-    return false;
-  if (PathExists(GetClientExePath(installDir) + L".forbid"))
-    return true;
+bool COpFile::IsClientForbidden(const std::wstring& installDir) {
+  if (installDir.empty()) return false;
+  if (PathExists(GetClientExePath(installDir) + L".forbid")) return true;
   return !m_bTradeOnly && PathExists(GetTradeExePath(installDir) + L".forbid");
 }
 
-void COpFile::DeleteClientBackups(const std::wstring& installDir)
-{
-  if (installDir.empty() || m_strBinFile.empty() || (!m_bTradeOnly && m_strTradeBinFile.empty()))
-    return;
+void COpFile::DeleteClientBackups(const std::wstring& installDir) {
+  if (installDir.empty() || m_strBinFile.empty() || (!m_bTradeOnly && m_strTradeBinFile.empty())) return;
   std::vector<std::wstring> exes{GetClientExePath(installDir)};
-  if (!m_bTradeOnly)
-    exes.push_back(GetTradeExePath(installDir));
+  if (!m_bTradeOnly) exes.push_back(GetTradeExePath(installDir));
   for (const std::wstring& exe : exes) {
     DeleteFileForce(exe + L".oldbak");
     DeleteFileForce(exe + L".update");
   }
 }
 
-void COpFile::DeleteForbidFiles(const std::wstring& installDir)
-{
-  if (installDir.empty() || m_strBinFile.empty() || (!m_bTradeOnly && m_strTradeBinFile.empty()))
-    return;
+void COpFile::DeleteForbidFiles(const std::wstring& installDir) {
+  if (installDir.empty() || m_strBinFile.empty() || (!m_bTradeOnly && m_strTradeBinFile.empty())) return;
   std::vector<std::wstring> exes{GetClientExePath(installDir)};
-  if (!m_bTradeOnly)
-    exes.push_back(GetTradeExePath(installDir));
+  if (!m_bTradeOnly) exes.push_back(GetTradeExePath(installDir));
   // While X is the updater's copy, "X.forbid" is the only real client: it goes back.
-  for (const std::wstring& exe : exes)
-    ReleaseForbid(exe, true, installDir + L"\\bak");
+  for (const std::wstring& exe : exes) ReleaseForbid(exe, true, installDir + L"\\bak");
 }
 
-void COpFile::DeleteClientLeftovers(const std::wstring& installDir)
-{
+void COpFile::DeleteClientLeftovers(const std::wstring& installDir) {
   std::vector<std::wstring> exes{GetClientExePath(installDir)};
-  if (!m_bTradeOnly)
-    exes.push_back(GetTradeExePath(installDir));
+  if (!m_bTradeOnly) exes.push_back(GetTradeExePath(installDir));
   for (const std::wstring& exe : exes) {
     DeleteFileWithLog(exe + L".update");
-    if (HoldsOwnClient(exe))
-      DeleteFileWithLog(exe + L".forbid");
-    else if (PathExists(exe + L".forbid"))
-      RestoreFromForbid(exe, installDir + L"\\bak");
+    if (HoldsOwnClient(exe)) DeleteFileWithLog(exe + L".forbid");
+    else if (PathExists(exe + L".forbid")) RestoreFromForbid(exe, installDir + L"\\bak");
     DeleteFileWithLog(exe + L".oldbak");
   }
 }

@@ -166,7 +166,8 @@ bool COpFile::GetNeedPackFiles(const std::wstring& listPath, const std::wstring&
 
   if (forcedList) {
     if (onlineId == installedId) {
-      LogInfo(kNeedWhere, L"客户端版本已经是最新的 " + std::to_wstring(installedId) + L"->" + std::to_wstring(onlineId));
+      LogInfo(kNeedWhere,
+              L"客户端版本已经是最新的 " + std::to_wstring(installedId) + L"->" + std::to_wstring(onlineId));
       return false;
     }
     packs.push_back(header.packs.front());
@@ -177,7 +178,8 @@ bool COpFile::GetNeedPackFiles(const std::wstring& listPath, const std::wstring&
 
   if (onlineId > 0 && installedId > 0) {
     if (onlineId < installedId) {
-      LogInfo(kNeedWhere, L"客户端版本已经是最新的 " + std::to_wstring(installedId) + L"->" + std::to_wstring(onlineId));
+      LogInfo(kNeedWhere,
+              L"客户端版本已经是最新的 " + std::to_wstring(installedId) + L"->" + std::to_wstring(onlineId));
       return false;
     }
     if (onlineId > installedId) {

@@ -39,7 +39,9 @@ bool ToJsonValue(const rapidjson::Value& value, Json::Value& out, int depth = 0)
     case rapidjson::kNullType: out = Json::Value(); return true;
     case rapidjson::kFalseType: out = Json::Value(false); return true;
     case rapidjson::kTrueType: out = Json::Value(true); return true;
-    case rapidjson::kStringType: out = Json::Value(std::string(value.GetString(), value.GetStringLength())); return true;
+    case rapidjson::kStringType:
+      out = Json::Value(std::string(value.GetString(), value.GetStringLength()));
+      return true;
     case rapidjson::kNumberType:
       if (value.IsInt64()) out = Json::Value(static_cast<Json::Int64>(value.GetInt64()));
       else if (value.IsUint64()) out = Json::Value(static_cast<Json::UInt64>(value.GetUint64()));
@@ -81,10 +83,9 @@ void COpFile::GetUserTemplateName(std::wstring& templateName) {
   const std::wstring lastUser = m_strInstallDir + L"\\config\\user\\lastuser.ini";
   if (FileExists(lastUser)) {
     const std::wstring name = ReadProfileValue(lastUser, L"config", L"name");
-    templateName = name.empty()
-                       ? std::wstring()
-                       : ReadProfileValue(m_strInstallDir + L"\\config\\user\\" + name + L"\\userrightcfg.ini",
-                                          L"config", L"pathName");
+    templateName = name.empty() ? std::wstring()
+                                : ReadProfileValue(m_strInstallDir + L"\\config\\user\\" + name + L"\\userrightcfg.ini",
+                                                   L"config", L"pathName");
     return;
   }
   const std::wstring mainPage =
@@ -194,8 +195,7 @@ void COpFile::GetConfigSwitchUrl(bool tradeOnly, std::wstring& url) {
     for (const auto& item : items->value.GetArray()) {
       if (!item.IsObject()) continue;
       const auto key = item.FindMember("key");
-      if (key == item.MemberEnd() || !key->value.IsString() || std::string(key->value.GetString()) != wanted)
-        continue;
+      if (key == item.MemberEnd() || !key->value.IsString() || std::string(key->value.GetString()) != wanted) continue;
       const auto address = item.FindMember("url");
       if (address != item.MemberEnd() && address->value.IsString())
         url = win32::Utf8ToWide(std::string(address->value.GetString(), address->value.GetStringLength()));

@@ -7,7 +7,6 @@
 #include "COpFile.h"
 #include "platform/win32/file_update.h"
 
-
 void COpFile::AddUpgradeStep(int code, bool success, int spendMs) {
   m_vecUpgradeSteps.erase(std::remove_if(m_vecUpgradeSteps.begin(), m_vecUpgradeSteps.end(),
                                          [code](const UpgradeStep& step) { return step.process_code == code; }),

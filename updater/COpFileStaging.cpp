@@ -21,8 +21,7 @@ constexpr char kTagUpdateToReadyDir[] = "COpFile::UpdateToReadyDir";
 constexpr char kTagUnzipPackage[] = "COpFile::UnzipPackage";
 const std::wstring kDeltaEnding = L".delta";
 
-bool HasDeltaEnding(const std::wstring& path)
-{
+bool HasDeltaEnding(const std::wstring& path) {
   return path.size() >= kDeltaEnding.size() &&
          path.compare(path.size() - kDeltaEnding.size(), kDeltaEnding.size(), kDeltaEnding) == 0;
 }
@@ -30,35 +29,27 @@ bool HasDeltaEnding(const std::wstring& path)
 FILE* OpenStream(const std::wstring& path, const wchar_t* mode) { return _wfopen(path.c_str(), mode); }
 
 // The part of path below folder, starting with its separator.
-std::wstring RelativeTo(const std::wstring& path, const std::wstring& folder)
-{
-  return path.substr(folder.size());
-}
+std::wstring RelativeTo(const std::wstring& path, const std::wstring& folder) { return path.substr(folder.size()); }
 
 // Applies delta to base into merge; true only when all three files opened, the driver
 // decoded the whole delta and the output reached the disk.
-bool ApplyDelta(const std::wstring& delta, const std::wstring& base, const std::wstring& merge)
-{
+bool ApplyDelta(const std::wstring& delta, const std::wstring& base, const std::wstring& merge) {
   FILE* deltaFile = OpenStream(delta, L"rb");
   FILE* baseFile = OpenStream(base, L"rb");
   FILE* mergeFile = OpenStream(merge, L"wb");
   bool ok = deltaFile != nullptr && baseFile != nullptr && mergeFile != nullptr &&
             RunVcdiffStream(0, deltaFile, baseFile, mergeFile, 4096) == 0;
-  if (deltaFile != nullptr)
-    std::fclose(deltaFile);
-  if (baseFile != nullptr)
-    std::fclose(baseFile);
+  if (deltaFile != nullptr) std::fclose(deltaFile);
+  if (baseFile != nullptr) std::fclose(baseFile);
   // A full disk may show only when the last buffered bytes are written out.
-  if (mergeFile != nullptr && std::fclose(mergeFile) != 0)
-    ok = false;
+  if (mergeFile != nullptr && std::fclose(mergeFile) != 0) ok = false;
   // A patched program stays a program: the merged file takes the base's permission bits.
   DWORD bits = 0;
   return ok && win32::GetPermissionBits(base.c_str(), &bits) && win32::SetPermissionBits(merge.c_str(), bits);
 }
 
 // The free space of the volume that holds `folder` (or its nearest existing parent).
-uint64_t FreeBytesAt(const std::wstring& folder)
-{
+uint64_t FreeBytesAt(const std::wstring& folder) {
   std::wstring at = folder;
   while (!at.empty() && !IsDirectoryPath(at) && GetDirOfPath(at) != at) at = GetDirOfPath(at);
   if (at.empty()) at = L"\\";
@@ -75,10 +66,10 @@ constexpr DWORD kExecuteBits = 0111;
 // file's bits (a program stays runnable), and a new file is made runnable when the
 // installation's lists name it as a program (BIN_FILE, TRADE_BIN_FILE, the updater) or its
 // entry said so.
-void COpFile::ApplyStagedModes(const std::wstring& readyDir, const std::wstring& installDir)
-{
+void COpFile::ApplyStagedModes(const std::wstring& readyDir, const std::wstring& installDir) {
   std::vector<std::wstring> programs = {GetFileNameOfPath(GetModulePath())};
-  for (const std::wstring& config : {readyDir + L"\\config\\liveupdatecfg.ini", installDir + L"\\config\\liveupdatecfg.ini"}) {
+  for (const std::wstring& config :
+       {readyDir + L"\\config\\liveupdatecfg.ini", installDir + L"\\config\\liveupdatecfg.ini"}) {
     for (const wchar_t* key : {L"BIN_FILE", L"TRADE_BIN_FILE"}) {
       const std::wstring value = ReadLiveUpdateCfgValue(config, key);
       if (!value.empty()) programs.push_back(value);
@@ -102,25 +93,20 @@ void COpFile::ApplyStagedModes(const std::wstring& readyDir, const std::wstring&
     } else {
       bool program = false;
       for (const std::wstring& name : programs) program = program || SamePathNoCase(rel.substr(1), name);
-      if (program)
-        wanted = current | kExecuteBits;
+      if (program) wanted = current | kExecuteBits;
     }
     if (wanted != current) win32::SetPermissionBits(file.c_str(), wanted);
   }
 }
 
-void COpFile::PostProgress(int percent) const
-{
-  if (m_hProgressWnd != nullptr)
-    PostMessageW(m_hProgressWnd, m_nProgressMsg, static_cast<WPARAM>(percent), 0);
+void COpFile::PostProgress(int percent) const {
+  if (m_hProgressWnd != nullptr) PostMessageW(m_hProgressWnd, m_nProgressMsg, static_cast<WPARAM>(percent), 0);
 }
 
 bool COpFile::UpdateToReadyDir(const std::vector<std::wstring>& archives, const std::wstring& installDir,
-                               const std::wstring& unzipDir, const std::wstring& readyDir)
-{
+                               const std::wstring& unzipDir, const std::wstring& readyDir) {
   PostProgress(0);
-  if (archives.empty() || installDir.empty() || unzipDir.empty() || readyDir.empty())
-    return false;
+  if (archives.empty() || installDir.empty() || unzipDir.empty() || readyDir.empty()) return false;
   if (!DeleteDirectory(readyDir)) {
     LogError(kTagUpdateToReadyDir, L"删除目录失败:" + readyDir);
     return false;
@@ -154,8 +140,7 @@ bool COpFile::UpdateToReadyDir(const std::vector<std::wstring>& archives, const 
 
     std::vector<std::wstring> files;
     ListFiles(unzipDir, files);
-    LogInfo(kTagUpdateToReadyDir,
-            L"处理第" + number + L"个包 开始... " + std::to_wstring(files.size()) + L"个文件! ");
+    LogInfo(kTagUpdateToReadyDir, L"处理第" + number + L"个包 开始... " + std::to_wstring(files.size()) + L"个文件! ");
     for (size_t i = 0; i < files.size(); ++i) {
       const std::wstring rel = RelativeTo(files[i], unzipDir);
       if (!HasDeltaEnding(rel)) {
@@ -182,15 +167,14 @@ bool COpFile::UpdateToReadyDir(const std::vector<std::wstring>& archives, const 
         // One rename puts the merged file in place, so base never goes missing.
         ClearReadOnly(base);
         if (!ReplaceFileAtomic(merge, base)) {
-          LogError(kTagUpdateToReadyDir, L"移动文件失败:" + merge + L"->" + base + L",GetLastError=" +
-                                             std::to_wstring(GetLastError()));
+          LogError(kTagUpdateToReadyDir,
+                   L"移动文件失败:" + merge + L"->" + base + L",GetLastError=" + std::to_wstring(GetLastError()));
           return false;
         }
       }
       PostProgress(static_cast<int>(i * (share / 2) / files.size() + start + half));
     }
-    LogInfo(kTagUpdateToReadyDir,
-            L"处理第" + number + L"个包 完成!   " + std::to_wstring(files.size()) + L"个文件!");
+    LogInfo(kTagUpdateToReadyDir, L"处理第" + number + L"个包 完成!   " + std::to_wstring(files.size()) + L"个文件!");
   }
   ApplyStagedModes(readyDir, installDir);
   PostProgress(100);
@@ -198,16 +182,12 @@ bool COpFile::UpdateToReadyDir(const std::vector<std::wstring>& archives, const 
 }
 
 bool COpFile::UnzipPackage(const std::wstring& archive, const std::wstring& destDir, int firstPercent,
-                           int lastPercent)
-{
-  if (archive.empty() || destDir.empty())
-    return false;
+                           int lastPercent) {
+  if (archive.empty() || destDir.empty()) return false;
   CZipReader zip;
-  if (!zip.OpenFile(archive))
-    return false;
+  if (!zip.OpenFile(archive)) return false;
   long count = 0;
-  if (!zip.GetEntryCount(count))
-    return false;
+  if (!zip.GetEntryCount(count)) return false;
   // The whole archive is judged before anything of it is written: every name stays inside
   // the folder, and the declared sizes fit the free space (each entry is checked against
   // its declared size and CRC as it is written).
@@ -215,8 +195,7 @@ bool COpFile::UnzipPackage(const std::wstring& archive, const std::wstring& dest
   uint64_t needed = 0;
   for (long i = 0; i < count; ++i) {
     CZipEntryInfo& info = entries[static_cast<size_t>(i)];
-    if (!zip.GetEntryInfo(i, info))
-      return false;
+    if (!zip.GetEntryInfo(i, info)) return false;
     if (!CZipReader::IsConfinedName(info.name) || info.isLink) {
       LogError(kTagUnzipPackage, L"非法的压缩包条目:" + win32::Utf8ToWide(info.name) + L" " + archive);
       return false;
@@ -236,22 +215,20 @@ bool COpFile::UnzipPackage(const std::wstring& archive, const std::wstring& dest
       LogError(kTagUnzipPackage, L"解压条目失败(数据、长度或CRC与条目不符):" + target);
       return false;
     }
-    PostProgress(firstPercent + static_cast<int>(static_cast<long long>(lastPercent - firstPercent) * i /
-                                                 static_cast<double>(count)));
+    PostProgress(firstPercent +
+                 static_cast<int>(static_cast<long long>(lastPercent - firstPercent) * i / static_cast<double>(count)));
   }
   return true;
 }
 
-bool COpFile::DeleteDirectory(const std::wstring& folder)
-{
+bool COpFile::DeleteDirectory(const std::wstring& folder) {
   bool ok = true;
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileW((folder + L"\\*.*").c_str(), &data);
   if (find != INVALID_HANDLE_VALUE) {
     do {
       const std::wstring name = data.cFileName;
-      if (name == L"." || name == L"..")
-        continue;
+      if (name == L"." || name == L"..") continue;
       const std::wstring path = folder + L"\\" + name;
       if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         DeleteDirectory(path);
@@ -262,15 +239,12 @@ bool COpFile::DeleteDirectory(const std::wstring& folder)
     } while (FindNextFileW(find, &data));
     FindClose(find);
   }
-  if (!ok)
-    return false;
-  if (!IsDirectoryPath(folder))
-    return true;
+  if (!ok) return false;
+  if (!IsDirectoryPath(folder)) return true;
   return RemoveDirectoryW(folder.c_str()) != FALSE;
 }
 
-void COpFile::ListSubFolders(const std::wstring& folder, std::vector<std::wstring>& folders)
-{
+void COpFile::ListSubFolders(const std::wstring& folder, std::vector<std::wstring>& folders) {
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileW((folder + L"\\*.*").c_str(), &data);
   if (find != INVALID_HANDLE_VALUE) {
@@ -284,29 +258,22 @@ void COpFile::ListSubFolders(const std::wstring& folder, std::vector<std::wstrin
   folders.push_back(folder);
 }
 
-void COpFile::ListFiles(const std::wstring& folder, std::vector<std::wstring>& files)
-{
+void COpFile::ListFiles(const std::wstring& folder, std::vector<std::wstring>& files) {
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileW((folder + L"\\*.*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE)
-    return;
+  if (find == INVALID_HANDLE_VALUE) return;
   do {
     const std::wstring name = data.cFileName;
-    if (name == L"." || name == L"..")
-      continue;
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-      ListFiles(folder + L"\\" + name, files);
-    else
-      files.push_back(folder + L"\\" + name);
+    if (name == L"." || name == L"..") continue;
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) ListFiles(folder + L"\\" + name, files);
+    else files.push_back(folder + L"\\" + name);
   } while (FindNextFileW(find, &data));
   FindClose(find);
 }
 
-void COpFile::ClearUpdateDir(const std::wstring& updateDir)
-{
+void COpFile::ClearUpdateDir(const std::wstring& updateDir) {
   PostProgress(0);
-  if (updateDir.empty())
-    return;
+  if (updateDir.empty()) return;
   DeleteFileForce(updateDir + L"\\ferrowin.rcd");
   std::vector<std::wstring> files;
   ListFiles(updateDir, files);
@@ -321,14 +288,12 @@ void COpFile::ClearUpdateDir(const std::wstring& updateDir)
   PostProgress(100);
 }
 
-bool COpFile::CopyFileW(const std::wstring& source, const std::wstring& target, bool failIfExists, bool flushed)
-{
+bool COpFile::CopyFileW(const std::wstring& source, const std::wstring& target, bool failIfExists, bool flushed) {
   if (!flushed) {
-    if (::CopyFileW(source.c_str(), target.c_str(), failIfExists ? TRUE : FALSE))
-      return true;
+    if (::CopyFileW(source.c_str(), target.c_str(), failIfExists ? TRUE : FALSE)) return true;
     if (!failIfExists)
-      LogError("COpFile::CopyFileW", L"CopyFile " + source + L" failed GetLastError=" +
-                                         std::to_wstring(GetLastError()) + L".");
+      LogError("COpFile::CopyFileW",
+               L"CopyFile " + source + L" failed GetLastError=" + std::to_wstring(GetLastError()) + L".");
     return false;
   }
   if (failIfExists && PathExists(target)) {
@@ -343,33 +308,24 @@ bool COpFile::CopyFileW(const std::wstring& source, const std::wstring& target, 
   // forces the whole copy to disk before anyone relies on it. The old target is removed
   // first so that a second name of it (a backup link) is never written through.
   DeleteFileForce(target);
-  if (!::CopyFileW(source.c_str(), target.c_str(), FALSE))
-    return false;
+  if (!::CopyFileW(source.c_str(), target.c_str(), FALSE)) return false;
   HANDLE handle = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE)
-    return false;
+  if (handle == INVALID_HANDLE_VALUE) return false;
   const BOOL ok = FlushFileBuffers(handle);
   CloseHandle(handle);
   return ok != FALSE;
 }
 
-bool COpFile::MoveFileW(const std::wstring& source, const std::wstring& target)
-{
-  if (::MoveFileW(source.c_str(), target.c_str()))
-    return true;
+bool COpFile::MoveFileW(const std::wstring& source, const std::wstring& target) {
+  if (::MoveFileW(source.c_str(), target.c_str())) return true;
   const DWORD error = GetLastError();
   LogError("COpFile::MoveFileW", L"移动文件失败:" + source + L"->" + target + L",GetLastError=" +
-                                     std::to_wstring(error) + L",bFileExisted=" +
-                                     (PathExists(source) ? L"1" : L"0"));
+                                     std::to_wstring(error) + L",bFileExisted=" + (PathExists(source) ? L"1" : L"0"));
   return false;
 }
 
-void COpFile::DeleteFileWithLog(const std::wstring& path)
-{
-  if (!PathExists(path))
-    return;
-  if (DeleteFileW(path.c_str()))
-    LogInfo("COpFile::DeleteFileWithLog", path + L" 删除文件成功！");
-  else
-    LogInfo("COpFile::DeleteFileWithLog", path + L"删除文件失败");
+void COpFile::DeleteFileWithLog(const std::wstring& path) {
+  if (!PathExists(path)) return;
+  if (DeleteFileW(path.c_str())) LogInfo("COpFile::DeleteFileWithLog", path + L" 删除文件成功！");
+  else LogInfo("COpFile::DeleteFileWithLog", path + L"删除文件失败");
 }

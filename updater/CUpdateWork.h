@@ -85,11 +85,11 @@ class CUpdateWork {
                          const std::wstring& stamp);
 
   // --- notifications to the window and the client ---
-  virtual void SendUpdateStatus(const std::wstring& text);   // the status line (WM_UPDATE_STATUS)
-  virtual void ShowSkipButton(bool show);                    // WM_UPDATE_SKIPBUTTON
-  virtual void AnnounceForcedRestart(int force);             // WM_UPDATE_FORCERESTART
-  virtual void PostMsgDownFinishFlag();                      // a new version is ready
-  virtual void ShowMissingFilesDialog();                     // the installation lacks its base
+  virtual void SendUpdateStatus(const std::wstring& text);  // the status line (WM_UPDATE_STATUS)
+  virtual void ShowSkipButton(bool show);                   // WM_UPDATE_SKIPBUTTON
+  virtual void AnnounceForcedRestart(int force);            // WM_UPDATE_FORCERESTART
+  virtual void PostMsgDownFinishFlag();                     // a new version is ready
+  virtual void ShowMissingFilesDialog();                    // the installation lacks its base
 
   bool IsHiddenMode() const { return m_bHidden; }
 

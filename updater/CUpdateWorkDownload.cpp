@@ -22,7 +22,9 @@ void LogWarn(const char* where, const std::wstring& text) {
   LogFile::GetInstance()->WriteLine(LOG_LEVEL_WARN, where, text);
 }
 
-bool StartsWith(const std::wstring& text, const std::wstring& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool StartsWith(const std::wstring& text, const std::wstring& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 // The length of a file, or -1 when it is not there.
 long long LocalFileLength(const std::wstring& path) {
@@ -50,7 +52,8 @@ std::wstring UrlThroughAddress(const std::wstring& url, const std::wstring& addr
   const size_t portColon = host.rfind(L':');
   const bool hasPort = portColon != std::wstring::npos && host.find(L']', portColon) == std::wstring::npos;
   hostHeader = host;
-  return kHttp + address + (hasPort ? host.substr(portColon) : std::wstring()) + url.substr(wcslen(kHttp) + host.size());
+  return kHttp + address + (hasPort ? host.substr(portColon) : std::wstring()) +
+         url.substr(wcslen(kHttp) + host.size());
 }
 
 }  // namespace
@@ -163,10 +166,8 @@ bool CUpdateWork::DowndloadZipFiles(CNet& net, const std::wstring& resolved, con
       ok = transfer();
     }
     if (!ok) {
-      if (m_bCancel)
-        LogWarn(kZipWhere, L"取消下载:" + url);
-      else
-        LogError(kZipWhere, L"下载失败:" + url);
+      if (m_bCancel) LogWarn(kZipWhere, L"取消下载:" + url);
+      else LogError(kZipWhere, L"下载失败:" + url);
       return false;
     }
 

@@ -57,8 +57,8 @@ bool CUpdateWork::RequestUpgrade(CNet& net, const std::wstring& serviceBase, std
     LogInfo("COpFile::ServerSetCheckTime",
             L"服务后台设置循环时间:" + std::to_wstring(permission.checkIntervalMinutes) + L"分钟");
   }
-  LogInfo(kWhere, L"recv targetPath:" + win32::Utf8ToWide(permission.targetPath) +
-                      L",force:" + (permission.forced ? L"true" : L"false"));
+  LogInfo(kWhere, L"recv targetPath:" + win32::Utf8ToWide(permission.targetPath) + L",force:" +
+                      (permission.forced ? L"true" : L"false"));
   if (!permission.canUpgrade) {
     LogInfo(kWhere, L"请求许可:不予升级!");
     return false;
@@ -89,8 +89,8 @@ bool CUpdateWork::RequestUpgrade(CNet& net, const std::wstring& serviceBase, std
     LogInfo(kWhere, L"版本为最新版本，无需更新.");
     return false;
   }
-  LogInfo(kWhere, L"目录【" + target + L"】获取到更新信息:VERSION_ID=" + header.versionId +
-                      L",LIVEUPDATE_ID=" + header.liveUpdateId);
+  LogInfo(kWhere, L"目录【" + target + L"】获取到更新信息:VERSION_ID=" + header.versionId + L",LIVEUPDATE_ID=" +
+                      header.liveUpdateId);
   return true;
 }
 

@@ -9,17 +9,17 @@
 #include <string>
 
 struct CZipEntryInfo {
-  std::string name;     // as stored in the archive
+  std::string name;  // as stored in the archive
   bool isFolder = false;
   bool isLink = false;
   bool isExecutable = false;
   uint32_t dosDate = 0;
-  uint64_t size = 0;   // declared uncompressed size
-  uint32_t crc = 0;    // declared CRC-32 of the content
+  uint64_t size = 0;  // declared uncompressed size
+  uint32_t crc = 0;   // declared CRC-32 of the content
 };
 
 class CZipReader {
-public:
+ public:
   CZipReader() = default;
   ~CZipReader();
   CZipReader(const CZipReader&) = delete;
@@ -45,7 +45,7 @@ public:
 
   struct MemoryStream;
 
-private:
+ private:
   bool GoToEntry(long index);
   // minizip cannot open an archive without entries (its directory record at offset 0).
   static bool IsEmptyArchive(const unsigned char* data, size_t size);

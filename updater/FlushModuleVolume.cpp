@@ -3,8 +3,7 @@
 #include "PathUtil.h"
 #include "platform/win32.h"
 
-bool FlushModuleVolume()
-{
+bool FlushModuleVolume() {
   // The volume of the updater's own file ("C:\" gives the device "\\.\C:").
   WCHAR root[MAX_PATH] = {};
   if (!GetVolumePathNameW(GetModulePath().c_str(), root, MAX_PATH)) return false;

@@ -7,9 +7,7 @@
 #include "LogFile.h"
 #include "platform/win32.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 std::wstring ReadIniValue(const std::wstring& iniPath, const std::wstring& section, const std::wstring& key) {
   std::vector<wchar_t> buffer(kIniValueChars, L'\0');

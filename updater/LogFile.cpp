@@ -11,12 +11,9 @@ namespace {
 
 const wchar_t* LevelWord(int level) {
   switch (level) {
-    case LOG_LEVEL_WARN:
-      return L"WARN";
-    case LOG_LEVEL_ERROR:
-      return L"ERROR";
-    default:
-      return L"INFO";
+    case LOG_LEVEL_WARN: return L"WARN";
+    case LOG_LEVEL_ERROR: return L"ERROR";
+    default: return L"INFO";
   }
 }
 
@@ -78,8 +75,8 @@ bool LogFile::WriteLine(int level, const char* where, const std::wstring& text) 
 
   // Text may come from outside (a server's reply): its control characters are written
   // escaped, so it can neither split the line nor forge another.
-  std::wstring line = stamp + L" [" + LevelWord(level) + L"] [" + AnsiToWide(where) + L"] " +
-                      EscapeControlCharacters(text) + L"\r\n";
+  std::wstring line =
+      stamp + L" [" + LevelWord(level) + L"] [" + AnsiToWide(where) + L"] " + EscapeControlCharacters(text) + L"\r\n";
   std::string bytes = win32::WideToUtf8(line);
 
   // The length counts the file before this line: a log that already held 2 MiB takes this

@@ -19,8 +19,7 @@ std::wstring HostWithoutPort(const std::wstring& hostAndPort) {
   }
   const size_t colon = hostAndPort.find(L':');
   // More than one colon: a bare IPv6 literal, which has no port.
-  if (colon == std::wstring::npos || hostAndPort.find(L':', colon + 1) != std::wstring::npos)
-    return hostAndPort;
+  if (colon == std::wstring::npos || hostAndPort.find(L':', colon + 1) != std::wstring::npos) return hostAndPort;
   return hostAndPort.substr(0, colon);
 }
 
@@ -36,8 +35,7 @@ bool IsValidHostName(const std::wstring& host) {
       continue;
     }
     const wchar_t c = host[i];
-    const bool allowed = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') ||
-                         (c >= L'0' && c <= L'9') || c == L'-';
+    const bool allowed = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'-';
     if (!allowed) return false;
   }
   return true;

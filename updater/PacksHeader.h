@@ -9,19 +9,19 @@
 #include <vector>
 
 struct PackInfo {
-  std::wstring name;               // the element's tag; the archive is name + ".zip"
-  int32_t size = 0;                // archive size in bytes
-  std::wstring md5;                // hex MD5 of the archive, either case
-  int32_t force = 0;               // 0 when the force attributes were not read
+  std::wstring name;                // the element's tag; the archive is name + ".zip"
+  int32_t size = 0;                 // archive size in bytes
+  std::wstring md5;                 // hex MD5 of the archive, either case
+  int32_t force = 0;                // 0 when the force attributes were not read
   std::wstring forceRenameDataKey;  // FORCE_RENAMEDATAKEY, empty when not read
 };
 
 struct PacksHeader {
-  std::wstring buildOption;     // build_option: must match LIVEUPDATE_VERSION
-  std::wstring versionId;       // VERSION_ID
-  std::wstring liveUpdateId;    // LIVEUPDATE_ID: online package id
+  std::wstring buildOption;      // build_option: must match LIVEUPDATE_VERSION
+  std::wstring versionId;        // VERSION_ID
+  std::wstring liveUpdateId;     // LIVEUPDATE_ID: online package id
   std::wstring liveUpdateSubId;  // LIVEUPDATE_SUB_ID
-  std::wstring percentControl;  // LIVEUPDATE_PERCENTCONTROL: share allowed to update
+  std::wstring percentControl;   // LIVEUPDATE_PERCENTCONTROL: share allowed to update
   std::vector<PackInfo> packs;
 };
 

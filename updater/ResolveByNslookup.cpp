@@ -48,10 +48,8 @@ std::vector<std::wstring> AddressTokens(const std::wstring& output) {
   size_t start = 0;
   while (start < output.size()) {
     const size_t end = output.find_first_of(kSeparators, start);
-    const std::wstring token =
-        output.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
-    if (!token.empty() && token != kPublicResolver && IsIPv4Literal(token))
-      addresses.push_back(token);
+    const std::wstring token = output.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+    if (!token.empty() && token != kPublicResolver && IsIPv4Literal(token)) addresses.push_back(token);
     if (end == std::wstring::npos) break;
     start = end + 1;
   }
@@ -67,7 +65,6 @@ std::wstring ResolveByNslookup(const std::wstring& url) {
   if (!IsValidHostName(host)) return {};
   const std::vector<std::wstring> addresses = AddressTokens(win32::Utf8ToWide(RunNslookup(host)));
   if (addresses.empty()) return {};
-  std::minstd_rand pick(static_cast<unsigned>(
-      std::chrono::steady_clock::now().time_since_epoch().count() / 1000000));
+  std::minstd_rand pick(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count() / 1000000));
   return addresses[pick() % addresses.size()];
 }

@@ -36,7 +36,8 @@ void WriteLiveUpdateFlag(const std::wstring& folder, int value) {
 }
 
 int ReadLiveUpdateFlag(const std::wstring& folder) {
-  return static_cast<int>(GetPrivateProfileIntW(kCfgSection, L"LIVEUPDATE_FLAG", 0, LiveUpdateCfgExPath(folder).c_str()));
+  return static_cast<int>(
+      GetPrivateProfileIntW(kCfgSection, L"LIVEUPDATE_FLAG", 0, LiveUpdateCfgExPath(folder).c_str()));
 }
 
 void SetUploadLogFlag(const std::wstring& folder) {
@@ -58,8 +59,8 @@ void ReadCrashRecord(CrashRecordEntry& entry) {
   GetLocalTime(&today);
   entry.dateKey = Padded(today.wYear, 4) + Padded(today.wMonth, 2) + Padded(today.wDay, 2);
   // The updater's current folder is the one it was started in; it never changes it.
-  entry.count = static_cast<int>(GetPrivateProfileIntW(L"CrashRecord", entry.dateKey.c_str(),
-                                                       static_cast<INT>(-1), L".\\localInfo.ini"));
+  entry.count = static_cast<int>(
+      GetPrivateProfileIntW(L"CrashRecord", entry.dateKey.c_str(), static_cast<INT>(-1), L".\\localInfo.ini"));
 }
 
 const std::set<std::wstring>& ForceKeySet() {

@@ -57,8 +57,7 @@ std::string WideToAnsiDup(const wchar_t* wide) {
   int length = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
   if (length <= 0) return std::string();
   std::vector<char> buffer(static_cast<size_t>(length) + 1);
-  if (WideCharToMultiByte(CP_ACP, 0, wide, -1, buffer.data(), length, nullptr, nullptr) <= 0)
-    return std::string();
+  if (WideCharToMultiByte(CP_ACP, 0, wide, -1, buffer.data(), length, nullptr, nullptr) <= 0) return std::string();
   return std::string(buffer.data());
 }
 
@@ -66,10 +65,9 @@ std::wstring NewGuidString() {
   GUID guid;
   if (FAILED(CoCreateGuid(&guid))) return std::wstring();
   wchar_t text[40];
-  std::swprintf(text, sizeof(text) / sizeof(text[0]),
-                L"%08X-%04X-%04x-%02X%02X-%02X%02X%02X%02X%02X%02X", static_cast<unsigned>(guid.Data1),
-                static_cast<unsigned>(guid.Data2), static_cast<unsigned>(guid.Data3), guid.Data4[0],
-                guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6],
+  std::swprintf(text, sizeof(text) / sizeof(text[0]), L"%08X-%04X-%04x-%02X%02X-%02X%02X%02X%02X%02X%02X",
+                static_cast<unsigned>(guid.Data1), static_cast<unsigned>(guid.Data2), static_cast<unsigned>(guid.Data3),
+                guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6],
                 guid.Data4[7]);
   return text;
 }

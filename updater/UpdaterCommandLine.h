@@ -5,10 +5,10 @@
 #include <string>
 
 struct ClientSwitches {
-  bool hasPid = false;       // "/parentpid:" with its ";"
-  int pid = 0;               // its value as _wtoi reads it
-  bool hasExeName = false;   // "/parentexename:" with its ";"
-  std::wstring exeName;      // its value when it is a bare file name, else empty
+  bool hasPid = false;          // "/parentpid:" with its ";"
+  int pid = 0;                  // its value as _wtoi reads it
+  bool hasExeName = false;      // "/parentexename:" with its ";"
+  std::wstring exeName;         // its value when it is a bare file name, else empty
   bool exeNameRefused = false;  // a value with a folder part, which is never used
 };
 

@@ -5,11 +5,11 @@
 #include <string>
 
 struct UpgradeStep {
-  int32_t process_code = 0;      // step code, 4000 to 4005 and 4999
-  std::string process_memo;      // always empty
+  int32_t process_code = 0;  // step code, 4000 to 4005 and 4999
+  std::string process_memo;  // always empty
   bool process_success = false;
-  int32_t process_time = 0;      // seconds since 1970-01-01 00:00 UTC, when recorded
-  int32_t spend_time = 0;        // milliseconds
+  int32_t process_time = 0;  // seconds since 1970-01-01 00:00 UTC, when recorded
+  int32_t spend_time = 0;    // milliseconds
 };
 
 // Step codes.

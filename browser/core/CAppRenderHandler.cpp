@@ -8,10 +8,14 @@
 #include "engine/CEngineCommandLine.h"
 
 void CAppRenderHandler::OnBeforeCommandLineProcessing(const std::wstring&, CEngineCommandLine& commandLine) {
-  static const wchar_t* const kSwitches[] = {
-      L"disable-gpu",         L"disable-gpu-compositing", L"enable-media-stream",
-      L"enable-speech-input", L"disable-gpu-process-crash-limit", L"ignore-certificate-errors",
-      L"enable-system-flash", L"disable-surfaces"};
+  static const wchar_t* const kSwitches[] = {L"disable-gpu",
+                                             L"disable-gpu-compositing",
+                                             L"enable-media-stream",
+                                             L"enable-speech-input",
+                                             L"disable-gpu-process-crash-limit",
+                                             L"ignore-certificate-errors",
+                                             L"enable-system-flash",
+                                             L"disable-surfaces"};
   for (const wchar_t* name : kSwitches) commandLine.AppendSwitch(name);
 }
 

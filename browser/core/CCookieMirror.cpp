@@ -71,10 +71,8 @@ std::vector<QNetworkCookie> CCookieMirror::CookiesFor(const QUrl& url) const {
 void CCookieMirror::Added(const QNetworkCookie& cookie) {
   auto same = std::find_if(m_cookies.begin(), m_cookies.end(),
                            [&](const QNetworkCookie& kept) { return SameCookie(kept, cookie); });
-  if (same != m_cookies.end())
-    *same = cookie;
-  else
-    m_cookies.push_back(cookie);
+  if (same != m_cookies.end()) *same = cookie;
+  else m_cookies.push_back(cookie);
 }
 
 void CCookieMirror::Removed(const QNetworkCookie& cookie) {

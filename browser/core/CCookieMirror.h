@@ -13,7 +13,6 @@
 
 #include <vector>
 
-
 class CCookieMirror : public QObject {
   Q_OBJECT
 

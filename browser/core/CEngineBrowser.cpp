@@ -133,14 +133,14 @@ bool CEngineBrowser::MakeWindows(const RECT& bounds, DWORD style, const std::wst
   const bool placed = bounds.left != CW_USEDEFAULT;
   const int width = placed ? bounds.right - bounds.left : CW_USEDEFAULT;
   const int height = placed ? bounds.bottom - bounds.top : CW_USEDEFAULT;
-  m_host = CreateWindowExW(0, kHostWindowClass, name.empty() ? nullptr : name.c_str(), style, bounds.left,
-                           bounds.top, width, height, m_parent, nullptr, nullptr, nullptr);
+  m_host = CreateWindowExW(0, kHostWindowClass, name.empty() ? nullptr : name.c_str(), style, bounds.left, bounds.top,
+                           width, height, m_parent, nullptr, nullptr, nullptr);
   if (!m_host) return false;
   BrowsersByWindow()[m_host] = this;
   RECT client{};
   GetClientRect(m_host, &client);
-  m_content = CreateWindowExW(0, kContentWindowClass, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, client.right,
-                              client.bottom, m_host, nullptr, nullptr, nullptr);
+  m_content = CreateWindowExW(0, kContentWindowClass, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom,
+                              m_host, nullptr, nullptr, nullptr);
   QWidget* contentWidget = win32::WidgetFromHandle(m_content);
   if (!m_content || !contentWidget) {
     BrowsersByWindow().erase(m_host);  // a browser never made closes nothing
@@ -267,8 +267,8 @@ void CEngineBrowser::OnKey(UINT message, WPARAM key) {
   if (m_closed || !m_client) return;
   CEngineKeyEvent event;
   event.type = message == WM_KEYUP || message == WM_SYSKEYUP ? EngineKeyEventType::kKeyUp
-               : message == WM_CHAR                           ? EngineKeyEventType::kChar
-                                                              : EngineKeyEventType::kRawKeyDown;
+               : message == WM_CHAR                          ? EngineKeyEventType::kChar
+                                                             : EngineKeyEventType::kRawKeyDown;
   event.windowsKeyCode = static_cast<int>(key);
   event.modifiers = ((GetKeyState(VK_CAPITAL) & 1) ? kEventFlagCapsLockOn : 0) |
                     ((GetKeyState(VK_SHIFT) & 0x8000) ? kEventFlagShiftDown : 0) |
@@ -342,19 +342,19 @@ void CEngineBrowser::BeginDownload(QWebEngineDownloadItem* item) {
   item->setDownloadDirectory(target.absolutePath());
   item->setDownloadFileName(target.fileName());
   std::weak_ptr<CEngineBrowser> weak = self;
-  QObject::connect(item, &QWebEngineDownloadItem::stateChanged, item,
-                   [weak, item](QWebEngineDownloadItem::DownloadState now) {
-                     CEngineBrowserRef browser = weak.lock();
-                     if (!browser || browser->m_closed || !browser->m_client) return;
-                     CDownloadState state;
-                     state.complete = now == QWebEngineDownloadItem::DownloadCompleted;
-                     state.canceled = now == QWebEngineDownloadItem::DownloadCancelled ||
-                                      now == QWebEngineDownloadItem::DownloadInterrupted;
-                     state.inProgress = now == QWebEngineDownloadItem::DownloadInProgress;
-                     state.fullPath = win32::FromNativePath(
-                         (item->downloadDirectory() + QLatin1Char('/') + item->downloadFileName()).toStdString());
-                     browser->m_client->OnDownloadUpdated(browser, state);
-                   });
+  QObject::connect(
+      item, &QWebEngineDownloadItem::stateChanged, item, [weak, item](QWebEngineDownloadItem::DownloadState now) {
+        CEngineBrowserRef browser = weak.lock();
+        if (!browser || browser->m_closed || !browser->m_client) return;
+        CDownloadState state;
+        state.complete = now == QWebEngineDownloadItem::DownloadCompleted;
+        state.canceled =
+            now == QWebEngineDownloadItem::DownloadCancelled || now == QWebEngineDownloadItem::DownloadInterrupted;
+        state.inProgress = now == QWebEngineDownloadItem::DownloadInProgress;
+        state.fullPath = win32::FromNativePath(
+            (item->downloadDirectory() + QLatin1Char('/') + item->downloadFileName()).toStdString());
+        browser->m_client->OnDownloadUpdated(browser, state);
+      });
   item->accept();
 }
 
@@ -414,7 +414,9 @@ void CEngineBrowser::ReportCreated() {
   m_page->load(QUrl(ToQString(m_createURL)));
 }
 
-std::wstring CEngineBrowser::MainFrameURL() const { return m_page ? m_page->url().toString().toStdWString() : std::wstring(); }
+std::wstring CEngineBrowser::MainFrameURL() const {
+  return m_page ? m_page->url().toString().toStdWString() : std::wstring();
+}
 
 void CEngineBrowser::NoteInterruption() {
   if (m_loading) m_interrupted = true;
@@ -461,8 +463,8 @@ void CEngineBrowser::OnLoadFinished(bool ok) {
     m_client->OnLoadEnd(self, true, 200);
   } else {
     const int code = !m_refusedCertificateURL.isEmpty() ? kLoadCertificateRefused
-                     : m_interrupted                   ? kLoadAborted
-                                                       : kLoadFailed;
+                     : m_interrupted                    ? kLoadAborted
+                                                        : kLoadFailed;
     const QUrl failed = m_refusedCertificateURL.isEmpty() ? m_page->requestedUrl() : m_refusedCertificateURL;
     m_client->OnLoadError(self, true, code, ErrorTextOf(code), failed.toString().toStdWString());
   }
@@ -541,7 +543,8 @@ LRESULT CALLBACK CEngineBrowser::HostWindowProc(HWND hwnd, UINT message, WPARAM 
 LRESULT CALLBACK CEngineBrowser::ContentWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto found = BrowsersByWindow().find(hwnd);
   CEngineBrowser* browser = found == BrowsersByWindow().end() ? nullptr : found->second;
-  if (browser && message == WM_SIZE && browser->m_view) browser->m_view->setGeometry(0, 0, LOWORD(lParam), HIWORD(lParam));
+  if (browser && message == WM_SIZE && browser->m_view)
+    browser->m_view->setGeometry(0, 0, LOWORD(lParam), HIWORD(lParam));
   // The keys the page left unhandled come to the view's parent, this window.
   if (browser && (message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_KEYUP || message == WM_SYSKEYUP ||
                   message == WM_CHAR))

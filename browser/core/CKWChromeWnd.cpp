@@ -181,8 +181,7 @@ LRESULT CKWChromeWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS:
       if (m_hParentHandle) ::PostMessageW(m_hParentHandle, message, wParam, lParam);
       return 1;
-    default:
-      return CWnd::WindowProc(message, wParam, lParam);
+    default: return CWnd::WindowProc(message, wParam, lParam);
   }
 }
 

@@ -32,8 +32,8 @@ class KWBROWSERCORE_API CKWChromeWnd : public CWnd, public CChromeWndInterface {
   HWND GetSafeHwnd() const override;
   BOOL DestoryWindow() override;
   void OnSize(UINT type, int width, int height) override;
-  BOOL Create(const wchar_t* className, const wchar_t* windowName, DWORD style, const RECT& rect, CWnd* parent,
-              UINT id, CCreateContext* context) override;
+  BOOL Create(const wchar_t* className, const wchar_t* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+              CCreateContext* context) override;
   BOOL HasBrowserCreated() override;
   BOOL SafeClose() override;
   void ReloadPage() override;

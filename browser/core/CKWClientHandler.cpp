@@ -231,9 +231,10 @@ void CKWClientHandler::OnAfterCreated(const CEngineBrowserRef& browser) {
     return;
   }
   if (m_bMainClosing) {
-    LogToChannel(kCoreChannel,
-                 L"#%u [FATAL] CefLifeSpanHandler::OnAfterCreated | [%d] Main browser has been closing, ignore create event",
-                 m_serial, browser->GetIdentifier());
+    LogToChannel(
+        kCoreChannel,
+        L"#%u [FATAL] CefLifeSpanHandler::OnAfterCreated | [%d] Main browser has been closing, ignore create event",
+        m_serial, browser->GetIdentifier());
     return;
   }
   if (m_pMainBrowser) return;
@@ -324,8 +325,7 @@ void CKWClientHandler::PostReadyExitLater() const {
 void CKWClientHandler::OnLoadingStateChange(const CEngineBrowserRef& browser, bool isLoading, bool, bool) {
   if (isLoading) return;
   if (IsMainBrowser(browser)) Post(WM_BROWSER_LOADING_DONE, m_nMainBrowserId, 0);
-  if (browser->HasMainFrame())
-    LogToChannel(kCoreChannel, L"#%u Load End : %s", m_serial, Log(browser->MainFrameURL()));
+  if (browser->HasMainFrame()) LogToChannel(kCoreChannel, L"#%u Load End : %s", m_serial, Log(browser->MainFrameURL()));
 }
 
 void CKWClientHandler::OnLoadStart(const CEngineBrowserRef&) {}
@@ -473,12 +473,8 @@ bool CKWClientHandler::OnKeyEvent(const CEngineBrowserRef& browser, const CEngin
   }
   if (!IsMainBrowser(browser)) return false;
   switch (event.type) {
-    case EngineKeyEventType::kKeyUp:
-      PostMessageW(m_hChromeWnd, WM_KEYUP, key, 0);
-      break;
-    case EngineKeyEventType::kChar:
-      PostMessageW(m_hChromeWnd, WM_CHAR, key, 0);
-      break;
+    case EngineKeyEventType::kKeyUp: PostMessageW(m_hChromeWnd, WM_KEYUP, key, 0); break;
+    case EngineKeyEventType::kChar: PostMessageW(m_hChromeWnd, WM_CHAR, key, 0); break;
     default:
       // F1 to F3 and F5 to F11 are the engine's own keys (F5 reloads): swallowed.
       if (key >= kKeyF1 && key <= kKeyF11 && key != kKeyF4) return true;
@@ -609,8 +605,8 @@ void CKWClientHandler::ShowFindDialog(HWND target) {
   s_findDialog = m_hFindDialog;
   const auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_hFindDialog, GWLP_WNDPROC));
   m_pfnFindDlgProc = nullptr;
-  if (previous &&
-      SetWindowLongPtrW(m_hFindDialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CKWClientHandler::FindDialogSubclassProc)))
+  if (previous && SetWindowLongPtrW(m_hFindDialog, GWLP_WNDPROC,
+                                    reinterpret_cast<LONG_PTR>(&CKWClientHandler::FindDialogSubclassProc)))
     m_pfnFindDlgProc = previous;
   SetUserDataPtr(m_hFindDialog, this);
   SetUserDataPtr(m_hHiddenWnd, this);

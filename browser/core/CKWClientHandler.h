@@ -66,8 +66,8 @@ class KWBROWSERCORE_API CKWClientHandler : public IEngineBrowserClient,
   // WM_BROWSER_EXPORT_DONE with the export file name; silent when the page cannot be written.
   void ExportHtmlTableFile(int browserId, const std::wstring& fileName, const std::wstring& table);
   void OnRenderProcessTerminated(const CEngineBrowserRef& browser, int status) override;
-  bool OnBeforePopup(const CEngineBrowserRef& opener, const std::wstring& targetUrl, const std::wstring& targetFrameName,
-                     CPopupWindowInfo& info) override;
+  bool OnBeforePopup(const CEngineBrowserRef& opener, const std::wstring& targetUrl,
+                     const std::wstring& targetFrameName, CPopupWindowInfo& info) override;
   void OnBeforeDownload(const CEngineBrowserRef& browser, const std::wstring& suggestedName,
                         const std::function<void(const std::wstring&, bool)>& proceed) override;
   void OnDownloadUpdated(const CEngineBrowserRef& browser, const CDownloadState& state) override;

@@ -75,7 +75,8 @@ class KWBROWSERCORE_API CKWWebPage : public QWebEnginePage {
   bool javaScriptConfirm(const QUrl& securityOrigin, const QString& message) override;
 
  private:
-  CKWWebPage(QWebEngineProfile* profile, IKWPageClient* client, std::shared_ptr<CTrustedOrigins> trust, QObject* parent);
+  CKWWebPage(QWebEngineProfile* profile, IKWPageClient* client, std::shared_ptr<CTrustedOrigins> trust,
+             QObject* parent);
   void OnFeaturePermissionRequested(const QUrl& securityOrigin, QWebEnginePage::Feature feature);
 
   const int m_identifier;

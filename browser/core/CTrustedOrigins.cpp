@@ -31,7 +31,8 @@ std::wstring CTrustedOrigins::FileKeyOf(const QUrl& url) {
 
 bool CTrustedOrigins::IsInstallationPage(const QUrl& url) {
   if (!url.isLocalFile() || kwcore::CoreFolder().empty()) return false;
-  const QString html = QFileInfo(QString::fromStdString(win32::ToNativePath(kwcore::CoreFolder() + L"html"))).canonicalFilePath();
+  const QString html =
+      QFileInfo(QString::fromStdString(win32::ToNativePath(kwcore::CoreFolder() + L"html"))).canonicalFilePath();
   const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
   return !html.isEmpty() && !file.isEmpty() && file.startsWith(html + QLatin1Char('/'));
 }

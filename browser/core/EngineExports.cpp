@@ -26,26 +26,42 @@ Result Guarded(const wchar_t* name, Call call, Result onFailure) {
 extern "C" {
 
 KWBROWSERCORE_API int InitializeBrowserEngine(HINSTANCE instance) {
-  return Guarded(L"InitializeBrowserEngine", [&] { return kwcore::StartBrowserEngine(instance); }, 0);
+  return Guarded(
+      L"InitializeBrowserEngine", [&] { return kwcore::StartBrowserEngine(instance); }, 0);
 }
 
 KWBROWSERCORE_API void ShutdownBrowserEngine() {
-  Guarded(L"ShutdownBrowserEngine", [] { kwcore::StopBrowserEngine(); return true; }, false);
+  Guarded(
+      L"ShutdownBrowserEngine",
+      [] {
+        kwcore::StopBrowserEngine();
+        return true;
+      },
+      false);
 }
 
 KWBROWSERCORE_API void DoCefMessageLoop() {
-  Guarded(L"DoCefMessageLoop", [] { kwcore::RunEngineLoopOnce(); return true; }, false);
+  Guarded(
+      L"DoCefMessageLoop",
+      [] {
+        kwcore::RunEngineLoopOnce();
+        return true;
+      },
+      false);
 }
 
 KWBROWSERCORE_API int GetLiveBrowserCount() {
-  return Guarded(L"GetLiveBrowserCount", [] { return LiveBrowserRegistry::Instance().LiveCount(); }, 0);
+  return Guarded(
+      L"GetLiveBrowserCount", [] { return LiveBrowserRegistry::Instance().LiveCount(); }, 0);
 }
 
 KWBROWSERCORE_API bool TryCloseCef() {
-  return Guarded(L"TryCloseCef", [] { return LiveBrowserRegistry::Instance().CloseAllWindows(); }, false);
+  return Guarded(
+      L"TryCloseCef", [] { return LiveBrowserRegistry::Instance().CloseAllWindows(); }, false);
 }
 
 KWBROWSERCORE_API int ExcuteCefSubProcess(HINSTANCE instance) {
-  return Guarded(L"ExcuteCefSubProcess", [&] { return kwcore::RunEngineSubProcess(instance); }, -1);
+  return Guarded(
+      L"ExcuteCefSubProcess", [&] { return kwcore::RunEngineSubProcess(instance); }, -1);
 }
 }

@@ -59,10 +59,8 @@ int CKWBrowserLoader::LoadCefModule() {
       Log(LogChannel::kLoader, L"failed to load dll: %s, Error Code: %d", engine.c_str(), GetLastError());
       kwloader::NoteLoadFailed(m_bUseNewCefCore);
       const std::wstring now = kwloader::CurrentDirectory();
-      if (now.empty())
-        Log(LogChannel::kLoader, L"Failed to get cur dir, Error code: %d", GetLastError());
-      else
-        Log(LogChannel::kLoader, L"GetCurrentDirectory: %s, lpszOriginalDir: %s", now.c_str(), orig.c_str());
+      if (now.empty()) Log(LogChannel::kLoader, L"Failed to get cur dir, Error code: %d", GetLastError());
+      else Log(LogChannel::kLoader, L"GetCurrentDirectory: %s, lpszOriginalDir: %s", now.c_str(), orig.c_str());
       MakeCurrent(orig);
       return 0;
     }

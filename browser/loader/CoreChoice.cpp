@@ -52,8 +52,8 @@ bool Decide(const std::wstring& text, int limit) {
 
 // No number was read, and not for want of one: nothing is drawn.
 bool Unreadable(const std::wstring& ini, IniReadResult result) {
-  Log(LogChannel::kLoader, L"[ShowUseNewCoreBySwitchRatio] Failed to read %s (%s), Error code: %d",
-      ini.c_str(), result == IniReadResult::kBusy ? L"busy" : L"cannot open", GetLastError());
+  Log(LogChannel::kLoader, L"[ShowUseNewCoreBySwitchRatio] Failed to read %s (%s), Error code: %d", ini.c_str(),
+      result == IniReadResult::kBusy ? L"busy" : L"cannot open", GetLastError());
   return false;
 }
 
@@ -62,7 +62,8 @@ bool Unreadable(const std::wstring& ini, IniReadResult result) {
 std::wstring QueryLastUserRightDirPath() {
   std::wstring base = FolderOf(ModuleFileName());
   const std::wstring old = base;
-  if (RemoveNewCefEngineEnding(base)) Log(LogChannel::kLoader, L"Cur Dir is %s, Fixed Cur Dir is: %s", old.c_str(), base.c_str());
+  if (RemoveNewCefEngineEnding(base))
+    Log(LogChannel::kLoader, L"Cur Dir is %s, Fixed Cur Dir is: %s", old.c_str(), base.c_str());
 
   if (ModulePath::m_eAppConfigType == ModulePath::APP_CONFIG_TRADE) {
     std::wstring trade = CombinePath(base, L"tradeConfig");
@@ -72,8 +73,8 @@ std::wstring QueryLastUserRightDirPath() {
 
   const std::wstring users = CombinePath(base, L".\\config\\User");
   if (!PathFileExistsW(users.c_str()))
-    Log(LogChannel::kLoader, L"[QueryLastUserRightDirPath] Failed to get lastUser.ini: %s, Error code: %d", users.c_str(),
-        GetLastError());
+    Log(LogChannel::kLoader, L"[QueryLastUserRightDirPath] Failed to get lastUser.ini: %s, Error code: %d",
+        users.c_str(), GetLastError());
   std::wstring name;
   const bool nameUsable = ReadProfileText(L"config", L"name", L"guest", users + L"\\lastuser.ini", name);
 
@@ -81,7 +82,8 @@ std::wstring QueryLastUserRightDirPath() {
   if (nameUsable) {
     const std::wstring rights = CombinePath(CombinePath(users, name), L".\\userrightcfg.ini");
     if (!PathFileExistsW(rights.c_str()))
-      Log(LogChannel::kLoader, L"[QueryLastUserRightDirPath] Failed to get userrightcfg.ini, Error code: %d", GetLastError());
+      Log(LogChannel::kLoader, L"[QueryLastUserRightDirPath] Failed to get userrightcfg.ini, Error code: %d",
+          GetLastError());
     ReadProfileText(L"config", L"pathname", L"default", rights, scheme);
   }
 
@@ -91,7 +93,8 @@ std::wstring QueryLastUserRightDirPath() {
     return std::wstring();
   }
   std::wstring workspace;
-  if (!ReadProfileText(scheme.c_str(), L"workspace", L"config\\Template\\free", paths, workspace)) return std::wstring();
+  if (!ReadProfileText(scheme.c_str(), L"workspace", L"config\\Template\\free", paths, workspace))
+    return std::wstring();
   const std::wstring result = CombinePath(base, workspace);
   Log(LogChannel::kLoader, L"[QueryLastUserRightDirPath] Cur Dir is: %s", result.c_str());
   return result;
@@ -152,8 +155,8 @@ bool ShowUseNewCoreBySwitchRatio(int limit) {
   const std::wstring number = std::to_wstring(DrawMachineNumber());
   if (!WritePrivateProfileStringW(kSection, kKey, number.c_str(), ini.c_str())) {
     const DWORD error = GetLastError();
-    Log(LogChannel::kSafeFileIO, L"[SafeFileIO] Failed to write config: %s, Error Code: %d, Error Text: %s", ini.c_str(),
-        error, SystemMessageText(error).c_str());
+    Log(LogChannel::kSafeFileIO, L"[SafeFileIO] Failed to write config: %s, Error Code: %d, Error Text: %s",
+        ini.c_str(), error, SystemMessageText(error).c_str());
     return false;
   }
   Log(LogChannel::kSafeFileIO, L"[SafeFileIO] Successful to write, FilePath: %s, Section:%s, Key: %s, Value: %s",

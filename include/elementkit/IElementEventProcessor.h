@@ -10,6 +10,6 @@ class OUTSIDE_API IElementEventProcessor : public CUnknown {
  public:
   // `command` names what the host does, `params` is its parameter text (an XML fragment such
   // as "<params><code>600000</code><market>1</market>...</params>"), `kind` the command's kind.
-  virtual void ProcessElementEvent(int source, const char* command, const char* params, const char* kind,
-                                   int wParam, int lParam) = 0;
+  virtual void ProcessElementEvent(int source, const char* command, const char* params, const char* kind, int wParam,
+                                   int lParam) = 0;
 };

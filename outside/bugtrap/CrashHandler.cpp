@@ -75,18 +75,12 @@ void WriteText(int fd, const char* text) { WriteAll(fd, text, std::strlen(text))
 
 const char* SignalName(int sig) {
   switch (sig) {
-    case SIGSEGV:
-      return "SIGSEGV";
-    case SIGBUS:
-      return "SIGBUS";
-    case SIGILL:
-      return "SIGILL";
-    case SIGFPE:
-      return "SIGFPE";
-    case SIGABRT:
-      return "SIGABRT";
-    default:
-      return "?";
+    case SIGSEGV: return "SIGSEGV";
+    case SIGBUS: return "SIGBUS";
+    case SIGILL: return "SIGILL";
+    case SIGFPE: return "SIGFPE";
+    case SIGABRT: return "SIGABRT";
+    default: return "?";
   }
 }
 
@@ -165,8 +159,7 @@ void WriteReport(const CRASH_PLAN& plan, int sig, const siginfo_t* info) {
   // A fault has an address; a signal sent by a process has a sender instead.
   if (info && info->si_code > 0)
     head.Add("address: 0x").Number(reinterpret_cast<uintptr_t>(info->si_addr), 16, 16).Add("\n");
-  else if (info)
-    head.Add("sent by process: ").Number(static_cast<uint64_t>(info->si_pid)).Add("\n");
+  else if (info) head.Add("sent by process: ").Number(static_cast<uint64_t>(info->si_pid)).Add("\n");
   head.Add("process: ").Number(static_cast<uint64_t>(getpid())).Add("\n");
   head.Add("time (UTC): ");
   AddUtcStamp(head);

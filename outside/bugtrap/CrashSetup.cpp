@@ -68,14 +68,10 @@ std::string FileNameOf(const std::string& path) {
 
 std::string ActivityText(int activity) {
   switch (activity) {
-    case CRASH_ACTIVITY_SHOW:
-      return "1 (show: kept in crash/pending, no dialog here)";
-    case CRASH_ACTIVITY_SAVE:
-      return "2 (save)";
-    case CRASH_ACTIVITY_SEND:
-      return "4 (send: kept in crash/pending, nothing is sent)";
-    default:
-      return std::to_string(activity);
+    case CRASH_ACTIVITY_SHOW: return "1 (show: kept in crash/pending, no dialog here)";
+    case CRASH_ACTIVITY_SAVE: return "2 (save)";
+    case CRASH_ACTIVITY_SEND: return "4 (send: kept in crash/pending, nothing is sent)";
+    default: return std::to_string(activity);
   }
 }
 
@@ -86,15 +82,12 @@ void PublishPlan() {
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   plan->base = base;
   plan->baseFolders = FoldersDownTo(base);
-  plan->configuration = "configuration:\n  application: " + Utf8(s_settings.appName) +
-                        "\n  flags: " + std::to_string(s_settings.flags) +
-                        "\n  support URL: " + Utf8(s_settings.supportUrl) +
-                        "\n  support server: " + Utf8(s_settings.supportServer) + " port " +
-                        std::to_string(s_settings.supportPort) +
-                        "\n  activity: " + ActivityText(s_settings.activity) +
-                        "\n  report folder: " + base +
-                        "\n  pre-error handler: " + (s_settings.preHandler ? "set" : "none") +
-                        "\n  post-error handler: " + (s_settings.postHandler ? "set" : "none") + "\n";
+  plan->configuration =
+      "configuration:\n  application: " + Utf8(s_settings.appName) + "\n  flags: " + std::to_string(s_settings.flags) +
+      "\n  support URL: " + Utf8(s_settings.supportUrl) + "\n  support server: " + Utf8(s_settings.supportServer) +
+      " port " + std::to_string(s_settings.supportPort) + "\n  activity: " + ActivityText(s_settings.activity) +
+      "\n  report folder: " + base + "\n  pre-error handler: " + (s_settings.preHandler ? "set" : "none") +
+      "\n  post-error handler: " + (s_settings.postHandler ? "set" : "none") + "\n";
   int number = 0;
   for (const std::wstring& file : s_settings.logFiles) {
     std::string path = win32::ToNativePath(file);

@@ -12,7 +12,8 @@ bool DeliverAnswer(unsigned int receiverId, int command, IUnknown* body, IUnknow
   std::string failure;
   outside::QLinkSendDataFn sendData = outside::BindQLinkSendData(kModuleName, failure);
   if (!sendData) {
-    LogLine(L"an answer to command " + std::to_wstring(command) + L" is dropped: QLinkCore's sendData: " + Wide(failure));
+    LogLine(L"an answer to command " + std::to_wstring(command) + L" is dropped: QLinkCore's sendData: " +
+            Wide(failure));
     return false;
   }
   CComPtr<CGlobalEnv> env = CGlobalEnv::GetGlobalEnv();

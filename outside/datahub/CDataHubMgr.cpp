@@ -32,10 +32,8 @@ CDataHubMgr::~CDataHubMgr() {
   m_stream.Stop();
   m_gui.Close();
   if (m_receiverWnd && IsWindow(m_receiverWnd)) {
-    if (onGuiThread)
-      DestroyWindow(m_receiverWnd);
-    else
-      PostMessageW(m_receiverWnd, WM_CLOSE, 0, 0);
+    if (onGuiThread) DestroyWindow(m_receiverWnd);
+    else PostMessageW(m_receiverWnd, WM_CLOSE, 0, 0);
   }
 }
 
@@ -83,16 +81,12 @@ int CDataHubMgr::RequestCmd(unsigned int receiverId, int command, int subCommand
       return -1;
     }
     auto change = [this, receiverId, subscribe = subCommand == 0, copy = *apply] {
-      if (subscribe)
-        m_push.Subscribe(receiverId, copy);
-      else
-        m_push.Cancel(receiverId);
+      if (subscribe) m_push.Subscribe(receiverId, copy);
+      else m_push.Cancel(receiverId);
       ScheduleStreamCheck();
     };
-    if (m_gui.IsCurrent())
-      change();
-    else
-      m_gui.Post(change);
+    if (m_gui.IsCurrent()) change();
+    else m_gui.Post(change);
     return 0;
   }
   LogLine(L"RequestCmd with the unknown command " + std::to_wstring(command) + L" is refused");
@@ -129,9 +123,7 @@ std::vector<std::string> CDataHubMgr::RequestLines() const {
   return m_requestLines;
 }
 
-CStringW CDataHubMgr::GetUrlConfig(const wchar_t* key) {
-  return key ? CStringW(m_settings.Url(key)) : CStringW();
-}
+CStringW CDataHubMgr::GetUrlConfig(const wchar_t* key) { return key ? CStringW(m_settings.Url(key)) : CStringW(); }
 
 STK_PER* CDataHubMgr::GetOneStkInfo(const char* code, unsigned char market) { return m_stocks.Find(code, market); }
 

@@ -12,8 +12,7 @@ datahub::CDataHubMgr* Centre(const CComPtr<CDataMgr>& centre) { return dynamic_c
 void Broadcast(int type) {
   std::string failure;
   outside::QLinkBroadcastMsgFn broadcastMsg = outside::BindQLinkBroadcastMsg(datahub::kModuleName, failure);
-  if (broadcastMsg)
-    broadcastMsg(type, 0);
+  if (broadcastMsg) broadcastMsg(type, 0);
   else
     datahub::LogLine(L"broadcast " + std::to_wstring(type) + L" not sent: QLinkCore's broadcastMsg: " +
                      datahub::Wide(failure));

@@ -18,8 +18,8 @@ std::wstring Lower(std::wstring text) {
 std::vector<std::wstring> KeyNames(const std::wstring& file, const wchar_t* section) {
   std::vector<wchar_t> buffer(4096);
   for (;;) {
-    DWORD copied = GetPrivateProfileStringW(section, nullptr, L"", buffer.data(), static_cast<DWORD>(buffer.size()),
-                                            file.c_str());
+    DWORD copied =
+        GetPrivateProfileStringW(section, nullptr, L"", buffer.data(), static_cast<DWORD>(buffer.size()), file.c_str());
     if (copied + 2 < buffer.size()) break;
     buffer.resize(buffer.size() * 2);
   }
@@ -32,8 +32,8 @@ std::vector<std::wstring> KeyNames(const std::wstring& file, const wchar_t* sect
 std::wstring Value(const std::wstring& file, const wchar_t* section, const wchar_t* key) {
   std::vector<wchar_t> buffer(1024);
   for (;;) {
-    DWORD copied = GetPrivateProfileStringW(section, key, L"\x01", buffer.data(), static_cast<DWORD>(buffer.size()),
-                                            file.c_str());
+    DWORD copied =
+        GetPrivateProfileStringW(section, key, L"\x01", buffer.data(), static_cast<DWORD>(buffer.size()), file.c_str());
     if (copied + 1 < buffer.size()) return std::wstring(buffer.data(), copied);
     buffer.resize(buffer.size() * 2);
   }
@@ -79,8 +79,7 @@ void CSettings::Load(const std::wstring& iniPath) {
     long long number = 0;
     if (ParseInteger(text, number) && number >= INT32_MIN && number <= INT32_MAX)
       m_sysInts[Lower(key)] = static_cast<int>(number);
-    else
-      LogLine(L"datahub.ini: [system] " + key + L" is not an integer: " + text);
+    else LogLine(L"datahub.ini: [system] " + key + L" is not an integer: " + text);
   }
   ReadNumber(iniPath, L"push_interval_ms", 0, 60000, m_pushIntervalMs);
   ReadNumber(iniPath, L"http_timeout_ms", 1, 600000, m_limits.timeoutMs);

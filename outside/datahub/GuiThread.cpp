@@ -15,8 +15,7 @@ CGuiThread::CGuiThread(IUnknown* owner)
       m_context(new QObject()),
       m_open(std::make_shared<std::atomic<bool>>(true)),
       m_running(std::make_shared<std::atomic<int>>(0)) {
-  if (!QCoreApplication::instance())
-    LogLine(L"made without a Qt application: answers and pushes cannot be delivered");
+  if (!QCoreApplication::instance()) LogLine(L"made without a Qt application: answers and pushes cannot be delivered");
 }
 
 CGuiThread::~CGuiThread() { Close(); }
@@ -51,10 +50,8 @@ void CGuiThread::Close() {
   *m_open = false;
   // The context goes at once when nothing of it runs; from inside one of its own calls, or
   // from another thread, it goes when its thread's loop turns.
-  if (IsCurrent() && *m_running == 0)
-    delete m_context;
-  else
-    m_context->deleteLater();
+  if (IsCurrent() && *m_running == 0) delete m_context;
+  else m_context->deleteLater();
   m_context = nullptr;
 }
 

@@ -36,7 +36,8 @@ QByteArray Write(const std::vector<StockPkRecord>& records) {
     entry["time"] = QString::fromStdString(record.strTime);
     QJsonArray stocks;
     for (const _STOCK_DEFINE& stock : record.vecStock)
-      stocks.append(QJsonObject{{"code", QString::fromStdString(CStockTable::CodeOf(stock))}, {"market", stock.market}});
+      stocks.append(
+          QJsonObject{{"code", QString::fromStdString(CStockTable::CodeOf(stock))}, {"market", stock.market}});
     entry["stocks"] = stocks;
     if (!record.strReserved.empty()) entry["text"] = QString::fromStdString(record.strReserved);
     static const unsigned char kZero[12] = {};
@@ -56,8 +57,8 @@ bool Read(const std::string& bytes, std::vector<StockPkRecord>& records) {
   for (const QJsonValue& value : document.object().value("records").toArray()) {
     const QJsonObject entry = value.toObject();
     StockPkRecord record;
-    if (!entry.value("uuid").isString() || entry.value("uuid").toString().isEmpty() || !entry.value("time").isString() ||
-        !entry.value("stocks").isArray())
+    if (!entry.value("uuid").isString() || entry.value("uuid").toString().isEmpty() ||
+        !entry.value("time").isString() || !entry.value("stocks").isArray())
       return false;
     record.strUuid = entry.value("uuid").toString().toStdString();
     record.strTime = entry.value("time").toString().toStdString();
@@ -102,7 +103,8 @@ std::wstring CPkRecordStore::FilePath(const std::string& uid) const {
 }
 
 bool CPkRecordStore::MoveAside(const std::wstring& path) {
-  const std::wstring base = path + L".corrupt-" + QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss").toStdWString();
+  const std::wstring base =
+      path + L".corrupt-" + QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss").toStdWString();
   for (int n = 1; n < 100; ++n) {
     // MoveFileW never replaces: an earlier copy kept aside stays as it is.
     std::wstring aside = n == 1 ? base : base + L"-" + std::to_wstring(n);

@@ -74,7 +74,8 @@ bool CQuotePush::ApplyLine(const std::string& line) {
       now.emplace_back(receiverId, subscription.generation);
     } else if (!subscription.windowOpen) {
       subscription.windowOpen = true;
-      m_gui.PostAfter(interval, [this, id = receiverId, generation = subscription.generation] { Push(id, generation); });
+      m_gui.PostAfter(interval,
+                      [this, id = receiverId, generation = subscription.generation] { Push(id, generation); });
     }
   }
   for (const auto& [receiverId, generation] : now) Push(receiverId, generation);
@@ -83,8 +84,7 @@ bool CQuotePush::ApplyLine(const std::string& line) {
 
 void CQuotePush::Push(unsigned int receiverId, unsigned generation) {
   auto found = m_subscriptions.find(receiverId);
-  if (found == m_subscriptions.end() || found->second.generation != generation || found->second.changed.empty())
-    return;
+  if (found == m_subscriptions.end() || found->second.generation != generation || found->second.changed.empty()) return;
   CSubscription& subscription = found->second;
   CComPtr<CPackager<_FIELD_DATA_SAFE_TAG_N>> body(new CPackager<_FIELD_DATA_SAFE_TAG_N>());
   body->m_data.vecStock.swap(subscription.changed);

@@ -42,7 +42,7 @@ class CQuoteStream {
   bool m_stopping = false;
   std::atomic<bool> m_abort{false};  // the stream under way should close
   std::thread m_thread;
-  std::string m_partial;  // the stream thread's unfinished line
+  std::string m_partial;    // the stream thread's unfinished line
   bool m_dropping = false;  // skipping the rest of an overlong line
   bool m_delivered = false;
 };

@@ -127,8 +127,7 @@ bool CStockTable::Load(const std::wstring& path) {
       const QJsonObject entry = member.toObject();
       if (MakeKey(entry.value("code").toString().toStdString(), entry.value("market").toInt(-1), key))
         stocks.push_back(key);
-      else
-        LogLine(L"stocks.json: a member of group " + group.key().toStdWString() + L" is no stock");
+      else LogLine(L"stocks.json: a member of group " + group.key().toStdWString() + L" is no stock");
     }
   }
   return true;

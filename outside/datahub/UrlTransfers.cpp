@@ -12,10 +12,8 @@ void CUrlTransfers::Add(CUrlJob job) {
   std::lock_guard<std::mutex> guard(m_lock);
   if (m_stopping) return;
   m_queue.push_back(std::move(job));
-  if (m_idle == 0 && m_workers.size() < kMostWorkers)
-    m_workers.emplace_back([this] { Work(); });
-  else
-    m_wake.notify_one();
+  if (m_idle == 0 && m_workers.size() < kMostWorkers) m_workers.emplace_back([this] { Work(); });
+  else m_wake.notify_one();
 }
 
 void CUrlTransfers::Stop() {

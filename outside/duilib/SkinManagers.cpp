@@ -34,8 +34,7 @@ void CPaintManagerUI::SetResourcePath(const wchar_t* path) {
       s_resourcePath = path ? path : L"";
     }
     outside::CCallRecord("SkinKit", "CPaintManagerUI::SetResourcePath").Arg("path", path).Write();
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 std::wstring CPaintManagerUI::GetResourcePath() {
@@ -47,8 +46,7 @@ CUIPaletteManager* CUIPaletteManager::GetInstance(int kind) {
   static CUIPaletteManager* s_instance = new CUIPaletteManager;
   try {
     outside::CCallRecord("SkinKit", "CUIPaletteManager::GetInstance").Arg("kind", kind).Write();
-  } catch (...) {
-  }
+  } catch (...) {}
   return s_instance;
 }
 
@@ -62,8 +60,7 @@ void CUIPaletteManager::SetSkinMode(int mode, bool repaint, bool notify) {
         .Arg("repaint", repaint)
         .Arg("notify", notify)
         .Write();
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 int CUIPaletteManager::GetSkinMode() const { return m_nSkinMode; }

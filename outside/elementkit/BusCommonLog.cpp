@@ -41,8 +41,8 @@ void WriteBusCommonLog(const wchar_t* lead, const wchar_t* format, ...) {
   }
   SYSTEMTIME now;
   GetLocalTime(&now);
-  std::wstring line = win32::FormatW(L"%04u-%02u-%02u %02u:%02u:%02u.%03u ", now.wYear, now.wMonth, now.wDay,
-                                     now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
+  std::wstring line = win32::FormatW(L"%04u-%02u-%02u %02u:%02u:%02u.%03u ", now.wYear, now.wMonth, now.wDay, now.wHour,
+                                     now.wMinute, now.wSecond, now.wMilliseconds);
   if (lead && *lead) line += Escaped(lead) + L" ";
   line += Escaped(text);
   const std::wstring folder = outside::LogsFolder();

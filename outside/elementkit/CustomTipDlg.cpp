@@ -6,17 +6,10 @@
 int DoModalCustomTipDlg(const CStringW& text, const CStringW& title, HWND parent, KW_CUSTOM_TIP_ICON_TYPE icon) {
   UINT type = MB_OK;
   switch (icon) {
-    case KW_CUSTOM_TIP_ICON_INFORMATION:
-      type |= MB_ICONINFORMATION;
-      break;
-    case KW_CUSTOM_TIP_ICON_WARNING:
-      type |= MB_ICONWARNING;
-      break;
-    case KW_CUSTOM_TIP_ICON_ERROR:
-      type |= MB_ICONERROR;
-      break;
-    default:
-      break;
+    case KW_CUSTOM_TIP_ICON_INFORMATION: type |= MB_ICONINFORMATION; break;
+    case KW_CUSTOM_TIP_ICON_WARNING: type |= MB_ICONWARNING; break;
+    case KW_CUSTOM_TIP_ICON_ERROR: type |= MB_ICONERROR; break;
+    default: break;
   }
   const int answer = MessageBoxW(parent, text, title, type);
   outside::CCallRecord("ElementKit", "DoModalCustomTipDlg")

@@ -58,7 +58,7 @@ void CWndToBeNotifiedInterfaceMgr::FollowApplication() {
 }
 
 bool CWndToBeNotifiedInterfaceMgr::SetToBoNotifiedWndDelegate(NEED_TO_BE_NOTIFIED_TYPE type,
-                                                               IWndNeedToBeNotified* wnd) {
+                                                              IWndNeedToBeNotified* wnd) {
   if (!wnd) return false;
   std::lock_guard<std::mutex> guard(m_state->lock);
   std::vector<IWndNeedToBeNotified*>& list = m_state->registered[type];
@@ -67,8 +67,7 @@ bool CWndToBeNotifiedInterfaceMgr::SetToBoNotifiedWndDelegate(NEED_TO_BE_NOTIFIE
   return true;
 }
 
-bool CWndToBeNotifiedInterfaceMgr::RemoveNotifiedWndDelegate(NEED_TO_BE_NOTIFIED_TYPE type,
-                                                              IWndNeedToBeNotified* wnd) {
+bool CWndToBeNotifiedInterfaceMgr::RemoveNotifiedWndDelegate(NEED_TO_BE_NOTIFIED_TYPE type, IWndNeedToBeNotified* wnd) {
   std::lock_guard<std::mutex> guard(m_state->lock);
   std::vector<IWndNeedToBeNotified*>& list = m_state->registered[type];
   auto found = std::find(list.begin(), list.end(), wnd);
@@ -80,7 +79,8 @@ bool CWndToBeNotifiedInterfaceMgr::RemoveNotifiedWndDelegate(NEED_TO_BE_NOTIFIED
 bool CWndToBeNotifiedInterfaceMgr::IsRegistered(NEED_TO_BE_NOTIFIED_TYPE type, IWndNeedToBeNotified* wnd) const {
   std::lock_guard<std::mutex> guard(m_state->lock);
   auto list = m_state->registered.find(type);
-  return list != m_state->registered.end() && std::find(list->second.begin(), list->second.end(), wnd) != list->second.end();
+  return list != m_state->registered.end() &&
+         std::find(list->second.begin(), list->second.end(), wnd) != list->second.end();
 }
 
 int CWndToBeNotifiedInterfaceMgr::NotifyAll(NEED_TO_BE_NOTIFIED_TYPE type) {

@@ -82,8 +82,10 @@ bool ParseNumber(const std::wstring& text, long long& value) {
     long long number = 0;
     for (size_t i = 2; i < text.size(); ++i) {
       wchar_t c = text[i];
-      int digit = c >= L'0' && c <= L'9' ? c - L'0' : c >= L'a' && c <= L'f' ? c - L'a' + 10
-                : c >= L'A' && c <= L'F' ? c - L'A' + 10 : -1;
+      int digit = c >= L'0' && c <= L'9'   ? c - L'0'
+                  : c >= L'a' && c <= L'f' ? c - L'a' + 10
+                  : c >= L'A' && c <= L'F' ? c - L'A' + 10
+                                           : -1;
       if (digit < 0) return false;
       number = number * 16 + digit;
     }

@@ -52,15 +52,13 @@ MODULE_EXPORT HRESULT GetClassObject(void** out, const wchar_t* classId) {
 MODULE_EXPORT HRESULT Init() {
   try {
     outside::CCallRecord("EnvKit", "Init").Write();
-  } catch (...) {
-  }
+  } catch (...) {}
   return S_OK;
 }
 
 MODULE_EXPORT HRESULT Release() {
   try {
     outside::CCallRecord("EnvKit", "Release").Write();
-  } catch (...) {
-  }
+  } catch (...) {}
   return S_OK;
 }

@@ -48,8 +48,7 @@ void CKeyboardSearch::Reload(const std::wstring& path) {
   Json::CharReaderBuilder builder;
   Json::Value root;
   std::string problems;
-  if (!in || !Json::parseFromStream(builder, in, &root, &problems) || !root.isObject() ||
-      !root["stocks"].isArray()) {
+  if (!in || !Json::parseFromStream(builder, in, &root, &problems) || !root.isObject() || !root["stocks"].isArray()) {
     LogLine(L"keyboard search: cannot read " + path);
     return;
   }
@@ -76,8 +75,7 @@ std::vector<KeyboardItemInfo> CKeyboardSearch::Search(const std::wstring& path, 
   const std::wstring folded = Folded(query);
   if (folded.empty()) return found;
   for (const CEntry& entry : m_entries) {
-    if (types && !types->empty() && std::find(types->begin(), types->end(), entry.item.nType) == types->end())
-      continue;
+    if (types && !types->empty() && std::find(types->begin(), types->end(), entry.item.nType) == types->end()) continue;
     if (entry.foldedCode.compare(0, folded.size(), folded) == 0 || entry.foldedName.find(folded) != std::wstring::npos)
       found.push_back(entry.item);
   }

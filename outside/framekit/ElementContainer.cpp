@@ -40,8 +40,7 @@ LRESULT CElementContainerWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
   if (found != m_forwards.end()) {
     // A window that has ended is forgotten before a new window could take its handle.
     std::vector<HWND>& windows = found->second;
-    windows.erase(std::remove_if(windows.begin(), windows.end(), [](HWND w) { return !::IsWindow(w); }),
-                  windows.end());
+    windows.erase(std::remove_if(windows.begin(), windows.end(), [](HWND w) { return !::IsWindow(w); }), windows.end());
     std::vector<HWND> targets = windows;  // a target may register or unregister meanwhile
     for (HWND target : targets) ::SendMessageW(target, message, wParam, lParam);
   }

@@ -21,12 +21,9 @@ int FileKind(int kind) {
 
 const wchar_t* DefaultFileName(int kind) {
   switch (FileKind(kind)) {
-    case LIGHT_LOG_FILE_BUSINESS:
-      return L"RuntimeBusiness.log";
-    case LIGHT_LOG_FILE_PERF:
-      return L"PerfDetect.log";
-    default:
-      return L"Runtime.log";
+    case LIGHT_LOG_FILE_BUSINESS: return L"RuntimeBusiness.log";
+    case LIGHT_LOG_FILE_PERF: return L"PerfDetect.log";
+    default: return L"Runtime.log";
   }
 }
 
@@ -128,8 +125,7 @@ std::string FormatLogLine(const std::wstring& channel, int level, const wchar_t*
   localtime_r(&now.tv_sec, &local);
   wchar_t stamp[64];
   std::swprintf(stamp, 64, L"%04d-%02d-%02d %02d:%02d:%02d.%03ld %d [", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<long>(now.tv_usec / 1000),
-                level);
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<long>(now.tv_usec / 1000), level);
   std::wstring line = stamp;
   line += channel;
   line += L"] ";

@@ -61,8 +61,7 @@ int CModuleLoaderManager::AddMoudle(const wchar_t* fileName) {
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
       return refuse("missing", L"no such library in the program folder: " + path);
     HMODULE library = LoadLibraryW(path.c_str());
-    if (!library)
-      return refuse("not loaded", L"cannot load " + path + L", error " + std::to_wstring(GetLastError()));
+    if (!library) return refuse("not loaded", L"cannot load " + path + L", error " + std::to_wstring(GetLastError()));
     for (const CModule& module : m_modules) {
       if (module.library == library) {
         FreeLibrary(library);  // the loader's own reference stays

@@ -26,29 +26,28 @@ namespace MonitorFuncNamespace {
 void MonitorActionRecord(int action) {
   try {
     Keep(outside::CCallRecord("MonitorKit", "MonitorActionRecord").Arg("action", action));
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 void MonitorConfigRecord(const char* key, const char* value, int type) {
   try {
-    Keep(outside::CCallRecord("MonitorKit", "MonitorConfigRecord").Arg("key", key).Arg("value", value).Arg("type", type));
-  } catch (...) {
-  }
+    Keep(outside::CCallRecord("MonitorKit", "MonitorConfigRecord")
+             .Arg("key", key)
+             .Arg("value", value)
+             .Arg("type", type));
+  } catch (...) {}
 }
 
 void MonitorProbeCrash() {
   try {
     Keep(outside::CCallRecord("MonitorKit", "MonitorProbeCrash"));
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 void MonitorExit() {
   try {
     Keep(outside::CCallRecord("MonitorKit", "MonitorExit"));
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 }  // namespace MonitorFuncNamespace
@@ -56,8 +55,7 @@ void MonitorExit() {
 void RecStatisticsDataFuncType(int type, const wchar_t* value) {
   try {
     Keep(outside::CCallRecord("MonitorKit", "RecStatisticsDataFuncType").Arg("type", type).Arg("value", value));
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 void RequestStatisticsDataMode(int uploadType, HWND window) {
@@ -65,8 +63,7 @@ void RequestStatisticsDataMode(int uploadType, HWND window) {
     Keep(outside::CCallRecord("MonitorKit", "RequestStatisticsDataMode")
              .Arg("uploadType", uploadType)
              .Arg("window", WindowNumber(window)));
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 void CheckUpdatePackageStateByMsg(HWND window, WPARAM wParam, LPARAM lParam) {
@@ -75,6 +72,5 @@ void CheckUpdatePackageStateByMsg(HWND window, WPARAM wParam, LPARAM lParam) {
              .Arg("window", WindowNumber(window))
              .Arg("wParam", static_cast<int64_t>(wParam))
              .Arg("lParam", static_cast<int64_t>(lParam)));
-  } catch (...) {
-  }
+  } catch (...) {}
 }

@@ -53,7 +53,8 @@ std::wstring GetCPUNameFormat() {
 std::wstring GetOSVersion(int, bool) {
   try {
     std::string text = ValueOf("/etc/os-release", "PRETTY_NAME", '=');
-    if (text.empty()) text = Trim(ValueOf("/etc/os-release", "NAME", '=') + " " + ValueOf("/etc/os-release", "VERSION", '='));
+    if (text.empty())
+      text = Trim(ValueOf("/etc/os-release", "NAME", '=') + " " + ValueOf("/etc/os-release", "VERSION", '='));
     return win32::Utf8ToWide(text);
   } catch (...) {
     return std::wstring();

@@ -94,15 +94,13 @@ void CCallRecord::Write() const noexcept {
   try {
     std::string path = CallLogPath();
     if (!path.empty()) AppendLine(path, Line());
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 void CCallRecord::WriteTo(const std::string& nativePath) const noexcept {
   try {
     AppendLine(nativePath, Line());
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 bool AppendLine(const std::string& nativePath, const std::string& line) noexcept {

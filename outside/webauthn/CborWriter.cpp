@@ -29,10 +29,8 @@ void CCborWriter::Head(uint8_t majorType, uint64_t argument) {
 }
 
 CCborWriter& CCborWriter::Int(int64_t value) {
-  if (value >= 0)
-    Head(kUnsigned, static_cast<uint64_t>(value));
-  else
-    Head(kNegative, static_cast<uint64_t>(-(value + 1)));
+  if (value >= 0) Head(kUnsigned, static_cast<uint64_t>(value));
+  else Head(kNegative, static_cast<uint64_t>(-(value + 1)));
   return *this;
 }
 

@@ -98,7 +98,8 @@ void Cleanse(std::string& secret) {
 
 std::string CCredentialStore::Path() {
   if (const char* path = std::getenv("WEBAUTHN_STORE"); path && *path) return path;
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/webauthn/credentials";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.local/share/webauthn/credentials";
   return std::string();
 }
 

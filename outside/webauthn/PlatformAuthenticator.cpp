@@ -101,10 +101,10 @@ HRESULT CPlatformAuthenticator::MakeCredential(PCWEBAUTHN_RP_ENTITY_INFORMATION 
                                                PCWEBAUTHN_AUTHENTICATOR_MAKE_CREDENTIAL_OPTIONS options,
                                                MADE_CREDENTIAL& made) {
   std::string rpId, userName, displayName;
-  if (!rp || !user || !options || options->dwVersion < 1 || !ValidClientData(clientData) ||
-      !ToUtf8(rp->pwszId, rpId) || !IsSet(rp->pwszName) || !user->pbId || user->cbId == 0 ||
-      user->cbId > kMaxUserIdLength || !ToUtf8(user->pwszName, userName) ||
-      !ToUtf8(user->pwszDisplayName, displayName) || !ValidCredentialList(options->CredentialList))
+  if (!rp || !user || !options || options->dwVersion < 1 || !ValidClientData(clientData) || !ToUtf8(rp->pwszId, rpId) ||
+      !IsSet(rp->pwszName) || !user->pbId || user->cbId == 0 || user->cbId > kMaxUserIdLength ||
+      !ToUtf8(user->pwszName, userName) || !ToUtf8(user->pwszDisplayName, displayName) ||
+      !ValidCredentialList(options->CredentialList))
     return E_INVALIDARG;
   if (!OffersEs256(parameters) || !SameText(clientData->pwszHashAlgId, WEBAUTHN_HASH_ALGORITHM_SHA_256) ||
       options->dwAuthenticatorAttachment == WEBAUTHN_AUTHENTICATOR_ATTACHMENT_CROSS_PLATFORM)

@@ -30,6 +30,7 @@ class CPlatformAuthenticator {
                                 PCWEBAUTHN_COSE_CREDENTIAL_PARAMETERS parameters, PCWEBAUTHN_CLIENT_DATA clientData,
                                 PCWEBAUTHN_AUTHENTICATOR_MAKE_CREDENTIAL_OPTIONS options, MADE_CREDENTIAL& made);
   static HRESULT GetAssertion(LPCWSTR rpId, PCWEBAUTHN_CLIENT_DATA clientData,
-                              PCWEBAUTHN_AUTHENTICATOR_GET_ASSERTION_OPTIONS options, SIGNED_ASSERTION& signedAssertion);
+                              PCWEBAUTHN_AUTHENTICATOR_GET_ASSERTION_OPTIONS options,
+                              SIGNED_ASSERTION& signedAssertion);
   static HRESULT DeleteCredential(DWORD cbCredentialId, const BYTE* pbCredentialId);
 };

@@ -45,8 +45,10 @@ class CResultBlock {
   unsigned char* m_next = nullptr;
 };
 
-PWEBAUTHN_CREDENTIAL_ATTESTATION PackAttestation(const MADE_CREDENTIAL& made, DWORD version, const std::string& leftOut) {
-  CResultBlock<WEBAUTHN_CREDENTIAL_ATTESTATION> block({&made.credentialId, &made.authenticatorData, &made.attestationObject});
+PWEBAUTHN_CREDENTIAL_ATTESTATION PackAttestation(const MADE_CREDENTIAL& made, DWORD version,
+                                                 const std::string& leftOut) {
+  CResultBlock<WEBAUTHN_CREDENTIAL_ATTESTATION> block(
+      {&made.credentialId, &made.authenticatorData, &made.attestationObject});
   auto* a = block.record();
   if (!a) return nullptr;
   a->dwVersion = version;

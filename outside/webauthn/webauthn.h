@@ -186,9 +186,10 @@ typedef HRESULT(WINAPI* PFN_WebAuthNAuthenticatorMakeCredential)(
     PCWEBAUTHN_COSE_CREDENTIAL_PARAMETERS parameters, PCWEBAUTHN_CLIENT_DATA clientData,
     PCWEBAUTHN_AUTHENTICATOR_MAKE_CREDENTIAL_OPTIONS options, PWEBAUTHN_CREDENTIAL_ATTESTATION* attestation);
 typedef void(WINAPI* PFN_WebAuthNFreeCredentialAttestation)(PWEBAUTHN_CREDENTIAL_ATTESTATION attestation);
-typedef HRESULT(WINAPI* PFN_WebAuthNAuthenticatorGetAssertion)(
-    HWND hWnd, LPCWSTR rpId, PCWEBAUTHN_CLIENT_DATA clientData,
-    PCWEBAUTHN_AUTHENTICATOR_GET_ASSERTION_OPTIONS options, PWEBAUTHN_ASSERTION* assertion);
+typedef HRESULT(WINAPI* PFN_WebAuthNAuthenticatorGetAssertion)(HWND hWnd, LPCWSTR rpId,
+                                                               PCWEBAUTHN_CLIENT_DATA clientData,
+                                                               PCWEBAUTHN_AUTHENTICATOR_GET_ASSERTION_OPTIONS options,
+                                                               PWEBAUTHN_ASSERTION* assertion);
 typedef void(WINAPI* PFN_WebAuthNFreeAssertion)(PWEBAUTHN_ASSERTION assertion);
 typedef HRESULT(WINAPI* PFN_WebAuthNDeletePlatformCredential)(DWORD cbCredentialId, const BYTE* pbCredentialId);
 

@@ -60,7 +60,6 @@ bool DecodeCbor(const std::vector<uint8_t>& data, size_t& pos, CborItem& item) {
           return false;
       }
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }

@@ -12,7 +12,7 @@ struct CborItem {
   int64_t integer = 0;  // Unsigned and Negative
   std::vector<uint8_t> bytes;
   std::string text;
-  std::vector<CborItem> items;                  // Array
+  std::vector<CborItem> items;                       // Array
   std::vector<std::pair<CborItem, CborItem>> pairs;  // Map, in the order written
 
   const CborItem* Find(const std::string& key) const;

@@ -180,11 +180,15 @@ TEST_F(PasskeyClient, BadArgumentsAreRefusedWithoutAskingTheSystem) {
       {"empty userName", [](RegistrationRequest& r) { r.userName.clear(); }},
       {"empty userDisplayName", [](RegistrationRequest& r) { r.userDisplayName.clear(); }},
       {"empty clientDataJson", [](RegistrationRequest& r) { r.clientDataJson.clear(); }},
-      {"one empty excluded id", [](RegistrationRequest& r) { r.excludeCredentialIds = {{1, 2}, {}, {3}}; }},
+      {"one empty excluded id",
+       [](RegistrationRequest& r) {
+         r.excludeCredentialIds = {{1, 2}, {}, {3}};
+       }},
       {"rpName not UTF-8", [](RegistrationRequest& r) { r.rpName = "Broker \xff"; }},
       {"userName with a surrogate half", [](RegistrationRequest& r) { r.userName = "a\xed\xa0\x80"; }},
       {"userDisplayName cut inside a character", [](RegistrationRequest& r) { r.userDisplayName = "\xe5\xbc"; }},
-      {"rpId with a NUL", [](RegistrationRequest& r) { r.rpId = std::string("evil.example\0.broker.example.com", 32); }},
+      {"rpId with a NUL",
+       [](RegistrationRequest& r) { r.rpId = std::string("evil.example\0.broker.example.com", 32); }},
   };
   for (const auto& [name, change] : registrations) {
     RegistrationRequest r = Registration();
@@ -197,7 +201,10 @@ TEST_F(PasskeyClient, BadArgumentsAreRefusedWithoutAskingTheSystem) {
   const std::vector<std::pair<const char*, std::function<void(AssertionRequest&)>>> assertions = {
       {"empty rpId", [](AssertionRequest& a) { a.rpId.clear(); }},
       {"empty clientDataJson", [](AssertionRequest& a) { a.clientDataJson.clear(); }},
-      {"one empty allowed id", [](AssertionRequest& a) { a.allowCredentialIds = {{7}, {}}; }},
+      {"one empty allowed id",
+       [](AssertionRequest& a) {
+         a.allowCredentialIds = {{7}, {}};
+       }},
       {"rpId not UTF-8", [](AssertionRequest& a) { a.rpId = "broker.\xc0\xaf.com"; }},
   };
   for (const auto& [name, change] : assertions) {
@@ -237,7 +244,9 @@ TEST_F(PasskeyClient, SystemFailuresAndIncompleteResultsLeaveNoJson) {
     Control(c.control);
     std::string json = "stale";
     switch (c.op) {
-      case Make: EXPECT_TRUE(Is(client.MakeCredential(Registration(), nullptr, json), c.status.code, c.status.hr)); break;
+      case Make:
+        EXPECT_TRUE(Is(client.MakeCredential(Registration(), nullptr, json), c.status.code, c.status.hr));
+        break;
       case Get: EXPECT_TRUE(Is(client.GetAssertion(Assertion(), nullptr, json), c.status.code, c.status.hr)); break;
       case Delete: EXPECT_TRUE(Is(client.DeletePlatformCredential({9, 9}), c.status.code, c.status.hr)); break;
     }
@@ -258,7 +267,8 @@ std::vector<std::vector<uint8_t>> StoredPrivateScalars(const fs::path& store) {
     std::string f[6];
     for (auto& field : f) fields >> field;
     std::vector<uint8_t> der;
-    for (size_t i = 0; i + 1 < f[5].size(); i += 2) der.push_back(static_cast<uint8_t>(std::stoi(f[5].substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < f[5].size(); i += 2)
+      der.push_back(static_cast<uint8_t>(std::stoi(f[5].substr(i, 2), nullptr, 16)));
     const unsigned char* p = der.data();
     EVP_PKEY* key = d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(der.size()));
     BIGNUM* priv = nullptr;
@@ -288,7 +298,8 @@ TEST_F(PasskeyClient, RegistrationThenAssertionVerifyAtTheRelyingParty) {
   // A discoverable credential signs in without an allow list and names its user; with an
   // allow list the same; the counter grows with every signature.
   uint32_t lastCount = key.signCount;
-  std::vector<std::vector<std::vector<unsigned char>>> allowLists = {{}, {key.credentialId}, {{1, 2, 3}, key.credentialId}};
+  std::vector<std::vector<std::vector<unsigned char>>> allowLists = {
+      {}, {key.credentialId}, {{1, 2, 3}, key.credentialId}};
   std::vector<std::string> outputs = {registration};
   for (const auto& allow : allowLists) {
     std::string json;

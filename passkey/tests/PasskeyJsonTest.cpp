@@ -27,7 +27,7 @@ TEST(PasskeyJson, Base64UrlLengthsAndAlphabet) {
       {"foob", "Zm9vYg"},
       {"fooba", "Zm9vYmE"},
       {"foobar", "Zm9vYmFy"},
-      {"\xfb\xff", "-_8"},        // the two characters that differ from base64
+      {"\xfb\xff", "-_8"},  // the two characters that differ from base64
       {"\xff\xff\xff", "____"},
       {std::string("\0\0", 2), "AAA"},
   };

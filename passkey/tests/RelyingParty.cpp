@@ -42,8 +42,7 @@ uint32_t BigEndian32(const std::vector<uint8_t>& data, size_t pos) {
 }
 
 std::shared_ptr<EVP_PKEY> PublicKeyFromCose(const CborItem& cose) {
-  const CborItem *kty = cose.Find(1), *alg = cose.Find(3), *crv = cose.Find(-1), *x = cose.Find(-2),
-                 *y = cose.Find(-3);
+  const CborItem *kty = cose.Find(1), *alg = cose.Find(3), *crv = cose.Find(-1), *x = cose.Find(-2), *y = cose.Find(-3);
   if (!kty || kty->integer != 2 || !alg || alg->integer != -7 || !crv || crv->integer != 1 || !x || !y ||
       x->bytes.size() != 32 || y->bytes.size() != 32)
     return nullptr;

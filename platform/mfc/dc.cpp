@@ -240,8 +240,8 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int xSrc, int
   return StretchBlt(x, y, width, height, source, xSrc, ySrc, width, height, SRCCOPY);
 }
 
-BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, int srcWidth,
-                     int srcHeight, DWORD) {
+BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, int srcWidth, int srcHeight,
+                     DWORD) {
   if (!m_painter || !source || !source->Image()) return FALSE;
   m_painter->save();
   m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -267,7 +267,8 @@ int CDC::DrawText(const CString& text, LPRECT rect, UINT format) {
   QFontMetrics metrics(CurrentFont());
   QRect box(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
   int flags = (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
-  if (format & DT_SINGLELINE) flags |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+  if (format & DT_SINGLELINE)
+    flags |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
   else flags |= Qt::AlignTop | ((format & DT_WORDBREAK) ? Qt::TextWordWrap : 0);
   if (format & DT_END_ELLIPSIS) shown = metrics.elidedText(shown, Qt::ElideRight, box.width());
   QRect bounds = metrics.boundingRect(box, flags, shown);
@@ -343,9 +344,7 @@ int SelectClipRgn(HDC dc, HRGN region) {
   return RegionKind(clip);
 }
 
-CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(wnd ? wnd->GetSafeHwnd() : nullptr) {
-  Attach(BeginPaint(m_hWnd, &m_ps));
-}
+CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(wnd ? wnd->GetSafeHwnd() : nullptr) { Attach(BeginPaint(m_hWnd, &m_ps)); }
 
 CPaintDC::~CPaintDC() {
   Detach();

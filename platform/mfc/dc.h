@@ -68,8 +68,8 @@ class CDC {
   BOOL LineTo(int x, int y);
   BOOL Polyline(const POINT* points, int count);
   BOOL BitBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, DWORD rop);
-  BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, int srcWidth,
-                  int srcHeight, DWORD rop);
+  BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, int srcWidth, int srcHeight,
+                  DWORD rop);
   int DrawText(const CString& text, LPRECT rect, UINT format);
   BOOL TextOut(int x, int y, const CString& text);
   BOOL DrawState(CPoint pt, CSize size, const wchar_t* text, UINT flags, BOOL prefixText = TRUE, int length = 0,

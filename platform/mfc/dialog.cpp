@@ -64,7 +64,9 @@ BOOL CDialog::CreateFromTemplate(HWND owner) {
   font->font = QFont(QString::fromWCharArray(t->fontName ? t->fontName : L""));
   font->font.setPointSize(t->fontSize > 0 ? t->fontSize : 8);
   QFontMetrics metrics(font->font);
-  m_baseX = std::max(1, (metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2);
+  m_baseX = std::max(
+      1,
+      (metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2);
   m_baseY = std::max(1, metrics.height());
   m_font = font;
 

@@ -121,7 +121,10 @@ HBRUSH CreateSolidBrush(COLORREF color) {
 
 HPEN CreatePen(int style, int width, COLORREF color) {
   auto* pen = new HPEN__();
-  Qt::PenStyle qtStyle = style == PS_DASH ? Qt::DashLine : style == PS_DOT ? Qt::DotLine : style == PS_NULL ? Qt::NoPen : Qt::SolidLine;
+  Qt::PenStyle qtStyle = style == PS_DASH   ? Qt::DashLine
+                         : style == PS_DOT  ? Qt::DotLine
+                         : style == PS_NULL ? Qt::NoPen
+                                            : Qt::SolidLine;
   pen->pen = QPen(QBrush(ColorFromRef(color)), std::max(width, 1), qtStyle, Qt::FlatCap, Qt::MiterJoin);
   return pen;
 }
@@ -204,7 +207,8 @@ HBRUSH GetSysColorBrush(int index) {
 HBITMAP LoadBitmapFromFile(const wchar_t* path) {
   if (!path || !*path) return nullptr;
   // Qt resources (":/...") as they are; installation paths by the layer's Windows path rules.
-  QString name = path[0] == L':' ? QString::fromWCharArray(path) : QString::fromStdString(win32::ToNativePath(std::wstring_view(path)));
+  QString name = path[0] == L':' ? QString::fromWCharArray(path)
+                                 : QString::fromStdString(win32::ToNativePath(std::wstring_view(path)));
   QImage image(name);
   if (image.isNull()) return nullptr;
   auto* bitmap = new HBITMAP__();

@@ -70,7 +70,8 @@ Status Bitmap::GetHBITMAP(const Color& background, HBITMAP* out) {
 Status Bitmap::GetPixel(int x, int y, Color* color) const {
   if (!color || !m_image.valid(x, y)) return InvalidParameter;
   QRgb p = m_image.pixel(x, y);
-  *color = Color(static_cast<BYTE>(qAlpha(p)), static_cast<BYTE>(qRed(p)), static_cast<BYTE>(qGreen(p)), static_cast<BYTE>(qBlue(p)));
+  *color = Color(static_cast<BYTE>(qAlpha(p)), static_cast<BYTE>(qRed(p)), static_cast<BYTE>(qGreen(p)),
+                 static_cast<BYTE>(qBlue(p)));
   return Ok;
 }
 
@@ -94,7 +95,8 @@ Status Graphics::DrawImage(Image* image, int x, int y, int width, int height) {
 
 Status Graphics::DrawImage(Image* image, const Rect& dest) {
   if (!image) return InvalidParameter;
-  return DrawImage(image, dest, 0, 0, static_cast<int>(image->GetWidth()), static_cast<int>(image->GetHeight()), UnitPixel);
+  return DrawImage(image, dest, 0, 0, static_cast<int>(image->GetWidth()), static_cast<int>(image->GetHeight()),
+                   UnitPixel);
 }
 
 Status Graphics::DrawImage(Image* image, const Rect& dest, int srcX, int srcY, int srcWidth, int srcHeight, Unit,
@@ -109,9 +111,10 @@ Status Graphics::DrawImage(Image* image, const Rect& dest, int srcX, int srcY, i
       auto* line = reinterpret_cast<QRgb*>(source.scanLine(y));
       for (int x = 0; x < source.width(); ++x) {
         QRgb p = line[x];
-        bool keyed = qRed(p) >= static_cast<int>((low >> 16) & 0xFF) && qRed(p) <= static_cast<int>((high >> 16) & 0xFF) &&
-                     qGreen(p) >= static_cast<int>((low >> 8) & 0xFF) && qGreen(p) <= static_cast<int>((high >> 8) & 0xFF) &&
-                     qBlue(p) >= static_cast<int>(low & 0xFF) && qBlue(p) <= static_cast<int>(high & 0xFF);
+        bool keyed =
+            qRed(p) >= static_cast<int>((low >> 16) & 0xFF) && qRed(p) <= static_cast<int>((high >> 16) & 0xFF) &&
+            qGreen(p) >= static_cast<int>((low >> 8) & 0xFF) && qGreen(p) <= static_cast<int>((high >> 8) & 0xFF) &&
+            qBlue(p) >= static_cast<int>(low & 0xFF) && qBlue(p) <= static_cast<int>(high & 0xFF);
         if (keyed) line[x] = 0;
       }
     }

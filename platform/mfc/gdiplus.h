@@ -13,7 +13,11 @@ namespace Gdiplus {
 enum Status { Ok = 0, GenericError = 1, InvalidParameter = 2, OutOfMemory = 3, NotImplemented = 6, Win32Error = 7 };
 enum Unit { UnitWorld = 0, UnitDisplay = 1, UnitPixel = 2 };
 enum ColorAdjustType { ColorAdjustTypeDefault = 0 };
-enum InterpolationMode { InterpolationModeDefault = 0, InterpolationModeNearestNeighbor = 5, InterpolationModeHighQualityBicubic = 7 };
+enum InterpolationMode {
+  InterpolationModeDefault = 0,
+  InterpolationModeNearestNeighbor = 5,
+  InterpolationModeHighQualityBicubic = 7
+};
 
 typedef void (*DebugEventProc)(int, char*);
 

@@ -57,11 +57,14 @@ class CRect : public tagRECT {
     if (top > bottom) std::swap(top, bottom);
   }
   BOOL IntersectRect(const RECT* a, const RECT* b) {
-    SetRect(std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right), std::min(a->bottom, b->bottom));
+    SetRect(std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
+            std::min(a->bottom, b->bottom));
     if (IsRectEmpty()) SetRectEmpty();
     return !IsRectEmpty();
   }
-  bool operator==(const RECT& o) const { return left == o.left && top == o.top && right == o.right && bottom == o.bottom; }
+  bool operator==(const RECT& o) const {
+    return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+  }
   bool operator!=(const RECT& o) const { return !(*this == o); }
   operator LPRECT() { return this; }
   operator LPCRECT() const { return this; }

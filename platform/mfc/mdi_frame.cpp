@@ -15,24 +15,24 @@ BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCTW cs, CCreateContext*) { return 
 BOOL CMDIFrameWnd::CreateClient(LPCREATESTRUCTW, CMenu*) {
   CLIENTCREATESTRUCT create{nullptr, AFX_IDM_FIRST_MDICHILD};
   // The client's id makes it the frame's pane: RecalcLayout places it.
-  m_hWndMDIClient = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr,
-                                      WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0, m_hWnd,
-                                      reinterpret_cast<HMENU>(static_cast<uintptr_t>(AFX_IDW_PANE_FIRST)), nullptr,
-                                      &create);
+  m_hWndMDIClient = ::CreateWindowExW(
+      WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0,
+      m_hWnd, reinterpret_cast<HMENU>(static_cast<uintptr_t>(AFX_IDW_PANE_FIRST)), nullptr, &create);
   return m_hWndMDIClient != nullptr;
 }
 
 CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* maximized) const {
   if (maximized) *maximized = FALSE;
   if (!m_hWndMDIClient) return nullptr;
-  auto active = reinterpret_cast<HWND>(
-      ::SendMessageW(m_hWndMDIClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(maximized)));
+  auto active =
+      reinterpret_cast<HWND>(::SendMessageW(m_hWndMDIClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(maximized)));
   CWnd* wnd = CWnd::FromHandlePermanent(active);
   return wnd && wnd->IsKindOf(RUNTIME_CLASS(CMDIChildWnd)) ? static_cast<CMDIChildWnd*>(wnd) : nullptr;
 }
 
 void CMDIFrameWnd::MDIActivate(CWnd* child) {
-  if (m_hWndMDIClient && child) ::SendMessageW(m_hWndMDIClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->m_hWnd), 0);
+  if (m_hWndMDIClient && child)
+    ::SendMessageW(m_hWndMDIClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->m_hWnd), 0);
 }
 
 BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg) {
@@ -81,8 +81,10 @@ BOOL CMDIChildWnd::Create(LPCWSTR className, LPCWSTR title, DWORD style, const R
   if (!parent->m_hWndMDIClient) return FALSE;
   CString text(title);  // `title` may be this frame's own title
   m_strTitle = text;
+  // clang-format off
   CREATESTRUCTW cs{context, nullptr, nullptr, parent->m_hWndMDIClient, CW_USEDEFAULT, CW_USEDEFAULT,
                    CW_USEDEFAULT, CW_USEDEFAULT, static_cast<LONG>(style | WS_CHILD), text, className, 0};
+  // clang-format on
   if (rect.left != CW_USEDEFAULT) {
     cs.x = rect.left, cs.y = rect.top;
     cs.cx = rect.right - rect.left, cs.cy = rect.bottom - rect.top;
@@ -90,11 +92,13 @@ BOOL CMDIChildWnd::Create(LPCWSTR className, LPCWSTR title, DWORD style, const R
   if (!PreCreateWindow(cs)) return FALSE;
   // Shown when the frame is activated (ActivateFrame); the context reaches OnCreate
   // through the MDI creation record.
+  // clang-format off
   MDICREATESTRUCTW create{cs.lpszClass, cs.lpszName, nullptr, cs.x, cs.y, cs.cx, cs.cy,
                           static_cast<DWORD>(cs.style & ~WS_VISIBLE), reinterpret_cast<LPARAM>(context)};
+  // clang-format on
   AfxHookWindowCreate(this);
-  auto hwnd = reinterpret_cast<HWND>(::SendMessageW(parent->m_hWndMDIClient, WM_MDICREATE, 0,
-                                                    reinterpret_cast<LPARAM>(&create)));
+  auto hwnd = reinterpret_cast<HWND>(
+      ::SendMessageW(parent->m_hWndMDIClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
   AfxUnhookWindowCreate();
   m_created = hwnd != nullptr;
   return hwnd != nullptr;

@@ -7,7 +7,6 @@
 #include "platform/win32/format.h"
 #include "platform/win32/text.h"
 
-
 CString::CString(const char* utf8) : m_text(utf8 ? win32::Utf8ToWide(utf8) : std::wstring()) {}
 
 wchar_t* CString::GetBuffer(int minLength) {
@@ -58,7 +57,9 @@ int CString::ReverseFind(wchar_t c) const {
   return at == std::wstring::npos ? -1 : static_cast<int>(at);
 }
 
-CString CString::Left(int count) const { return CString(m_text.substr(0, static_cast<size_t>(std::clamp(count, 0, GetLength())))); }
+CString CString::Left(int count) const {
+  return CString(m_text.substr(0, static_cast<size_t>(std::clamp(count, 0, GetLength()))));
+}
 
 CString CString::Right(int count) const {
   count = std::clamp(count, 0, GetLength());
@@ -77,7 +78,8 @@ int CString::Replace(const wchar_t* from, const wchar_t* to) {
   if (!from || !*from) return 0;
   std::wstring f = from, t = to ? to : L"";
   int count = 0;
-  for (size_t at = 0; (at = m_text.find(f, at)) != std::wstring::npos; at += t.size(), ++count) m_text.replace(at, f.size(), t);
+  for (size_t at = 0; (at = m_text.find(f, at)) != std::wstring::npos; at += t.size(), ++count)
+    m_text.replace(at, f.size(), t);
   return count;
 }
 
@@ -100,7 +102,8 @@ int CString::Insert(int index, const wchar_t* text) {
 }
 
 int CString::Delete(int index, int count) {
-  if (index >= 0 && index < GetLength() && count > 0) m_text.erase(static_cast<size_t>(index), static_cast<size_t>(count));
+  if (index >= 0 && index < GetLength() && count > 0)
+    m_text.erase(static_cast<size_t>(index), static_cast<size_t>(count));
   return GetLength();
 }
 

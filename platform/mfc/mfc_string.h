@@ -61,6 +61,7 @@ class CString {
   int Compare(const wchar_t* other) const { return m_text.compare(other ? other : L""); }
   int CompareNoCase(const wchar_t* other) const;
 
+  // clang-format off
   CString& operator+=(const CString& s) { m_text += s.m_text; return *this; }
   CString& operator+=(const wchar_t* s) { m_text += s ? s : L""; return *this; }
   CString& operator+=(wchar_t c) { m_text += c; return *this; }
@@ -76,6 +77,7 @@ class CString {
 
  private:
   std::wstring m_text;
+  // clang-format on
 };
 
 // In a Unicode build CString is the wide string; code that names the width uses CStringW.

@@ -91,8 +91,7 @@ int CWinThread::Run() {
 void CWinThread::RunIdle() {
   if (!m_running || !m_idlePending) return;
   m_idlePending = false;
-  for (LONG count = 0; count < 100 && OnIdle(count); ++count) {
-  }
+  for (LONG count = 0; count < 100 && OnIdle(count); ++count) {}
 }
 
 int CWinThread::ExitInstance() { return 0; }
@@ -204,7 +203,8 @@ CWinApp* AfxGetApp() { return s_app; }
 
 CWinThread* AfxGetThread() {
   if (t_thread) return t_thread;
-  if (s_app && QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) return s_app;
+  if (s_app && QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+    return s_app;
   return nullptr;
 }
 

@@ -122,8 +122,8 @@ class COccManager;
 void AfxEnableControlContainer(COccManager* manager = nullptr);
 int AfxWinMain(int argc, char** argv);
 // Starts `proc(param)` on a new thread; the thread's object is returned (see m_bAutoDelete).
-CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority = THREAD_PRIORITY_NORMAL,
-                           UINT stackSize = 0, DWORD flags = 0, LPSECURITY_ATTRIBUTES security = nullptr);
+CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority = THREAD_PRIORITY_NORMAL, UINT stackSize = 0,
+                           DWORD flags = 0, LPSECURITY_ATTRIBUTES security = nullptr);
 // The Qt application is created here when none exists yet (with Qt::AA_ShareOpenGLContexts
 // set before, as the browser engine needs); later calls do nothing.
 void AfxEnsureQtApplication(int argc, char** argv);

@@ -112,7 +112,9 @@ class CWnd : public CCmdTarget {
   void SetWindowText(LPCWSTR text) { ::SetWindowTextW(m_hWnd, text); }
   void GetWindowText(CString& text) const;
   int GetWindowTextLength() const { return ::GetWindowTextLengthW(m_hWnd); }
-  void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE) { ::MoveWindow(m_hWnd, x, y, width, height, repaint); }
+  void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE) {
+    ::MoveWindow(m_hWnd, x, y, width, height, repaint);
+  }
   void MoveWindow(LPCRECT rect, BOOL repaint = TRUE);
   BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
   void GetWindowRect(LPRECT rect) const { ::GetWindowRect(m_hWnd, rect); }
@@ -124,7 +126,8 @@ class CWnd : public CCmdTarget {
   void Invalidate(BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, erase); }
   void InvalidateRect(LPCRECT rect, BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, rect, erase); }
   void UpdateWindow() { ::UpdateWindow(m_hWnd); }
-  BOOL RedrawWindow(LPCRECT rect = nullptr, void* region = nullptr, UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE) {
+  BOOL RedrawWindow(LPCRECT rect = nullptr, void* region = nullptr,
+                    UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE) {
     return ::RedrawWindow(m_hWnd, rect, region, flags);
   }
   CWnd* GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
@@ -137,6 +140,7 @@ class CWnd : public CCmdTarget {
   BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0);
   UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr) { return ::SetTimer(m_hWnd, id, elapse, proc); }
   BOOL KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
+  // clang-format off
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) { return ::SendMessageW(m_hWnd, message, wParam, lParam); }
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) { return ::PostMessageW(m_hWnd, message, wParam, lParam); }
   CWnd* SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
@@ -145,6 +149,7 @@ class CWnd : public CCmdTarget {
   void BringWindowToTop() { ::BringWindowToTop(m_hWnd); }
   // Centres over the owner (or the given window), else over the work area.
   void CenterWindow(CWnd* alternateOwner = nullptr);
+  // clang-format on
   HICON SetIcon(HICON icon, BOOL bigIcon);
   void SetFont(CFont* font, BOOL redraw = TRUE);
   CFont* GetFont() const;

@@ -160,7 +160,8 @@ BOOL DeleteFileW(LPCWSTR fileName) {
   // A link is deleted itself; one that points at a folder is a folder link, which only
   // RemoveDirectoryW removes.
   struct stat target;
-  if (S_ISLNK(st.st_mode) && stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+  if (S_ISLNK(st.st_mode) && stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode))
+    return Fail(ERROR_ACCESS_DENIED);
   if (unlink(path.c_str()) != 0) return win32::FailForPath(errno, path);
   return TRUE;
 }

@@ -116,7 +116,8 @@ DWORD FollowLinks(const std::string& path, std::string& target) {
     }
     std::vector<char> buffer(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
     ssize_t n = readlink(current.c_str(), buffer.data(), buffer.size());
-    if (n < 0 || static_cast<size_t>(n) >= buffer.size()) return n < 0 ? Win32ErrorFromErrno(errno) : ERROR_CANT_RESOLVE_FILENAME;
+    if (n < 0 || static_cast<size_t>(n) >= buffer.size())
+      return n < 0 ? Win32ErrorFromErrno(errno) : ERROR_CANT_RESOLVE_FILENAME;
     std::string next(buffer.data(), static_cast<size_t>(n));
     current = !next.empty() && next[0] == '/' ? next : FolderOf(current) + "/" + next;
   }
@@ -230,7 +231,7 @@ DWORD UpdateLocked(const std::string& linkOrPath, bool create, unsigned mode,
     replaced = error == ERROR_SUCCESS;
   }
   if (created && !replaced) unlink(nativePath.c_str());  // leave no empty file behind
-  close(fd);  // releases the lock only after the rename is in place
+  close(fd);                                             // releases the lock only after the rename is in place
   return error;
 }
 

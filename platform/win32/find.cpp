@@ -66,7 +66,8 @@ WIN32_FIND_DATAW Describe(const std::string& folder, const std::string& name) {
   if (S_ISLNK(st.st_mode)) {
     struct stat target;
     const bool toFolder = stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
-    data.dwFileAttributes = FILE_ATTRIBUTE_REPARSE_POINT | (toFolder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE);
+    data.dwFileAttributes =
+        FILE_ATTRIBUTE_REPARSE_POINT | (toFolder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE);
     data.dwReserved0 = IO_REPARSE_TAG_SYMLINK;
   } else if (S_ISDIR(st.st_mode)) {
     data.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;

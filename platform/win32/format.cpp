@@ -81,7 +81,8 @@ void Pad(CBoundedText<Char>& out, const std::basic_string<Char>& body, const Con
 // Digits, precision, sign or prefix and zero padding of one integer conversion. The zeros
 // of the precision and of the '0' flag are counted, not built.
 template <class Char>
-void FormatInteger(CBoundedText<Char>& out, uint64_t magnitude, bool negative, char conversion, const Conversion& conv) {
+void FormatInteger(CBoundedText<Char>& out, uint64_t magnitude, bool negative, char conversion,
+                   const Conversion& conv) {
   unsigned base = (conversion == 'o') ? 8 : (conversion == 'x' || conversion == 'X') ? 16 : 10;
   const char* digitSet = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
   std::string digits;
@@ -217,8 +218,8 @@ std::basic_string<char> StringArgument<char>(va_list* args, bool wideArgument, i
 template <class Char>
 std::basic_string<Char> CharArgument(va_list* args, bool wideArgument) {
   int value = va_arg(*args, int);
-  std::wstring wide = wideArgument ? std::wstring(1, static_cast<wchar_t>(value))
-                                   : Widen(std::string(1, static_cast<char>(value)));
+  std::wstring wide =
+      wideArgument ? std::wstring(1, static_cast<wchar_t>(value)) : Widen(std::string(1, static_cast<char>(value)));
   if (!wideArgument && static_cast<unsigned char>(value) >= 0x80)
     wide = std::wstring(1, static_cast<wchar_t>(static_cast<unsigned char>(value)));  // a lone byte stays itself
   if constexpr (sizeof(Char) == sizeof(wchar_t)) return wide;
@@ -309,8 +310,7 @@ bool ParseSpec(const Char*& p, va_list* args, Conversion& conv) {
         conv.size = Size::Pointer;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return *p != 0;
 }
@@ -376,14 +376,11 @@ bool Format(CBoundedText<Char>& out, const Char* format, va_list* args) {
       case 'g':
       case 'G':
       case 'a':
-      case 'A':
-        FormatFloat(out, args, c, conv);
-        break;
+      case 'A': FormatFloat(out, args, c, conv); break;
       case 's':
       case 'S': {
         // Lower case is the output's own width, upper case the other, unless h/l/w say.
-        bool wide = conv.textWidth == Width::Wide ||
-                    (conv.textWidth == Width::Default && ((c == 's') == wideOutput));
+        bool wide = conv.textWidth == Width::Wide || (conv.textWidth == Width::Default && ((c == 's') == wideOutput));
         Conversion text = conv;
         text.zero = false;
         Pad(out, StringArgument<Char>(args, wide, conv.precision), text);
@@ -391,8 +388,7 @@ bool Format(CBoundedText<Char>& out, const Char* format, va_list* args) {
       }
       case 'c':
       case 'C': {
-        bool wide = conv.textWidth == Width::Wide ||
-                    (conv.textWidth == Width::Default && ((c == 'c') == wideOutput));
+        bool wide = conv.textWidth == Width::Wide || (conv.textWidth == Width::Default && ((c == 'c') == wideOutput));
         Pad(out, CharArgument<Char>(args, wide), conv);
         break;
       }

@@ -43,8 +43,7 @@ bool IsRunningImage(const struct stat& file) {
   if (!S_ISREG(file.st_mode) || (file.st_mode & 0111) == 0) return false;
   return AnyProcess([&](const std::string& process) {
     struct stat image;
-    return stat((process + "/exe").c_str(), &image) == 0 && image.st_dev == file.st_dev &&
-           image.st_ino == file.st_ino;
+    return stat((process + "/exe").c_str(), &image) == 0 && image.st_dev == file.st_dev && image.st_ino == file.st_ino;
   });
 }
 

@@ -115,8 +115,8 @@ BOOL Update(LPCWSTR fileName, bool create, const std::function<bool(win32::CIniD
 
 }  // namespace
 
-DWORD GetPrivateProfileStringW(LPCWSTR appName, LPCWSTR keyName, LPCWSTR defaultValue, LPWSTR returned,
-                               DWORD size, LPCWSTR fileName) {
+DWORD GetPrivateProfileStringW(LPCWSTR appName, LPCWSTR keyName, LPCWSTR defaultValue, LPWSTR returned, DWORD size,
+                               LPCWSTR fileName) {
   win32::CIniDocument document;
   bool loaded = LoadDocument(fileName, document);
   DWORD error = loaded ? ERROR_SUCCESS : GetLastError();
@@ -130,7 +130,8 @@ DWORD GetPrivateProfileStringW(LPCWSTR appName, LPCWSTR keyName, LPCWSTR default
 
 UINT GetPrivateProfileIntW(LPCWSTR appName, LPCWSTR keyName, INT defaultValue, LPCWSTR fileName) {
   wchar_t buffer[64];
-  if (GetPrivateProfileStringW(appName, keyName, L"", buffer, 64, fileName) == 0) return static_cast<UINT>(defaultValue);
+  if (GetPrivateProfileStringW(appName, keyName, L"", buffer, 64, fileName) == 0)
+    return static_cast<UINT>(defaultValue);
   // Decimal only: blanks, one sign, digits up to the first other character; no digits
   // reads as 0 and the value wraps to 32 bits as Windows' conversion does.
   const wchar_t* p = buffer;

@@ -13,8 +13,8 @@
 // section lists the section names, a nullptr key the section's key names, each list as
 // names ending in "\0" with one more "\0" at the end. Returns the characters copied
 // without the final terminator: size - 1 for a cut value, size - 2 for a cut list.
-DWORD GetPrivateProfileStringW(LPCWSTR appName, LPCWSTR keyName, LPCWSTR defaultValue, LPWSTR returned,
-                               DWORD size, LPCWSTR fileName);
+DWORD GetPrivateProfileStringW(LPCWSTR appName, LPCWSTR keyName, LPCWSTR defaultValue, LPWSTR returned, DWORD size,
+                               LPCWSTR fileName);
 // Leading blanks, an optional sign and decimal digits; text that is no number gives 0, a
 // missing or empty value gives the default.
 UINT GetPrivateProfileIntW(LPCWSTR appName, LPCWSTR keyName, INT defaultValue, LPCWSTR fileName);

@@ -88,7 +88,8 @@ std::wstring CIniDocument::Decode(std::string_view bytes) const {
   if (!m_utf16) return DecodeUtf8Lossless(bytes);
   std::u16string units;
   for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-    units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    units +=
+        static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
   return Utf16ToWide(units);
 }
 
@@ -123,7 +124,8 @@ void CIniDocument::Classify(Line& line) const {
   if (trimmed[0] == L'[') {
     size_t close = trimmed.find(L']');
     line.kind = Kind::Section;
-    line.name = Trim(std::wstring_view(trimmed).substr(1, close == std::wstring::npos ? std::wstring::npos : close - 1));
+    line.name =
+        Trim(std::wstring_view(trimmed).substr(1, close == std::wstring::npos ? std::wstring::npos : close - 1));
     return;
   }
   line.kind = Kind::Entry;

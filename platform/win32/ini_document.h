@@ -37,9 +37,9 @@ class CIniDocument {
     std::string raw;  // encoded bytes without the line end
     std::string eol;  // encoded line end ("" for a last line without one)
     Kind kind = Kind::Other;
-    std::wstring name;  // section or key name, trimmed
+    std::wstring name;   // section or key name, trimmed
     std::wstring value;  // entry value, trimmed
-    std::wstring text;  // the decoded line
+    std::wstring text;   // the decoded line
   };
 
   void Split(std::string_view body);

@@ -127,7 +127,8 @@ HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWO
     return Wrap(fd, writable);
   }
   bool created = false;
-  int fd = CreateNamedObjectFile("mapping", name, [&](int f) { return Resize(f, size); }, created);
+  int fd = CreateNamedObjectFile(
+      "mapping", name, [&](int f) { return Resize(f, size); }, created);
   if (fd < 0) return nullptr;
   SetLastError(created ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
   return Wrap(fd, writable);

@@ -117,7 +117,6 @@ typedef VOID(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 // Button notifications (high word of WM_COMMAND's wParam).
 #define BN_CLICKED 0
 
-
 // Virtual keys.
 #define VK_LBUTTON 0x01
 #define VK_RBUTTON 0x02

@@ -21,6 +21,7 @@
 
 namespace {
 
+// clang-format off
 const std::pair<const char*, int> kResultNames[] = {
     {"IDOK", IDOK},         {"IDCANCEL", IDCANCEL}, {"IDABORT", IDABORT}, {"IDRETRY", IDRETRY},
     {"IDIGNORE", IDIGNORE}, {"IDYES", IDYES},       {"IDNO", IDNO},       {"IDCLOSE", IDCLOSE},
@@ -32,6 +33,7 @@ int ResultFromName(const std::string& name) {
   std::fprintf(stderr, "MessageBoxW: unknown answer \"%s\" in the script; the box returns 0\n", name.c_str());
   return 0;
 }
+// clang-format on
 
 const char* NameOfResult(int id) {
   for (const auto& [text, value] : kResultNames)
@@ -51,8 +53,7 @@ class CFileLock {
  public:
   CFileLock(const std::string& path, int flags) : m_fd(open(path.c_str(), flags | O_CREAT | O_CLOEXEC, 0600)) {
     if (m_fd >= 0)
-      while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-      }
+      while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {}
   }
   ~CFileLock() {
     if (m_fd >= 0) close(m_fd);
@@ -183,8 +184,7 @@ int ShowDialog(LPCWSTR text, LPCWSTR caption, UINT type) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return 0;
   }
-  QMessageBox box(IconFor(type), QString::fromWCharArray(caption),
-                  QString::fromWCharArray(text ? text : L""));
+  QMessageBox box(IconFor(type), QString::fromWCharArray(caption), QString::fromWCharArray(text ? text : L""));
   std::vector<std::pair<QAbstractButton*, int>> buttons;
   for (const auto& [standard, id] : ButtonsFor(type)) buttons.emplace_back(box.addButton(standard), id);
   size_t defaultIndex = (type & MB_DEFMASK) >> 8;

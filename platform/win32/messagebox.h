@@ -1,9 +1,9 @@
 // MessageBoxW: a real modal dialog (Qt Widgets; a QApplication is made when the process
-// has none, so a program that makes its own must do so before its first box). Headless runs: when PLATFORM_MESSAGEBOX_SCRIPT names a file, no dialog is
-// shown and its non-empty lines answer the boxes in order, as result names ("IDOK",
-// "IDYES", ...), across every process that reads the same script (the position is kept
-// in "<script>.pos" under a lock); a box left without an answer returns 0. When
-// PLATFORM_MESSAGEBOX_TRANSCRIPT names a file, every box is appended to it as one JSON line
+// has none, so a program that makes its own must do so before its first box). Headless runs: when
+// PLATFORM_MESSAGEBOX_SCRIPT names a file, no dialog is shown and its non-empty lines answer the boxes in order, as
+// result names ("IDOK", "IDYES", ...), across every process that reads the same script (the position is kept in
+// "<script>.pos" under a lock); a box left without an answer returns 0. When PLATFORM_MESSAGEBOX_TRANSCRIPT names a
+// file, every box is appended to it as one JSON line
 // {"caption":…,"text":…,"type":<uType>,"answer":"IDYES"} (answer null when none).
 #pragma once
 

@@ -65,8 +65,7 @@ HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD flags) {
   }
   std::wstring name(fileName);
   if (HasSeparator(name)) return Finish(Open(win32::ToNativePath(name)));
-  if (flags & LOAD_LIBRARY_SEARCH_SYSTEM32)
-    return Finish(LoadFrom(win32::WideToUtf8(win32::SystemDirectory()), name));
+  if (flags & LOAD_LIBRARY_SEARCH_SYSTEM32) return Finish(LoadFrom(win32::WideToUtf8(win32::SystemDirectory()), name));
   HMODULE result = LoadFrom(FolderOf(ProgramPath()), name);
   if (!result) {
     char cwd[PATH_MAX];

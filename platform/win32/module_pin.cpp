@@ -18,8 +18,8 @@ BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module) {
   }
   // RTLD_NOLOAD: only a module that is loaded already, never a file of that name.
   int mode = RTLD_NOW | RTLD_NOLOAD | ((flags & GET_MODULE_HANDLE_EX_FLAG_PIN) ? RTLD_NODELETE : 0);
-  void* handle = moduleName ? dlopen(win32::ToNativePath(std::wstring_view(moduleName)).c_str(), mode)
-                            : dlopen(nullptr, mode);
+  void* handle =
+      moduleName ? dlopen(win32::ToNativePath(std::wstring_view(moduleName)).c_str(), mode) : dlopen(nullptr, mode);
   if (!handle) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return FALSE;

@@ -37,8 +37,8 @@ std::string ImagePathOfPid(pid_t pid, int& error) {
   static const std::string kDeleted = " (deleted)";
   struct stat st;
   if (target.size() > kDeleted.size() &&
-      target.compare(target.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0 &&
-      stat(link.c_str(), &st) == 0 && st.st_nlink == 0)
+      target.compare(target.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0 && stat(link.c_str(), &st) == 0 &&
+      st.st_nlink == 0)
     target.resize(target.size() - kDeleted.size());
   return target;
 }

@@ -36,7 +36,9 @@ namespace {
 
 // Called through syscall: glibc's declarations of these lack C linkage for C++.
 int PidfdOpen(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
-int PidfdSendSignal(int pidfd, int signal) { return static_cast<int>(syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0)); }
+int PidfdSendSignal(int pidfd, int signal) {
+  return static_cast<int>(syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0));
+}
 
 const HANDLE kCurrentProcess = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
 
@@ -105,8 +107,7 @@ class CProcessState {
         info.si_pid == 0) {
       std::thread([fd] {
         siginfo_t ended{};
-        while (waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(fd), &ended, WEXITED) != 0 && errno == EINTR) {
-        }
+        while (waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(fd), &ended, WEXITED) != 0 && errno == EINTR) {}
         close(fd);
       }).detach();
       return;
@@ -263,10 +264,8 @@ std::vector<std::string> EnvironmentFromBlock(const Char* block) {
   while (*block) {
     std::basic_string<Char> entry(block);
     block += entry.size() + 1;
-    if constexpr (sizeof(Char) == 1)
-      out.push_back(entry);
-    else
-      out.push_back(WideToUtf8(entry));
+    if constexpr (sizeof(Char) == 1) out.push_back(entry);
+    else out.push_back(WideToUtf8(entry));
   }
   return out;
 }

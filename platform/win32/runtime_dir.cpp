@@ -46,8 +46,7 @@ constexpr size_t kMaxEncodedName = 180;
 }  // namespace
 
 std::string RuntimeDirectory() {
-  if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg && IsPrivateFolderOfMine(xdg))
-    return xdg;
+  if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg && IsPrivateFolderOfMine(xdg)) return xdg;
   std::string shared = TempFolder() + "/suite-runtime-" + std::to_string(geteuid());
   if (MakePrivateFolder(shared)) return shared;
   // Anyone may create names in the temp folder, so another user can take that one first;
@@ -70,8 +69,8 @@ std::string RuntimeObjectFileName(const char* kind, const std::wstring& name) {
   std::string encoded;
   static const char kHex[] = "0123456789ABCDEF";
   for (unsigned char c : utf8) {
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                 c == '_' || c == '~';
+    bool plain =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '~';
     if (plain) {
       encoded += static_cast<char>(c);
     } else {

@@ -49,8 +49,8 @@ int DigitValue(wchar_t c) {
 
 // strtol-style parse with the CRT's rules: base 0 reads 0x/0 prefixes; out of range
 // clamps to the limits (as the magnitude) and sets ERANGE.
-unsigned long long ParseMagnitude(const wchar_t* str, const wchar_t** end, int base, bool& negative,
-                                  bool& overflow, unsigned long long limit) {
+unsigned long long ParseMagnitude(const wchar_t* str, const wchar_t** end, int base, bool& negative, bool& overflow,
+                                  unsigned long long limit) {
   const wchar_t* p = str;
   negative = false;
   overflow = false;
@@ -158,9 +158,7 @@ int CompareNoCase(std::wstring_view a, std::wstring_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
-  return a.size() == b.size() && CompareNoCase(a, b) == 0;
-}
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b) { return a.size() == b.size() && CompareNoCase(a, b) == 0; }
 
 }  // namespace win32
 
@@ -270,15 +268,15 @@ wchar_t* _wcsupr(wchar_t* str) {
 errno_t _itow_s(int value, wchar_t* buffer, size_t size, int radix) {
   // Like the CRT, only base 10 writes a sign; other bases show the two's-complement bits.
   if (radix == 10)
-    return win32::IntegerToText<wchar_t>(value < 0 ? 0ull - static_cast<long long>(value) : value, value < 0,
-                                         buffer, size, radix);
+    return win32::IntegerToText<wchar_t>(value < 0 ? 0ull - static_cast<long long>(value) : value, value < 0, buffer,
+                                         size, radix);
   return win32::IntegerToText<wchar_t>(static_cast<unsigned int>(value), false, buffer, size, radix);
 }
 errno_t _i64tow_s(long long value, wchar_t* buffer, size_t size, int radix) {
   if (radix == 10)
-    return win32::IntegerToText<wchar_t>(value < 0 ? 0ull - static_cast<unsigned long long>(value)
-                                                   : static_cast<unsigned long long>(value),
-                                         value < 0, buffer, size, radix);
+    return win32::IntegerToText<wchar_t>(
+        value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value), value < 0,
+        buffer, size, radix);
   return win32::IntegerToText<wchar_t>(static_cast<unsigned long long>(value), false, buffer, size, radix);
 }
 errno_t _ui64tow_s(unsigned long long value, wchar_t* buffer, size_t size, int radix) {

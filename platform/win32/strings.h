@@ -58,15 +58,25 @@ wchar_t* _wcslwr(wchar_t* str);
 wchar_t* _wcsupr(wchar_t* str);
 
 template <size_t N>
-errno_t wcscpy_s(wchar_t (&dest)[N], const wchar_t* src) { return wcscpy_s(dest, N, src); }
+errno_t wcscpy_s(wchar_t (&dest)[N], const wchar_t* src) {
+  return wcscpy_s(dest, N, src);
+}
 template <size_t N>
-errno_t wcsncpy_s(wchar_t (&dest)[N], const wchar_t* src, size_t count) { return wcsncpy_s(dest, N, src, count); }
+errno_t wcsncpy_s(wchar_t (&dest)[N], const wchar_t* src, size_t count) {
+  return wcsncpy_s(dest, N, src, count);
+}
 template <size_t N>
-errno_t wcscat_s(wchar_t (&dest)[N], const wchar_t* src) { return wcscat_s(dest, N, src); }
+errno_t wcscat_s(wchar_t (&dest)[N], const wchar_t* src) {
+  return wcscat_s(dest, N, src);
+}
 template <size_t N>
-errno_t strcpy_s(char (&dest)[N], const char* src) { return strcpy_s(dest, N, src); }
+errno_t strcpy_s(char (&dest)[N], const char* src) {
+  return strcpy_s(dest, N, src);
+}
 template <size_t N>
-errno_t strcat_s(char (&dest)[N], const char* src) { return strcat_s(dest, N, src); }
+errno_t strcat_s(char (&dest)[N], const char* src) {
+  return strcat_s(dest, N, src);
+}
 
 // Number to text in the given base (2..36), lower-case digits as the CRT writes them.
 errno_t _itow_s(int value, wchar_t* buffer, size_t size, int radix);

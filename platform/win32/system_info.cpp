@@ -27,5 +27,6 @@ void GetSystemInfo(LPSYSTEM_INFO info) {
   }
   long online = sysconf(_SC_NPROCESSORS_ONLN);
   info->dwNumberOfProcessors = online > 0 ? static_cast<DWORD>(online) : 1;
-  for (DWORD cpu = 0; cpu < info->dwNumberOfProcessors && cpu < 64; ++cpu) info->dwActiveProcessorMask |= DWORD_PTR{1} << cpu;
+  for (DWORD cpu = 0; cpu < info->dwNumberOfProcessors && cpu < 64; ++cpu)
+    info->dwActiveProcessorMask |= DWORD_PTR{1} << cpu;
 }

@@ -38,7 +38,8 @@ CDialogBase::CDialogBase(QWidget* parent, bool paletteIndex)
   connect(ui.dlgMinBtn, &QPushButton::clicked, this, &CDialogBase::onClickMinBtn, Qt::UniqueConnection);
   connect(ui.dlgMaxBtn, &QPushButton::clicked, this, &CDialogBase::onClickMaxBtn, Qt::UniqueConnection);
   connect(ui.dlgCloseBtn, &QPushButton::clicked, this, &CDialogBase::onClickCloseBtn, Qt::UniqueConnection);
-  for (QPushButton* button : {ui.dlgMinBtn, ui.dlgMaxBtn, ui.dlgCloseBtn}) button->setProperty("needClearHoverStatus", "true");
+  for (QPushButton* button : {ui.dlgMinBtn, ui.dlgMaxBtn, ui.dlgCloseBtn})
+    button->setProperty("needClearHoverStatus", "true");
 
   setResizable(false);
   showCaptionWidget();
@@ -248,8 +249,7 @@ bool CDialogBase::recvBroadcast(int type, BROADCAST_DATA) {
   QSharedPointer<CKWPaletteLoad> palette = CKWPaletteLoad::getSharedInstance(PaletteOf(m_paletteIndex));
   if (!palette) return true;
   if (m_titleBar)
-    m_titleBar->setStyleSheet(
-        QString("background-color:%1;").arg(palette->getCustomColorString("qDlg.titleBkColor")));
+    m_titleBar->setStyleSheet(QString("background-color:%1;").arg(palette->getCustomColorString("qDlg.titleBkColor")));
   setQss();
   if (isVisible()) update();
   return true;

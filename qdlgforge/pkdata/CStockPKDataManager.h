@@ -161,6 +161,7 @@ class QDLGFORGE_EXPORT CStockPKDataManager : public QObject,
   QString m_strNormalUrl;
   QString m_strFinanceUrl;
   QString m_strCurReport = QStringLiteral("2024年报");
+
  private:
   // Insertion order of each cache's stocks (the hash maps keep none), for the bound of 80.
   std::deque<STOCK_DEFINE> m_normalCacheOrder;

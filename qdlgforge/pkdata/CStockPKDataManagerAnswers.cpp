@@ -37,23 +37,20 @@ enum EnvelopeFault { PARSE_ERROR, NOT_OBJECT, EMPTY_OBJECT, CODE, NO_RESULT, NO_
 
 void logEnvelope(const QString* report, EnvelopeFault fault, int code = 0) {
   if (!report) {
-    static const wchar_t* const texts[] = {L"parse is error", L"parse jsonDocument.isObject", L"parse jsonRoot.size is zero",
-                                           L"parse nCode = %d", L"result is error", L"data array is error",
-                                           L"data array is zero"};
-    if (fault == CODE)
-      WriteBusCommonLog(kNormalLead, texts[fault], code);
-    else
-      WriteBusCommonLog(kNormalLead, texts[fault]);
+    static const wchar_t* const texts[] = {
+        L"parse is error",  L"parse jsonDocument.isObject", L"parse jsonRoot.size is zero", L"parse nCode = %d",
+        L"result is error", L"data array is error",         L"data array is zero"};
+    if (fault == CODE) WriteBusCommonLog(kNormalLead, texts[fault], code);
+    else WriteBusCommonLog(kNormalLead, texts[fault]);
     return;
   }
   static const wchar_t* const texts[] = {
-      L"parse error, strReportDate=%s", L"parse document is not object, strReportDate=%s",
-      L"root is zero, strReportDate=%s", L"strReportDate=%s, nCode = %d",  L"result is error, strReportDate=%s",
-      L"data array is error, strReportDate=%s", L"data array is zero, strReportDate=%s"};
-  if (fault == CODE)
-    WriteBusCommonLog(kFinanceLead, texts[fault], wide(*report).c_str(), code);
-  else
-    WriteBusCommonLog(kFinanceLead, texts[fault], wide(*report).c_str());
+      L"parse error, strReportDate=%s",       L"parse document is not object, strReportDate=%s",
+      L"root is zero, strReportDate=%s",      L"strReportDate=%s, nCode = %d",
+      L"result is error, strReportDate=%s",   L"data array is error, strReportDate=%s",
+      L"data array is zero, strReportDate=%s"};
+  if (fault == CODE) WriteBusCommonLog(kFinanceLead, texts[fault], wide(*report).c_str(), code);
+  else WriteBusCommonLog(kFinanceLead, texts[fault], wide(*report).c_str());
 }
 
 // The report API's envelope. True with the rows to merge; true with no rows for "no data"
@@ -128,10 +125,8 @@ bool CStockPKDataManager::receiveData(unsigned int code, QSharedPointer<IDataBas
   CComPtr<IUnknown> answer;
   env->GetObjectByHandle(answer, handle);
   env.Release();
-  if (code == REQUEST_CMD_URL)
-    onReceiveHttpData(answer);
-  else if (code == REQUEST_CMD_PUSH_FAV_DATA)
-    onReceiveQuoteData(answer);
+  if (code == REQUEST_CMD_URL) onReceiveHttpData(answer);
+  else if (code == REQUEST_CMD_PUSH_FAV_DATA) onReceiveQuoteData(answer);
   return true;
 }
 
@@ -229,10 +224,8 @@ bool CStockPKDataManager::parseSecuCode(STOCK_DEFINE& out, const QString& text) 
   if (text.isEmpty() || dot < 0) return false;
   const QString suffix = text.mid(dot + 1);
   unsigned char market = 0;
-  if (suffix == QStringLiteral("SH"))
-    market = 1;
-  else if (suffix != QStringLiteral("SZ") && suffix != QStringLiteral("BJ"))
-    return false;
+  if (suffix == QStringLiteral("SH")) market = 1;
+  else if (suffix != QStringLiteral("SZ") && suffix != QStringLiteral("BJ")) return false;
   const QByteArray code = text.left(dot).toUtf8();
   out = STOCK_DEFINE();
   out.market = market;

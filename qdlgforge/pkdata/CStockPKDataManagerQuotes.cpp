@@ -79,10 +79,8 @@ bool CStockPKDataManager::requestQuotePush(const QVector<STOCK_DEFINE>& stocks, 
   if (!centre) return false;
   _APPLY_PUSH_FAV_DATA_ record;  // read by the centre during the call only
   record.vecStock.assign(stocks.begin(), stocks.end());
-  if (subscribe)
-    m_vecSubscribedStock = stocks;
-  else
-    m_vecSubscribedStock.clear();
+  if (subscribe) m_vecSubscribedStock = stocks;
+  else m_vecSubscribedStock.clear();
   centre->RequestCmd(dataID(), REQUEST_CMD_PUSH_FAV_DATA, subscribe ? 0 : 2, &record, false);
   return true;
 }
@@ -190,8 +188,7 @@ bool CStockPKDataManager::recvBroadcast(int type, BROADCAST_DATA data) {
       m_financeCacheOrder.clear();
       m_quoteCacheOrder.clear();
       return true;
-    default:
-      return true;
+    default: return true;
   }
 }
 

@@ -44,8 +44,8 @@ bool isStale(quint64 now, quint64 stamp, int validMinutes) {
 }
 
 // The items of `items` that have no stamp or a stale one in `stamps`.
-QMap<int, FormulaItem> staleItems(const QMap<int, FormulaItem>& items, const QMap<int, quint64>& stamps,
-                                  quint64 now, int validMinutes) {
+QMap<int, FormulaItem> staleItems(const QMap<int, FormulaItem>& items, const QMap<int, quint64>& stamps, quint64 now,
+                                  int validMinutes) {
   QMap<int, FormulaItem> due;
   for (auto item = items.constBegin(); item != items.constEnd(); ++item) {
     const auto stamp = stamps.constFind(item.key());
@@ -158,10 +158,8 @@ void CStockPKDataManager::collectNormalItemsToRequest(const QMap<int, FormulaIte
   const quint64 now = GetTickCount64();
   for (const STOCK_DEFINE& stock : stocks) {
     const auto record = m_normalDataCache.find(stock);
-    if (record == m_normalDataCache.end() || m_nValidDurationOfCacheData < 1)
-      out[stock] = items;
-    else
-      out[stock] = staleItems(items, record->second.receivedTicks, now, m_nValidDurationOfCacheData);
+    if (record == m_normalDataCache.end() || m_nValidDurationOfCacheData < 1) out[stock] = items;
+    else out[stock] = staleItems(items, record->second.receivedTicks, now, m_nValidDurationOfCacheData);
   }
 }
 
@@ -173,10 +171,10 @@ void CStockPKDataManager::collectFinanceItemsToRequest(const QMap<int, FormulaIt
   for (const STOCK_DEFINE& stock : stocks) {
     const auto entry = m_financeDataCache.find(stock);
     const bool cached = entry != m_financeDataCache.end() && entry->second.contains(m_strCurReport);
-    if (!cached || m_nValidDurationOfCacheData < 1)
-      out[stock] = items;
+    if (!cached || m_nValidDurationOfCacheData < 1) out[stock] = items;
     else
-      out[stock] = staleItems(items, entry->second.value(m_strCurReport).receivedTicks, now, m_nValidDurationOfCacheData);
+      out[stock] =
+          staleItems(items, entry->second.value(m_strCurReport).receivedTicks, now, m_nValidDurationOfCacheData);
   }
 }
 

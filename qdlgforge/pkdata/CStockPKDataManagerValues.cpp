@@ -14,7 +14,17 @@ namespace {
 constexpr double kNearZero = 0.000001;
 const QString kMissingText = QStringLiteral("--");
 
-enum ValueStyle { STYLE_NONE, STYLE_F0, STYLE_F2, STYLE_F4, STYLE_F4_TIMES_10, STYLE_BIG, STYLE_BIG_WHOLE, STYLE_INT, STYLE_TEXT };
+enum ValueStyle {
+  STYLE_NONE,
+  STYLE_F0,
+  STYLE_F2,
+  STYLE_F4,
+  STYLE_F4_TIMES_10,
+  STYLE_BIG,
+  STYLE_BIG_WHOLE,
+  STYLE_INT,
+  STYLE_TEXT
+};
 
 bool isMissing(double value) { return qFuzzyCompare(value, DBL_MAX); }
 bool isNearZero(double value) { return value >= -kNearZero && value <= kNearZero; }
@@ -62,12 +72,14 @@ QString formatItem(const QMap<int, FormulaItem>& items, int id, double* value, B
 
 ValueStyle normalStyleOf(int id) {
   switch (id) {
+    // clang-format off
     case 10006: case 10062: return STYLE_TEXT;
     case 10007: case 10036: case 10045: case 10047: case 10058: case 10059: case 10060: case 10061: return STYLE_F2;
     case 10042: case 10043: case 10046: case 10057: return STYLE_BIG;
     case 10015: case 10016: case 10017: case 10018: case 10019: case 10020: case 10021: case 10022: case 10044:
       return STYLE_INT;
     case 10052: case 10053: case 10054: case 10055: return STYLE_BIG;
+    // clang-format on
     case 10056: return STYLE_BIG_WHOLE;
     default: return STYLE_NONE;
   }
@@ -157,7 +169,8 @@ QString CStockPKDataManager::formatQuoteValue(int id, const STOCK_PK_QUOTE_DATA&
       }
       case 10002: return formatNumber(data.changePercent, STYLE_F2, whole, false, value);
       case 10003: return data.boardName;
-      case 10004: return formatNumber(data.totalMarketValue, STYLE_BIG, whole, isNearZero(data.totalMarketValue), value);
+      case 10004:
+        return formatNumber(data.totalMarketValue, STYLE_BIG, whole, isNearZero(data.totalMarketValue), value);
       case 10005:
         return formatNumber(data.circulatingMarketValue, STYLE_BIG, whole, isNearZero(data.circulatingMarketValue),
                             value);

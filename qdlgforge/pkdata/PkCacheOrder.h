@@ -13,9 +13,7 @@ constexpr size_t kPkCacheBound = 80;
 constexpr int kPkCacheEvicted = 30;
 
 // Notes a stock that was just added to the cache.
-inline void pkNoteCacheInsertion(std::deque<STOCK_DEFINE>& order, const STOCK_DEFINE& stock) {
-  order.push_back(stock);
-}
+inline void pkNoteCacheInsertion(std::deque<STOCK_DEFINE>& order, const STOCK_DEFINE& stock) { order.push_back(stock); }
 
 // Over the bound: erases up to 30 of the oldest insertions that are not in `keep`. Order
 // entries whose stock has left the cache meanwhile are dropped on the way.

@@ -51,18 +51,17 @@ struct STOCK_PK_NORMAL_DATA {
 // Values of one stock and report period from the finance report, in its column order; the
 // fields are the columns' names in lower case (PkReportColumns.h).
 struct STOCK_PK_FINANCE_DATA {
-  double epsjb = DBL_MAX, bps = DBL_MAX, totaloperatereve = DBL_MAX, parentnetprofit = DBL_MAX,
-         kcfjcxsyjlr = DBL_MAX, parentnetprofittz = DBL_MAX, kcfjcxsyjlrtz = DBL_MAX, roejq = DBL_MAX,
-         zzcjll = DBL_MAX, xsjll = DBL_MAX, xsmll = DBL_MAX, ld = DBL_MAX, sd = DBL_MAX, xjllb = DBL_MAX,
-         zcfzl = DBL_MAX, qycs = DBL_MAX, cqbl = DBL_MAX, zzczzts = DBL_MAX, chzzts = DBL_MAX,
-         yszkzzts = DBL_MAX, toazzl = DBL_MAX, chzzl = DBL_MAX, yszkzzl = DBL_MAX, total_equity_pk = DBL_MAX,
-         total_assets_pk = DBL_MAX, operate_income_pk = DBL_MAX, operate_profit_pk = DBL_MAX,
-         netcash_operate_pk = DBL_MAX, netcash_invest_pk = DBL_MAX, netcash_finance_pk = DBL_MAX,
-         sale_er_pk = DBL_MAX, re_ratio_pk = DBL_MAX, oi_yoyratio_pk = DBL_MAX, ta_yoyratio_pk = DBL_MAX,
-         equity_yoyratio_pk = DBL_MAX, roic = DBL_MAX, epsxs = DBL_MAX, epskcjb = DBL_MAX, mgzbgj = DBL_MAX,
-         mgwfplr = DBL_MAX, mgjyxjje = DBL_MAX, pratio = DBL_MAX, rdexpend = DBL_MAX, rcapital_ratio = DBL_MAX,
-         rcost_ratio = DBL_MAX, totaloper_ratio = DBL_MAX, ca_ta = DBL_MAX, cl_tl = DBL_MAX,
-         intstcovrate = DBL_MAX, yszkyysr = DBL_MAX, xsjxlyysr = DBL_MAX, jyxjlyysr = DBL_MAX;
+  double epsjb = DBL_MAX, bps = DBL_MAX, totaloperatereve = DBL_MAX, parentnetprofit = DBL_MAX, kcfjcxsyjlr = DBL_MAX,
+         parentnetprofittz = DBL_MAX, kcfjcxsyjlrtz = DBL_MAX, roejq = DBL_MAX, zzcjll = DBL_MAX, xsjll = DBL_MAX,
+         xsmll = DBL_MAX, ld = DBL_MAX, sd = DBL_MAX, xjllb = DBL_MAX, zcfzl = DBL_MAX, qycs = DBL_MAX, cqbl = DBL_MAX,
+         zzczzts = DBL_MAX, chzzts = DBL_MAX, yszkzzts = DBL_MAX, toazzl = DBL_MAX, chzzl = DBL_MAX, yszkzzl = DBL_MAX,
+         total_equity_pk = DBL_MAX, total_assets_pk = DBL_MAX, operate_income_pk = DBL_MAX, operate_profit_pk = DBL_MAX,
+         netcash_operate_pk = DBL_MAX, netcash_invest_pk = DBL_MAX, netcash_finance_pk = DBL_MAX, sale_er_pk = DBL_MAX,
+         re_ratio_pk = DBL_MAX, oi_yoyratio_pk = DBL_MAX, ta_yoyratio_pk = DBL_MAX, equity_yoyratio_pk = DBL_MAX,
+         roic = DBL_MAX, epsxs = DBL_MAX, epskcjb = DBL_MAX, mgzbgj = DBL_MAX, mgwfplr = DBL_MAX, mgjyxjje = DBL_MAX,
+         pratio = DBL_MAX, rdexpend = DBL_MAX, rcapital_ratio = DBL_MAX, rcost_ratio = DBL_MAX,
+         totaloper_ratio = DBL_MAX, ca_ta = DBL_MAX, cl_tl = DBL_MAX, intstcovrate = DBL_MAX, yszkyysr = DBL_MAX,
+         xsjxlyysr = DBL_MAX, jyxjlyysr = DBL_MAX;
   int64_t rdpersonnel = INT64_MAX;   // RDPERSONNEL, 10095
   QMap<int, int> bestFlags;          // by item id: 1 best
   QMap<int, quint64> receivedTicks;  // by item id, GetTickCount64 of the answer

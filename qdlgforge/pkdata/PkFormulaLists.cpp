@@ -53,7 +53,8 @@ void forEachUsedItem(Tree& tree, Visit visit) {
 }  // namespace
 
 QString pkDefaultFormulaListPath() {
-  return QDir::cleanPath(QStringLiteral("%1/config/%2").arg(moduleDirectory(), QStringLiteral("StockPkFormulaList.xml")));
+  return QDir::cleanPath(
+      QStringLiteral("%1/config/%2").arg(moduleDirectory(), QStringLiteral("StockPkFormulaList.xml")));
 }
 
 QString pkUserFormulaListPath(const QString& userFolder) {
@@ -122,10 +123,8 @@ bool loadPkListItemXml(const QString& path, QVector<FormulaType>& tree, bool& hi
                             static_cast<long long>(reader.lineNumber()));
           continue;
         }
-        if (!pendingSub.name.isEmpty())
-          pendingSub.items.append(item);
-        else
-          pendingType.items.append(item);
+        if (!pendingSub.name.isEmpty()) pendingSub.items.append(item);
+        else pendingType.items.append(item);
       }
     } else if (token == QXmlStreamReader::EndElement) {
       if (name == QLatin1String("FormulaType")) {

@@ -26,14 +26,9 @@ QString jsonString(const QJsonObject& object, const QString& key) {
 bool jsonDouble(const QJsonObject& object, const QString& key, double& out) {
   QJsonValue value = object.value(key);
   switch (value.type()) {
-    case QJsonValue::Double:
-      out = value.toDouble();
-      return true;
-    case QJsonValue::Null:
-      out = PK_NO_DOUBLE;
-      return true;
-    default:
-      return false;
+    case QJsonValue::Double: out = value.toDouble(); return true;
+    case QJsonValue::Null: out = PK_NO_DOUBLE; return true;
+    default: return false;
   }
 }
 
@@ -48,24 +43,16 @@ bool jsonInt64(const QJsonObject& object, const QString& key, int64_t& out) {
       out = number.toLongLong();
       return true;
     }
-    case QJsonValue::Null:
-      out = PK_NO_INT64;
-      return true;
-    default:
-      return false;
+    case QJsonValue::Null: out = PK_NO_INT64; return true;
+    default: return false;
   }
 }
 
 bool jsonStringOrNull(const QJsonObject& object, const QString& key, QString& out) {
   QJsonValue value = object.value(key);
   switch (value.type()) {
-    case QJsonValue::String:
-      out = value.toString();
-      return true;
-    case QJsonValue::Null:
-      out.clear();
-      return true;
-    default:
-      return false;
+    case QJsonValue::String: out = value.toString(); return true;
+    case QJsonValue::Null: out.clear(); return true;
+    default: return false;
   }
 }

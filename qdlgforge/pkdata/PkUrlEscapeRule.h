@@ -23,10 +23,8 @@ inline bool IsKeptByte(unsigned char c) {
     case ':':
     case '_':
     case '~':
-    case '%':
-      return true;
-    default:
-      return false;
+    case '%': return true;
+    default: return false;
   }
 }
 

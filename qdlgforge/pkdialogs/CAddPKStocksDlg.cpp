@@ -142,10 +142,8 @@ void CAddPKStocksDlg::switchTab(int tab) {
   m_pUi->labelHeaderStockName->setVisible(listMode);
   m_pUi->widgetRecommendPkGroups->setVisible(!listMode);
   m_pUi->btnChangeBatch->setVisible(tab == 0);
-  if (listMode)
-    m_pUi->headerSpacer->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
-  else
-    m_pUi->headerSpacer->changeSize(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+  if (listMode) m_pUi->headerSpacer->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+  else m_pUi->headerSpacer->changeSize(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
   m_pUi->horizontalLayout_6->invalidate();
   m_pUi->horizontalLayout_6->activate();
 
@@ -156,10 +154,8 @@ void CAddPKStocksDlg::switchTab(int tab) {
 
   if (listMode) {
     m_pUi->tableViewStocks->setFocus(Qt::OtherFocusReason);
-    if (tab == 1)
-      loadSelfStocks();
-    else
-      requestRecommendLists();
+    if (tab == 1) loadSelfStocks();
+    else requestRecommendLists();
   } else {
     requestPkPairs();
     setFocus(Qt::OtherFocusReason);

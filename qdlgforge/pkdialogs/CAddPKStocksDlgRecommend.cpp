@@ -76,13 +76,14 @@ void CAddPKStocksDlg::requestRecommendLists() {
   m_industryStocks.clear();
   m_hotStocks.clear();
   const QString base_ = BaseUrl(centre);
-  sendRecommendRequest(base_ +
-                           "securities/api/data/v1/get?reportName=RPT_STOCK_TOTAL_MARKETCAP_PK&columns=COLSE_SECUCODE_PK"
-                           "&quoteColumns=&filter=(SECUCODE=" +
-                           filter +
-                           ")&pageNumber=&pageSize=&sortTypes=1&sortColumns=COLSE_TOTAL_MARKET_CAP_PK"
-                           "&source=SECURITIES&client=QZ",
-                       kMarketCapReport);
+  sendRecommendRequest(
+      base_ +
+          "securities/api/data/v1/get?reportName=RPT_STOCK_TOTAL_MARKETCAP_PK&columns=COLSE_SECUCODE_PK"
+          "&quoteColumns=&filter=(SECUCODE=" +
+          filter +
+          ")&pageNumber=&pageSize=&sortTypes=1&sortColumns=COLSE_TOTAL_MARKET_CAP_PK"
+          "&source=SECURITIES&client=QZ",
+      kMarketCapReport);
   sendRecommendRequest(base_ +
                            "securities/api/data/v1/get?reportName=PRT_STOCK_INDUSTRYDC_PK&columns=SECUCODE10_PK"
                            "&quoteColumns=&filter=(SECUCODE=" +
@@ -223,10 +224,8 @@ bool CAddPKStocksDlg::stockFromSecuCode(STOCK_INFO& out, const QString& secucode
   const QString code = secucode.left(dot);
   const QString suffix = secucode.mid(dot + 1);
   unsigned char market = 0;
-  if (suffix == "SH")
-    market = 1;
-  else if (suffix != "SZ" && suffix != "BJ")
-    return false;
+  if (suffix == "SH") market = 1;
+  else if (suffix != "SZ" && suffix != "BJ") return false;
   out.stock = pkStockKey(market, code);
   STK_PER* record = centre->GetOneStkInfo(pkStockCode(out.stock).toUtf8().constData(), market);
   if (!record) return false;
@@ -257,8 +256,8 @@ void CAddPKStocksDlg::distributeRecommendations() {
                                                                 {&groups.hot, CAddPKStocksDlgUi::tr("热门对比")}};
   for (const auto& [group, category] : parts)
     for (const STOCK_INFO& info : *group)
-      rows.append(PK_CANDIDATE_ROW{info.stock, info.name, pkStockCode(info.stock), category,
-                                   bar->containsStock(info.stock)});
+      rows.append(
+          PK_CANDIDATE_ROW{info.stock, info.name, pkStockCode(info.stock), category, bar->containsStock(info.stock)});
   showCandidates(rows);
 }
 

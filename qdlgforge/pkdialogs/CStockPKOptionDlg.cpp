@@ -163,7 +163,8 @@ void CStockPKOptionDlg::onButtonDefaultClicked() {
 }
 
 void CStockPKOptionDlg::onButtonSaveClicked() {
-  CStockPKDataManager::getInstance()->applySelectedFormulaItems(QVector<int>(m_setSelectedId.begin(), m_setSelectedId.end()));
+  CStockPKDataManager::getInstance()->applySelectedFormulaItems(
+      QVector<int>(m_setSelectedId.begin(), m_setSelectedId.end()));
   close();
 }
 

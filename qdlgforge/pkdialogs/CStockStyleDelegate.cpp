@@ -57,9 +57,7 @@ void CStockStyleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
       break;
     }
     case 1:
-    case 2:
-      drawCellText(painter, cell, index.data(Qt::DisplayRole).toString());
-      break;
+    case 2: drawCellText(painter, cell, index.data(Qt::DisplayRole).toString()); break;
     case 3: {
       const QString text = index.data(Qt::DisplayRole).toString();
       if (text.isEmpty() || !m_pTagColor || !m_pFont) break;
@@ -72,8 +70,7 @@ void CStockStyleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
       painter->drawText(tag, Qt::AlignCenter, text);
       break;
     }
-    default:
-      break;
+    default: break;
   }
   painter->restore();
 }

@@ -67,8 +67,7 @@ CStocksPKDlg::CStocksPKDlg(QWidget* parent) : CDialogBase(parent, false), m_cloc
   connect(ui.btnPKDetail, &QPushButton::clicked, this, &CStocksPKDlg::on_btnPKDetail_clicked);
   connect(ui.btnPKHistory, &QPushButton::clicked, this, &CStocksPKDlg::on_btnPKHistory_clicked);
   connect(ui.btnSaveRecord, &QPushButton::clicked, this, &CStocksPKDlg::on_btnSaveRecord_clicked);
-  connect(ui.widgetPKHistory, &CElementPkHistoryRecords::showPkRecordDetail, this,
-          &CStocksPKDlg::onShowPkRecordDetail);
+  connect(ui.widgetPKHistory, &CElementPkHistoryRecords::showPkRecordDetail, this, &CStocksPKDlg::onShowPkRecordDetail);
 
   setMinimumSize(kMinimumWidth, kMinimumHeight);
   loadDialogSize();
@@ -140,7 +139,7 @@ void CStocksPKDlg::onShowPkRecordDetail(QVector<STOCK_DEFINE> vecStocks, std::st
 void CStocksPKDlg::on_btnSaveRecord_clicked() {
   const int64_t now = m_clock();
   if (now - m_lastSaveClickMs < kSaveGuardMs) return;  // a negative gap is ignored too
-  m_lastSaveClickMs = now;  // first, so a save that fails later still starts a new guard
+  m_lastSaveClickMs = now;                             // first, so a save that fails later still starts a new guard
 
   CComPtr<CDataMgr> dataMgr = pkDataCentre();
   if (!dataMgr) return;

@@ -117,10 +117,8 @@ bool CTagBar::reorderOf(const QMimeData* mime, const QPoint& position, int& from
 
 void CTagBar::dragMoveEvent(QDragMoveEvent* event) {
   int from = 0, to = 0;
-  if (reorderOf(event->mimeData(), event->pos(), from, to))
-    event->acceptProposedAction();
-  else
-    event->ignore();
+  if (reorderOf(event->mimeData(), event->pos(), from, to)) event->acceptProposedAction();
+  else event->ignore();
 }
 
 void CTagBar::dropEvent(QDropEvent* event) {

@@ -131,9 +131,9 @@ void CElementPKCompare::recalculate() {
     update();
     return;
   }
-  const auto [lowest, highest] = std::minmax_element(
-      m_listValue.cbegin(), m_listValue.cend(),
-      [](const PKCompareValue& a, const PKCompareValue& b) { return a.value < b.value; });
+  const auto [lowest, highest] =
+      std::minmax_element(m_listValue.cbegin(), m_listValue.cend(),
+                          [](const PKCompareValue& a, const PKCompareValue& b) { return a.value < b.value; });
   const PKCompareAxis axis = pkCompareAxis(lowest->value, highest->value);
   m_dAxisTop = axis.top;
   m_dAxisBottom = axis.bottom;
@@ -198,9 +198,9 @@ void CElementPKCompare::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.fillRect(rect(), m_bkColor);
-  const QString empty = m_vecStock.isEmpty() ? QStringLiteral("暂无股票")
+  const QString empty = m_vecStock.isEmpty()                     ? QStringLiteral("暂无股票")
                         : (!m_bHasData || m_listValue.isEmpty()) ? QStringLiteral("该指标暂不支持")
-                                                                   : QString();
+                                                                 : QString();
   if (!empty.isEmpty()) {
     painter.setPen(m_textColor);
     painter.setFont(m_emptyFont);
@@ -268,5 +268,6 @@ void CElementPKCompare::paintNamesAndBars(QPainter& painter, const QRectF& plot)
   }
   painter.setPen(Qt::NoPen);
   painter.setBrush(m_barColor);
-  for (int i = 0; i < m_listBarRect.size() && i < m_listValue.size(); ++i) painter.fillRect(m_listBarRect[i], m_barColor);
+  for (int i = 0; i < m_listBarRect.size() && i < m_listValue.size(); ++i)
+    painter.fillRect(m_listBarRect[i], m_barColor);
 }

@@ -15,7 +15,9 @@
 namespace {
 
 // A code field may fill all 16 characters without a terminator.
-std::string codeText(const STOCK_DEFINE& stock) { return std::string(stock.code, strnlen(stock.code, sizeof(stock.code))); }
+std::string codeText(const STOCK_DEFINE& stock) {
+  return std::string(stock.code, strnlen(stock.code, sizeof(stock.code)));
+}
 
 // The name stands at the record's start in GB2312, within its 32 bytes.
 QString stockName(const STK_PER& info) {

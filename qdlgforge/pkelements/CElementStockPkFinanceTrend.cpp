@@ -32,7 +32,9 @@ const wchar_t kAnswerLead[] = L"[CElementStockPkFinanceTrend][onFinanceTrendAnsw
 // The data centre's base is a deployment setting ("datahub_domain_name"); nothing is built in.
 const QString kDefaultBaseUrl;
 
-void logIgnored(const QString& why) { WriteBusCommonLog(kAnswerLead, L"answer ignored: %s", why.toStdWString().c_str()); }
+void logIgnored(const QString& why) {
+  WriteBusCommonLog(kAnswerLead, L"answer ignored: %s", why.toStdWString().c_str());
+}
 
 QHBoxLayout* rowLayout(QWidget* owner, const char* name, int spacing, const QMargins& margins) {
   auto* layout = new QHBoxLayout(owner);
@@ -156,8 +158,8 @@ void CElementStockPkFinanceTrend::buildChildren() {
   for (int i = 0; i < kMaxStocks; ++i) {
     auto* row = new QWidget(m_tip);
     row->setObjectName(QStringLiteral("tipWidget%1").arg(i + 1));
-    QHBoxLayout* layout =
-        rowLayout(row, QStringLiteral("horizontalLayout_%1").arg(9 + i).toLatin1().constData(), 5, QMargins(5, 0, 5, 0));
+    QHBoxLayout* layout = rowLayout(row, QStringLiteral("horizontalLayout_%1").arg(9 + i).toLatin1().constData(), 5,
+                                    QMargins(5, 0, 5, 0));
     layout->addWidget(marker(row, tipMarkers[i]));
     QLabel* name = label(row, QStringLiteral("tipLabel%1").arg(i + 1).toLatin1().constData(), "--");
     name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -176,8 +178,8 @@ void CElementStockPkFinanceTrend::buildChildren() {
   legend->setMaximumHeight(32);
   QHBoxLayout* legendLayout = rowLayout(legend, "horizontalLayout_3", 20, QMargins());
   legendLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-  const char* legendLayouts[] = {"horizontalLayout_5", "horizontalLayout_4", "horizontalLayout_6",
-                                 "horizontalLayout_7", "horizontalLayout_8"};
+  const char* legendLayouts[] = {"horizontalLayout_5", "horizontalLayout_4", "horizontalLayout_6", "horizontalLayout_7",
+                                 "horizontalLayout_8"};
   const char* legendMarkers[] = {"label_3", "label_2", "label_5", "label_7", "label_9"};
   for (int i = 0; i < kMaxStocks; ++i) {
     auto* entry = new QWidget(legend);
@@ -198,7 +200,8 @@ void CElementStockPkFinanceTrend::buildChildren() {
   note->setObjectName("widget_5");
   note->setMaximumHeight(24);
   rowLayout(note, "horizontalLayout_15", 0, QMargins(10, 0, 0, 0))
-      ->addWidget(label(note, "label_4", QStringLiteral("注：部分股票由于上市交易时间小于所选区间，数据可能存在缺失。")));
+      ->addWidget(
+          label(note, "label_4", QStringLiteral("注：部分股票由于上市交易时间小于所选区间，数据可能存在缺失。")));
   column->addWidget(note);
 }
 
@@ -233,7 +236,8 @@ void CElementStockPkFinanceTrend::loadPaletteColors() {
 bool CElementStockPkFinanceTrend::eventFilter(QObject* watched, QEvent* event) {
   // The wheel never changes the period.
   if (event->type() == QEvent::Wheel && qobject_cast<QComboBox*>(watched)) return true;
-  if (watched == m_paintWidget && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) updateChartRects();
+  if (watched == m_paintWidget && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    updateChartRects();
   return QObject::eventFilter(watched, event);
 }
 
@@ -243,8 +247,8 @@ void CElementStockPkFinanceTrend::onStockPKListChanged() {
   for (int i = 0; i < stocks.size() && i < kMaxStocks; ++i) {
     const std::string code(stocks[i].code, strnlen(stocks[i].code, sizeof(stocks[i].code)));
     const char* suffix = CDataComFun::IsBJAGu(code.c_str(), stocks[i].market) ? "BJ"
-                         : stocks[i].market != 0                               ? "SH"
-                                                                               : "SZ";
+                         : stocks[i].market != 0                              ? "SH"
+                                                                              : "SZ";
     m_secuCodes.append(QStringLiteral("%1.%2").arg(QString::fromLatin1(code.c_str()), QLatin1String(suffix)));
   }
   pruneStockData();

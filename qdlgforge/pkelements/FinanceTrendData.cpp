@@ -60,9 +60,10 @@ QString financeTrendUrl(const QString& base, const QStringList& codes, int inter
   const QString filter = QStringLiteral("(") + quoted.join(QLatin1Char(',')) + QStringLiteral("))") +
                          QStringLiteral("(INTERVAL_TYPE=\"%1\")").arg(intervalType, 2, 10, QLatin1Char('0'));
   return base +
-         QStringLiteral("securities/api/data/v1/get?reportName=RPT_CUSTOM_F10_DIVIDEND_EFFECT_CLOSE"
-                        "&columns=SECUCODE,TRADE_DATE,REGION_CHANGE,CLOSE_PRICE,PE_TTM,PB_MRQ"
-                        "&filter=(SECUCODE%20in%20") +
+         QStringLiteral(
+             "securities/api/data/v1/get?reportName=RPT_CUSTOM_F10_DIVIDEND_EFFECT_CLOSE"
+             "&columns=SECUCODE,TRADE_DATE,REGION_CHANGE,CLOSE_PRICE,PE_TTM,PB_MRQ"
+             "&filter=(SECUCODE%20in%20") +
          QString::fromLatin1(QUrl::toPercentEncoding(filter)) +
          QStringLiteral("&pageNumber=&pageSize=&sortTypes=&sortColumns=&source=SECURITIES&client=QZ");
 }
@@ -109,9 +110,7 @@ FinanceTrendRange financeTrendRange(double min, double max) {
   return {std::floor(min / step) * step, std::ceil(max / step) * step};
 }
 
-QString financeTrendLabel(double value) {
-  return QString::number(value, 'f', std::fabs(value) < 10 ? 1 : 0);
-}
+QString financeTrendLabel(double value) { return QString::number(value, 'f', std::fabs(value) < 10 ? 1 : 0); }
 
 QString formatTradeDate(int date) {
   const QString text = QString::number(date);

@@ -10,7 +10,7 @@
 #include "qdlgforge/QDlgForgeGlobal.h"
 
 struct PKCompareAxis {
-  double top = 0;      // in displayed units (already divided)
+  double top = 0;  // in displayed units (already divided)
   double bottom = 0;
   double divisor = 1;  // the values are shown divided by it
   QString word;        // "万亿", "亿", "万" or empty, put in front of the unit

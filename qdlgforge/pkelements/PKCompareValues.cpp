@@ -26,11 +26,11 @@ QString CPKCompareManagerValues::formulaValue(const STOCK_DEFINE& stock, int id,
     }
     case 2: {
       STOCK_PK_FINANCE_DATA record;
-      if (m_manager->getStockFinanceData(stock, report, record)) return m_manager->formatFinanceValue(id, record, value);
+      if (m_manager->getStockFinanceData(stock, report, record))
+        return m_manager->formatFinanceValue(id, record, value);
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return QStringLiteral("--");
 }

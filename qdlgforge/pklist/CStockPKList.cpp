@@ -349,10 +349,12 @@ void CStockPKList::onJumpToStock(int nCol) {
   CComPtr<CDataMgr> centre = pkDataCentre();
   if (!centre || !centreKnows(centre, stock)) return;
   const QString params =
-      QStringLiteral("<params><code>%1</code><market>%2</market><change_style_with_cyc>1</change_style_with_cyc></params>")
+      QStringLiteral(
+          "<params><code>%1</code><market>%2</market><change_style_with_cyc>1</change_style_with_cyc></params>")
           .arg(codeText(stock).toHtmlEscaped())
           .arg(stock.market);
-  if (CComPtr<IElementEventProcessor> processor = pkElementEventProcessor()) processor->ProcessElementEvent(0, "fszs", params.toUtf8().constData(), "COMMAND", 0, 0);
+  if (CComPtr<IElementEventProcessor> processor = pkElementEventProcessor())
+    processor->ProcessElementEvent(0, "fszs", params.toUtf8().constData(), "COMMAND", 0, 0);
 }
 
 void CStockPKList::onDataRefreshed(QVector<STOCK_DEFINE> vecStockDefine) {
@@ -397,7 +399,8 @@ void CStockPKList::onCurrentRowChanged(const QModelIndex& current, const QModelI
   if (m_pFrozenTableView) {
     QItemSelectionModel* selection = m_pFrozenTableView->selectionModel();
     const QSignalBlocker blocker(selection);
-    selection->setCurrentIndex(m_pModel->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selection->setCurrentIndex(m_pModel->index(row, 0),
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   }
   if (m_pDelegate) m_pDelegate->m_nSelectedRow = row;
   m_pUi->m_pStockPKTable->viewport()->update();

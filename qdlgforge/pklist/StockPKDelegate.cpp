@@ -89,10 +89,8 @@ void StockPKDelegate::drawIcon(QPainter* painter, const QPoint& at, const QImage
 // Bottom and right borders; `rightInset` moves the right border (and the bottom border's end)
 // that many pixels inside the cell.
 void StockPKDelegate::drawBorders(QPainter* painter, const QRect& rect, bool header, int rightInset) const {
-  if (header)
-    painter->setPen(QPen(QBrush(m_borderColor), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-  else
-    painter->setPen(m_borderColor);
+  if (header) painter->setPen(QPen(QBrush(m_borderColor), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+  else painter->setPen(m_borderColor);
   const int right = rect.right() - rightInset;
   painter->drawLine(QPoint(rect.left(), rect.bottom()), QPoint(right, rect.bottom()));
   painter->drawLine(QPoint(right, rect.top()), QPoint(right, rect.bottom()));
@@ -104,8 +102,7 @@ void StockPKDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
   if (m_pTextFont) painter->setFont(*m_pTextFont);
   if (index.row() == 0)
     paintHeader(painter, option.rect, index.column(), index.model()->columnCount(), index.data().toString());
-  else
-    paintDataRow(painter, option, index);
+  else paintDataRow(painter, option, index);
   painter->restore();
 }
 
@@ -139,7 +136,8 @@ void StockPKDelegate::paintHeader(QPainter* painter, const QRect& rect, int colu
     const int w = painter->fontMetrics().horizontalAdvance(add);
     const int x = (rect.width() - w - 18) / 2 + rect.left();
     const bool hover = m_nHoverPart == HoverAdd && m_nHoverColumn == column;
-    drawIcon(painter, QPoint(x, rect.top() + (rect.height() - kIconSize) / 2), hover ? m_pAddHoverImage : m_pAddNormalImage);
+    drawIcon(painter, QPoint(x, rect.top() + (rect.height() - kIconSize) / 2),
+             hover ? m_pAddHoverImage : m_pAddNormalImage);
     painter->setPen(m_titleTextColor);
     painter->drawText(QRect(x + 18, rect.top(), w, rect.height()), kLeft, add);
   } else {
@@ -182,12 +180,9 @@ void StockPKDelegate::paintDataRow(QPainter* painter, const QStyleOptionViewItem
   QColor color = m_titleTextColor;
   if (column > 1) {
     const int direction = index.data(StockPKDirectionRole).toInt();
-    if (direction == 1)
-      color = m_positiveColor;
-    else if (direction == -1)
-      color = m_negativeColor;
-    else if (index.data(StockPKBestRole).toBool())
-      color = m_highlightTextColor;
+    if (direction == 1) color = m_positiveColor;
+    else if (direction == -1) color = m_negativeColor;
+    else if (index.data(StockPKBestRole).toBool()) color = m_highlightTextColor;
   }
   painter->setPen(color);
   painter->drawText(rect.adjusted(10, 0, 0, 0), kLeft, text);
@@ -238,8 +233,8 @@ bool StockPKDelegate::headerEvent(QEvent* event, const QStyleOptionViewItem& opt
 
   if (event->type() == QEvent::MouseMove) {
     if (hit != m_nHoverPart || column != m_nHoverColumn) {
-      const bool hand = hit == HoverSetting || hit == HoverAdd || hit == HoverDelete || hit == HoverHighlight ||
-                        hit == HoverStock;
+      const bool hand =
+          hit == HoverSetting || hit == HoverAdd || hit == HoverDelete || hit == HoverHighlight || hit == HoverStock;
       setCursorOn(option, hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
       if (hit == HoverTip && m_nHoverPart != HoverTip && m_pTipLabel) {
         m_pTipLabel->setText(tipText());

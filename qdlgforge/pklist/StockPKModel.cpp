@@ -44,13 +44,9 @@ StockPKRow sectionRow() {
 
 StockPKModel::StockPKModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-int StockPKModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : m_vecRow.size() + 1;
-}
+int StockPKModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_vecRow.size() + 1; }
 
-int StockPKModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : m_vecStock.size() + 3;
-}
+int StockPKModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_vecStock.size() + 3; }
 
 void StockPKModel::appendGroupRows(const QString& groupName, const QVector<FormulaItem>& items) {
   for (int i = 0; i < items.size(); ++i) {

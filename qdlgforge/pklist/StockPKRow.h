@@ -17,7 +17,7 @@ struct StockPKRow {
   QString groupName;  // the group or sub-group, shown in column 0
   FormulaItem item;
   bool firstInGroup = false;
-  int groupRowCount = 0;  // on a group's first row: its number of rows; 0 on the others
-  bool isSection = false;  // the row that announces the finance items (id 0, no cells)
+  int groupRowCount = 0;       // on a group's first row: its number of rows; 0 on the others
+  bool isSection = false;      // the row that announces the finance items (id 0, no cells)
   QVector<StockPKCell> cells;  // by stock position (column - 2)
 };

@@ -162,22 +162,17 @@ bool CSearchEdit::keyPressed(int key) {
       if (shown) m_pPopup->moveCurrentRow(-1);
       return true;
     case Qt::Key_Down:
-      if (shown)
-        m_pPopup->moveCurrentRow(1);
-      else
-        showPopup();
+      if (shown) m_pPopup->moveCurrentRow(1);
+      else showPopup();
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
 bool CSearchEdit::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_pLineEdit) {
     switch (event->type()) {
-      case QEvent::FocusIn:
-        updateHoverStatus();
-        break;
+      case QEvent::FocusIn: updateHoverStatus(); break;
       case QEvent::FocusOut:
         m_pPopup->hide();
         updateHoverStatus();
@@ -186,8 +181,7 @@ bool CSearchEdit::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::KeyPress:
         if (keyPressed(static_cast<QKeyEvent*>(event)->key())) return true;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return QWidget::eventFilter(watched, event);

@@ -53,8 +53,8 @@ void CSearchResultDlg::moveCurrentRow(int step) {
 
 bool CSearchResultDlg::eventFilter(QObject* watched, QEvent* event) {
   // Pressing on the scroll bar would activate the popup: the dialog takes it back.
-  if (watched == m_pTableView->verticalScrollBar() && event->type() == QEvent::MouseButtonPress &&
-      parentWidget() && parentWidget()->window())
+  if (watched == m_pTableView->verticalScrollBar() && event->type() == QEvent::MouseButtonPress && parentWidget() &&
+      parentWidget()->window())
     parentWidget()->window()->activateWindow();
   return QFrame::eventFilter(watched, event);
 }

@@ -42,11 +42,13 @@ const char kList[] =
     "<FormulaItem id=\"10001\" name=\"最新价\" unit=\"元\" itemReqType=\"0\" highLightType=\"0\" visible=\"1\"/>"
     "</FormulaType>"
     "<FormulaType name=\"市场关注\">"
-    "<FormulaItem id=\"10015\" name=\"人气排名\" reqType=\"POPULARITY_RANK\" itemReqType=\"1\" highLightType=\"2\" visible=\"1\"/>"
+    "<FormulaItem id=\"10015\" name=\"人气排名\" reqType=\"POPULARITY_RANK\" itemReqType=\"1\" highLightType=\"2\" "
+    "visible=\"1\"/>"
     "<FormulaItem id=\"10036\" name=\"PEG\" reqType=\"PEG_PK\" itemReqType=\"1\" highLightType=\"3\" visible=\"1\"/>"
     "</FormulaType>"
     "<FormulaType name=\"财务指标\"><FormulaSubType name=\"每股指标\">"
-    "<FormulaItem id=\"10070\" name=\"每股收益\" reqType=\"EPSJB\" unit=\"元\" itemReqType=\"3\" highLightType=\"1\" visible=\"1\"/>"
+    "<FormulaItem id=\"10070\" name=\"每股收益\" reqType=\"EPSJB\" unit=\"元\" itemReqType=\"3\" highLightType=\"1\" "
+    "visible=\"1\"/>"
     "</FormulaSubType></FormulaType></StockPkFormulaList>";
 
 std::map<std::string, std::string> Installation() {
@@ -57,13 +59,11 @@ std::map<std::string, std::string> Installation() {
 
 #define PK_TABLE_IN_INSTALLATION() QSHELLKIT_UI_IN_INSTALLATION(Installation())
 
-qint64 at(const char* iso) {
-  return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toSecsSinceEpoch();
-}
+qint64 at(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toSecsSinceEpoch(); }
 
-const STOCK_DEFINE kA = Stock(1, "600000"), kB = Stock(1, "600036"), kC = Stock(1, "601318"),
-                   kD = Stock(1, "600519"), kE = Stock(1, "600900"), kF = Stock(0, "000001"),
-                   kUnknown = Stock(0, "999999"), kHk = Stock(5, "02618");
+const STOCK_DEFINE kA = Stock(1, "600000"), kB = Stock(1, "600036"), kC = Stock(1, "601318"), kD = Stock(1, "600519"),
+                   kE = Stock(1, "600900"), kF = Stock(0, "000001"), kUnknown = Stock(0, "999999"),
+                   kHk = Stock(5, "02618");
 
 // UTC+8, the centre over the sample data, its clock pinned.
 class CWorld {
@@ -262,10 +262,12 @@ TEST(CStockPKList, AnItemListChangeKeepsTheSelectedItem) {
   EXPECT_EQ(table.model()->formulaIdAt(2), 10036);
   EXPECT_EQ(table.delegate()->m_nSelectedRow, 2);
   EXPECT_EQ(announced.count(), 0);
-  EXPECT_TRUE(shellui::PumpUntil([&] {
-    return table.reportComboBox()->isVisible() &&
-           table.frozenTableView()->indexWidget(table.model()->index(3, 1)) != nullptr;
-  }, 5));
+  EXPECT_TRUE(shellui::PumpUntil(
+      [&] {
+        return table.reportComboBox()->isVisible() &&
+               table.frozenTableView()->indexWidget(table.model()->index(3, 1)) != nullptr;
+      },
+      5));
   EXPECT_TRUE(shown.waitFor(2, 3, "0.21"));  // values of the rows' new places
 
   ASSERT_TRUE(manager().applySelectedFormulaItems({10001, 10015, 10070}));
@@ -291,8 +293,8 @@ class CCancellingFactory : public IQDlgForge {
   QDialog* findDialog(int, QWidget*) override { return nullptr; }
   HWND findDialogWnd(int, HWND) override { return nullptr; }
   bool setDialogParam(int, QWidget*, const void* param) override {
-    auto* packager = dynamic_cast<CPackager<std::vector<_STOCK_DEFINE>*>*>(
-        static_cast<IUnknown*>(const_cast<void*>(param)));
+    auto* packager =
+        dynamic_cast<CPackager<std::vector<_STOCK_DEFINE>*>*>(static_cast<IUnknown*>(const_cast<void*>(param)));
     if (!packager) return false;
     handed = packager->m_data->size();
     packager->m_data->clear();

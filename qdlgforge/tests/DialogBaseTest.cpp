@@ -101,12 +101,14 @@ TEST(DialogHitTest, EdgeBandsAnswerCornersFirstAndReachTheWidthAndHeight) {
   struct Row {
     QPoint p;
     int hit;
+    // clang-format off
   } rows[] = {
       {{0, 0}, HTTOPLEFT},       {{400, 0}, HTTOPRIGHT},   {{0, 300}, HTBOTTOMLEFT}, {{400, 300}, HTBOTTOMRIGHT},
       {{3, 150}, HTLEFT},        {{397, 150}, HTRIGHT},    {{200, 3}, HTTOP},        {{200, 297}, HTBOTTOM},
       {{4, 4}, HTNOWHERE},       {{396, 150}, HTNOWHERE},  {{200, 296}, HTNOWHERE},  {{-1, 150}, HTNOWHERE},
       {{401, 150}, HTNOWHERE},   {{200, 301}, HTNOWHERE},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.p.x() << "," << row.p.y());
     EXPECT_EQ(DialogEdgeHit(row.p, size, 4), row.hit);
@@ -143,9 +145,11 @@ TEST(DialogFrame, TheHitTestAnswersEdgesCaptionAndNothingOverButtonsAsAttributes
     std::function<void()> setup;
     std::vector<std::pair<QPoint, int>> points;
   } rows[] = {
-      {"not resizable: no edges", [] {},
+      {"not resizable: no edges",
+       [] {},
        {{{0, 0}, HTCAPTION}, {{w / 2, h}, HTNOWHERE}, {icon, HTCAPTION}, {title, HTCAPTION}}},
-      {"resizable", [&] { frame.setDialogAttribute(1, true); },
+      {"resizable",
+       [&] { frame.setDialogAttribute(1, true); },
        {{{0, 0}, HTTOPLEFT},
         {{w, h}, HTBOTTOMRIGHT},
         {{w, 0}, HTTOPRIGHT},
@@ -159,9 +163,11 @@ TEST(DialogFrame, TheHitTestAnswersEdgesCaptionAndNothingOverButtonsAsAttributes
         {CentreIn(&frame, frame.closeButton()), HTNOWHERE},
         {CentreIn(&frame, extension), HTNOWHERE},
         {content, HTNOWHERE}}},
-      {"attribute 2 changes nothing", [&] { frame.setDialogAttribute(2, true); },
+      {"attribute 2 changes nothing",
+       [&] { frame.setDialogAttribute(2, true); },
        {{{0, 0}, HTTOPLEFT}, {title, HTCAPTION}}},
-      {"title bar hidden (attribute 3): no caption", [&] { frame.setDialogAttribute(3, true); },
+      {"title bar hidden (attribute 3): no caption",
+       [&] { frame.setDialogAttribute(3, true); },
        {{{0, 0}, HTTOPLEFT}, {{w / 2, 10}, HTNOWHERE}, {title, HTNOWHERE}}},
       {"title bar back", [&] { frame.setDialogAttribute(3, false); }, {{title, HTCAPTION}}},
       {"maximised: no edges",
@@ -195,7 +201,7 @@ TEST(DialogFrame, TheStyleBitsFollowResizableAndAGoneFrameIsNeverActedOn) {
   frame->setResizable(true);
   EXPECT_NE(GetWindowLongW(hwnd, GWL_STYLE) & WS_MAXIMIZEBOX, 0);
   EXPECT_NE(GetWindowLongW(hwnd, GWL_STYLE) & WS_SYSMENU, 0);  // only Windows 7 loses it
-  EXPECT_FALSE(frame->isVisible());                          // the visibility it had stays
+  EXPECT_FALSE(frame->isVisible());                            // the visibility it had stays
   frame->show();
   frame->setResizable(false);
   EXPECT_TRUE(frame->isVisible());

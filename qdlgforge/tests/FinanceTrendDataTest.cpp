@@ -36,7 +36,7 @@ TEST(FinanceTrendData, ReadsRowsAndLeavesOutWhatIsNotThere) {
   FinanceTrendAnswer answer;
   ASSERT_TRUE(parseFinanceTrendAnswer(body, answer, nullptr));
   EXPECT_EQ(answer.keys(), (QStringList{"430047.BJ", "600000.SH"}));  // empty GROUPLIST and no code: left out
-  EXPECT_TRUE(answer["430047.BJ"].isEmpty());                          // no valid date: an empty map
+  EXPECT_TRUE(answer["430047.BJ"].isEmpty());                         // no valid date: an empty map
   const QMap<int, FinanceTrendRow> rows = answer["600000.SH"];
   ASSERT_EQ(rows.keys(), (QList<int>{20250205, 20250206}));
   const FinanceTrendRow first = rows[20250205];
@@ -47,8 +47,8 @@ TEST(FinanceTrendData, ReadsRowsAndLeavesOutWhatIsNotThere) {
   EXPECT_DOUBLE_EQ(first.regionChange, 1.25);
   const FinanceTrendRow second = rows[20250206];  // the later row of the date
   EXPECT_DOUBLE_EQ(second.closePrice, 11.8);
-  EXPECT_TRUE(std::isnan(second.peTtm));          // missing
-  EXPECT_DOUBLE_EQ(second.regionChange, 0);       // null counts as 0
+  EXPECT_TRUE(std::isnan(second.peTtm));     // missing
+  EXPECT_DOUBLE_EQ(second.regionChange, 0);  // null counts as 0
   ASSERT_TRUE(parseFinanceTrendAnswer(
       R"({"result":{"data":[{"SECUCODE":"A.SH","GROUPLIST":[{"TRADE_DATE":"2025-02-06","REGION_CHANGE":-0.5}]}]}})",
       answer, nullptr));
@@ -61,8 +61,8 @@ TEST(FinanceTrendData, ReadsRowsAndLeavesOutWhatIsNotThere) {
 }
 
 TEST(FinanceTrendData, RefusesAnswersWithoutData) {
-  for (const char* body : {"<html>busy</html>", R"({"code": 9201})", R"({"result": null})", R"({"result": {"data": []}})",
-                           R"({"result": {"data": {"a": 1}}})"}) {
+  for (const char* body : {"<html>busy</html>", R"({"code": 9201})", R"({"result": null})",
+                           R"({"result": {"data": []}})", R"({"result": {"data": {"a": 1}}})"}) {
     SCOPED_TRACE(body);
     FinanceTrendAnswer answer;
     QString reason;
@@ -76,10 +76,10 @@ TEST(FinanceTrendData, ValueAxis) {
   struct Case {
     double min, max, step, bottom, top;
   };
-  for (const Case& c : {Case{1.00, 1.05, 0.01, 1.00, 1.05}, Case{2.0, 2.5, 0.1, 2.0, 2.5},
-                        Case{10, 15, 1, 10, 15}, Case{100, 150, 10, 100, 150}, Case{1000, 1500, 100, 1000, 1500},
-                        Case{10000, 15000, 1000, 10000, 15000}, Case{12.34, 15.67, 1, 12, 16},
-                        Case{-3.7, 4.2, 1, -4, 5}, Case{11.86, 11.86, 0.01, 11.86, 11.86}}) {
+  for (const Case& c :
+       {Case{1.00, 1.05, 0.01, 1.00, 1.05}, Case{2.0, 2.5, 0.1, 2.0, 2.5}, Case{10, 15, 1, 10, 15},
+        Case{100, 150, 10, 100, 150}, Case{1000, 1500, 100, 1000, 1500}, Case{10000, 15000, 1000, 10000, 15000},
+        Case{12.34, 15.67, 1, 12, 16}, Case{-3.7, 4.2, 1, -4, 5}, Case{11.86, 11.86, 0.01, 11.86, 11.86}}) {
     SCOPED_TRACE(c.max);
     EXPECT_DOUBLE_EQ(financeTrendStep(std::fabs(c.max - c.min)), c.step);
     const FinanceTrendRange range = financeTrendRange(c.min, c.max);
@@ -103,14 +103,14 @@ TEST(FinanceTrendData, DatesAndPixels) {
   EXPECT_EQ(formatTradeDate(2025020), "-");
   EXPECT_EQ(formatTradeDate(-1), "-");
 
-  const QRect plot(50, 10, 400, 200);  // right 449, bottom 209
+  const QRect plot(50, 10, 400, 200);         // right 449, bottom 209
   EXPECT_EQ(financeTrendX(0, 1, plot), 250);  // one date: the middle
   EXPECT_EQ(financeTrendX(0, 4, plot), 100);
   EXPECT_EQ(financeTrendX(3, 4, plot), 400);
   EXPECT_EQ(financeTrendY(10, 10, 20, plot), 209);
   EXPECT_EQ(financeTrendY(20, 10, 20, plot), 9);
   EXPECT_EQ(financeTrendY(11.86, 11.86, 11.86, plot), 109);  // a flat range: the middle height
-  EXPECT_EQ(financeTrendIndexAt(50, 4, plot), 0);              // the left edge
+  EXPECT_EQ(financeTrendIndexAt(50, 4, plot), 0);            // the left edge
   EXPECT_EQ(financeTrendIndexAt(449, 4, plot), 3);
   EXPECT_EQ(financeTrendIndexAt(600, 4, plot), 3);
   EXPECT_EQ(financeTrendIndexAt(100, 0, plot), -1);

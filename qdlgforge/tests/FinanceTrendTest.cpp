@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QWheelEvent>
 
-
 #include "EnvKit.h"
 #include "PkInstalledSkin.h"
 #include "testsupport/Files.h"
@@ -29,7 +28,8 @@ const char kReport[] = "reportName=RPT_CUSTOM_F10_DIVIDEND_EFFECT_CLOSE";
 
 std::map<std::string, std::string> Installation() {
   std::map<std::string, std::string> files = PkInstalledSkin();
-  files["config/datahub/stocks.json"] = testsupport::ReadFile(SUITE_SOURCE_DIR "/testbed/data/pk/config/datahub/stocks.json");
+  files["config/datahub/stocks.json"] =
+      testsupport::ReadFile(SUITE_SOURCE_DIR "/testbed/data/pk/config/datahub/stocks.json");
   return files;
 }
 
@@ -89,7 +89,9 @@ struct TrendFixture {
     return shellui::PumpUntil([this, date] { return chart->dates().count(date) > 0; });
   }
   template <class T>
-  T* Child(const char* name) const { return chart->findChild<T*>(name); }
+  T* Child(const char* name) const {
+    return chart->findChild<T*>(name);
+  }
   QImage Picture() const { return chart->grab().toImage(); }
   void Move(const QPoint& at) {
     QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);

@@ -203,8 +203,7 @@ TEST(ElementPKCompare, ThreeStatesAndBarsInTheBarColour) {
   const QImage picture = f.Picture();
   EXPECT_TRUE(testsupport::SavePng(picture, "qdlgforge", "pk-compare-bars").size());
   for (const QRectF& bar : bars) EXPECT_EQ(picture.pixelColor(bar.center().toPoint()), f.chart->barColor());
-  EXPECT_NE(picture.pixelColor(QPoint(int(bars[0].right()) + 5, int(bars[1].center().y()))),
-            f.chart->barColor());
+  EXPECT_NE(picture.pixelColor(QPoint(int(bars[0].right()) + 5, int(bars[1].center().y()))), f.chart->barColor());
 }
 
 TEST(ElementPKCompare, TooltipOnABarOnly) {

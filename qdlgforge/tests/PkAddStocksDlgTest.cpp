@@ -82,7 +82,7 @@ TEST(AddStocksDialog, OpensOnTheKnownStocksAndWritesOnlyAChangedChoice) {
 
   // Seven stocks, the second unknown: the first five known ones; the seventh is never read.
   std::vector<_STOCK_DEFINE> seven = {Key("600000", 1), Key("999999", 1), Key("600036", 1), Key("000001", 0),
-                                      Key("300750", 0),  Key("830799", 0), Key("601318", 1)};
+                                      Key("300750", 0), Key("830799", 0), Key("601318", 1)};
   const std::vector<_STOCK_DEFINE> sevenBefore = seven;
   ASSERT_TRUE(Open(dialog, seven));
   EXPECT_EQ(ChipKeys(dialog), kFive);
@@ -280,8 +280,7 @@ class CTestFactory : public IQDlgForge {
 int OpenFromTable(QWidget* table, std::vector<_STOCK_DEFINE>& stocks) {
   CComPtr<CGlobalEnv> env = CGlobalEnv::GetGlobalEnv();
   auto* factory = env ? dynamic_cast<IQDlgForge*>(env->m_pQDlgForgeFactory) : nullptr;
-  if (!factory || !factory->setDialogParam(DIALOG_TYPE_ADD_PK_STOCKS, table, new CStocksPackager(&stocks)))
-    return -1;
+  if (!factory || !factory->setDialogParam(DIALOG_TYPE_ADD_PK_STOCKS, table, new CStocksPackager(&stocks))) return -1;
   QDialog* dialog = factory->getDialog(DIALOG_TYPE_ADD_PK_STOCKS, table);
   return dialog ? dialog->exec() : -1;
 }

@@ -37,12 +37,15 @@ inline std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-inline std::string SourceFile(const std::string& relative) { return ReadFile(std::string(SUITE_SOURCE_DIR) + "/" + relative); }
+inline std::string SourceFile(const std::string& relative) {
+  return ReadFile(std::string(SUITE_SOURCE_DIR) + "/" + relative);
+}
 
 // The installation's item list as shipped; with `allVisible` every item is shown.
 inline std::string ShippedList(bool allVisible = false) {
   std::string list = SourceFile("qdlgforge/config/StockPkFormulaList.xml");
-  for (size_t at; allVisible && (at = list.find("visible=\"0\"")) != std::string::npos;) list.replace(at, 11, "visible=\"1\"");
+  for (size_t at; allVisible && (at = list.find("visible=\"0\"")) != std::string::npos;)
+    list.replace(at, 11, "visible=\"1\"");
   return list;
 }
 
@@ -79,8 +82,9 @@ inline QString BusLog() {
 class CPkCentre {
  public:
   // `system`: the [system] lines of the centre's settings (the two cache settings).
-  explicit CPkCentre(const std::string& system = "StockPKValidDurationOfCacheData=10\n"
-                                                 "StockPKHttpSameRequestFilterTime=200\n") {
+  explicit CPkCentre(const std::string& system =
+                         "StockPKValidDurationOfCacheData=10\n"
+                         "StockPKHttpSameRequestFilterTime=200\n") {
     EXPECT_TRUE(m_server.Start());
     const std::string folder = moduleDirectory().toStdString();
     std::filesystem::create_directories(folder + "/config/datahub");
@@ -108,7 +112,8 @@ class CPkCentre {
   std::vector<QJsonObject> Requests(int command) const {
     std::vector<QJsonObject> found;
     for (const std::string& line : CDataHubControl(m_centre).RequestLines()) {
-      const QJsonObject args = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object().value("args").toObject();
+      const QJsonObject args =
+          QJsonDocument::fromJson(QByteArray::fromStdString(line)).object().value("args").toObject();
       if (args.value("command").toInt() == command) found.push_back(args);
     }
     return found;

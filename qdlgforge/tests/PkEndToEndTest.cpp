@@ -84,7 +84,8 @@ TEST(PkEndToEnd, FiveStocksValuesTickRecordsAndTheDialogsShowState) {
   EXPECT_GE(five["trendDates"].asInt(), 15) << run.output;
   ASSERT_EQ(five["trendColumns"].size(), 5u) << run.output;
   for (Json::ArrayIndex i = 0; i < 5; ++i)
-    EXPECT_GE(five["trendColumns"][i].asInt(), five["trendWidth"].asInt() / 2) << "trend line " << i << ": " << run.output;
+    EXPECT_GE(five["trendColumns"][i].asInt(), five["trendWidth"].asInt() / 2)
+        << "trend line " << i << ": " << run.output;
 
   // The reports the comparison asked the server for, for the five.
   std::set<std::string> reports;

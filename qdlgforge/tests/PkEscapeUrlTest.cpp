@@ -11,7 +11,7 @@ TEST(PkEscapeUrl, KeepsTheUrlCharactersAndWritesEveryOtherByteInLowerCaseHex) {
       {"=\"600000.SH\"", "%3d%22600000.SH%22"},
       {" in (\"A\",\"B\")", "%20in%20(%22A%22%2c%22B%22)"},
       {"%3d%22600000.SH%22", "%3d%22600000.SH%22"},  // already escaped: unchanged
-      {"2024年报", "2024%e5%b9%b4%e6%8a%a5"},         // UTF-8 bytes
+      {"2024年报", "2024%e5%b9%b4%e6%8a%a5"},        // UTF-8 bytes
       {"AZaz09!'()*-./:_~", "AZaz09!'()*-./:_~"},
       {"&?#+;@$[]\\^`{|}<>", "%26%3f%23%2b%3b%40%24%5b%5d%5c%5e%60%7b%7c%7d%3c%3e"},
       {"", ""},

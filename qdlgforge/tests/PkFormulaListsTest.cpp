@@ -76,7 +76,9 @@ struct ListCase {
 };
 
 TEST(PkFormulaLists, ReadsTheDefaultListAndAppliesTheUserFile) {
-  const std::string group = "<FormulaType name=\"g\">" + item(10001, 1) + item(10002, 1) + item(10003, 0) + "</FormulaType>";
+  const std::string group =
+      "<FormulaType name=\"g\">" + item(10001, 1) + item(10002, 1) + item(10003, 0) + "</FormulaType>";
+  // clang-format off
   const std::vector<ListCase> cases = {
       {"any root name; visible as listed", "<Whatever>" + group + "</Whatever>", std::nullopt, {10001, 10002}, false,
        true, true},
@@ -114,6 +116,7 @@ TEST(PkFormulaLists, ReadsTheDefaultListAndAppliesTheUserFile) {
        "<Root><FormulaItem id=\"10001\"/><FormulaItem id=\"10002\" visible=\"yes\"/>" + item(10003, 2) + "</Root>",
        {10003}, false, true, true},
   };
+  // clang-format on
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.what);
     CTempFolder folder;
@@ -253,9 +256,9 @@ TEST(PkFormulaLists, LogsMissingFilesWithTheirPaths) {
                      folder.Native("%s/none.xml")),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find("[CStockPKDataManager][loadPKListItemUserSavedXml] file not exists: " +
-                     folder.Native("%d/none.xml")),
-            std::string::npos)
+  EXPECT_NE(
+      log.find("[CStockPKDataManager][loadPKListItemUserSavedXml] file not exists: " + folder.Native("%d/none.xml")),
+      std::string::npos)
       << log;
 }
 
@@ -274,11 +277,13 @@ TEST(PkFormulaLists, TheUserFolderIsTheLogonIdOrGuest) {
   CComPtr<CGlobalEnv> env = CGlobalEnv::InitGlobalEnv().p;
   ASSERT_TRUE(env);
   EXPECT_EQ(getUserFolderName(), "guest");  // no centre
+  // clang-format off
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", "guest"},       {"../evil", "guest"}, {"..", "guest"},          {".", "guest"},
       {"a/b", "guest"},    {"a\\b", "guest"},    {std::string(65, 'x'), "guest"}, {"用户", "guest"},
       {"u_1.x@y-z", "u_1.x@y-z"}, {std::string(64, 'x'), std::string(64, 'x')},
   };
+  // clang-format on
   for (const auto& [uid, expected] : cases) {
     SCOPED_TRACE(uid);
     CComPtr<CUidDataMgr> centre = new CUidDataMgr(uid);
@@ -298,6 +303,7 @@ TEST(PkFormulaLists, TheInstallationListHoldsEveryItemOnce) {
   ASSERT_TRUE(loadPkListItemXml(QStringLiteral(PK_INSTALLED_FORMULA_LIST), tree, highLight));
   EXPECT_FALSE(highLight);
   std::set<int> expected;
+  // clang-format off
   for (auto [from, to] : std::vector<std::pair<int, int>>{
            {10001, 10007}, {10015, 10022}, {10030, 10037}, {10042, 10047}, {10050, 10062}, {10070, 10076},
            {10080, 10089}, {10095, 10101}, {10110, 10115}, {10120, 10124}, {10130, 10134}, {10140, 10143},
@@ -322,6 +328,7 @@ TEST(PkFormulaLists, TheInstallationListHoldsEveryItemOnce) {
       EXPECT_EQ(i.itemReqType, finance ? 3 : both ? 2 : quote.count(i.id) ? 0 : 1);
     }
   }
+  // clang-format on
   EXPECT_TRUE(financeHasSubGroups);
   EXPECT_EQ(std::set<int>(ids.begin(), ids.end()), expected);
   EXPECT_EQ(ids.size(), expected.size());

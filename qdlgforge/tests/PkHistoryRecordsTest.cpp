@@ -55,7 +55,8 @@ class PkRecords : public ::testing::Test {
     m_element = std::make_unique<CElementPkHistoryRecords>();
     m_element->resize(900, 400);
     m_element->show();
-    EXPECT_TRUE(shellui::PumpUntil([&] { return m_element->isVisible() && m_element->m_tableView->viewport()->width() > 0; }));
+    EXPECT_TRUE(
+        shellui::PumpUntil([&] { return m_element->isVisible() && m_element->m_tableView->viewport()->width() > 0; }));
     QApplication::processEvents();
     return m_element.get();
   }
@@ -84,7 +85,7 @@ TEST_F(PkRecords, RowsComeNewestFirstWithTheStocksTheCentreStillKnowsShiftedLeft
   Show();
   EXPECT_EQ(m_element->m_model->rowCount(), 0);  // nothing saved: the header only
   EXPECT_TRUE(m_element->m_tableView->horizontalHeader()->isVisible());
-  EXPECT_EQ(m_centre->m_listings, 1);            // read on show
+  EXPECT_EQ(m_centre->m_listings, 1);  // read on show
 
   m_centre->AddRecord("a", "2025-11-12 09:30", {S::Stock(1, "600000"), S::Stock(1, "600036")});
   m_centre->AddRecord("b", "2025-11-13 10:00",

@@ -112,7 +112,8 @@ TEST_F(PkHostDialog, SavesAddThenUpdateOneRecordBehindAGuardOf1500Ms) {
   EXPECT_EQ(Toast(), QStringLiteral("保存成功！"));
   EXPECT_EQ(m_dialog->m_currentRecordUuid, "uuid-1");
   ASSERT_EQ(m_centre->m_records.size(), 1u);
-  EXPECT_EQ(m_centre->m_records[0].vecStock, (std::vector<_STOCK_DEFINE>{S::Stock(1, "600000"), S::Stock(0, "000001")}));
+  EXPECT_EQ(m_centre->m_records[0].vecStock,
+            (std::vector<_STOCK_DEFINE>{S::Stock(1, "600000"), S::Stock(0, "000001")}));
   EXPECT_EQ(m_centre->m_records[0].strReserved, "");
 
   SaveAt(102600);  // 1 s later: ignored
@@ -180,10 +181,12 @@ TEST_F(PkHostDialog, StoredSizeIsTakenSideBySideAndOnlyANormalSizeIsStored) {
   struct {
     const wchar_t* stored;
     QSize size;
+    // clang-format off
   } const table[] = {
       {nullptr, {850, 600}},      {L"1000,900", {1000, 900}}, {L"600,900", {850, 900}},
       {L"700,200", {700, 600}},   {L"1000", {850, 600}},      {L"x,400", {850, 400}},
   };
+  // clang-format on
   for (const auto& row : table) {
     SCOPED_TRACE(row.stored ? QString::fromWCharArray(row.stored).toStdString() : "absent");
     if (row.stored) {
@@ -238,7 +241,7 @@ TEST_F(PkHostDialog, PagesBroadcastsAndAPicture) {
   EXPECT_TRUE(dialog->ui.labelMaxHistoryCountTip->isVisible());
   EXPECT_EQ(dialog->ui.btnPKHistory->property("Checked").toString(), "true");
   EXPECT_EQ(m_centre->m_listings, listings + 1);  // read on becoming visible
-  dialog->ui.btnPKHistory->click();                // already there: nothing
+  dialog->ui.btnPKHistory->click();               // already there: nothing
   EXPECT_EQ(m_centre->m_listings, listings + 1);
   ASSERT_EQ(dialog->ui.widgetPKHistory->m_model->rowCount(), 2);
   QApplication::processEvents();

@@ -19,10 +19,12 @@ class PkJsonReaders : public ::testing::Test {
 
 TEST_F(PkJsonReaders, IntIsMinusOneForAnythingButANumber) {
   ASSERT_FALSE(m_row.isEmpty());
+  // clang-format off
   const std::pair<const char*, int> cases[] = {
       {"int", 42}, {"negative", -7},   {"fraction", 0}, {"huge", 0},   {"missing", -1},
       {"null", -1}, {"numberText", -1}, {"bool", -1},   {"object", -1},
   };
+  // clang-format on
   for (const auto& [key, expected] : cases) EXPECT_EQ(jsonInt(m_row, key), expected) << key;
 }
 
@@ -60,8 +62,8 @@ TEST_F(PkJsonReaders, Int64GivesTheMarkerForNullAndRefusesNumbersBeyondItsRange)
   const std::pair<const char*, int64_t> cases[] = {
       {"null", PK_NO_INT64},
       {"int", 42},
-      {"fraction", 2},                                 // rounded to the nearest integer
-      {"beyondDoubles", 9007199254740993LL},           // integers are taken whole
+      {"fraction", 2},                        // rounded to the nearest integer
+      {"beyondDoubles", 9007199254740993LL},  // integers are taken whole
       {"int64Max", INT64_MAX},
   };
   for (const auto& [key, expected] : cases) {

@@ -74,8 +74,7 @@ TEST(PkQuotes, ATickRecomputesTheQuoteValuesOfTheComparedStocks) {
 TEST(PkQuotes, ZeroDivisorsBoardsAndTheCustomReportColumns) {
   // A stock with zero basic values and no board, and one whose board name needs GB18030.
   QSHELLKIT_UI_IN_INSTALLATION(std::map<std::string, std::string>{
-      {"config/StockPkFormulaList.xml", pktest::ShippedList(true)},
-      {"config/datahub/stocks.json", R"({"stocks":[
+      {"config/StockPkFormulaList.xml", pktest::ShippedList(true)}, {"config/datahub/stocks.json", R"({"stocks":[
         {"code":"600000","market":1,"name":"甲","kind":"a_share","quote":{"latest":10.5,"prev_close":10},
          "basic":{"total_shares":1000,"circulating_shares":500,"eps":0,"revenue":0,"net_profit_deducted":0},
          "board":0,"pe":5,"pb":1},
@@ -97,7 +96,7 @@ TEST(PkQuotes, ZeroDivisorsBoardsAndTheCustomReportColumns) {
   EXPECT_EQ(Quote(manager, kA, 10037), "7.58%");
   EXPECT_EQ(Quote(manager, kA, 10030), "0.00");  // A and B zero: 0
   EXPECT_EQ(Quote(manager, kA, 10032), "0.00");
-  EXPECT_EQ(Quote(manager, kA, 10035), "--");  // C zero: missing
+  EXPECT_EQ(Quote(manager, kA, 10035), "--");    // C zero: missing
   EXPECT_EQ(Quote(manager, kA, 10003), "kept");  // no board: the name stays
   EXPECT_EQ(Quote(manager, kA, 10050), "1000");  // "股": whole
   EXPECT_EQ(Quote(manager, kA, 10005), "5250.00");
@@ -164,7 +163,8 @@ TEST(PkQuotes, ConfigurationUserAndDialogBroadcasts) {
   QSignalSpy formulaList(&manager, &CStockPKDataManager::refreshFormulaList);
   ASSERT_TRUE(centre.Control().SetLogonUid("user1"));
   ASSERT_TRUE(shellui::PumpUntil([&] { return formulaList.count() == 1; }));
-  EXPECT_TRUE(pktest::BusLog().contains(QRegularExpression("\\[CStockPKDataManager\\]\\[onUserChanged\\] bSuc:[01], bShowDlg:0")));
+  EXPECT_TRUE(pktest::BusLog().contains(
+      QRegularExpression("\\[CStockPKDataManager\\]\\[onUserChanged\\] bSuc:[01], bShowDlg:0")));
 
   // The dialog hidden: the caches go, unless another one still shows.
   manager.m_normalDataCache[kA];
@@ -176,7 +176,8 @@ TEST(PkQuotes, ConfigurationUserAndDialogBroadcasts) {
   EXPECT_EQ(manager.m_normalDataCache.size() + manager.m_financeDataCache.size() + manager.m_quoteDataCache.size(), 3u);
   dialog.hide();
   EXPECT_TRUE(manager.recvBroadcast(BROADCAST_PK_DIALOG_SHOWN, BROADCAST_DATA(new IBroadcastLParam(0))));
-  EXPECT_TRUE(manager.m_normalDataCache.empty() && manager.m_financeDataCache.empty() && manager.m_quoteDataCache.empty());
+  EXPECT_TRUE(manager.m_normalDataCache.empty() && manager.m_financeDataCache.empty() &&
+              manager.m_quoteDataCache.empty());
 }
 
 }  // namespace

@@ -108,7 +108,9 @@ TEST(RecommendDistribution, ShortGroupsAreMadeUpFromTheLongerListsAndShownItemsR
 
 using CStocksPackager = CPackager<std::vector<_STOCK_DEFINE>*>;
 
-std::string DataFile(const char* name) { return ReadBytes(SUITE_SOURCE_DIR "/qdlgforge/tests/data/addstocks/" + std::string(name)); }
+std::string DataFile(const char* name) {
+  return ReadBytes(SUITE_SOURCE_DIR "/qdlgforge/tests/data/addstocks/" + std::string(name));
+}
 
 // testbed-server over the sample reports, its address in the installation's datahub.ini, and
 // the environment with the centre made after it.
@@ -194,8 +196,7 @@ TEST(Recommendations, PairsFillTheEmptyTabPageByPageAndAPairIsTheResult) {
   std::vector<_STOCK_DEFINE> stocks;
   ASSERT_TRUE(served.Open(stocks));
   ASSERT_TRUE(served.Answered());
-  EXPECT_EQ(served.VisiblePairs(),
-            (QStringList{"600000-600036", "600519-000858", "300750-601012", "688981-688012"}));
+  EXPECT_EQ(served.VisiblePairs(), (QStringList{"600000-600036", "600519-000858", "300750-601012", "688981-688012"}));
   EXPECT_EQ(dialog.pairPageCount(), 3);
   EXPECT_TRUE(dialog.widgets().widgetRecommendPkGroups->isVisible());
   const std::string png = testsupport::SavePng(dialog.grab().toImage(), "qdlgforge", "add-stocks-pairs");
@@ -262,8 +263,10 @@ TEST(Recommendations, AChosenStockGetsNineCandidatesAndTheSameStockAgainSendsNot
 
   // A checked candidate is the base of the next batch: its lists are asked for; a list of odd
   // rows keeps only known A shares, once each (000001's market-value list is scripted).
-  served.Script({{"reportName=RPT_STOCK_TOTAL_MARKETCAP_PK&columns=COLSE_SECUCODE_PK&quoteColumns=&filter=(SECUCODE=\"000001.SZ\")",
-                  Body(QByteArray::fromStdString(DataFile("marketcap-odd-rows.json")))}});
+  served.Script(
+      {{"reportName=RPT_STOCK_TOTAL_MARKETCAP_PK&columns=COLSE_SECUCODE_PK&quoteColumns=&filter=(SECUCODE=\"000001."
+        "SZ\")",
+        Body(QByteArray::fromStdString(DataFile("marketcap-odd-rows.json")))}});
   const int row = served.Rows().indexOf("000001");
   ASSERT_GE(row, 0);
   ASSERT_TRUE(dialog.stockModel()->setData(dialog.stockModel()->index(row, 0), Qt::Checked, Qt::CheckStateRole));
@@ -297,7 +300,8 @@ TEST(Recommendations, RejectedAnswersChangeNothingAndAreLogged) {
     QByteArray body;
     int pageCount;  // after the answer
   } cases[] = {
-      {"code 9501", R"({"code":9501,"result":{"pages":5,"data":[{"SECUCODE":"600000.SH","SECUCODE_PK":"600036.SH"}]}})", 3},
+      {"code 9501", R"({"code":9501,"result":{"pages":5,"data":[{"SECUCODE":"600000.SH","SECUCODE_PK":"600036.SH"}]}})",
+       3},
       {"code -1", R"({"code":-1,"result":{"pages":5,"data":[{"SECUCODE":"600000.SH","SECUCODE_PK":"600036.SH"}]}})", 3},
       {"no code", R"({"result":{"pages":5,"data":[{"SECUCODE":"600000.SH","SECUCODE_PK":"600036.SH"}]}})", 3},
       {"empty data", R"({"code":0,"result":{"pages":5,"data":[]}})", 3},
@@ -313,7 +317,8 @@ TEST(Recommendations, RejectedAnswersChangeNothingAndAreLogged) {
     EXPECT_EQ(dialog.pairPageCount(), c.pageCount) << c.what;
   }
   const QString log = served.BusLog();
-  EXPECT_GE(log.count("[CAddPKStocksDlg][onUrlAnswer] answer of PRT_STOCK_PKSECUODE_PK rejected"), 7) << log.toStdString();
+  EXPECT_GE(log.count("[CAddPKStocksDlg][onUrlAnswer] answer of PRT_STOCK_PKSECUODE_PK rejected"), 7)
+      << log.toStdString();
 
   // "pages" 0 and -1 count as one page, a text leaves the count.
   struct Pages {

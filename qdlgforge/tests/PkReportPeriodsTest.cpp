@@ -21,10 +21,8 @@ class CTimeZone {
     tzset();
   }
   ~CTimeZone() {
-    if (m_hadOld)
-      setenv("TZ", m_old.c_str(), 1);
-    else
-      unsetenv("TZ");
+    if (m_hadOld) setenv("TZ", m_old.c_str(), 1);
+    else unsetenv("TZ");
     tzset();
   }
 

@@ -39,14 +39,17 @@ TEST(PkReports, RequestsNameTheStocksColumnsAndPeriodAndTheAnswersFillTheRecords
   ASSERT_EQ(sent.size(), 2u);
   // Columns by ascending id (10015, 10036, 10037); the finance tail in lower-case hex.
   EXPECT_EQ(sent[0]["url"].toString(),
-            base + "RPT_CUSTOM_PC_STOCKPK&columns=SECUCODE,POPULARITY_RANK,PEG_PK,DIVIDEND_NEW"
-                   "&filter=(SECUCODE%3d%22600000.SH%22)&pageNumber=&pageSize=&sortColumns=&sortTypes="
-                   "&source=SECURITIES&client=QZ");
+            base +
+                "RPT_CUSTOM_PC_STOCKPK&columns=SECUCODE,POPULARITY_RANK,PEG_PK,DIVIDEND_NEW"
+                "&filter=(SECUCODE%3d%22600000.SH%22)&pageNumber=&pageSize=&sortColumns=&sortTypes="
+                "&source=SECURITIES&client=QZ");
   EXPECT_EQ(sent[0]["key"].toString(), "stock_pk_normal#=\"600000.SH\"");
-  EXPECT_EQ(sent[1]["url"].toString(),
-            base + "RPT_F10_FINANCE_MAINFINADATA&columns=SECUCODE,EPSJB,TOTALOPERATEREVE,PARENTNETPROFIT,ROEJQ"
-                   "&quoteColumns=&filter=(SECUCODE%3d%22600000.SH%22)(REPORT_DATE_NAME=%222025%e4%b8%89%e5%ad%a3%e6%8a%a5%22)"
-                   "&pageNumber=&pageSize=&sortTypes=-1&sortColumns=REPORT_DATE&source=SECURITIES&client=QZ");
+  EXPECT_EQ(
+      sent[1]["url"].toString(),
+      base +
+          "RPT_F10_FINANCE_MAINFINADATA&columns=SECUCODE,EPSJB,TOTALOPERATEREVE,PARENTNETPROFIT,ROEJQ"
+          "&quoteColumns=&filter=(SECUCODE%3d%22600000.SH%22)(REPORT_DATE_NAME=%222025%e4%b8%89%e5%ad%a3%e6%8a%a5%22)"
+          "&pageNumber=&pageSize=&sortTypes=-1&sortColumns=REPORT_DATE&source=SECURITIES&client=QZ");
   EXPECT_EQ(sent[1]["key"].toString(), "stock_pk_finance#=\"600000.SH\"#" + kQ3);
   // The log shows the URL with "*" for "%", as an argument.
   EXPECT_TRUE(pktest::BusLog().contains("request strUrl=") &&
@@ -182,11 +185,11 @@ TEST(PkReports, TheOrderOfTheStocksKeepsThePushAndRemovingTheLastColumnSignalsTh
 }
 
 TEST(PkReports, AddingTheFirstQuoteItemSubscribesThePush) {
-  QSHELLKIT_UI_IN_INSTALLATION(pktest::Installation(
-      "<StockPkFormulaList><FormulaGlobalOption highLightSel=\"0\"/><FormulaType name=\"g\">"
-      "<FormulaItem id=\"10001\" reqType=\"NEWEST_PRICE\" itemReqType=\"0\" visible=\"0\"/>"
-      "<FormulaItem id=\"10036\" reqType=\"PEG_PK\" itemReqType=\"1\" visible=\"1\"/>"
-      "</FormulaType></StockPkFormulaList>"));
+  QSHELLKIT_UI_IN_INSTALLATION(
+      pktest::Installation("<StockPkFormulaList><FormulaGlobalOption highLightSel=\"0\"/><FormulaType name=\"g\">"
+                           "<FormulaItem id=\"10001\" reqType=\"NEWEST_PRICE\" itemReqType=\"0\" visible=\"0\"/>"
+                           "<FormulaItem id=\"10036\" reqType=\"PEG_PK\" itemReqType=\"1\" visible=\"1\"/>"
+                           "</FormulaType></StockPkFormulaList>"));
   pktest::CPkCentre centre;
   CStockPKDataManager manager;
   manager.setCurrentStockPK({kA}, kQ3, true);
@@ -209,6 +212,7 @@ TEST(PkReports, AnswersOfEveryShapeMergeByColumnOrLeaveTheRecordsAsTheyWere) {
     const char* log;  // expected in the log
     bool merged;
   };
+  // clang-format off
   const Case cases[] = {
       {"a first row", R"({"code":0,"result":{"data":[{"SECUCODE":"600000.SH","PEG_PK":1.5,"ISSUE_PRICE":12.5}]}})", 200, "", true},
       {"no data (9201)", R"({"code":9201,"result":{"data":[{"SECUCODE":"600000.SH","PEG_PK":5}]}})", 200, "parse nCode = 9201", false},
@@ -220,16 +224,21 @@ TEST(PkReports, AnswersOfEveryShapeMergeByColumnOrLeaveTheRecordsAsTheyWere) {
       {"data not an array", R"({"code":0,"result":{"data":{}}})", 200, "data array is error", false},
       {"empty data", R"({"code":0,"result":{"data":[]}})", 200, "data array is zero", false},
   };
+  // clang-format on
   std::string rules;
   for (const Case& c : cases) {
-    QJsonObject rule{{"path", "/securities/api/data/v1/get"}, {"query", "RPT_CUSTOM_PC_STOCKPK"}, {"times", 1},
-                     {"status", c.status}, {"body", c.body}};
+    QJsonObject rule{{"path", "/securities/api/data/v1/get"},
+                     {"query", "RPT_CUSTOM_PC_STOCKPK"},
+                     {"times", 1},
+                     {"status", c.status},
+                     {"body", c.body}};
     rules += (rules.empty() ? "" : ",") + QJsonDocument(rule).toJson(QJsonDocument::Compact).toStdString();
   }
   // The last rule: a NUL ends the text; PEG_PK null; no ISSUE_PRICE; rows to skip.
-  rules += R"(,{"path":"/securities/api/data/v1/get","query":"RPT_CUSTOM_PC_STOCKPK","times":1,"status":200,"body":)"
-           R"("{\"code\":0,\"result\":{\"data\":[{\"SECUCODE\":\"000001.sz\",\"PEG_PK\":1},{\"SECUCODE\":\"000002\"},{},)"
-           R"({\"SECUCODE\":\"600000.SH\",\"PEG_PK\":null,\"LISTING_DATE\":\"2001-02-03 10:00:00\"}]}}\u0000{broken"})";
+  rules +=
+      R"(,{"path":"/securities/api/data/v1/get","query":"RPT_CUSTOM_PC_STOCKPK","times":1,"status":200,"body":)"
+      R"("{\"code\":0,\"result\":{\"data\":[{\"SECUCODE\":\"000001.sz\",\"PEG_PK\":1},{\"SECUCODE\":\"000002\"},{},)"
+      R"({\"SECUCODE\":\"600000.SH\",\"PEG_PK\":null,\"LISTING_DATE\":\"2001-02-03 10:00:00\"}]}}\u0000{broken"})";
   ASSERT_TRUE(centre.Server().SetScript("{\"rules\":[" + rules + "]}"));
 
   CStockPKDataManager manager;
@@ -318,6 +327,7 @@ TEST(PkReports, EveryColumnReachesTheFieldOfItsItem) {
     int id;
     char kind;
   };
+  // clang-format off
   const Column normalColumns[] = {
       {"FIN_BALANCE_PK", 10042, 'd'}, {"LOAN_BALANCE_PK", 10043, 'd'}, {"PLEDGE_RATIO", 10045, 'd'},
       {"GOODWILL_SCALE", 10046, 'd'}, {"ALLCORP_RATIO", 10058, 'd'}, {"AVG_FREE_SHARES_PK", 10057, 'd'},
@@ -359,6 +369,7 @@ TEST(PkReports, EveryColumnReachesTheFieldOfItsItem) {
     }
     return row;
   };
+  // clang-format on
   QVector<STOCK_DEFINE> answered;
   ASSERT_TRUE(manager.parseStockPKNormalData(Answer({rowOf(normalColumns)}), answered));
   ASSERT_TRUE(manager.parseStockPKFinanceData(Answer({rowOf(financeColumns)}), kQ3, answered));
@@ -377,10 +388,8 @@ TEST(PkReports, EveryColumnReachesTheFieldOfItsItem) {
   for (const Column& column : normalColumns) {
     if (column.id == 0 || column.id == 10034 || column.id == 10037) continue;
     const QString text = manager.formatNormalValue(column.id, normal, nullptr);
-    if (column.kind == 't')
-      EXPECT_EQ(text, column.id == 10006 ? "LISTING_DATE" : "ORG_FORM_PK x") << column.name;
-    else
-      EXPECT_TRUE(text.startsWith(QString::number(column.id - 10000))) << column.name << " " << text.toStdString();
+    if (column.kind == 't') EXPECT_EQ(text, column.id == 10006 ? "LISTING_DATE" : "ORG_FORM_PK x") << column.name;
+    else EXPECT_TRUE(text.startsWith(QString::number(column.id - 10000))) << column.name << " " << text.toStdString();
   }
   for (const Column& column : financeColumns) {
     const QString text = manager.formatFinanceValue(column.id, finance, nullptr);

@@ -230,10 +230,8 @@ TEST(TagBar, TheFlowLayoutWrapsAndMeasuresItsHeight) {
   // Chips sit at the left margin or 6 pixels behind the one before.
   for (int i = 1; i < 5; ++i) {
     const QRect before = full.bar.chip(i - 1)->geometry(), now = full.bar.chip(i)->geometry();
-    if (now.y() == before.y())
-      EXPECT_EQ(now.x(), before.right() + 1 + 6) << i;
-    else
-      EXPECT_EQ(now.x(), 15) << i;
+    if (now.y() == before.y()) EXPECT_EQ(now.x(), before.right() + 1 + 6) << i;
+    else EXPECT_EQ(now.x(), 15) << i;
   }
   // A single item wider than the rectangle stays on the first line.
   EXPECT_EQ(layout->heightForWidth(10) % (24 + 6), 0);

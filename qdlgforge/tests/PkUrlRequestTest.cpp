@@ -30,7 +30,8 @@ class CRecordingDataMgr : public CDataMgr {
 
   int RequestCmd(unsigned int receiverId, int command, int subCommand, APPLY_BASE* record, bool flag) override {
     auto* url = dynamic_cast<_APPLY_URL*>(record);
-    m_requests.push_back({receiverId, command, subCommand, flag, url != nullptr, url ? *url : _APPLY_URL(), m_refCount});
+    m_requests.push_back(
+        {receiverId, command, subCommand, flag, url != nullptr, url ? *url : _APPLY_URL(), m_refCount});
     return 0;
   }
   LONG Count() const { return m_refCount; }

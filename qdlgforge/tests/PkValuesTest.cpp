@@ -59,8 +59,8 @@ TEST(PkValues, BestStocksByHighlightType) {
 TEST(PkValues, FormattersShowEachStyleAndDashesForMissingValues) {
   QSHELLKIT_UI_IN_INSTALLATION(pktest::Installation());
   CStockPKDataManager manager;
-  manager.m_mapQuoteFormula = {{10001, Item(10001, "元")}, {10002, Item(10002, "%")}, {10004, Item(10004, "元")},
-                               {10050, Item(10050, "股")}};
+  manager.m_mapQuoteFormula = {
+      {10001, Item(10001, "元")}, {10002, Item(10002, "%")}, {10004, Item(10004, "元")}, {10050, Item(10050, "股")}};
   manager.m_mapNormalFormula = {{10056, Item(10056, "户")}, {10057, Item(10057, "股")}, {10036, Item(10036, "")}};
   manager.m_mapFinanceFormula = {{10160, Item(10160, "%")}, {10110, Item(10110, "%")}};
 
@@ -79,8 +79,8 @@ TEST(PkValues, FormattersShowEachStyleAndDashesForMissingValues) {
   EXPECT_DOUBLE_EQ(value, -1.5);
   EXPECT_EQ(manager.formatQuoteValue(10004, quote, &value), "1.50万亿");
   EXPECT_EQ(manager.formatQuoteValue(10050, quote, &value), "9999");  // "股": whole below 10^4
-  EXPECT_EQ(manager.formatQuoteValue(10003, quote, nullptr), "--");     // no board name
-  EXPECT_EQ(manager.formatQuoteValue(10099, quote, &value), "--");      // not a quote item
+  EXPECT_EQ(manager.formatQuoteValue(10003, quote, nullptr), "--");   // no board name
+  EXPECT_EQ(manager.formatQuoteValue(10099, quote, &value), "--");    // not a quote item
 
   STOCK_PK_NORMAL_DATA normal;
   normal.holderNewest = 1234;
@@ -94,7 +94,7 @@ TEST(PkValues, FormattersShowEachStyleAndDashesForMissingValues) {
   EXPECT_EQ(manager.formatNormalValue(10036, normal, &value), "--");
   EXPECT_EQ(manager.formatNormalValue(10015, normal, &value), "17");
   EXPECT_EQ(manager.formatNormalValue(10006, normal, &value), "1999-11-10");
-  EXPECT_EQ(value, DBL_MAX);  // a text has no number
+  EXPECT_EQ(value, DBL_MAX);                                          // a text has no number
   EXPECT_EQ(manager.formatNormalValue(10062, normal, &value), "--");  // empty text
 
   STOCK_PK_FINANCE_DATA finance;

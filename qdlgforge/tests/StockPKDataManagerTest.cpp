@@ -164,7 +164,7 @@ TEST(StockPKDataManager, SecurityCodesFollowTheCentresKindOfStock) {
       {"600000", 1, "600000.SH"}, {"000001", 0, "000001.SZ"},
       {"830799", 0, "830799.BJ"}, {"430047", 1, "430047.BJ"},  // Beijing, whatever the market byte
       {"510300", 1, ""},          {"999999", 0, ""},           // a fund; a stock the centre does not know
-      {"600000", 0, ""},                                      // known only at its own market
+      {"600000", 0, ""},                                       // known only at its own market
   };
   {
     CCentre centre;

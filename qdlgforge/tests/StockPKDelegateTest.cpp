@@ -22,9 +22,9 @@
 namespace {
 
 std::map<std::string, std::string> InstalledSkin() {
-  std::map<std::string, std::string> files = {
-      {"config/StockPkFormulaList.xml", "<L><FormulaType name=\"q\"><FormulaItem id=\"10001\" visible=\"1\" "
-                                        "itemReqType=\"0\"/></FormulaType></L>"}};
+  std::map<std::string, std::string> files = {{"config/StockPkFormulaList.xml",
+                                               "<L><FormulaType name=\"q\"><FormulaItem id=\"10001\" visible=\"1\" "
+                                               "itemReqType=\"0\"/></FormulaType></L>"}};
   for (const char* name : {"config/palette.xml", "config/palette_white.xml", "config/palette_gray.xml",
                            "config/palette_font.xml", "Qss/common.qss", "res/kwapp.rcc"}) {
     QFile file(QString(SUITE_BIN_DIR "/") + name);
@@ -155,9 +155,8 @@ TEST(StockPKDelegate, LeftReleasesEmitTheTargetsSignalAfterClearingTheHover) {
   CTable table;
   StockPKDelegate& d = table.delegate;
   QStringList order;
-  QObject::connect(&d, &StockPKDelegate::signalUpdateIndex, [&order, &d](QModelIndex) {
-    order << QString("update %1").arg(d.m_nHoverPart);
-  });
+  QObject::connect(&d, &StockPKDelegate::signalUpdateIndex,
+                   [&order, &d](QModelIndex) { order << QString("update %1").arg(d.m_nHoverPart); });
   QObject::connect(&d, &StockPKDelegate::signalOpenSettings, [&order] { order << "settings"; });
   QObject::connect(&d, &StockPKDelegate::signalAddColumn, [&order] { order << "add"; });
   QObject::connect(&d, &StockPKDelegate::signalRemoveColumn, [&order](int c) { order << QString("remove %1").arg(c); });
@@ -197,7 +196,8 @@ bool hasColour(const QImage& image, const QRect& rect, const QColor& colour) {
     for (int x = rect.left(); x <= rect.right(); ++x) {
       const QColor pixel = image.pixelColor(x, y);
       if (qAbs(pixel.red() - colour.red()) + qAbs(pixel.green() - colour.green()) +
-              qAbs(pixel.blue() - colour.blue()) <= 24)
+              qAbs(pixel.blue() - colour.blue()) <=
+          24)
         return true;
     }
   return false;

@@ -60,12 +60,14 @@ TEST(StockPKModel, RowsFollowTheVisibleTreeWithOneSectionBeforeTheFirstShownFina
     int id;
     bool first;
     int groupRows;
+    // clang-format off
   } rows[] = {
       {"行情指标", "最新价 (元)", false, 10001, true, 3}, {"行情指标", "涨跌幅", false, 10002, false, 0},
       {"行情指标", "市盈率", false, 10031, false, 0},    {"财务指标", "", true, 0, false, 0},
       {"规模指标", "营业总收入 (元)", false, 10080, true, 2}, {"规模指标", "净利润 (元)", false, 10081, false, 0},
       {"盈利能力", "毛利率", false, 10095, true, 1},
   };
+  // clang-format on
   for (int r = 1; r <= 7; ++r) {
     const auto& expected = rows[r - 1];
     SCOPED_TRACE(r);
@@ -149,7 +151,9 @@ TEST(StockPKModel, BestRoleFollowsTheSwitchWithoutRecomputingCells) {
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
   model.rebuildRows();
   model.setStocks({a, b});
-  const auto best = [&model](int row, int column) { return model.data(model.index(row, column), StockPKBestRole).toBool(); };
+  const auto best = [&model](int row, int column) {
+    return model.data(model.index(row, column), StockPKBestRole).toBool();
+  };
   QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
   EXPECT_FALSE(best(2, 2));
 
@@ -158,11 +162,13 @@ TEST(StockPKModel, BestRoleFollowsTheSwitchWithoutRecomputingCells) {
   EXPECT_TRUE(best(2, 2));
   EXPECT_FALSE(best(2, 3));
   EXPECT_TRUE(best(3, 3));
-  EXPECT_TRUE(best(5, 3));   // finance of the model's period only
+  EXPECT_TRUE(best(5, 3));  // finance of the model's period only
   EXPECT_FALSE(best(5, 2));
   EXPECT_EQ(changed.count(), 0);
   // The direction belongs to the price and its change only.
-  const auto direction = [&model](int row, int column) { return model.data(model.index(row, column), StockPKDirectionRole); };
+  const auto direction = [&model](int row, int column) {
+    return model.data(model.index(row, column), StockPKDirectionRole);
+  };
   EXPECT_EQ(direction(1, 2), QVariant(1));
   EXPECT_EQ(direction(2, 3), QVariant(-1));
   EXPECT_EQ(direction(3, 2), QVariant(0));

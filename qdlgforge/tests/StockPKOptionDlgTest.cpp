@@ -52,8 +52,9 @@ QString Items(int first, int last) {
 std::string ItemList() {
   QString xml = "<StockPkFormulaList><FormulaGlobalOption highLightSel=\"0\"/>";
   xml += QString("<FormulaType name=\"%1\">%2</FormulaType>").arg(kGroups[0], Items(10001, 10010));
-  xml += QString("<FormulaType name=\"%1\"><FormulaSubType name=\"每股指标\">%2</FormulaSubType>"
-                 "<FormulaSubType name=\"盈利能力\">%3</FormulaSubType></FormulaType>")
+  xml += QString(
+             "<FormulaType name=\"%1\"><FormulaSubType name=\"每股指标\">%2</FormulaSubType>"
+             "<FormulaSubType name=\"盈利能力\">%3</FormulaSubType></FormulaType>")
              .arg(kGroups[1], Items(10011, 10015), Items(10016, 10020));
   xml += QString("<FormulaType name=\"%1\">%2</FormulaType>").arg(kGroups[2], Items(10021, 10030));
   xml += QString("<FormulaType name=\"%1\">%2</FormulaType>").arg(kGroups[3], Items(10031, 10040));
@@ -374,7 +375,8 @@ TEST(StockPKOptionDlg, APictureShowsTheItemButtonsAndTheFramesCloseButton) {
   EXPECT_TRUE(HasPixel(grab, area(Button(RowOf(&dialog, 10004), "btnItemAdd")), grey));
   EXPECT_TRUE(HasPixel(grab, area(dialog.findChild<QPushButton*>("dlgCloseBtn")), grey));
   // The checked navigation button in the skin's accent.
-  const QColor accent = *CKWPaletteLoad::getSharedInstance(KWAPP_PALETTE_FIRST)->getCustomColor("pkOption.navigation.checked");
+  const QColor accent =
+      *CKWPaletteLoad::getSharedInstance(KWAPP_PALETTE_FIRST)->getCustomColor("pkOption.navigation.checked");
   QPushButton* first = NavigationButtons(&dialog).first();
   EXPECT_EQ(QColor(grab.pixel(first->mapTo(&dialog, QPoint(2, 2)))), accent);
 }

@@ -191,7 +191,8 @@ void HideThenFind(CHost& host) {
   const int handle = host.bridge.findQDialog(1, host.frame);
   line["handle"] = handle;
   line["isWindow"] = IsWindow(reinterpret_cast<HWND>(static_cast<intptr_t>(handle))) != FALSE;
-  line["sameDialog"] = dialog && win32::WidgetFromHandle(reinterpret_cast<HWND>(static_cast<intptr_t>(handle))) == dialog;
+  line["sameDialog"] =
+      dialog && win32::WidgetFromHandle(reinterpret_cast<HWND>(static_cast<intptr_t>(handle))) == dialog;
   Print(line);
 }
 
@@ -303,6 +304,7 @@ void Palette(CHost& host) {
 }
 
 const std::map<std::string, std::function<void(CHost&)>>& Scenarios() {
+  // clang-format off
   static const std::map<std::string, std::function<void(CHost&)>> scenarios{
       {"hide-find", HideThenFind}, {"find-unrequested", FindUnrequested}, {"show", Show}, {"modal", Modal},
       {"param", Param},            {"no-factory", NoFactory},             {"palette", Palette}};
@@ -416,6 +418,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <scenario> [--factory name] [--output folder]\n", argv[0]);
     return 2;
   }
+  // clang-format on
   qInstallMessageHandler(DebugOutput);
   CHost host;
   for (int i = 2; i + 1 < argc; i += 2) {

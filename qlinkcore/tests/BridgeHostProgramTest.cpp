@@ -43,9 +43,9 @@ CHostRun RunHost(const std::string& scenario, const std::string& factory = "test
   for (const char* skin : {"config", "tradeConfig", "Qss", "res"})
     std::filesystem::copy(std::string(SUITE_BIN_DIR) + "/" + skin, folder.Native(skin),
                           std::filesystem::copy_options::recursive);
-  CRunResult run = RunProgram(program,
-                              {scenario, "--factory", factory, "--output", SUITE_TEST_BIN_DIR "/qlinkcore-output"},
-                              {{"QT_QPA_PLATFORM", "offscreen"}}, folder.Native());
+  CRunResult run =
+      RunProgram(program, {scenario, "--factory", factory, "--output", SUITE_TEST_BIN_DIR "/qlinkcore-output"},
+                 {{"QT_QPA_PLATFORM", "offscreen"}}, folder.Native());
   CHostRun result;
   result.code = run.code;
   result.output = run.output;
@@ -80,7 +80,8 @@ TEST(BridgeHostApp, InitTwiceMakesOneMfcApplicationAndAnswers0BothTimes) {
   EXPECT_EQ(line["second"].asInt(), 0);
   EXPECT_TRUE(line["same"].asBool());
   EXPECT_TRUE(line["isMfcApp"].asBool());
-  EXPECT_EQ(run.Debug(), (std::vector<std::string>{"QMfcApp initialized successfully", "Qt application already exists"}));
+  EXPECT_EQ(run.Debug(),
+            (std::vector<std::string>{"QMfcApp initialized successfully", "Qt application already exists"}));
 }
 
 TEST(BridgeHostApp, InitWithoutTheApplicationFailsAndAnExistingPlainApplicationServes) {

@@ -64,8 +64,7 @@ QBaseWidget* CTestDlgForge::hostFor(HWND window) {
 
 QDialog* CTestDlgForge::makeDialog(int type, QWidget* parent) {
   QDialog* dialog = nullptr;
-  if (type == DIALOG_TYPE_TEST)
-    dialog = new QDialog(parent);
+  if (type == DIALOG_TYPE_TEST) dialog = new QDialog(parent);
   else if (type >= DIALOG_TYPE_STOCKS_PK && type <= DIALOG_TYPE_STOCK_PK_OPTION)
     dialog = new CTestKWDialog(type, parent);
   if (!dialog) return nullptr;

@@ -60,7 +60,8 @@ class ThrowingReceiver : public IBroadcastClass {
 // Receivers r0, r1, ... constructed in that order, so their ids ascend with the index.
 struct Scene {
   explicit Scene(int count) {
-    for (int i = 0; i < count; ++i) receivers.push_back(std::make_unique<LoggingReceiver>("r" + std::to_string(i), log));
+    for (int i = 0; i < count; ++i)
+      receivers.push_back(std::make_unique<LoggingReceiver>("r" + std::to_string(i), log));
   }
   void registerAll() {
     for (auto& r : receivers) r->addRegisterBroadType(type);
@@ -123,9 +124,13 @@ TEST(BroadcastBus, ChangesMadeDuringADelivery) {
        },
        all,
        {"r0", "r1", "r2", "new"}},
-      {"a later receiver destroyed meanwhile is not called", [](Scene& s) { s.receivers[2].reset(); }, {"r0", "r1"},
+      {"a later receiver destroyed meanwhile is not called",
+       [](Scene& s) { s.receivers[2].reset(); },
+       {"r0", "r1"},
        {"r0", "r1"}},
-      {"a receiver may destroy itself in its own delivery", [](Scene& s) { s.receivers[0].reset(); }, all,
+      {"a receiver may destroy itself in its own delivery",
+       [](Scene& s) { s.receivers[0].reset(); },
+       all,
        {"r1", "r2"}},
       {"a receiver registered and destroyed meanwhile never joins",
        [](Scene& s) {
@@ -135,9 +140,13 @@ TEST(BroadcastBus, ChangesMadeDuringADelivery) {
        },
        all, all},
       {"a later receiver taken out of the show set moves to the second pass",
-       [](Scene& s) { Bus().removeShowId(s.receivers[1]->broadId()); }, {"r0", "r2", "r1"}, {"r0", "r2", "r1"}},
+       [](Scene& s) { Bus().removeShowId(s.receivers[1]->broadId()); },
+       {"r0", "r2", "r1"},
+       {"r0", "r2", "r1"}},
       {"a receiver taking itself out of the show set is called again in the second pass",
-       [](Scene& s) { Bus().removeShowId(s.receivers[0]->broadId()); }, {"r0", "r1", "r2", "r0"}, {"r1", "r2", "r0"}},
+       [](Scene& s) { Bus().removeShowId(s.receivers[0]->broadId()); },
+       {"r0", "r1", "r2", "r0"},
+       {"r1", "r2", "r0"}},
       {"a nested broadcast is refused and calls nobody",
        [](Scene& s) { EXPECT_FALSE(Bus().broadcastMsg(s.type, Payload())); }, all, all},
       {"renaming receivers meanwhile does not block the delivery",

@@ -9,13 +9,13 @@
 
 #include <cstdlib>
 
-#define EXPECT_IN_FRESH_PROCESS(...)                            \
-  do {                                                          \
-    GTEST_FLAG_SET(death_test_style, "threadsafe");             \
-    EXPECT_EXIT(                                                \
-        {                                                       \
-          (__VA_ARGS__)();                                      \
-          std::exit(::testing::Test::HasFailure() ? 1 : 0);     \
-        },                                                      \
-        ::testing::ExitedWithCode(0), "");                      \
+#define EXPECT_IN_FRESH_PROCESS(...)                        \
+  do {                                                      \
+    GTEST_FLAG_SET(death_test_style, "threadsafe");         \
+    EXPECT_EXIT(                                            \
+        {                                                   \
+          (__VA_ARGS__)();                                  \
+          std::exit(::testing::Test::HasFailure() ? 1 : 0); \
+        },                                                  \
+        ::testing::ExitedWithCode(0), "");                  \
   } while (0)

@@ -94,6 +94,7 @@ TEST(KWDialog, EdgeResizingFollowsMouseEventsAtGlobalPositions) {
   QSHELLKIT_UI_IN_INSTALLATION();
   shellui::CApplication app;
   const QRect g(300, 200, 200, 150);
+  // clang-format off
   const std::vector<MouseCase> cases = {
       // Hovering: the sizing cursor of the zone, first match in the table's order.
       {"hover left+top", {Move(300, 200)}, {}, Qt::SizeFDiagCursor},
@@ -138,6 +139,7 @@ TEST(KWDialog, EdgeResizingFollowsMouseEventsAtGlobalPositions) {
       {"maximised: no cursors, presses at edges ignored", {Move(0, 0), Press(1, 1), Move(200, 200)}, {},
        Qt::PointingHandCursor, true},
   };
+  // clang-format on
   for (const MouseCase& c : cases) {
     SCOPED_TRACE(c.name);
     QKWDialog dialog;

@@ -150,8 +150,9 @@ TEST(KWWidget, TheEdgeCasesOfTheWidgetBase) {
            kwWorkspaceDefine type;
            kwWorkspaceDefine expected;
          };
-         for (const Row& row : {Row{0, KW_WORKSPACE_NONE, KW_WORKSPACE_NONE}, Row{0, static_cast<kwWorkspaceDefine>(5),
-                                static_cast<kwWorkspaceDefine>(5)}, Row{7, KW_WORKSPACE_NONE, KW_WORKSPACE_TAB},
+         for (const Row& row : {Row{0, KW_WORKSPACE_NONE, KW_WORKSPACE_NONE},
+                                Row{0, static_cast<kwWorkspaceDefine>(5), static_cast<kwWorkspaceDefine>(5)},
+                                Row{7, KW_WORKSPACE_NONE, KW_WORKSPACE_TAB},
                                 Row{7, static_cast<kwWorkspaceDefine>(5), KW_WORKSPACE_TAB}}) {
            w.attri().tabId = row.tabId;
            w.attri().wndType = row.type;

@@ -91,8 +91,8 @@ TEST(MfcApp, InstanceTakesTheProgramsNameAsArgumentsSetsTheAttributesAndLeavesTh
   EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_EnableHighDpiScaling));
   EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_UseHighDpiPixmaps));
   EXPECT_EQ(QGuiApplication::highDpiScaleFactorRoundingPolicy(), Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-  for (const char* name : {"QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR",
-                           "QT_SCREEN_SCALE_FACTORS"})
+  for (const char* name :
+       {"QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"})
     EXPECT_EQ(qgetenv(name), "1") << name;
   EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
   EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), platform);
@@ -236,7 +236,7 @@ TEST(MfcApp, PluginInstanceMakesAPlainApplicationAndPinsThePluginByItsHandle) {
   ASSERT_TRUE(QMfcApp::pluginInstance(plugin));
   ASSERT_NE(QCoreApplication::instance(), nullptr);
   EXPECT_EQ(dynamic_cast<QMfcApp*>(QCoreApplication::instance()), nullptr);  // a plain application
-  EXPECT_FALSE(QMfcApp::pluginInstance(plugin));                            // one exists now
+  EXPECT_FALSE(QMfcApp::pluginInstance(plugin));                             // one exists now
   FreeLibrary(plugin);
   EXPECT_NE(GetModuleHandleW(wideFull.c_str()), nullptr);  // pinned
   EXPECT_EQ(GetModuleHandleW(wideCut.c_str()), nullptr);   // never loaded

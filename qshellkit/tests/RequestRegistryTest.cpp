@@ -11,8 +11,7 @@
 #include "qshellkit/RequestHelper.h"
 #include "qshellkit/RequestIdSequence.h"
 
-static_assert(!std::is_copy_constructible_v<IDataRequestDelegate> &&
-                  !std::is_copy_assignable_v<IDataRequestDelegate>,
+static_assert(!std::is_copy_constructible_v<IDataRequestDelegate> && !std::is_copy_assignable_v<IDataRequestDelegate>,
               "a copied requester would share its source's id");
 
 namespace {
@@ -53,9 +52,9 @@ class Requester : public IDataRequestDelegate {
 };
 
 RequestDelegate CallbackOf(Requester& requester) {
-  return RequestDelegate(new KWDelegate::local::MemberCallback<IDataRequestDelegate,
-                                                                bool(unsigned int, QSharedPointer<IDataBase>)>(
-      &requester, &IDataRequestDelegate::receiveData));
+  return RequestDelegate(
+      new KWDelegate::local::MemberCallback<IDataRequestDelegate, bool(unsigned int, QSharedPointer<IDataBase>)>(
+          &requester, &IDataRequestDelegate::receiveData));
 }
 
 // Delivers as the bridge does: copy out under the registry's lock, invoke outside it.

@@ -51,8 +51,8 @@ bool PumpUntil(const std::function<bool()>& done, int seconds) {
 }
 
 HWND MakeFrame(const wchar_t* title, int x, int y, int width, int height) {
-  return CreateWindowExW(0, L"#32770", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, width, height, nullptr,
-                         nullptr, nullptr, nullptr);
+  return CreateWindowExW(0, L"#32770", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, width, height, nullptr, nullptr,
+                         nullptr, nullptr);
 }
 
 QString OutputFolder(const QString& name) {
@@ -65,7 +65,8 @@ CBridge::CBridge() {
   HMODULE module = LoadLibraryW(win32::Utf8ToWide(SUITE_BIN_DIR "/QLinkCore.dll").c_str());
   if (!module) return;
   // Through the generic function pointer type, as Windows hosts cast FARPROC.
-  broadcastMsg = reinterpret_cast<void (*)(int, int)>(reinterpret_cast<void (*)()>(GetProcAddress(module, "broadcastMsg")));
+  broadcastMsg =
+      reinterpret_cast<void (*)(int, int)>(reinterpret_cast<void (*)()>(GetProcAddress(module, "broadcastMsg")));
   isExistRequest =
       reinterpret_cast<bool (*)(unsigned int)>(reinterpret_cast<void (*)()>(GetProcAddress(module, "isExistRequest")));
 }

@@ -1,8 +1,7 @@
-// Shared by the widget, dialog and hosting tests (and other Qt test programs). Each test that touches the Qt application
-// runs in a copy of this program inside a temporary installation of its own (a fresh process,
-// whose folder is APP for the palette and the stylesheets): the test's body starts with
-// QSHELLKIT_UI_IN_INSTALLATION(files), which in the test process runs the copy for just this
-// test and returns, and in the copy goes on.
+// Shared by the widget, dialog and hosting tests (and other Qt test programs). Each test that touches the Qt
+// application runs in a copy of this program inside a temporary installation of its own (a fresh process, whose folder
+// is APP for the palette and the stylesheets): the test's body starts with QSHELLKIT_UI_IN_INSTALLATION(files), which
+// in the test process runs the copy for just this test and returns, and in the copy goes on.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -54,5 +53,5 @@ struct CBridge {
 #define QSHELLKIT_UI_IN_INSTALLATION(...)      \
   if (!::shellui::InInstallation()) {          \
     ::shellui::RunInInstallation(__VA_ARGS__); \
-    return;                                   \
+    return;                                    \
   }

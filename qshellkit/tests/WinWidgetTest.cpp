@@ -97,7 +97,8 @@ TEST(WinWidget, CenterPlacesItAtTheMiddleOfTheFramesRectangle) {
   new QLineEdit(&host);
   host.center();
   qInstallMessageHandler(nullptr);
-  EXPECT_TRUE(g_warnings.contains("QWinWidget::center: Call this function only for QWinWidgets with toplevel children"));
+  EXPECT_TRUE(
+      g_warnings.contains("QWinWidget::center: Call this function only for QWinWidgets with toplevel children"));
   DestroyWindow(frame);
 }
 

@@ -10,7 +10,8 @@ const wchar_t* CAppConfig::RelativePath(SHELL_KIND kind) {
 
 void CAppConfig::Load(SHELL_KIND kind) {
   m_loaded = LoadXMLDocument(m_document, RelativePath(kind));
-  if (!m_loaded) WriteAppLine(win32::FormatW(L"%s cannot be read; every setting of it is empty", RelativePath(kind)).c_str());
+  if (!m_loaded)
+    WriteAppLine(win32::FormatW(L"%s cannot be read; every setting of it is empty", RelativePath(kind)).c_str());
 }
 
 std::wstring CAppConfig::Query(const wchar_t* key) const { return QueryXMLText(m_document, key); }

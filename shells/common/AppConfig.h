@@ -11,11 +11,11 @@
 #include "ShellKind.h"
 
 // Keys, all under "/root/app/".
-inline constexpr wchar_t kKeyObjectName[] = L"/root/app/object_name";              // ClientInstanceMutex, activation window
-inline constexpr wchar_t kKeyLauncherTitle[] = L"/root/app/update_app_name";        // the launcher's window
-inline constexpr wchar_t kKeyMappingName[] = L"/root/app/mapping_handle_name";      // the launcher's progress block
-inline constexpr wchar_t kKeyCrashAppName[] = L"/root/app/name";                    // the crash reporter's name
-inline constexpr wchar_t kKeyCrashOperation[] = L"/root/app/bugtrap_operation";     // "send", "showui", "save"
+inline constexpr wchar_t kKeyObjectName[] = L"/root/app/object_name";         // ClientInstanceMutex, activation window
+inline constexpr wchar_t kKeyLauncherTitle[] = L"/root/app/update_app_name";  // the launcher's window
+inline constexpr wchar_t kKeyMappingName[] = L"/root/app/mapping_handle_name";   // the launcher's progress block
+inline constexpr wchar_t kKeyCrashAppName[] = L"/root/app/name";                 // the crash reporter's name
+inline constexpr wchar_t kKeyCrashOperation[] = L"/root/app/bugtrap_operation";  // "send", "showui", "save"
 
 class CAppConfig {
  public:

@@ -15,7 +15,8 @@ void CHyperLnk::OnPaint() {
   dc.SetTextColor(RGB(0, 0, 255));
   LOGFONTW logFont{};
   HFONT own = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT, 0, 0));
-  if (!own || !GetObjectW(own, sizeof(logFont), &logFont)) GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(logFont), &logFont);
+  if (!own || !GetObjectW(own, sizeof(logFont), &logFont))
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(logFont), &logFont);
   logFont.lfUnderline = TRUE;
   CFont underlined;
   underlined.CreateFontIndirect(&logFont);

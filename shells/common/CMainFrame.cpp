@@ -64,8 +64,8 @@ CMainFrame::~CMainFrame() = default;
 
 int CMainFrame::OnCreate(LPCREATESTRUCTW cs) {
   if (CFrameWnd::OnCreate(cs) == -1) return -1;
-  for (UINT message : {static_cast<UINT>(WM_CLIENT_DOWNFINISH), static_cast<UINT>(WM_QUERYENDSESSION),
-                       static_cast<UINT>(WM_CLOSE)})
+  for (UINT message :
+       {static_cast<UINT>(WM_CLIENT_DOWNFINISH), static_cast<UINT>(WM_QUERYENDSESSION), static_cast<UINT>(WM_CLOSE)})
     ChangeWindowMessageFilterEx(m_hWnd, message, MSGFLT_ALLOW, nullptr);
   SetWindowText(L"Tarn Main Frame");
   if (CComPtr<CGlobalEnv> env = CGlobalEnv::GetGlobalEnv()) {
@@ -78,12 +78,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCTW cs) {
   CreateORBBarControls();
 
   const bool remembered = HasRememberedPlacement();
-  if (IsOrbApp())
-    ModifyStyle(WS_CAPTION, remembered ? WS_THICKFRAME : WS_MAXIMIZE, SWP_FRAMECHANGED);
-  else if (remembered)
-    ModifyStyle(WS_CAPTION, WS_THICKFRAME);
-  else
-    ModifyStyle(WS_CAPTION, WS_MAXIMIZE, SWP_FRAMECHANGED);
+  if (IsOrbApp()) ModifyStyle(WS_CAPTION, remembered ? WS_THICKFRAME : WS_MAXIMIZE, SWP_FRAMECHANGED);
+  else if (remembered) ModifyStyle(WS_CAPTION, WS_THICKFRAME);
+  else ModifyStyle(WS_CAPTION, WS_MAXIMIZE, SWP_FRAMECHANGED);
   ::SetMenu(m_hWnd, nullptr);
 
   if (IsOrbApp()) {
@@ -135,7 +132,8 @@ BOOL CMainFrame::CreateORBBarControls() {
     WriteAppLine(L"Create CustomTreeBar end;");
   }
   const Bar orbBars[] = {
-      {1, &m_pCaptionBar, L"CreateORBBarControls creat captionbar begin;", L"CreateORBBarControls creat captionbar end;"},
+      {1, &m_pCaptionBar, L"CreateORBBarControls creat captionbar begin;",
+       L"CreateORBBarControls creat captionbar end;"},
       {2, &m_pToolBar, L"CreateORBBarControls creat toolbar begin;", L"CreateORBBarControls creat toolbar end;"},
       {3, &m_pBottomBar, L"CreateORBBarControls creat bottombar begin;", L"CreateORBBarControls creat bottombar end;"},
       {5, &m_pTradeBar, L"CreateORBBarControls creat tradebarwnd begin;",
@@ -195,13 +193,9 @@ void CMainFrame::StoreLayoutValue(UINT message, LPARAM value) {
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCPAINT:
-    case WM_NOTIFY:
-      return 0;
-    case WM_NCACTIVATE:
-      return 1;
-    case WM_DPICHANGED:
-      OnDpiChangedMessage(wParam, lParam);
-      return CWnd::WindowProc(message, wParam, lParam);
+    case WM_NOTIFY: return 0;
+    case WM_NCACTIVATE: return 1;
+    case WM_DPICHANGED: OnDpiChangedMessage(wParam, lParam); return CWnd::WindowProc(message, wParam, lParam);
     case WM_FRAME_ECHO:
       ::PostMessageW(reinterpret_cast<HWND>(lParam), WM_FRAME_ECHO, 0, 0);
       return CWnd::WindowProc(message, wParam, lParam);
@@ -221,8 +215,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return CWnd::WindowProc(message, wParam, lParam);
       }
       return HookPath(message, wParam, lParam);
-    case WM_FRAME_MONITOR_EVENT:
-      return OnMonitorEvent(lParam);
+    case WM_FRAME_MONITOR_EVENT: return OnMonitorEvent(lParam);
     case WM_PAINT:
       if (IsOrbApp()) return PaintBorder();
       return HookPath(message, wParam, lParam);
@@ -235,8 +228,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return CWnd::WindowProc(message, wParam, lParam);
       }
       return HookPath(message, wParam, lParam);
-    default:
-      break;
+    default: break;
   }
   if (message >= WM_FRAME_LAYOUT_FIRST && message <= WM_FRAME_LAYOUT_LAST) {
     StoreLayoutValue(message, lParam);
@@ -282,10 +274,8 @@ LRESULT CMainFrame::OnMonitorEvent(LPARAM handle) {
   else
     FrameLine(L"DealHost框架层埋点,是否状态埋点:%d,只传一次:%d,状态key:%ls,埋点值:%ls", event.bState ? 1 : 0,
               event.bOnlyOnce ? 1 : 0, key.c_str(), value.c_str());
-  if (!event.bState)
-    RecStatisticsDataFuncType(event.nType, value.c_str());
-  else
-    MonitorFuncNamespace::MonitorConfigRecord(event.strKey.c_str(), event.strValue.c_str(), event.bOnlyOnce ? 1 : 0);
+  if (!event.bState) RecStatisticsDataFuncType(event.nType, value.c_str());
+  else MonitorFuncNamespace::MonitorConfigRecord(event.strKey.c_str(), event.strValue.c_str(), event.bOnlyOnce ? 1 : 0);
   packager.Release();
   object.Release();
   env.Release();

@@ -277,7 +277,8 @@ void CMainFrame::RememberSize(int cx, int cy, UINT type) {
 void CMainFrame::OnSize(UINT type, int cx, int cy) {
   CMDIFrameWnd::OnSize(type, cx, cy);
   CComPtr<IHotKeyManager> hotKeys;
-  if (CComPtr<CGlobalEnv> env = CGlobalEnv::GetGlobalEnv()) hotKeys = dynamic_cast<IHotKeyManager*>(env->m_pHotKeyManager);
+  if (CComPtr<CGlobalEnv> env = CGlobalEnv::GetGlobalEnv())
+    hotKeys = dynamic_cast<IHotKeyManager*>(env->m_pHotKeyManager);
   const LPARAM size = MAKELPARAM(cx, cy);
   if (IsOrbApp()) {
     if (hotKeys) hotKeys->OnHotKeyMessage(5, type, size);
@@ -298,7 +299,8 @@ void CMainFrame::OnMove(int x, int y) {
   if (IsOrbApp()) {
     if (host) ::PostMessageW(host, WM_MOVE, static_cast<WPARAM>(x), static_cast<LPARAM>(y));
     for (CWnd* bar : {m_pTradeBar, m_pBottomBar, m_pCaptionBar})
-      if (bar && ::IsWindow(bar->m_hWnd)) ::PostMessageW(bar->m_hWnd, WM_MOVE, static_cast<WPARAM>(x), static_cast<LPARAM>(y));
+      if (bar && ::IsWindow(bar->m_hWnd))
+        ::PostMessageW(bar->m_hWnd, WM_MOVE, static_cast<WPARAM>(x), static_cast<LPARAM>(y));
     RememberPosition();
     CMDIFrameWnd::OnMove(x, y);
   } else {

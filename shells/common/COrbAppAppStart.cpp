@@ -79,7 +79,7 @@ BOOL COrbAppApp::InitInstance() {
   if (!InitFrameEnvironment(frame)) return FALSE;
 
   if (progressWorks) progress.WriteProgress(4, L"初始化完毕，准备登录窗口...");  // 25
-  if (IsOrbApp()) EndReadyDlg();                                                   // 26
+  if (IsOrbApp()) EndReadyDlg();                                                 // 26
   WriteAppLine(L"EndReadyDlg Successed");
   ShowMainFrame(frame);
 
@@ -272,7 +272,8 @@ bool COrbAppApp::CheckSystemLibraries() {
   bool legal = MiscKitFuncNamespace::CheckDLLIsLegal(library);
   WriteTaggedLog(L"InitGlobal", L"CheckDLLIsLegal end, legal:%d, library:%s", legal ? 1 : 0, library.c_str());
   if (legal) return true;
-  std::wstring text = win32::FormatW(L"程序目录中的系统文件%s不是系统原有的文件，请删除该文件或重新安装客户端。", library.c_str());
+  std::wstring text =
+      win32::FormatW(L"程序目录中的系统文件%s不是系统原有的文件，请删除该文件或重新安装客户端。", library.c_str());
   MessageBoxW(nullptr, text.c_str(), L"提示", MB_OK | MB_ICONWARNING);
   return false;
 }
@@ -280,8 +281,8 @@ bool COrbAppApp::CheckSystemLibraries() {
 // 22.
 bool COrbAppApp::CreateDocTemplate() {
   WriteAppLine(L"Create CMultiDocTemplate");
-  auto* docTemplate = new (std::nothrow) CMultiDocTemplate(
-      IDR_ORBAPPTYPE, RUNTIME_CLASS(COrbAppDoc), RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(COrbAppView));
+  auto* docTemplate = new (std::nothrow) CMultiDocTemplate(IDR_ORBAPPTYPE, RUNTIME_CLASS(COrbAppDoc),
+                                                           RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(COrbAppView));
   if (!docTemplate) {
     if (IsOrbApp()) EndReadyDlg();
     return false;

@@ -46,8 +46,8 @@ BOOL CReadyDlg::OnInitDialog() {
   ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
   m_nDPI = QZDPI::GetMainMonitorDPI();
   std::wstring file = SplashFileFor(m_strAppDir, m_nDPI);
-  HANDLE picture = ::LoadImageW(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0,
-                                LR_LOADFROMFILE | LR_CREATEDIBSECTION | LR_DEFAULTSIZE);
+  HANDLE picture =
+      ::LoadImageW(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION | LR_DEFAULTSIZE);
   if (!picture || !m_bmpSplash.Attach(static_cast<HBITMAP>(picture))) m_bmpSplash.LoadBitmap(IDB_SPLASH);
   MoveWindow(0, 0, QZDPI::Scale(m_nDPI, kSplashWidth), QZDPI::Scale(m_nDPI, kSplashHeight));
   CenterWindow();
@@ -103,8 +103,7 @@ LRESULT CReadyDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       m_ending = true;
       KillTimer(kFrontCheckTimer);
       break;
-    default:
-      break;
+    default: break;
   }
   return CDialog::WindowProc(message, wParam, lParam);
 }

@@ -21,12 +21,12 @@ constexpr unsigned short kCrashServerPort = 9999;
 SHELL_KIND s_crashKind = SHELL_ORBAPP;
 
 const std::vector<std::wstring> kOrbAppCrashFiles = {
-    L"Logs\\Runtime.log",          L"Logs\\ferrowin.log",          L"Logs\\RuntimeDuiLog.log",
-    L"Logs\\RuntimeBusiness.log",  L"Logs\\cef_debug.log",         L"Logs\\cef_console.log",
-    L"Logs\\UserDataOper.log",     L"Logs\\TradePC.log",           L"Logs\\CommonTradeCenter.log",
-    L"Logs\\VIPStkTransOper.log",  L"Logs\\TradeBusiness.log",     L"Logs\\TradeSkeletonMulti.log",
-    L"config\\UserOwnerId.ini",    L"config\\User\\lastuser.ini",  L"finfo.txt",
-    L"Logs\\PerfDetectTrade.log",  L"Logs\\PerfDetect.log",
+    L"Logs\\Runtime.log",         L"Logs\\ferrowin.log",         L"Logs\\RuntimeDuiLog.log",
+    L"Logs\\RuntimeBusiness.log", L"Logs\\cef_debug.log",        L"Logs\\cef_console.log",
+    L"Logs\\UserDataOper.log",    L"Logs\\TradePC.log",          L"Logs\\CommonTradeCenter.log",
+    L"Logs\\VIPStkTransOper.log", L"Logs\\TradeBusiness.log",    L"Logs\\TradeSkeletonMulti.log",
+    L"config\\UserOwnerId.ini",   L"config\\User\\lastuser.ini", L"finfo.txt",
+    L"Logs\\PerfDetectTrade.log", L"Logs\\PerfDetect.log",
 };
 
 const std::vector<std::wstring> kDealHostCrashFiles = {

@@ -89,10 +89,8 @@ FRAME_LAYOUT ComputeFrameLayout(const FRAME_LAYOUT_INPUT& in) {
     out.rcLayout = CRect(0, 0, w, h);
     out.bSpecial = false;
   }
-  if (in.kind == SHELL_ORBAPP)
-    LayoutBars(in, out);
-  else
-    RecalLayoutClient(in, out);
+  if (in.kind == SHELL_ORBAPP) LayoutBars(in, out);
+  else RecalLayoutClient(in, out);
   return out;
 }
 

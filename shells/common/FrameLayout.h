@@ -4,7 +4,6 @@
 // checked without a window. The frame gathers the inputs, calls it and applies the answer.
 #pragma once
 
-
 #include "ShellKind.h"
 #include "platform/mfc/geometry.h"
 #include "platform/win32/window.h"
@@ -18,7 +17,7 @@ struct FRAME_MONITOR {
 
 struct FRAME_LAYOUT_INPUT {
   SHELL_KIND kind = SHELL_ORBAPP;
-  CRect rcWindow;       // the window's rectangle (screen)
+  CRect rcWindow;  // the window's rectangle (screen)
   bool bMaximized = false;
   bool bHasMonitor = false;
   FRAME_MONITOR monitor;
@@ -38,7 +37,7 @@ struct FRAME_LAYOUT_INPUT {
 };
 
 struct FRAME_LAYOUT {
-  CRect rcLayout;        // the client rectangle the bars are placed in
+  CRect rcLayout;         // the client rectangle the bars are placed in
   bool bSpecial = false;  // as wide as the screen, or maximised on the primary monitor
   // Maximised: where the window goes, its border outside the work area.
   bool bMoveWindow = false;

@@ -60,8 +60,8 @@ bool RunOrbAppChecks() {
   std::wstring message;
   if (MiscKitFuncNamespace::CheckFileMD5Legal(false, message) == 0) {
     WriteAppLine(message.c_str());
-    int answer = MessageBoxW(nullptr, L"客户端关键文件损坏，是否修复？", L"提示",
-                             MB_OKCANCEL | MB_ICONQUESTION | MB_TOPMOST);
+    int answer =
+        MessageBoxW(nullptr, L"客户端关键文件损坏，是否修复？", L"提示", MB_OKCANCEL | MB_ICONQUESTION | MB_TOPMOST);
     if (answer == IDOK) {
       WriteAppLine(L"CheckFileMD5Legal return false, click update,del Update.ini. ");
       DeleteUpdateIni();
@@ -120,17 +120,18 @@ void KillChildProcessesByName(DWORD parentProcessId, const std::wstring& name) {
   entry.dwSize = sizeof(entry);
   for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
     if (entry.th32ParentProcessID != parentProcessId || entry.th32ProcessID == self) continue;
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_TERMINATE, FALSE,
-                                 entry.th32ProcessID);
+    HANDLE process =
+        OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
     if (!process) continue;
     WCHAR image[MAX_PATH] = {};
     std::wstring path = GetModuleFileNameExW(process, nullptr, image, MAX_PATH) ? image : L"";
     // The image's file name after its last separator: "\" in Windows form, "/" as this
     // system reports images.
-    bool named = !path.empty() && (_wcsicmp(path.c_str(), name.c_str()) == 0 ||
-                                   (path.size() > name.size() &&
-                                    (path[path.size() - name.size() - 1] == L'\\' || path[path.size() - name.size() - 1] == L'/') &&
-                                    _wcsicmp(path.c_str() + path.size() - name.size(), name.c_str()) == 0));
+    bool named = !path.empty() &&
+                 (_wcsicmp(path.c_str(), name.c_str()) == 0 ||
+                  (path.size() > name.size() &&
+                   (path[path.size() - name.size() - 1] == L'\\' || path[path.size() - name.size() - 1] == L'/') &&
+                   _wcsicmp(path.c_str() + path.size() - name.size(), name.c_str()) == 0));
     if (named) TerminateProcess(process, 0);
     CloseHandle(process);
   }

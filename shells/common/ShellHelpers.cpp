@@ -18,9 +18,7 @@ std::wstring GetModuleDir() {
 
 std::wstring CombinePath(const std::wstring& dir, const std::wstring& name) { return win32::CombinePaths(dir, name); }
 
-int GetOsVersionNumber() {
-  return static_cast<int>(win32::kWindowsVersion.major * 10 + win32::kWindowsVersion.minor);
-}
+int GetOsVersionNumber() { return static_cast<int>(win32::kWindowsVersion.major * 10 + win32::kWindowsVersion.minor); }
 
 bool CollectFilesRecursive(const std::wstring& dir, std::set<std::wstring>& files) {
   WIN32_FIND_DATAW entry{};

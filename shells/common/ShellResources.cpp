@@ -14,7 +14,8 @@ CDialogTemplate AboutTemplate(SHELL_KIND kind) {
   t.cy = 62;
   t.caption = kind == SHELL_DEALHOST ? L"关于 dealhost" : L"关于 orbapp";
   t.items = {
-      {0xffff, L"Static", kind == SHELL_DEALHOST ? L"青川证券交易，1.0 版" : L"青川终端，1.0 版", WS_VISIBLE, 42, 14, 114, 8},
+      {0xffff, L"Static", kind == SHELL_DEALHOST ? L"青川证券交易，1.0 版" : L"青川终端，1.0 版", WS_VISIBLE, 42, 14,
+       114, 8},
       {0xffff, L"Static", L"版权所有 (C) 青川", WS_VISIBLE, 42, 26, 114, 8},
       {IDOK, L"Button", L"确定", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 113, 41, 50, 14},
   };

@@ -62,6 +62,7 @@ TEST(FrameLayout, BarsAndClientAreWhereTheFrameMustPutThem) {
   FRAME_LAYOUT_INPUT noMonitor = Window(SHELL_ORBAPP, 1000, 700);
   noMonitor.bMaximized = true;
 
+  // clang-format off
   const LayoutCase cases[] = {
       {"orbapp 1000 x 700", Window(SHELL_ORBAPP, 1000, 700), {0, 0, 994, 696}, {1, 1, 993, 23}, {1, 23, 1, 23},
        {1, 652, 993, 695}, {1, 402, 994, 652}, {1, 24, 1, 402}, {1, 24, 994, 402}, false},
@@ -99,6 +100,7 @@ TEST(FrameLayout, BarsAndClientAreWhereTheFrameMustPutThem) {
       {"dealhost as wide as the screen, OS 99", dealOld, {0, 0, 1920, 696}, {0, 0, 1920, 22}, {0, 22, 1920, 22},
        {0, 654, 1920, 696}, {0, 654, 1920, 654}, {0, 0, 0, 0}, {0, 22, 1917, 654}, true},
   };
+  // clang-format on
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
     FRAME_LAYOUT out = ComputeFrameLayout(c.in);

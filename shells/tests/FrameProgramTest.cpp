@@ -129,7 +129,8 @@ TEST(ShellMaximised, TheFrameCoversTheScreenBesideItsBorderAndLeavesTheStripUnde
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
     CShellInstallation installation(c.program);
-    CShellRun run(installation, true, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", server.Display()}, {"MISCKIT_DPI", c.dpi}});
+    CShellRun run(installation, true,
+                  {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", server.Display()}, {"MISCKIT_DPI", c.dpi}});
     ASSERT_TRUE(run.WaitForProbe());
     Json::Value state = run.Probe(kProbeState);
     EXPECT_TRUE(state["zoomed"].asBool());

@@ -108,8 +108,8 @@ class ShellFrame : public ::testing::Test {
     m_processor = new CTestProcessor;
     CGlobalEnv::SetMember(m_env->m_pBusinessProcessor, m_processor);
     m_app = std::make_unique<CWinApp>();
-    m_app->AddDocTemplate(new CMultiDocTemplate(129, RUNTIME_CLASS(COrbAppDoc), RUNTIME_CLASS(CChildFrame),
-                                                RUNTIME_CLASS(COrbAppView)));
+    m_app->AddDocTemplate(
+        new CMultiDocTemplate(129, RUNTIME_CLASS(COrbAppDoc), RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(COrbAppView)));
     m_frame = new CMainFrame(kind);
     m_app->m_pMainWnd = m_frame;
     if (!m_frame->LoadFrame(128, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) return nullptr;
@@ -171,9 +171,7 @@ TEST_F(ShellFrame, TheGapsBetweenTheBarsTakeTheBorderColourAndBothFramesAreShot)
     if (kind == SHELL_DEALHOST) continue;  // its bars and client cover the whole client area
     ASSERT_EQ(shot.width(), 1000);
     const QColor border = ColorFromRef(0x0F0F0F);
-    const struct {
-      int x, y;
-    } gaps[] = {{0, 300}, {500, 0}, {993, 10}, {500, 695}, {500, 23}};
+    const struct { int x, y; } gaps[] = {{0, 300}, {500, 0}, {993, 10}, {500, 695}, {500, 23}};
     for (const auto& g : gaps) EXPECT_EQ(shot.pixelColor(g.x + 3, g.y + 1), border) << g.x << "," << g.y;
     // Inside a bar the bar draws itself.
     EXPECT_NE(shot.pixelColor(500 + 3, 10 + 1), border);
@@ -330,7 +328,8 @@ TEST_F(ShellFrame, FrameMessagesReachTheirTargetsAndTheRestTakesTheHookPath) {
     m_processor->consume = {WM_SIZE};
     auto sizeNotices = [&] {
       size_t n = 0;
-      for (const Json::Value& call : Calls("IHotKeyManager::OnHotKeyMessage")) n += call["args"]["message"].asInt() == 5;
+      for (const Json::Value& call : Calls("IHotKeyManager::OnHotKeyMessage"))
+        n += call["args"]["message"].asInt() == 5;
       return n;
     };
     const size_t notices = sizeNotices();
@@ -367,7 +366,8 @@ TEST_F(ShellFrame, MonitorEventsAreResolvedByHandleRecordedAndReleased) {
 
   bool stateSeen = false;
   for (const Json::Value& record : Calls("MonitorConfigRecord"))
-    stateSeen |= record["args"]["key"] == "FrameStateKey" && record["args"]["value"] == "开" && record["args"]["type"] == 1;
+    stateSeen |=
+        record["args"]["key"] == "FrameStateKey" && record["args"]["value"] == "开" && record["args"]["type"] == 1;
   EXPECT_TRUE(stateSeen);
   bool statisticSeen = false;
   for (const Json::Value& record : Calls("RecStatisticsDataFuncType"))

@@ -48,8 +48,7 @@ bool Alive(pid_t pid) {
 
 TEST(ShellKill, OnlyDirectChildrenWithTheNameEndWhateverTheLetterCase) {
   testsupport::CTempFolder folder;
-  for (const char* name : {"KWWeb.exe", "kwweb.EXE", "other.exe"})
-    fs::copy_file("/bin/sleep", folder.Native(name));
+  for (const char* name : {"KWWeb.exe", "kwweb.EXE", "other.exe"}) fs::copy_file("/bin/sleep", folder.Native(name));
   pid_t named = Spawn(folder.Native("KWWeb.exe"), {"60"});
   pid_t otherCase = Spawn(folder.Native("kwweb.EXE"), {"60"});
   pid_t other = Spawn(folder.Native("other.exe"), {"60"});

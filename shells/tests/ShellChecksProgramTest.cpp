@@ -20,8 +20,8 @@ struct CheckCase {
   const char* program;
   std::function<void(const CShellInstallation&)> prepare;
   Outcome outcome;
-  const char* line;        // the failed check's line; "" for none
-  const char* boxAnswer;   // the repair question's answer; "" when none is asked
+  const char* line;       // the failed check's line; "" for none
+  const char* boxAnswer;  // the repair question's answer; "" when none is asked
 };
 
 std::string Starts(const std::vector<std::string>& road) {
@@ -58,6 +58,7 @@ void ListMissingFile(const CShellInstallation& installation) {
 }
 
 TEST(ShellChecks, EachInstallationStartsOrHandsOverToTheUpdaterBesideIt) {
+  // clang-format off
   const std::vector<CheckCase> cases = {
       {"international, no dealhost.exe", "orbapp.exe",
        [](auto& i) { SetAppVersion(i, "international"); RemoveDealHost(i); }, kStarts, "", ""},
@@ -81,6 +82,7 @@ TEST(ShellChecks, EachInstallationStartsOrHandsOverToTheUpdaterBesideIt) {
        [](auto& i) { i.PutFile("orb7_filelist.lst", "orbapp.exe\r\nData\\quotes.db\r\nferrowin.exe\r\n"); }, kStarts,
        "", ""},
   };
+  // clang-format on
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.name);
     CShellInstallation installation(c.program);
@@ -137,7 +139,8 @@ TEST(ShellChecks, WithoutTheUpdaterTheUserIsSentToReinstallAndTheShellEndsAtOnce
     EXPECT_EQ(boxes[0]["dialog"].asInt(), 133);
     EXPECT_EQ(boxes[0]["title"].asString(), "提示");
     std::vector<std::string> road = Texts(installation.Log(), "COrbAppApp");
-    EXPECT_EQ(Contains(road, "ferrowin.exe isn't exist, run ferrowin to update "), std::string(program) == "orbapp.exe");
+    EXPECT_EQ(Contains(road, "ferrowin.exe isn't exist, run ferrowin to update "),
+              std::string(program) == "orbapp.exe");
     EXPECT_FALSE(Contains(road, "CWinApp::InitInstance"));
     EXPECT_FALSE(Contains(road, "COrbAppApp::ExitInstance begin"));  // no exit sequence on this path
     EXPECT_FALSE(Contains(road, "~COrbAppApp"));

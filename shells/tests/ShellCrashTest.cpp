@@ -40,8 +40,11 @@ TEST(ShellCrashFiles, OrbAppAttachesItsLogsBelowDotFreeFoldersAndTheFixedNamesOn
 
 std::string AppConfigWithOperation(const CShellInstallation& installation, const std::string& operation) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n  <app>\n    <name>青川终端</name>\n"
-         "    <object_name>" + installation.ObjectName() + "</object_name>\n"
-         "    <bugtrap_operation>" + operation + "</bugtrap_operation>\n  </app>\n</root>\n";
+         "    <object_name>" +
+         installation.ObjectName() +
+         "</object_name>\n"
+         "    <bugtrap_operation>" +
+         operation + "</bugtrap_operation>\n  </app>\n</root>\n";
 }
 
 TEST(ShellCrashSetUp, TheActionTextChoosesSendShowOrSaveExactly) {
@@ -65,7 +68,9 @@ TEST(ShellCrashSetUp, TheActionTextChoosesSendShowOrSaveExactly) {
     CShellInstallation installation(c.program);
     const std::string config = std::string(c.program) == "orbapp.exe" ? "config" : "tradeConfig";
     installation.PutFile(config + "/app_cfg.xml", AppConfigWithOperation(installation, c.operation));
-    if (*c.remote) installation.PutFile(config + "/RemoteConfig.ini", std::string("[BugTrapRemoteConfig]\r\nurl=") + c.remote + "\r\n");
+    if (*c.remote)
+      installation.PutFile(config + "/RemoteConfig.ini",
+                           std::string("[BugTrapRemoteConfig]\r\nurl=") + c.remote + "\r\n");
     CShellRun run(installation);
     ASSERT_TRUE(run.WaitForProbe());
     ASSERT_EQ(run.CloseWithWinPost(), 0);
@@ -109,11 +114,12 @@ TEST(ShellCrash, ACrashWithAClientFileMissingLeavesAReportAndTheNextStartHandsOv
   EXPECT_TRUE(fs::exists(installation.Path("finfo.txt")));
   EXPECT_NE(testsupport::ReadFile(installation.Path("finfo.txt")).find("gone.bmp"), std::string::npos);
   std::vector<std::string> lines = Texts(installation.Log(), "COrbAppApp");
-  EXPECT_TRUE(InOrder(lines, {"[IsNeedRepair] Repair dir=*", "出现异常需要修复:文件*", "出现异常需要修复，删除update.ini",
-                              "bugtrap 生成crash文件，check is need probe?"}));
+  EXPECT_TRUE(InOrder(lines, {"[IsNeedRepair] Repair dir=*", "出现异常需要修复:文件*",
+                              "出现异常需要修复，删除update.ini", "bugtrap 生成crash文件，check is need probe?"}));
   bool report = false;
   if (fs::exists(installation.Path("crash")))
-    for (const auto& entry : fs::recursive_directory_iterator(installation.Path("crash"))) report |= entry.is_regular_file();
+    for (const auto& entry : fs::recursive_directory_iterator(installation.Path("crash")))
+      report |= entry.is_regular_file();
   EXPECT_TRUE(report);
   EXPECT_EQ(installation.Calls("MonitorProbeCrash").size(), 1u);
 

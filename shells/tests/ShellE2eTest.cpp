@@ -52,7 +52,8 @@ class ShellE2e : public ::testing::Test {
     const CSampleLayout& layout = CSampleLayout::Get(SampleClients::kShells);
     ASSERT_TRUE(layout.Ready()) << "lay-out-sample failed";
     fs::create_directories(m_temp / "served");
-    fs::copy(layout.Packs(), m_temp / "served" / "packs", fs::copy_options::recursive | fs::copy_options::create_hard_links);
+    fs::copy(layout.Packs(), m_temp / "served" / "packs",
+             fs::copy_options::recursive | fs::copy_options::create_hard_links);
     m_server = std::make_unique<testbed::CTestbedProcess>((m_temp / "served").string());
     ASSERT_TRUE(m_server->Start());
     fs::create_directories(m_temp / "user");
@@ -87,14 +88,17 @@ class ShellE2e : public ::testing::Test {
     options.outputFile = (m_temp / "output.txt").string();
     return options;
   }
-  std::vector<std::string> ShellLines() const { return Texts(ReadLog((m_install / "Logs/Runtime.log").string()), "COrbAppApp"); }
+  std::vector<std::string> ShellLines() const {
+    return Texts(ReadLog((m_install / "Logs/Runtime.log").string()), "COrbAppApp");
+  }
   bool WaitForFrame() const {
     return testsupport::WaitUntil([&] { return Contains(ShellLines(), "App::InitInstance Successed"); },
                                   std::chrono::seconds(120));
   }
   // The frame "青川终端" of the process, found as the updater and a user's script find it.
   HWND Frame(pid_t pid) const {
-    for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, L"青川终端"); w; w = FindWindowExW(nullptr, w, nullptr, L"青川终端")) {
+    for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, L"青川终端"); w;
+         w = FindWindowExW(nullptr, w, nullptr, L"青川终端")) {
       DWORD owner = 0;
       GetWindowThreadProcessId(w, &owner);
       if (owner == static_cast<DWORD>(pid)) return w;
@@ -107,7 +111,8 @@ class ShellE2e : public ::testing::Test {
         .code;
   }
   std::vector<Json::Value> Calls(const std::string& call) const {
-    return outside_testing::CallsNamed(outside_testing::ReadJsonLines((m_install / "Logs/outside-calls.jsonl").string()), call);
+    return outside_testing::CallsNamed(
+        outside_testing::ReadJsonLines((m_install / "Logs/outside-calls.jsonl").string()), call);
   }
 
   testsupport::CTempFolder m_temp{"shell-e2e"};
@@ -117,8 +122,7 @@ class ShellE2e : public ::testing::Test {
 
 TEST_F(ShellE2e, TheUpdaterBringsVersionOneToThreeAndStartsTheQuotesShellWhichAUsersCloseEnds) {
   Install(1);
-  testsupport::CChildProcess updater((m_install / "ferrowin.exe").string(), {},
-                                     Options());
+  testsupport::CChildProcess updater((m_install / "ferrowin.exe").string(), {}, Options());
   EXPECT_EQ(updater.Wait(std::chrono::seconds(300)), 0);
   const std::string program = testsupport::ReadFile(m_install / "orbapp.exe");
   EXPECT_EQ(program.substr(program.size() - 15), "sample-build 3\n");
@@ -132,7 +136,8 @@ TEST_F(ShellE2e, TheUpdaterBringsVersionOneToThreeAndStartsTheQuotesShellWhichAU
   const pid_t silent = SilentUpdaterOf(m_install, shell);
 
   ASSERT_EQ(WinPostClose(shell), 0);
-  EXPECT_TRUE(testsupport::WaitUntil([&] { return ProgramsOf(m_install, "orbapp.exe").empty(); }, std::chrono::seconds(60)));
+  EXPECT_TRUE(
+      testsupport::WaitUntil([&] { return ProgramsOf(m_install, "orbapp.exe").empty(); }, std::chrono::seconds(60)));
   EXPECT_TRUE(InOrder(ShellLines(), {"App::InitInstance Successed", "COrbAppApp::ExitInstance begin",
                                      "COrbAppApp::ExitInstance end", "~COrbAppApp"}));
   EXPECT_TRUE(testsupport::WaitUntil([&] { return silent == 0 || kill(silent, 0) != 0; }, std::chrono::seconds(60)))
@@ -141,8 +146,7 @@ TEST_F(ShellE2e, TheUpdaterBringsVersionOneToThreeAndStartsTheQuotesShellWhichAU
 
 TEST_F(ShellE2e, AShellAtVersionTwoHearsFromItsSilentUpdaterThatThreeIsDownloaded) {
   Install(2);
-  testsupport::CChildProcess shell((m_install / "orbapp.exe").string(), {},
-                                   Options());
+  testsupport::CChildProcess shell((m_install / "orbapp.exe").string(), {}, Options());
   ASSERT_TRUE(WaitForFrame()) << testsupport::ReadFile(m_install / "Logs/Runtime.log");
   EXPECT_TRUE(testsupport::WaitUntil([&] { return SilentUpdaterOf(m_install, shell.Pid()) != 0; }));
   ASSERT_TRUE(testsupport::WaitUntil([&] { return !Calls("CheckUpdatePackageStateByMsg").empty(); },

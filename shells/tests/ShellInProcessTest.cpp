@@ -42,9 +42,17 @@ TEST(ShellText, Utf8ToWStringGivesOneCharacterPerCodePointAndReplacesBadBytes) {
       {"ascii", "InitGlobal 42", L"InitGlobal 42"},
       {"three bytes", "\xE4\xB8\xAD", L"\x4E2D"},
       {"four bytes", "\xF0\x9F\x98\x80", std::wstring(1, static_cast<wchar_t>(0x1F600))},
-      {"mixed", "a\xE4\xB8\xAD" "b", L"a\x4E2D" L"b"},
+      {"mixed",
+       "a\xE4\xB8\xAD"
+       "b",
+       L"a\x4E2D"
+       L"b"},
       {"cut at the end", "ok\xE4\xB8", L"ok\xFFFD\xFFFD"},
-      {"stray continuation", "\x80" "a", L"\xFFFD" L"a"},
+      {"stray continuation",
+       "\x80"
+       "a",
+       L"\xFFFD"
+       L"a"},
       {"lead byte F8", "\xF8\x80\x80\x80\x80", L"\xFFFD\xFFFD\xFFFD\xFFFD\xFFFD"},
       {"overlong slash", "\xC0\xAF", L"\xFFFD\xFFFD"},
       {"encoded surrogate", "\xED\xA0\x80", L"\xFFFD\xFFFD\xFFFD"},
@@ -60,9 +68,8 @@ TEST(ShellText, ATaggedLineIsCutTo2047CharactersAndOutsideTextIsNeverAFormat) {
   WriteTaggedLog(tag.c_str(), L"%s", longText.c_str());
   WriteTaggedLog(tag.c_str(), L"%s", L"100%d %s %n done");
   WriteTaggedLog(tag.c_str(), L"未正常退出客户端:%d.", 2);
-  std::vector<std::string> lines =
-      shelltest::Texts(shelltest::ReadLog(std::string(SUITE_TEST_BIN_DIR) + "/Logs/Runtime.log"),
-                       win32::WideToUtf8(tag), 10000);
+  std::vector<std::string> lines = shelltest::Texts(
+      shelltest::ReadLog(std::string(SUITE_TEST_BIN_DIR) + "/Logs/Runtime.log"), win32::WideToUtf8(tag), 10000);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], std::string(2047, 'x'));
   EXPECT_EQ(lines[1], "100%d %s %n done");

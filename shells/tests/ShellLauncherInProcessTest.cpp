@@ -25,7 +25,6 @@ namespace {
 
 constexpr UINT kLauncherTemplate = 9100;
 
-
 // The launcher's named mapping of `size` bytes and a view of it.
 struct CLauncherBlock {
   CLauncherBlock(const std::wstring& name, DWORD size) {
@@ -156,11 +155,13 @@ TEST(ShellUrlDialog, ALinkWithoutAnAddressOpensNothingAndTellsNobody) {
 
 TEST(ShellExecute, OnlyWebAndMailAddressesAreHandedToTheDesktop) {
   CUrlRecorder recorder;
-  for (const char* scheme : {"http", "https", "mailto", "file"}) QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+  for (const char* scheme : {"http", "https", "mailto", "file"})
+    QDesktopServices::setUrlHandler(scheme, &recorder, "open");
   struct Case {
     const wchar_t* verb;
     const wchar_t* file;
     bool opened;
+    // clang-format off
   } cases[] = {
       {L"open", L"http://127.0.0.1/a", true},       {nullptr, L"https://127.0.0.1/b", true},
       {L"open", L"mailto:help@127.0.0.1", true},    {L"open", L"file:///bin/sh", false},
@@ -168,6 +169,7 @@ TEST(ShellExecute, OnlyWebAndMailAddressesAreHandedToTheDesktop) {
       {L"runas", L"http://127.0.0.1/c", false},     {L"open", L"", false},
       {L"open", L"javascript:alert(1)", false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(QString::fromWCharArray(c.file).toStdString());
     size_t before = recorder.m_urls.size();

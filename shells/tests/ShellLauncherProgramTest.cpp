@@ -21,7 +21,6 @@ namespace {
 
 constexpr UINT kLauncherTemplate = 9101;
 
-
 struct CSample {
   int32_t counter, step;
   std::u16string text;
@@ -32,8 +31,8 @@ class CLauncher {
   explicit CLauncher(const CShellInstallation& installation)
       : m_window(win32::Utf8ToWide("青川启动器 " + installation.ObjectName()), kLauncherTemplate) {
     std::wstring name = win32::Utf8ToWide("progress " + installation.ObjectName());
-    m_mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(LoaderProgressBlock),
-                                   name.c_str());
+    m_mapping =
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(LoaderProgressBlock), name.c_str());
     m_view = static_cast<const volatile LoaderProgressBlock*>(MapViewOfFile(m_mapping, FILE_MAP_READ, 0, 0, 0));
   }
   ~CLauncher() {

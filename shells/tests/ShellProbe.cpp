@@ -26,13 +26,14 @@ void PrintState() {
   if (splash) ::GetWindowThreadProcessId(splash, &owner);
   RECT rect{};
   if (frameWnd) ::GetWindowRect(frameWnd, &rect);
-  std::printf("{\"probe\":\"state\",\"frame\":%d,\"visible\":%s,\"iconic\":%s,\"zoomed\":%s,"
-              "\"rect\":[%ld,%ld,%ld,%ld],\"splash\":%s,\"sharedGl\":%s}\n",
-              win32::HandleToInt(frameWnd), frameWnd && ::IsWindowVisible(frameWnd) ? "true" : "false",
-              frameWnd && ::IsIconic(frameWnd) ? "true" : "false", frameWnd && ::IsZoomed(frameWnd) ? "true" : "false",
-              static_cast<long>(rect.left), static_cast<long>(rect.top), static_cast<long>(rect.right),
-              static_cast<long>(rect.bottom), splash && owner == GetCurrentProcessId() ? "true" : "false",
-              QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts) ? "true" : "false");
+  std::printf(
+      "{\"probe\":\"state\",\"frame\":%d,\"visible\":%s,\"iconic\":%s,\"zoomed\":%s,"
+      "\"rect\":[%ld,%ld,%ld,%ld],\"splash\":%s,\"sharedGl\":%s}\n",
+      win32::HandleToInt(frameWnd), frameWnd && ::IsWindowVisible(frameWnd) ? "true" : "false",
+      frameWnd && ::IsIconic(frameWnd) ? "true" : "false", frameWnd && ::IsZoomed(frameWnd) ? "true" : "false",
+      static_cast<long>(rect.left), static_cast<long>(rect.top), static_cast<long>(rect.right),
+      static_cast<long>(rect.bottom), splash && owner == GetCurrentProcessId() ? "true" : "false",
+      QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts) ? "true" : "false");
   std::fflush(stdout);
 }
 

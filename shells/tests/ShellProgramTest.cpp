@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// clang-format off
 const std::vector<std::string> kOrbAppRoad = {
     "--------程序启动--------", "CreateMutex Start", "CreateMutex End", "UpdatingMutex Check Start",
     "UpdatingMutex Check End", "CWinApp::InitInstance", "Cef Initialize", "AfxOleInit", "InitGlobal",
@@ -25,13 +26,16 @@ const std::vector<std::string> kOrbAppRoad = {
     "QtModule begin!", "QtModule end!", "Create CMultiDocTemplate", "Create CMainFrame",
     "CMainFrame::InitEnvironment", "CMainFrame::InitEnvironment Success", "EndReadyDlg Successed",
     "App::InitInstance Successed", "CreateKWCExe begin!", "CreateKWCExe end!"};
+// clang-format on
 
+// clang-format off
 const std::vector<std::string> kDealHostRoad = {
     "--------程序启动--------", "CreateMutex Start", "CreateMutex End", "UpdatingMutex Check Start",
     "UpdatingMutex Check End", "CWinApp::InitInstance", "Cef Initialize", "AfxOleInit", "InitGlobal",
     "GdiplusStartup", "bugtrap start", "bugtrap end", "AfxEnableControlContainer Start", "Create CMultiDocTemplate",
     "Create CMainFrame", "CMainFrame::InitEnvironment", "CMainFrame::InitEnvironment Success",
     "EndReadyDlg Successed", "App::InitInstance Successed", "CreateKWCExe begin!", "CreateKWCExe end!"};
+// clang-format on
 
 const std::vector<std::string> kExitLines = {"COrbAppApp::ExitInstance begin", "COrbAppApp::ExitInstance end",
                                              "--------程序退出完成--------", "~COrbAppApp"};
@@ -64,9 +68,10 @@ TEST(ShellRoad, OrbAppStartsItsFrameAndEndsInOrderOnAPostedClose) {
   EXPECT_TRUE(Contains(road, UpdatingMutexName(installation)));
   EXPECT_FALSE(Contains(road, "禁止加载Qt模块!"));
   // No browser core in this installation: the loader finds none, and the start goes on.
-  EXPECT_TRUE(InOrder(Tagged(installation.Log()),
-                      {"[COrbAppApp] Cef Initialize", "[KWBrowserLoader] failed to load NewBrowserEngine*",
-                       "[KWBrowserLoader] failed to get InitializeBrowserEngine function*", "[COrbAppApp] AfxOleInit"}));
+  EXPECT_TRUE(
+      InOrder(Tagged(installation.Log()),
+              {"[COrbAppApp] Cef Initialize", "[KWBrowserLoader] failed to load NewBrowserEngine*",
+               "[KWBrowserLoader] failed to get InitializeBrowserEngine function*", "[COrbAppApp] AfxOleInit"}));
   // The performance log: the banner and the system line.
   std::vector<std::string> perf = Texts(installation.Log("Logs/PerfDetect.log"), "PerfDetect");
   ASSERT_EQ(perf.size(), 2u);
@@ -97,14 +102,13 @@ TEST(ShellRoad, OrbAppStartsItsFrameAndEndsInOrderOnAPostedClose) {
   ASSERT_EQ(run.CloseWithWinPost(), 0);
   EXPECT_EQ(run.Wait(), 0);
   std::vector<std::string> all = Texts(installation.Log(), "COrbAppApp");
-  EXPECT_TRUE(InOrder(all, {"CreateKWCExe end!", "COrbAppApp::ExitInstance begin",
-                            "COrbAppApp::ExitInstance recvmsgDlg Destroy", "COrbAppApp::ExitInstance end",
-                            "--------程序退出完成--------", "~COrbAppApp"}));
+  EXPECT_TRUE(InOrder(
+      all, {"CreateKWCExe end!", "COrbAppApp::ExitInstance begin", "COrbAppApp::ExitInstance recvmsgDlg Destroy",
+            "COrbAppApp::ExitInstance end", "--------程序退出完成--------", "~COrbAppApp"}));
   EXPECT_EQ(all.back(), "~COrbAppApp");
-  EXPECT_TRUE(InOrder(Tagged(installation.Log()),
-                      {"[COrbAppApp] COrbAppApp::ExitInstance recvmsgDlg Destroy",
-                       "[KWBrowserLoader] failed to get ShutdownBrowserEngine function*",
-                       "[COrbAppApp] COrbAppApp::ExitInstance end"}));
+  EXPECT_TRUE(InOrder(Tagged(installation.Log()), {"[COrbAppApp] COrbAppApp::ExitInstance recvmsgDlg Destroy",
+                                                   "[KWBrowserLoader] failed to get ShutdownBrowserEngine function*",
+                                                   "[COrbAppApp] COrbAppApp::ExitInstance end"}));
   EXPECT_EQ(Texts(installation.Log("Logs/PerfDetect.log"), "PerfDetect").back(), "--------程序退出完成--------");
   EXPECT_EQ(installation.Calls("ProcessEndRecord").size(), 1u);
   EXPECT_EQ(installation.Calls("IDialogFactory::ExitAllDialogs").size(), 1u);
@@ -202,9 +206,9 @@ TEST(ShellInstance, WhileTheUpdaterHoldsUpdatingMutexBothShellsLeaveWithoutWindo
     EXPECT_EQ(RunToEnd(installation), 0);
     CloseHandle(held);
     std::vector<std::string> lines = Texts(installation.Log(), "COrbAppApp");
-    EXPECT_TRUE(InOrder(lines, {"UpdatingMutex Check Start", name,
-                                "Ferrowin is Updating,current App::InitInstance will be then exit",
-                                "COrbAppApp::ExitInstance begin", "COrbAppApp::ExitInstance end", "~COrbAppApp"}));
+    EXPECT_TRUE(InOrder(
+        lines, {"UpdatingMutex Check Start", name, "Ferrowin is Updating,current App::InitInstance will be then exit",
+                "COrbAppApp::ExitInstance begin", "COrbAppApp::ExitInstance end", "~COrbAppApp"}));
     EXPECT_FALSE(Contains(lines, "UpdatingMutex Check End"));
     EXPECT_FALSE(Contains(lines, "COrbAppApp::ExitInstance recvmsgDlg Destroy"));  // no window was made
     EXPECT_TRUE(installation.Transcript().empty());
@@ -242,11 +246,12 @@ TEST(ShellEnvironment, WithoutEnvKitsRootBothShellsEndTheirStartWithoutACrash) {
     fs::create_directories(installation.Native("elsewhere"));
     fs::rename(installation.Path("EnvKit.dll"), installation.Native("elsewhere/EnvKit.dll"));
     if (c.envKit)
-      fs::copy_file(std::string(SUITE_TEST_BIN_DIR) + "/modulekit-doubles/" + c.envKit, installation.Path("EnvKit.dll"));
+      fs::copy_file(std::string(SUITE_TEST_BIN_DIR) + "/modulekit-doubles/" + c.envKit,
+                    installation.Path("EnvKit.dll"));
     EXPECT_EQ(RunToEnd(installation, {{"LD_LIBRARY_PATH", installation.Native("elsewhere")}}), 0);
     std::vector<std::string> lines = Texts(installation.Log(), "COrbAppApp");
-    EXPECT_TRUE(InOrder(lines, {c.reached, "COrbAppApp::ExitInstance begin", "COrbAppApp::ExitInstance end",
-                                "~COrbAppApp"}));
+    EXPECT_TRUE(
+        InOrder(lines, {c.reached, "COrbAppApp::ExitInstance begin", "COrbAppApp::ExitInstance end", "~COrbAppApp"}));
     EXPECT_FALSE(Contains(lines, c.missingLine));
     ASSERT_EQ(installation.Calls("CModuleLoaderManager::AddMoudle").size(), 1u);
     EXPECT_EQ(installation.Calls("CModuleLoaderManager::GetClassObject").size(), c.envKit ? 1u : 0u);
@@ -263,7 +268,8 @@ TEST(ShellEnvironment, QtModuleForbidLoadKeepsTheQtLayerOutAndTellsTheModuleLoad
   EXPECT_TRUE(installation.Calls("QBridgeInterface::installQtApp").empty());
   ASSERT_EQ(installation.Calls("CModuleLoaderManager::GetClassObject").size(), 1u);
   EXPECT_FALSE(installation.Calls("CModuleLoaderManager::GetClassObject")[0]["args"]["qtModuleAllowed"].asBool());
-  EXPECT_TRUE(InOrder(Texts(installation.Log(), "COrbAppApp"), {"QtModule begin!", "禁止加载Qt模块!", "QtModule end!"}));
+  EXPECT_TRUE(
+      InOrder(Texts(installation.Log(), "COrbAppApp"), {"QtModule begin!", "禁止加载Qt模块!", "QtModule end!"}));
   ASSERT_EQ(run.CloseWithWinPost(), 0);
   EXPECT_EQ(run.Wait(), 0);
 }

@@ -30,11 +30,13 @@ bool EndsWith(const std::string& text, const std::string& end) {
 }
 
 std::string AppConfigXml(const std::string& objectName) {
+  // clang-format off
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n  <app>\n    <name>青川终端</name>\n"
          "    <object_name>" + objectName + "</object_name>\n"
          "    <update_app_name>青川启动器 " + objectName + "</update_app_name>\n"
          "    <mapping_handle_name>progress " + objectName + "</mapping_handle_name>\n"
          "    <bugtrap_operation>save</bugtrap_operation>\n  </app>\n</root>\n";
+  // clang-format on
 }
 
 int s_installations = 0;
@@ -76,7 +78,8 @@ std::vector<std::string> Tagged(const std::vector<CLogLine>& lines, int level) {
 
 ::testing::AssertionResult InOrder(const std::vector<std::string>& texts, const std::vector<std::string>& expected) {
   auto matches = [](const std::string& text, const std::string& wanted) {
-    if (!wanted.empty() && wanted.back() == '*') return text.compare(0, wanted.size() - 1, wanted, 0, wanted.size() - 1) == 0;
+    if (!wanted.empty() && wanted.back() == '*')
+      return text.compare(0, wanted.size() - 1, wanted, 0, wanted.size() - 1) == 0;
     return text == wanted;
   };
   size_t at = 0;
@@ -99,15 +102,16 @@ CShellInstallation::CShellInstallation(const std::string& program, const std::st
   m_program = program;
   for (const fs::directory_entry& entry : fs::directory_iterator(SUITE_BIN_DIR)) {
     std::string name = entry.path().filename().string();
-    if (entry.is_regular_file() && (EndsWith(name, ".dll") || EndsWith(name, ".so") || name == "orbapp.exe" ||
-                                    name == "dealhost.exe"))
+    if (entry.is_regular_file() &&
+        (EndsWith(name, ".dll") || EndsWith(name, ".so") || name == "orbapp.exe" || name == "dealhost.exe"))
       LinkOrCopy(entry.path().string(), Native(Sub(name)));
   }
   LinkOrCopy(std::string(SUITE_TEST_BIN_DIR) + "/shell_probe.so", Native(Sub("shell_probe.so")));
   LinkOrCopy(std::string(OUTSIDE_DOUBLES_DIR) + "/ferrowin.exe", Native(Sub("ferrowin.exe")));
   PutFile("Update.ini", "[Update]\r\nBasePackageId=1\r\n");
-  PutFile("config/liveupdatecfg.ini", "[LIVEUPDATE_CFG]\r\nBIN_FILE=orbapp.exe\r\nTRADE_BIN_FILE=dealhost.exe\r\n"
-                                      "LIVEUPDATE_ID=1\r\n");
+  PutFile("config/liveupdatecfg.ini",
+          "[LIVEUPDATE_CFG]\r\nBIN_FILE=orbapp.exe\r\nTRADE_BIN_FILE=dealhost.exe\r\n"
+          "LIVEUPDATE_ID=1\r\n");
   PutFile("orb7_filelist.lst", "orbapp.exe\r\ndealhost.exe\r\nferrowin.exe\r\n");
   PutFile("config/app_cfg.xml", AppConfigXml(m_objectName));
   PutFile("tradeConfig/app_cfg.xml", AppConfigXml(m_objectName));
@@ -159,8 +163,8 @@ CShellRun::CShellRun(const CShellInstallation& installation, bool probe,
     : m_installation(installation) {
   std::map<std::string, std::string> env = installation.Environment(probe);
   for (const auto& [key, value] : extraEnvironment) env[key] = value;
-  m_program = std::make_unique<CRunningProgram>(installation.Program(), std::vector<std::string>{}, env,
-                                                installation.Native());
+  m_program =
+      std::make_unique<CRunningProgram>(installation.Program(), std::vector<std::string>{}, env, installation.Native());
 }
 
 bool CShellRun::WaitForLine(const std::string& text, const std::string& file) const {
@@ -192,7 +196,8 @@ Json::Value CShellRun::Probe(UINT message, WPARAM wParam, LPARAM lParam) {
     if (line.empty()) break;
     Json::Value value;
     std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-    if (reader->parse(line.data(), line.data() + line.size(), &value, nullptr) && value["probe"] == "state") return value;
+    if (reader->parse(line.data(), line.data() + line.size(), &value, nullptr) && value["probe"] == "state")
+      return value;
   }
   return Json::Value();
 }

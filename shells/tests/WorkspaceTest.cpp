@@ -14,8 +14,8 @@ namespace {
 TEST(ShellWorkspace, OneMaximisedChildWithoutEdgesHoldsAViewThatNeverErasesAndPrintsThroughTheFramework) {
   RegisterShellResources(SHELL_ORBAPP);
   auto app = std::make_unique<CWinApp>();
-  auto* docTemplate = new CMultiDocTemplate(129, RUNTIME_CLASS(COrbAppDoc), RUNTIME_CLASS(CChildFrame),
-                                            RUNTIME_CLASS(COrbAppView));
+  auto* docTemplate =
+      new CMultiDocTemplate(129, RUNTIME_CLASS(COrbAppDoc), RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(COrbAppView));
   app->AddDocTemplate(docTemplate);
   auto* frame = new CMDIFrameWnd;
   app->m_pMainWnd = frame;
@@ -38,7 +38,7 @@ TEST(ShellWorkspace, OneMaximisedChildWithoutEdgesHoldsAViewThatNeverErasesAndPr
   auto* view = dynamic_cast<COrbAppView*>(doc->GetNextView(position));
   ASSERT_TRUE(view);
   EXPECT_FALSE(view->GetStyle() & WS_BORDER);
-  EXPECT_FALSE(view->GetExStyle() & WS_EX_CLIENTEDGE);  // no sunken edge made from the border
+  EXPECT_FALSE(view->GetExStyle() & WS_EX_CLIENTEDGE);   // no sunken edge made from the border
   ASSERT_TRUE(::IsWindow(view->GetWorkspaceHostWnd()));  // the FrameKit base's creation ran
   CRect client, host;
   view->GetClientRect(&client);

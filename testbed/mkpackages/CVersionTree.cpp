@@ -11,31 +11,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Trim(const std::string& text)
-{
+std::string Trim(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos)
-    return std::string();
+  if (first == std::string::npos) return std::string();
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-std::string Upper(std::string text)
-{
+std::string Upper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
   return text;
 }
 
 // Reads section LIVEUPDATE_CFG of an INI file; names compared without case, as Windows does.
-std::map<std::string, std::string> ReadLiveUpdateSection(const fs::path& ini)
-{
+std::map<std::string, std::string> ReadLiveUpdateSection(const fs::path& ini) {
   std::map<std::string, std::string> values;
   std::ifstream in(ini, std::ios::binary);
   std::string line;
   bool inSection = false;
   while (std::getline(in, line)) {
     line = Trim(line);
-    if (line.empty() || line[0] == ';')
-      continue;
+    if (line.empty() || line[0] == ';') continue;
     if (line.front() == '[') {
       inSection = Upper(Trim(line.substr(1, line.find(']') - 1))) == "LIVEUPDATE_CFG";
       continue;
@@ -49,16 +44,14 @@ std::map<std::string, std::string> ReadLiveUpdateSection(const fs::path& ini)
 
 }  // namespace
 
-std::string ReadWholeFile(const fs::path& path)
-{
+std::string ReadWholeFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
-std::string Md5Hex(const std::string& data)
-{
+std::string Md5Hex(const std::string& data) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   EVP_Digest(data.data(), data.size(), digest, &length, EVP_md5(), nullptr);
@@ -71,8 +64,7 @@ std::string Md5Hex(const std::string& data)
   return out;
 }
 
-bool CVersionTree::Load(const fs::path& root, std::string& error)
-{
+bool CVersionTree::Load(const fs::path& root, std::string& error) {
   m_root = root;
   std::error_code ec;
   if (!fs::is_directory(root, ec)) {
@@ -94,7 +86,7 @@ bool CVersionTree::Load(const fs::path& root, std::string& error)
       error = "a version may not hold a file named *.delta: " + rel;
       return false;
     }
-    struct stat info{};
+    struct stat info {};
     stat(it->path().c_str(), &info);
     m_files[rel] = CTreeFile{it->path(), static_cast<unsigned>(info.st_mode & 0777), info.st_mtime};
   }
@@ -106,17 +98,14 @@ bool CVersionTree::Load(const fs::path& root, std::string& error)
   return true;
 }
 
-std::string CVersionTree::ConfigValue(const std::string& key) const
-{
+std::string CVersionTree::ConfigValue(const std::string& key) const {
   const auto it = m_config.find(Upper(key));
   return it == m_config.end() ? std::string() : it->second;
 }
 
-std::string CVersionTree::BasePackageId() const
-{
+std::string CVersionTree::BasePackageId() const {
   const auto it = m_files.find("update.ini");
-  if (it == m_files.end())
-    return std::string();
+  if (it == m_files.end()) return std::string();
   const std::string head = ReadWholeFile(it->second.path).substr(0, 63);
   return head.empty() ? std::string() : "p" + Md5Hex(head);
 }

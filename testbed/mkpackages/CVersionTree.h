@@ -15,7 +15,7 @@ struct CTreeFile {
 };
 
 class CVersionTree {
-public:
+ public:
   // False with a message in `error` when the folder cannot be read.
   bool Load(const std::filesystem::path& root, std::string& error);
 
@@ -27,7 +27,7 @@ public:
   // "p" followed by the MD5 of the first 63 bytes of update.ini; empty without one.
   std::string BasePackageId() const;
 
-private:
+ private:
   std::filesystem::path m_root;
   std::map<std::string, CTreeFile> m_files;
   std::set<std::string> m_folders;

@@ -6,7 +6,7 @@
 #include <string>
 
 class CZipWriter {
-public:
+ public:
   ~CZipWriter();
   bool Create(const std::string& path);
   bool AddFolder(const std::string& name);
@@ -14,7 +14,7 @@ public:
   // False when the archive's directory could not be written.
   bool Close();
 
-private:
+ private:
   bool Add(const std::string& name, const std::string& data, unsigned mode, std::time_t mtime);
   void* m_zip = nullptr;
 };

@@ -38,14 +38,12 @@ struct Package {
   fs::path archive;
 };
 
-void Usage()
-{
+void Usage() {
   std::cerr << "usage: mkpackages [--build-option TEXT] [--version-id TEXT] [--id N] [--sub-id N]\n"
                "                  [--percent N] [--force N] OUT_DIR VERSION_DIR... (oldest first)\n";
 }
 
-bool ParseArguments(int argc, char** argv, Options& options)
-{
+bool ParseArguments(int argc, char** argv, Options& options) {
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -59,13 +57,11 @@ bool ParseArguments(int argc, char** argv, Options& options)
     else if (arg.rfind("--", 0) == 0) return false;
     else positional.push_back(arg);
     if (value != nullptr) {
-      if (++i >= argc)
-        return false;
+      if (++i >= argc) return false;
       *value = argv[i];
     }
   }
-  if (positional.size() < 2)
-    return false;
+  if (positional.size() < 2) return false;
   options.outDir = positional.front();
   options.versions.assign(positional.begin() + 1, positional.end());
   return true;
@@ -73,8 +69,7 @@ bool ParseArguments(int argc, char** argv, Options& options)
 
 // VCDIFF of `target` against `source` with Adler-32 window checksums and LZMA secondary
 // compression, the form the command-line tool makes by default.
-bool EncodeDelta(const std::string& target, const std::string& source, std::string& delta)
-{
+bool EncodeDelta(const std::string& target, const std::string& source, std::string& delta) {
   const auto* in = reinterpret_cast<const uint8_t*>(target.data());
   const auto* src = reinterpret_cast<const uint8_t*>(source.data());
   for (size_t capacity = target.size() + target.size() / 2 + 65536;; capacity *= 2) {
@@ -94,53 +89,42 @@ bool EncodeDelta(const std::string& target, const std::string& source, std::stri
   }
 }
 
-bool WriteFullPackage(const CVersionTree& tree, const fs::path& archive)
-{
+bool WriteFullPackage(const CVersionTree& tree, const fs::path& archive) {
   CZipWriter zip;
-  if (!zip.Create(archive.string()))
-    return false;
+  if (!zip.Create(archive.string())) return false;
   for (const std::string& folder : tree.Folders())
-    if (!zip.AddFolder(folder))
-      return false;
+    if (!zip.AddFolder(folder)) return false;
   for (const auto& [rel, file] : tree.Files())
-    if (!zip.AddFile(rel, ReadWholeFile(file.path), file.mode, file.mtime))
-      return false;
+    if (!zip.AddFile(rel, ReadWholeFile(file.path), file.mode, file.mtime)) return false;
   return zip.Close();
 }
 
-bool WritePatchPackage(const CVersionTree& older, const CVersionTree& newer, const fs::path& archive)
-{
+bool WritePatchPackage(const CVersionTree& older, const CVersionTree& newer, const fs::path& archive) {
   // Packages can only add and replace files: a file that a version drops stays installed.
   for (const auto& entry : older.Files())
     if (newer.Files().count(entry.first) == 0)
       std::cerr << "mkpackages: warning: " << entry.first << " is gone from " << newer.Root().string()
                 << " but stays in installations that update to it\n";
   CZipWriter zip;
-  if (!zip.Create(archive.string()))
-    return false;
+  if (!zip.Create(archive.string())) return false;
   for (const std::string& folder : newer.Folders())
-    if (older.Folders().count(folder) == 0 && !zip.AddFolder(folder))
-      return false;
+    if (older.Folders().count(folder) == 0 && !zip.AddFolder(folder)) return false;
   for (const auto& [rel, file] : newer.Files()) {
     const std::string data = ReadWholeFile(file.path);
     const auto previous = older.Files().find(rel);
     if (previous == older.Files().end()) {
-      if (!zip.AddFile(rel, data, file.mode, file.mtime))
-        return false;
+      if (!zip.AddFile(rel, data, file.mode, file.mtime)) return false;
       continue;
     }
     const std::string oldData = ReadWholeFile(previous->second.path);
-    if (oldData == data)
-      continue;
+    if (oldData == data) continue;
     std::string delta;
-    if (!EncodeDelta(data, oldData, delta) || !zip.AddFile(rel + ".delta", delta, 0644, file.mtime))
-      return false;
+    if (!EncodeDelta(data, oldData, delta) || !zip.AddFile(rel + ".delta", delta, 0644, file.mtime)) return false;
   }
   return zip.Close();
 }
 
-std::string XmlAttribute(const std::string& name, const std::string& value)
-{
+std::string XmlAttribute(const std::string& name, const std::string& value) {
   std::string escaped;
   for (char c : value) {
     switch (c) {
@@ -155,22 +139,18 @@ std::string XmlAttribute(const std::string& name, const std::string& value)
 }
 
 bool WriteList(const Options& options, const std::vector<Package>& packages, const fs::path& path,
-               const std::string& force)
-{
+               const std::string& force) {
   std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ServicePacksNum";
   xml += XmlAttribute("build_option", options.buildOption);
   xml += XmlAttribute("VERSION_ID", options.versionId);
   xml += XmlAttribute("LIVEUPDATE_ID", options.id);
   xml += XmlAttribute("LIVEUPDATE_SUB_ID", options.subId);
-  if (!options.percent.empty())
-    xml += XmlAttribute("LIVEUPDATE_PERCENTCONTROL", options.percent);
+  if (!options.percent.empty()) xml += XmlAttribute("LIVEUPDATE_PERCENTCONTROL", options.percent);
   xml += ">\n";
   for (const Package& package : packages) {
     const std::string data = ReadWholeFile(package.archive);
-    xml += "  <" + package.name + XmlAttribute("size", std::to_string(data.size())) +
-           XmlAttribute("md5", Md5Hex(data));
-    if (!force.empty())
-      xml += XmlAttribute("force", force);
+    xml += "  <" + package.name + XmlAttribute("size", std::to_string(data.size())) + XmlAttribute("md5", Md5Hex(data));
+    if (!force.empty()) xml += XmlAttribute("force", force);
     xml += "/>\n";
   }
   xml += "</ServicePacksNum>\n";
@@ -179,16 +159,14 @@ bool WriteList(const Options& options, const std::vector<Package>& packages, con
   return static_cast<bool>(out.flush());
 }
 
-int Fail(const std::string& message)
-{
+int Fail(const std::string& message) {
   std::cerr << "mkpackages: " << message << "\n";
   return 1;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
   Options options;
   if (!ParseArguments(argc, argv, options)) {
     Usage();
@@ -197,8 +175,7 @@ int main(int argc, char** argv)
   std::vector<CVersionTree> trees(options.versions.size());
   for (size_t i = 0; i < trees.size(); ++i) {
     std::string error;
-    if (!trees[i].Load(options.versions[i], error))
-      return Fail(error);
+    if (!trees[i].Load(options.versions[i], error)) return Fail(error);
   }
   const CVersionTree& newest = trees.back();
   if (options.buildOption.empty()) options.buildOption = newest.ConfigValue("LIVEUPDATE_VERSION");
@@ -221,11 +198,9 @@ int main(int argc, char** argv)
     std::vector<std::string> bases;
     for (size_t i = 0; i < trees.size(); ++i) {
       const std::string base = trees[i].BasePackageId();
-      if (base.empty())
-        return Fail("version without a non-empty update.ini: " + options.versions[i].string());
+      if (base.empty()) return Fail("version without a non-empty update.ini: " + options.versions[i].string());
       for (const std::string& seen : bases)
-        if (seen == base)
-          return Fail("two versions share the same update.ini: " + options.versions[i].string());
+        if (seen == base) return Fail("two versions share the same update.ini: " + options.versions[i].string());
       bases.push_back(base);
     }
     packages.push_back({bases[0], options.outDir / (bases[0] + ".zip")});
@@ -243,7 +218,6 @@ int main(int argc, char** argv)
   if (!options.force.empty() &&
       !WriteList(options, {packages.front()}, options.outDir / "force_servicepack.xml", options.force))
     return Fail("cannot write force_servicepack.xml");
-  for (const Package& package : packages)
-    std::cout << package.name << ".zip\n";
+  for (const Package& package : packages) std::cout << package.name << ".zip\n";
   return 0;
 }

@@ -27,8 +27,7 @@ inline bool LayOutPkInstallation(const std::filesystem::path& binDir, const std:
   for (const auto& entry : fs::directory_iterator(binDir)) {
     const std::string name = entry.path().filename().string();
     const std::string ext = entry.path().extension().string();
-    if (entry.is_regular_file() && (ext == ".dll" || ext == ".so"))
-      fs::copy_file(entry.path(), install / name);
+    if (entry.is_regular_file() && (ext == ".dll" || ext == ".so")) fs::copy_file(entry.path(), install / name);
     else if (name == "config" || name == "tradeConfig" || name == "Qss" || name == "res")
       fs::copy(entry.path(), install / name, fs::copy_options::recursive);
   }

@@ -52,8 +52,8 @@ void OpenWindow() {
   wc.lpfnWndProc = ClientProc;
   wc.lpszClassName = L"SampleClientMainFrame";
   RegisterClassExW(&wc);
-  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, text.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
-                              nullptr, nullptr, nullptr);
+  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, text.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                              nullptr, nullptr);
   ChangeWindowMessageFilterEx(hwnd, kDownFinish, MSGFLT_ALLOW, nullptr);
   Record(Event("window"));
 }

@@ -31,8 +31,7 @@ struct OpenFile {
 void Pace(const OpenFile& state, const ScriptRule& r, const std::atomic<bool>& stopping) {
   if (r.rate <= 0) return;
   for (;;) {
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - state.start).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - state.start).count();
     if (state.sent < static_cast<int64_t>(seconds * r.rate) || stopping) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -58,9 +57,8 @@ std::string CFileResponder::ContentTypeOf(const std::string& file) {
   return "application/octet-stream";
 }
 
-bool CFileResponder::Respond(const httplib::Request& req, httplib::Response& res,
-                             const std::string& file, const std::string& contentType,
-                             const ScriptRule* rule) const {
+bool CFileResponder::Respond(const httplib::Request& req, httplib::Response& res, const std::string& file,
+                             const std::string& contentType, const ScriptRule* rule) const {
   const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   auto state = std::make_shared<OpenFile>(fd);
@@ -103,27 +101,26 @@ bool CFileResponder::Respond(const httplib::Request& req, httplib::Response& res
     });
     return true;
   }
-  res.set_content_provider(
-      static_cast<size_t>(st.st_size), contentType,
-      [state, r, &stopping](size_t offset, size_t length, httplib::DataSink& sink) {
-        if (r.cutAfter >= 0 && state->sent >= r.cutAfter) return false;
-        if (r.stallAfter >= 0 && state->sent >= r.stallAfter) {
-          const auto until = std::chrono::steady_clock::now() + kLongestStall;
-          while (!stopping && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-          return false;
-        }
-        Pace(*state, r, stopping);
-        int64_t want = static_cast<int64_t>(std::min(length, kChunk));
-        if (r.rate > 0) want = std::min<int64_t>(want, std::max<int64_t>(1, r.rate / 50));
-        if (r.cutAfter >= 0) want = std::min(want, r.cutAfter - state->sent);
-        if (r.stallAfter >= 0) want = std::min(want, r.stallAfter - state->sent);
-        const ssize_t got = pread(state->fd, state->buffer.data(), static_cast<size_t>(want),
-                                  static_cast<off_t>(offset));
-        if (got <= 0) return false;
-        state->sent += got;
-        return sink.write(state->buffer.data(), static_cast<size_t>(got));
-      });
+  res.set_content_provider(static_cast<size_t>(st.st_size), contentType,
+                           [state, r, &stopping](size_t offset, size_t length, httplib::DataSink& sink) {
+                             if (r.cutAfter >= 0 && state->sent >= r.cutAfter) return false;
+                             if (r.stallAfter >= 0 && state->sent >= r.stallAfter) {
+                               const auto until = std::chrono::steady_clock::now() + kLongestStall;
+                               while (!stopping && std::chrono::steady_clock::now() < until)
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                               return false;
+                             }
+                             Pace(*state, r, stopping);
+                             int64_t want = static_cast<int64_t>(std::min(length, kChunk));
+                             if (r.rate > 0) want = std::min<int64_t>(want, std::max<int64_t>(1, r.rate / 50));
+                             if (r.cutAfter >= 0) want = std::min(want, r.cutAfter - state->sent);
+                             if (r.stallAfter >= 0) want = std::min(want, r.stallAfter - state->sent);
+                             const ssize_t got = pread(state->fd, state->buffer.data(), static_cast<size_t>(want),
+                                                       static_cast<off_t>(offset));
+                             if (got <= 0) return false;
+                             state->sent += got;
+                             return sink.write(state->buffer.data(), static_cast<size_t>(got));
+                           });
   return true;
 }
 

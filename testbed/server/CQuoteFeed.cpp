@@ -99,16 +99,15 @@ void CQuoteFeed::OpenStream(httplib::Response& res) {
   }
   auto reader = std::make_shared<CReader>(*this, stream, ReadReplay());
   // A type that httplib never compresses, so every line leaves as its own chunk.
-  res.set_chunked_content_provider(
-      "application/x-ndjson", [reader](size_t, httplib::DataSink& sink) {
-        std::string line;
-        if (!reader->Next(line)) {
-          sink.done();
-          return true;
-        }
-        line += '\n';
-        return sink.write(line.data(), line.size());
-      });
+  res.set_chunked_content_provider("application/x-ndjson", [reader](size_t, httplib::DataSink& sink) {
+    std::string line;
+    if (!reader->Next(line)) {
+      sink.done();
+      return true;
+    }
+    line += '\n';
+    return sink.write(line.data(), line.size());
+  });
 }
 
 int CQuoteFeed::Post(const std::string& body, std::string& error) {
@@ -157,8 +156,7 @@ std::vector<CQuoteFeed::Tick> CQuoteFeed::ReadReplay() const {
     if (line.empty()) continue;
     Json::Value tick;
     if (!ParseObject(line, tick)) {
-      std::cerr << "testbed-server: " << file << ": line " << number << " is no JSON object"
-                << std::endl;
+      std::cerr << "testbed-server: " << file << ": line " << number << " is no JSON object" << std::endl;
       continue;
     }
     const Json::Value& after = tick["after_ms"];
@@ -171,9 +169,9 @@ std::vector<CQuoteFeed::Tick> CQuoteFeed::ReadReplay() const {
 
 void CQuoteFeed::Remove(const Stream* stream) {
   std::lock_guard<std::mutex> guard(m_lock);
-  m_streams.erase(std::remove_if(m_streams.begin(), m_streams.end(),
-                                 [stream](const auto& s) { return s.get() == stream; }),
-                  m_streams.end());
+  m_streams.erase(
+      std::remove_if(m_streams.begin(), m_streams.end(), [stream](const auto& s) { return s.get() == stream; }),
+      m_streams.end());
   m_streamEnded.notify_all();
 }
 

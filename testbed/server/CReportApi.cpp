@@ -89,8 +89,7 @@ CReportApi::Answer CReportApi::Respond(const std::string& rawQuery) const {
 
   CReportFilter filter;
   std::string error;
-  if (!filter.Parse(query.Get("filter").value_or(""), error))
-    return Failure(400, "filter not understood: " + error);
+  if (!filter.Parse(query.Get("filter").value_or(""), error)) return Failure(400, "filter not understood: " + error);
   const auto pageNumber = PageValue(query.Get("pageNumber"), 1);
   const auto pageSize = PageValue(query.Get("pageSize"), 0);
   if (!pageNumber || !pageSize || *pageNumber < 1)
@@ -101,15 +100,14 @@ CReportApi::Answer CReportApi::Respond(const std::string& rawQuery) const {
   if (!in) return Failure(404, "unknown report " + report);
   Json::Value fixture;
   Json::CharReaderBuilder reader;
-  if (!Json::parseFromStream(reader, in, &fixture, &error) || !fixture.isObject() ||
-      !fixture["rows"].isArray()) {
+  if (!Json::parseFromStream(reader, in, &fixture, &error) || !fixture.isObject() || !fixture["rows"].isArray()) {
     std::cerr << "testbed-server: fixture not readable: " << file << ": " << error << std::endl;
     return Failure(500, "fixture of " + report + " not readable");
   }
 
-  const std::vector<std::string> columns =
-      fixture["whole_rows"].isBool() && fixture["whole_rows"].asBool() ? std::vector<std::string>()
-                                                : SplitColumns(query.Get("columns").value_or(""));
+  const std::vector<std::string> columns = fixture["whole_rows"].isBool() && fixture["whole_rows"].asBool()
+                                               ? std::vector<std::string>()
+                                               : SplitColumns(query.Get("columns").value_or(""));
   std::vector<const Json::Value*> selected;
   for (const Json::Value& row : fixture["rows"])
     if (row.isObject() && filter.Matches(row)) selected.push_back(&row);

@@ -41,8 +41,8 @@ class CScanner {
       return value;
     }
     const size_t start = m_pos;
-    while (m_pos < m_text.size() && m_text[m_pos] != ',' && m_text[m_pos] != ')' &&
-           m_text[m_pos] != '(' && m_text[m_pos] != ' ')
+    while (m_pos < m_text.size() && m_text[m_pos] != ',' && m_text[m_pos] != ')' && m_text[m_pos] != '(' &&
+           m_text[m_pos] != ' ')
       ++m_pos;
     if (m_pos == start) return std::nullopt;
     return m_text.substr(start, m_pos - start);

@@ -39,11 +39,8 @@ CReportQuery::CReportQuery(const std::string& rawQuery) {
     const std::string part = rawQuery.substr(start, end - start);
     if (!part.empty()) {
       const size_t equals = part.find('=');
-      if (equals == std::string::npos)
-        m_params.emplace_back(PercentDecode(part), std::string());
-      else
-        m_params.emplace_back(PercentDecode(part.substr(0, equals)),
-                              PercentDecode(part.substr(equals + 1)));
+      if (equals == std::string::npos) m_params.emplace_back(PercentDecode(part), std::string());
+      else m_params.emplace_back(PercentDecode(part.substr(0, equals)), PercentDecode(part.substr(equals + 1)));
     }
     start = end + 1;
   }

@@ -12,9 +12,8 @@ CRequestLog::~CRequestLog() {
   if (m_file) std::fclose(m_file);
 }
 
-void CRequestLog::Write(const std::string& method, const std::string& target,
-                        const std::string& host, const std::string& range,
-                        const std::string& cookie, int status) {
+void CRequestLog::Write(const std::string& method, const std::string& target, const std::string& host,
+                        const std::string& range, const std::string& cookie, int status) {
   if (!m_file) return;
   const size_t question = target.find('?');
   Json::Value line(Json::objectValue);

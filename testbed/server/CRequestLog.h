@@ -16,8 +16,8 @@ class CRequestLog {
   CRequestLog(const CRequestLog&) = delete;
   CRequestLog& operator=(const CRequestLog&) = delete;
 
-  void Write(const std::string& method, const std::string& target, const std::string& host,
-             const std::string& range, const std::string& cookie, int status);
+  void Write(const std::string& method, const std::string& target, const std::string& host, const std::string& range,
+             const std::string& cookie, int status);
 
  private:
   std::mutex m_lock;

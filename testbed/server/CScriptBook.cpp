@@ -24,21 +24,17 @@ bool PathMatches(const std::string& pattern, const std::string& path) {
 // "INTERVAL_TYPE%3D%2201%22" and "INTERVAL_TYPE=\"01\"" both find a trend request.
 bool QueryMatches(const std::string& wanted, const std::string& rawQuery) {
   if (wanted.empty()) return true;
-  return rawQuery.find(wanted) != std::string::npos ||
-         PercentDecode(rawQuery).find(wanted) != std::string::npos;
+  return rawQuery.find(wanted) != std::string::npos || PercentDecode(rawQuery).find(wanted) != std::string::npos;
 }
 
 }  // namespace
 
-std::optional<ScriptRule> CScriptBook::Take(const std::string& requestPath,
-                                            const std::string& rawQuery) {
+std::optional<ScriptRule> CScriptBook::Take(const std::string& requestPath, const std::string& rawQuery) {
   if (m_path.empty()) return std::nullopt;
   std::lock_guard<std::mutex> guard(m_lock);
   ReloadIfChanged();
   for (ScriptRule& rule : m_rules) {
-    if (rule.times == 0 || !PathMatches(rule.path, requestPath) ||
-        !QueryMatches(rule.query, rawQuery))
-      continue;
+    if (rule.times == 0 || !PathMatches(rule.path, requestPath) || !QueryMatches(rule.query, rawQuery)) continue;
     if (rule.times > 0) --rule.times;
     return rule;
   }
@@ -52,9 +48,7 @@ void CScriptBook::ReloadIfChanged() {
     m_size = -1;
     return;
   }
-  if (st.st_size == m_size && st.st_mtim.tv_sec == m_mtime.tv_sec &&
-      st.st_mtim.tv_nsec == m_mtime.tv_nsec)
-    return;
+  if (st.st_size == m_size && st.st_mtim.tv_sec == m_mtime.tv_sec && st.st_mtim.tv_nsec == m_mtime.tv_nsec) return;
   std::ifstream in(m_path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();

@@ -29,19 +29,19 @@ namespace testbed {
 
 struct ScriptRule {
   std::string path;
-  std::string query;           // text the request's query must contain; empty: any query
-  int64_t times = -1;          // applications left; -1 unlimited
-  int status = 0;              // 0: serve normally
-  std::string body;            // body of a scripted status
-  std::string location;        // Location header of a scripted status
-  int64_t delayMs = 0;         // wait before answering
-  int64_t rate = 0;            // body bytes per second; 0 unthrottled
-  int64_t cutAfter = -1;       // close the connection after this many body bytes
-  int64_t stallAfter = -1;     // stop sending after this many body bytes, keep the connection
-  bool noRanges = false;       // ignore Range and announce no Accept-Ranges
-  bool endless = false;        // after the file, blanks without end (chunked, no length)
+  std::string query;        // text the request's query must contain; empty: any query
+  int64_t times = -1;       // applications left; -1 unlimited
+  int status = 0;           // 0: serve normally
+  std::string body;         // body of a scripted status
+  std::string location;     // Location header of a scripted status
+  int64_t delayMs = 0;      // wait before answering
+  int64_t rate = 0;         // body bytes per second; 0 unthrottled
+  int64_t cutAfter = -1;    // close the connection after this many body bytes
+  int64_t stallAfter = -1;  // stop sending after this many body bytes, keep the connection
+  bool noRanges = false;    // ignore Range and announce no Accept-Ranges
+  bool endless = false;     // after the file, blanks without end (chunked, no length)
   std::vector<std::pair<std::string, std::string>> headers;  // extra response headers;
-                               // an Accept-Ranges among them replaces the usual one
+                                                             // an Accept-Ranges among them replaces the usual one
 };
 
 class CScriptBook {

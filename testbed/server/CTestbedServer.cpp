@@ -25,10 +25,8 @@ CTestbedServer::CTestbedServer(const ServerOptions& options)
       m_reports(options.dataDir),
       m_quotes(options.dataDir, m_stopping) {
   if (!options.certPath.empty() && !options.keyPath.empty())
-    m_server = std::make_unique<httplib::SSLServer>(options.certPath.c_str(),
-                                                    options.keyPath.c_str());
-  else
-    m_server = std::make_unique<httplib::Server>();
+    m_server = std::make_unique<httplib::SSLServer>(options.certPath.c_str(), options.keyPath.c_str());
+  else m_server = std::make_unique<httplib::Server>();
   m_server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
 
   // The line is written before the answer leaves, so a client that has its answer finds
@@ -47,8 +45,7 @@ CTestbedServer::CTestbedServer(const ServerOptions& options)
 
 int CTestbedServer::Bind() {
   if (!m_server->is_valid()) return -1;
-  if (m_options.port > 0)
-    return m_server->bind_to_port("127.0.0.1", m_options.port) ? m_options.port : -1;
+  if (m_options.port > 0) return m_server->bind_to_port("127.0.0.1", m_options.port) ? m_options.port : -1;
   return m_server->bind_to_any_port("127.0.0.1");
 }
 
@@ -71,15 +68,14 @@ void CTestbedServer::AddUpdateServiceRoutes() {
 
 // The data-centre report API (see CReportApi.h); scripted rules pick a report by its query.
 void CTestbedServer::AddReportRoutes() {
-  m_server->Get("/securities/api/data/v1/get",
-                [this](const httplib::Request& req, httplib::Response& res) {
-                  const std::string query = RawQueryOf(req.target);
-                  const auto rule = m_script.Take(req.path, query);
-                  if (rule && AnswerScripted(*rule, res)) return;
-                  const CReportApi::Answer answer = m_reports.Respond(query);
-                  res.status = answer.status;
-                  res.set_content(answer.body, "application/json; charset=utf-8");
-                });
+  m_server->Get("/securities/api/data/v1/get", [this](const httplib::Request& req, httplib::Response& res) {
+    const std::string query = RawQueryOf(req.target);
+    const auto rule = m_script.Take(req.path, query);
+    if (rule && AnswerScripted(*rule, res)) return;
+    const CReportApi::Answer answer = m_reports.Respond(query);
+    res.status = answer.status;
+    res.set_content(answer.body, "application/json; charset=utf-8");
+  });
 }
 
 // The quote feed (see CQuoteFeed.h).
@@ -123,8 +119,8 @@ bool CTestbedServer::AnswerScripted(const ScriptRule& rule, httplib::Response& r
   return true;
 }
 
-void CTestbedServer::ServeFile(const httplib::Request& req, httplib::Response& res,
-                               const std::string& file, const std::string& contentType) {
+void CTestbedServer::ServeFile(const httplib::Request& req, httplib::Response& res, const std::string& file,
+                               const std::string& contentType) {
   const auto rule = m_script.Take(req.path, RawQueryOf(req.target));
   if (rule && AnswerScripted(*rule, res)) return;
   if (file.empty() || !m_files.Respond(req, res, file, contentType, rule ? &*rule : nullptr)) {

@@ -18,8 +18,7 @@ inline bool MakeTestCertificates(const std::string& dir, TestCertificates& out) 
   out.caCert = dir + "/ca.pem";
   out.serverCert = dir + "/server.pem";
   out.serverKey = dir + "/server.key";
-  const std::string caKey = dir + "/ca.key", request = dir + "/server.csr",
-                    extensions = dir + "/server.ext";
+  const std::string caKey = dir + "/ca.key", request = dir + "/server.csr", extensions = dir + "/server.ext";
   {
     std::ofstream ext(extensions);
     ext << "subjectAltName=IP:127.0.0.1,DNS:localhost\n"
@@ -27,13 +26,12 @@ inline bool MakeTestCertificates(const std::string& dir, TestCertificates& out) 
            "keyUsage=digitalSignature,keyEncipherment\n"
            "extendedKeyUsage=serverAuth\n";
   }
-  return RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
-                     "-subj", "/CN=Testbed CA", "-keyout", caKey, "-out", out.caCert}) == 0 &&
-         RunProgram({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1",
-                     "-keyout", out.serverKey, "-out", request}) == 0 &&
-         RunProgram({"openssl", "x509", "-req", "-in", request, "-CA", out.caCert, "-CAkey", caKey,
-                     "-CAcreateserial", "-days", "2", "-extfile", extensions, "-out",
-                     out.serverCert}) == 0;
+  return RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                     "/CN=Testbed CA", "-keyout", caKey, "-out", out.caCert}) == 0 &&
+         RunProgram({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
+                     out.serverKey, "-out", request}) == 0 &&
+         RunProgram({"openssl", "x509", "-req", "-in", request, "-CA", out.caCert, "-CAkey", caKey, "-CAcreateserial",
+                     "-days", "2", "-extfile", extensions, "-out", out.serverCert}) == 0;
 }
 
 }  // namespace testbed

@@ -92,7 +92,7 @@ void CTipDlg::OnPaint() {
   CPen pen(PS_SOLID, 1, kBorder);
   CGdiObject* old = dc.SelectObject(&pen);
   // A border whose corners are cut by two pixels.
-  const POINT outline[] = {{r.left + 2, r.top},        {r.right - 3, r.top},        {r.right - 1, r.top + 2},
+  const POINT outline[] = {{r.left + 2, r.top},         {r.right - 3, r.top},        {r.right - 1, r.top + 2},
                            {r.right - 1, r.bottom - 3}, {r.right - 3, r.bottom - 1}, {r.left + 2, r.bottom - 1},
                            {r.left, r.bottom - 3},      {r.left, r.top + 2},         {r.left + 2, r.top}};
   dc.Polyline(outline, 9);

@@ -26,7 +26,6 @@ bool CUpdateCanvas::StretchBitmap(int width, int height, HBITMAP bitmap, int src
   std::unique_ptr<Gdiplus::Graphics> graphics(Gdiplus::Graphics::FromHDC(m_pTarget->GetSafeHdc()));
   if (!graphics) return false;
   std::unique_ptr<Gdiplus::Bitmap> picture(Gdiplus::Bitmap::FromHBITMAP(bitmap, nullptr));
-  graphics->DrawImage(picture.get(), Gdiplus::Rect(0, 0, width, height), 0, 0, srcWidth, srcHeight,
-                      Gdiplus::UnitPixel);
+  graphics->DrawImage(picture.get(), Gdiplus::Rect(0, 0, width, height), 0, 0, srcWidth, srcHeight, Gdiplus::UnitPixel);
   return true;
 }

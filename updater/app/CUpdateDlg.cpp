@@ -37,7 +37,8 @@ bool IsInstallationClient(const std::wstring& path) {
 
 }  // namespace
 
-CUpdateDlg::CUpdateDlg() : CUpdateDlg(GetModuleDir(), AfxGetApp() && AfxGetApp()->m_lpCmdLine ? AfxGetApp()->m_lpCmdLine : L"") {}
+CUpdateDlg::CUpdateDlg()
+    : CUpdateDlg(GetModuleDir(), AfxGetApp() && AfxGetApp()->m_lpCmdLine ? AfxGetApp()->m_lpCmdLine : L"") {}
 
 CUpdateDlg::CUpdateDlg(const std::wstring& installDir, const std::wstring& commandLine)
     : CDialog(IDD_UPDATE_DIALOG), m_strCmdLine(commandLine) {
@@ -206,7 +207,8 @@ bool CUpdateDlg::GetMsgWndByCmdLine() {
   // Held until the window ends: waits on the client then follow this process, never whatever
   // later gets its id.
   if (switches.pid > 0 && !m_hClientProcess)
-    m_hClientProcess = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(switches.pid));
+    m_hClientProcess =
+        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(switches.pid));
   m_nOrigClientPid = switches.pid;
   if (!switches.hasExeName) return false;
   if (switches.exeNameRefused) LogError(where, L"客户端程序名不是文件名，不使用");

@@ -19,38 +19,25 @@ constexpr char kTagProc[] = "CUpdateDlg::WindowProc";
 
 LRESULT CUpdateDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_UPDATE_STATUS:
-      m_lblStatus.SetText(wParam ? reinterpret_cast<const wchar_t*>(wParam) : L"");
-      return 1;
+    case WM_UPDATE_STATUS: m_lblStatus.SetText(wParam ? reinterpret_cast<const wchar_t*>(wParam) : L""); return 1;
     case WM_UPDATE_PROGRESS: {
       const int percent = static_cast<int>(wParam);
       m_lblPercent.SetText(win32::FormatW(L"%3d%%", percent));
       if (lParam == 1 && percent % 5 == 0) LogInfo(kTagProc, win32::FormatW(L"进度 %d", percent));
       return 1;
     }
-    case WM_UPDATE_SKIPBUTTON:
-      OnSkipButtonMessage(wParam);
-      return 1;
-    case WM_UPDATE_DONE:
-      OnUpdateDone(wParam);
-      return 1;
+    case WM_UPDATE_SKIPBUTTON: OnSkipButtonMessage(wParam); return 1;
+    case WM_UPDATE_DONE: OnUpdateDone(wParam); return 1;
     case WM_UPDATE_KILLCLIENT:
       if (m_dlgTip.DoModal() == IDOK) {
         KillClientProc();
         RestoreWindow();
       }
       return 1;
-    case WM_UPDATE_FORCERESTART:
-      OnForceRestart(lParam);
-      return 1;
-    case WM_UPDATE_MISSINGFILES:
-      ShowMissingFilesDialog();
-      return 1;
-    case WM_UPDATE_ACTIVATE:
-      RestoreWindow();
-      return 1;
-    default:
-      return CDialog::WindowProc(message, wParam, lParam);
+    case WM_UPDATE_FORCERESTART: OnForceRestart(lParam); return 1;
+    case WM_UPDATE_MISSINGFILES: ShowMissingFilesDialog(); return 1;
+    case WM_UPDATE_ACTIVATE: RestoreWindow(); return 1;
+    default: return CDialog::WindowProc(message, wParam, lParam);
   }
 }
 
@@ -115,8 +102,8 @@ void CUpdateDlg::OnUpdateDone(WPARAM result) {
   m_lblPercent.SetText(L"");
 
   bool missing = false;
-  for (const std::wstring& path : {m_strDir + L"\\config\\liveupdatecfg.ini", m_strDir + L"\\ferrowin.exe",
-                                   m_opFile.GetClientExePath(m_strDir)}) {
+  for (const std::wstring& path :
+       {m_strDir + L"\\config\\liveupdatecfg.ini", m_strDir + L"\\ferrowin.exe", m_opFile.GetClientExePath(m_strDir)}) {
     if (!CheckFileExists(path)) {
       missing = true;
       break;
@@ -133,7 +120,8 @@ void CUpdateDlg::OnUpdateDone(WPARAM result) {
     ShowMissingFilesDialog();
   } else {
     if (m_bNeedRepair) {
-      int answer = MessageBoxW(m_hWnd, L"客户端缺失文件，是否修复？", L"提示", MB_ICONQUESTION | MB_OKCANCEL | MB_TOPMOST);
+      int answer =
+          MessageBoxW(m_hWnd, L"客户端缺失文件，是否修复？", L"提示", MB_ICONQUESTION | MB_OKCANCEL | MB_TOPMOST);
       if (answer == IDOK) {
         LogInfo(kTagProc, L"客户端缺失文件，需全量升级。");
         WriteLiveUpdateFlag(m_strDir, UpdateFlag_FullUpdate);
@@ -190,8 +178,7 @@ void CUpdateDlg::OnTimer(UINT_PTR id) {
       KillTimer(kDownFinishRetryTimer);
       if (IsMainClientAlive()) PostMsgDownFinishFlag();
       return;
-    default:
-      return;
+    default: return;
   }
 }
 

@@ -17,7 +17,8 @@ int GetMonitorDpi(HMONITOR monitor) {
   HMODULE shcore = LoadLibraryW(L"Shcore.dll");
   if (!shcore) return dpi;
   // Through void*: the exported function has its own signature, not FARPROC's.
-  auto query = reinterpret_cast<GetDpiForMonitorFn>(reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")));
+  auto query =
+      reinterpret_cast<GetDpiForMonitorFn>(reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")));
   if (query) {
     UINT x = 0, y = 0;
     if (query(monitor, 0, &x, &y) >= 0) dpi = static_cast<int>(x);

@@ -17,7 +17,8 @@ class COpFileConfigTest : public ::testing::Test, public CInstallFixture {
 }  // namespace
 
 TEST_F(COpFileConfigTest, CompleteInstallationIsReadIntoTheObject) {
-  WriteLiveUpdateCfg({{"CONFIG_SYSTEM_UPGRADE_URL", "http://127.0.0.1:2/upgrade"}, {"STATUS_BAR_TEXT_COLOR", "FFFFFF"}});
+  WriteLiveUpdateCfg(
+      {{"CONFIG_SYSTEM_UPGRADE_URL", "http://127.0.0.1:2/upgrade"}, {"STATUS_BAR_TEXT_COLOR", "FFFFFF"}});
   m_folder.Write("update.ini", "base package 1");
   m_folder.Write("InternalDownloadURL.ini",
                  "[DownloadURL]\r\nDefaultDownloadURL=http://127.0.0.1:3/\r\nDelayTipTime=60\r\nReCheckTime=x\r\n"
@@ -61,7 +62,8 @@ TEST_F(COpFileConfigTest, MissingRequiredKeysAreListedInOrder) {
     WriteLiveUpdateCfg(c.changes);
     COpFile op;
     EXPECT_FALSE(op.Init(m_folder.Wide(), nullptr, L"1"));
-    EXPECT_TRUE(Logged(std::string("[ERROR] [COpFile::ReadLiveUpdateCfgIni] 缺少关键配置项：") + c.list + ",退出升级\r\n"))
+    EXPECT_TRUE(
+        Logged(std::string("[ERROR] [COpFile::ReadLiveUpdateCfgIni] 缺少关键配置项：") + c.list + ",退出升级\r\n"))
         << c.list;
     EXPECT_EQ(op.m_strLiveUpdateId, L"120") << "the values read stay in the object";
   }
@@ -78,7 +80,8 @@ TEST_F(COpFileConfigTest, MissingConfigurationOrFolderFailsInit) {
 }
 
 TEST_F(COpFileConfigTest, UpdateControlIsOnOnlyForExactlyTRUE) {
-  const std::pair<const char*, bool> cases[] = {{"TRUE", true}, {"true", false}, {"True", false}, {"1", false}, {"", false}};
+  const std::pair<const char*, bool> cases[] = {
+      {"TRUE", true}, {"true", false}, {"True", false}, {"1", false}, {"", false}};
   for (const auto& [value, on] : cases) {
     WriteLiveUpdateCfg({{"CONFIG_SYSTEM_UPDATE_CONTROL", value}});
     COpFile op;
@@ -113,11 +116,11 @@ TEST_F(COpFileConfigTest, GrayScaleUserIsTrueInAnyCaseAfterTrimming) {
 TEST_F(COpFileConfigTest, ResetState) {
   struct Case {
     const char* name;
-    const char* id;          // nullptr: key absent
-    const char* updateIni;   // nullptr: file missing; "<dir>": a folder of that name
-    int flagBefore;          // -1: no liveupdatecfg_ex.ini
+    const char* id;         // nullptr: key absent
+    const char* updateIni;  // nullptr: file missing; "<dir>": a folder of that name
+    int flagBefore;         // -1: no liveupdatecfg_ex.ini
     bool reset;
-    const char* reason;      // the log line's ending, when reset
+    const char* reason;  // the log line's ending, when reset
     bool fullUpdate;
     int flagAfter;
     const wchar_t* idInMemory;
@@ -141,8 +144,7 @@ TEST_F(COpFileConfigTest, ResetState) {
     install.WriteLiveUpdateCfg(changes);
     if (c.updateIni && std::string(c.updateIni) == "<dir>")
       std::filesystem::create_directories(install.m_folder.Native("update.ini"));
-    else if (c.updateIni)
-      install.m_folder.Write("update.ini", c.updateIni);
+    else if (c.updateIni) install.m_folder.Write("update.ini", c.updateIni);
     if (c.flagBefore >= 0)
       install.m_folder.Write("config/liveupdatecfg_ex.ini",
                              "[LIVEUPDATE_CFG]\r\nLIVEUPDATE_FLAG=" + std::to_string(c.flagBefore) + "\r\n");
@@ -154,11 +156,12 @@ TEST_F(COpFileConfigTest, ResetState) {
     EXPECT_EQ(ReadLiveUpdateFlag(install.m_folder.Wide()), c.flagAfter) << c.name;
     EXPECT_EQ(op.m_strLiveUpdateId, c.idInMemory) << c.name;
     if (c.reset) {
-      EXPECT_TRUE(install.Logged(std::string("[ERROR] [COpFile::IsResetVersion] IsResetVersion检测到错误：") + c.reason +
-                                 "\r\n"))
+      EXPECT_TRUE(install.Logged(std::string("[ERROR] [COpFile::IsResetVersion] IsResetVersion检测到错误：") +
+                                 c.reason + "\r\n"))
           << c.name;
     }
-    EXPECT_EQ(install.Logged("[ERROR] [COpFile::Init] 初始化版本号为0或者update.ini为空, 进行全量升级！\r\n"), c.fullUpdate)
+    EXPECT_EQ(install.Logged("[ERROR] [COpFile::Init] 初始化版本号为0或者update.ini为空, 进行全量升级！\r\n"),
+              c.fullUpdate)
         << c.name;
   }
 }

@@ -10,7 +10,7 @@ TEST(COpFileRead, WholeFileOrALoggedFailure) {
     const char* name;
     const char* content;  // nullptr: no such file; "<dir>": a folder
     bool ok;
-    const char* logged;   // the error code in the log line
+    const char* logged;  // the error code in the log line
   };
   const Case cases[] = {
       {"missing file", nullptr, false, "2"},
@@ -22,8 +22,7 @@ TEST(COpFileRead, WholeFileOrALoggedFailure) {
     CInstallFixture install;
     if (c.content && std::string(c.content) == "<dir>")
       std::filesystem::create_directories(install.m_folder.Native("package.zip"));
-    else if (c.content)
-      install.m_folder.Write("package.zip", c.content);
+    else if (c.content) install.m_folder.Write("package.zip", c.content);
 
     std::unique_ptr<char[]> buffer;
     size_t size = 99;

@@ -11,8 +11,9 @@ TEST(COpFileRepair, ClientFileListCases) {
     std::string list;
     std::vector<std::string> files;  // files present in the installation
     bool needRepair;
-    const char* loggedMissing;       // the path named in the log, relative to the folder
+    const char* loggedMissing;  // the path named in the log, relative to the folder
   };
+  // clang-format off
   const Case cases[] = {
       {"empty list", "", {}, false, nullptr},
       {"folders and data files the updater does not own",
@@ -25,6 +26,7 @@ TEST(COpFileRepair, ClientFileListCases) {
       {"byte-order mark on the first line", "\xEF\xBB\xBForbapp.exe\r\n", {"orbapp.exe"}, false, nullptr},
       {"a missing file after present ones", "orbapp.exe\r\nsub\\gone.dll\r\n", {"orbapp.exe"}, true, "sub\\gone.dll"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     CInstallFixture install;
     install.m_folder.Write("orb7_filelist.lst", c.list);

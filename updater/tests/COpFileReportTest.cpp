@@ -9,6 +9,7 @@ namespace {
 
 // One step as the report shows it, at the nesting of the process list.
 std::string StepText(const UpgradeStep& step, bool last) {
+  // clang-format off
   return "\t\t\t{\n"
          "\t\t\t\t\"process_code\" : " + std::to_string(step.process_code) + ",\n"
          "\t\t\t\t\"process_memo\" : \"\",\n"
@@ -16,6 +17,7 @@ std::string StepText(const UpgradeStep& step, bool last) {
          "\t\t\t\t\"process_time\" : " + std::to_string(step.process_time) + ",\n"
          "\t\t\t\t\"spend_time\" : " + std::to_string(step.spend_time) + "\n"
          "\t\t\t}" + (last ? "\n" : ",\n");
+  // clang-format on
 }
 
 std::vector<int> Codes(const COpFile& op) {

@@ -119,10 +119,8 @@ TEST_F(COpFileStateTest, AbnormalExitByTheDaysCrashRecord) {
       {"new day with a record", L"19991231", 5, todayKey.c_str(), 5, false},
   };
   for (const Case& c : cases) {
-    if (c.nowKey)
-      writeCount(c.nowKey, c.nowCount);
-    else
-      m_folder.Write("localInfo.ini", "[CrashRecord]\r\n");
+    if (c.nowKey) writeCount(c.nowKey, c.nowCount);
+    else m_folder.Write("localInfo.ini", "[CrashRecord]\r\n");
     COpFile op;
     op.m_crashRecord.dateKey = c.startKey;
     op.m_crashRecord.count = c.startCount;

@@ -29,33 +29,27 @@ struct ChildResult {
   int exitCode = -1;
 };
 
-ChildResult RunChild(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv)
-{
+ChildResult RunChild(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
   std::vector<std::string> env(extraEnv);
   for (char** e = environ; *e != nullptr; ++e)
     if (std::string(*e).rfind("LD_PRELOAD=", 0) != 0 && std::string(*e).rfind("KILLSHIM_", 0) != 0)
       env.emplace_back(*e);
   std::vector<char*> argv, envp;
-  for (const std::string& a : args)
-    argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  for (const std::string& e : env)
-    envp.push_back(const_cast<char*>(e.c_str()));
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
   pid_t pid = 0;
   ChildResult result;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
-    return result;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return result;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid)
-    return result;
+  if (waitpid(pid, &status, 0) != pid) return result;
   result.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }
 
-void WriteTree(const fs::path& root, const Tree& tree)
-{
+void WriteTree(const fs::path& root, const Tree& tree) {
   for (const auto& [rel, data] : tree) {
     WriteFile(root / rel, data);
     if (rel.size() > 4 && rel.compare(rel.size() - 4, 4, ".exe") == 0)
@@ -64,8 +58,7 @@ void WriteTree(const fs::path& root, const Tree& tree)
 }
 
 // Every file below root except the update area (the pass clears it afterwards).
-Tree ReadInstalledTree(const fs::path& root)
-{
+Tree ReadInstalledTree(const fs::path& root) {
   Tree tree;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::end(it); ++it) {
     const std::string rel = fs::relative(it->path(), root).generic_string();
@@ -73,56 +66,51 @@ Tree ReadInstalledTree(const fs::path& root)
       it.disable_recursion_pending();
       continue;
     }
-    if (!it->is_directory())
-      tree[rel] = ReadFile(it->path());
+    if (!it->is_directory()) tree[rel] = ReadFile(it->path());
   }
   return tree;
 }
 
-std::string RunClient(const fs::path& exe)
-{
+std::string RunClient(const fs::path& exe) {
   FILE* pipe = popen(("'" + exe.string() + "' 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr)
-    return "<not started>";
+  if (pipe == nullptr) return "<not started>";
   std::string out;
   char buffer[64];
-  while (size_t got = fread(buffer, 1, sizeof buffer, pipe))
-    out.append(buffer, got);
+  while (size_t got = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, got);
   return pclose(pipe) == 0 ? out : "<failed>";
 }
 
 class CrashConsistencyTest : public ::testing::Test {
-protected:
- CTempFolder m_dir;
- Tree m_old, m_new, m_changes;
+ protected:
+  CTempFolder m_dir;
+  Tree m_old, m_new, m_changes;
 
- void SetUp() override {
-   const std::string big = RandomBytes(200000, 41);
-   m_old = {{"orbapp.exe", "#!/bin/sh\necho old\n"},
-            {"config/liveupdatecfg.ini", "[LIVEUPDATE_CFG]\nBIN_FILE=orbapp.exe\nLIVEUPDATE_ID=100\n"},
-            {"update.ini", "base 100"},
-            {"lib/core.dll", big},
-            {"lib/same.dll", "unchanged"},
-            {"data/user.dat", "the user's own data"}};
-   m_changes = {{"orbapp.exe", "#!/bin/sh\necho new\n"},
-                {"config/liveupdatecfg.ini", "[LIVEUPDATE_CFG]\nBIN_FILE=orbapp.exe\nLIVEUPDATE_ID=101\n"},
-                {"update.ini", "base 101"},
-                {"lib/core.dll", Edited(big, 10, 42)},
-                {"lib/added.dll", "added by the update"},
-                {"plugins/fresh/p.dll", "a new folder's file"}};
-   // The updater itself (this harness's child) lives in the installation, and the update
-   // brings a new one of it.
-   const std::string updater = ReadFile(INSTALL_CHILD);
-   m_old["ferrowin.exe"] = updater;
-   m_changes["ferrowin.exe"] = updater + "\n# next version\n";
-   m_new = m_old;
-   for (const auto& [rel, data] : m_changes) m_new[rel] = data;
-   WriteTree(m_dir / "template", m_old);
-   WriteTree(m_dir / "template/update/ready", m_changes);
+  void SetUp() override {
+    const std::string big = RandomBytes(200000, 41);
+    m_old = {{"orbapp.exe", "#!/bin/sh\necho old\n"},
+             {"config/liveupdatecfg.ini", "[LIVEUPDATE_CFG]\nBIN_FILE=orbapp.exe\nLIVEUPDATE_ID=100\n"},
+             {"update.ini", "base 100"},
+             {"lib/core.dll", big},
+             {"lib/same.dll", "unchanged"},
+             {"data/user.dat", "the user's own data"}};
+    m_changes = {{"orbapp.exe", "#!/bin/sh\necho new\n"},
+                 {"config/liveupdatecfg.ini", "[LIVEUPDATE_CFG]\nBIN_FILE=orbapp.exe\nLIVEUPDATE_ID=101\n"},
+                 {"update.ini", "base 101"},
+                 {"lib/core.dll", Edited(big, 10, 42)},
+                 {"lib/added.dll", "added by the update"},
+                 {"plugins/fresh/p.dll", "a new folder's file"}};
+    // The updater itself (this harness's child) lives in the installation, and the update
+    // brings a new one of it.
+    const std::string updater = ReadFile(INSTALL_CHILD);
+    m_old["ferrowin.exe"] = updater;
+    m_changes["ferrowin.exe"] = updater + "\n# next version\n";
+    m_new = m_old;
+    for (const auto& [rel, data] : m_changes) m_new[rel] = data;
+    WriteTree(m_dir / "template", m_old);
+    WriteTree(m_dir / "template/update/ready", m_changes);
   }
 
-  fs::path FreshInstallation(const std::string& name)
-  {
+  fs::path FreshInstallation(const std::string& name) {
     const fs::path run = m_dir / name;
     fs::remove_all(run);
     fs::copy(m_dir / "template", run, fs::copy_options::recursive);
@@ -130,8 +118,7 @@ protected:
   }
 
   // The settled installation must be one version as a whole, with a client that starts.
-  void ExpectWholeVersion(const fs::path& run, const std::string& where)
-  {
+  void ExpectWholeVersion(const fs::path& run, const std::string& where) {
     SCOPED_TRACE(where);
     EXPECT_FALSE(fs::exists(run / "update/ferrowin.rcd"));
     const Tree tree = ReadInstalledTree(run);
@@ -140,16 +127,17 @@ protected:
     EXPECT_TRUE(isOld || isNew) << "mixed installation or leftovers";
     if (!isOld && !isNew) {
       for (const auto& [rel, data] : tree)
-        ADD_FAILURE() << rel << (m_old.count(rel) && m_old.at(rel) == data ? " (old)"
-                                 : m_new.count(rel) && m_new.at(rel) == data ? " (new)" : " (other)");
+        ADD_FAILURE() << rel
+                      << (m_old.count(rel) && m_old.at(rel) == data   ? " (old)"
+                          : m_new.count(rel) && m_new.at(rel) == data ? " (new)"
+                                                                      : " (other)");
       return;
     }
     EXPECT_EQ(RunClient(run / "orbapp.exe"), isOld ? "old\n" : "new\n");
   }
 };
 
-TEST_F(CrashConsistencyTest, KilledAtEveryFileOperationSettlesToOneWholeVersion)
-{
+TEST_F(CrashConsistencyTest, KilledAtEveryFileOperationSettlesToOneWholeVersion) {
   int killPoints = 0;
   int settleKillPoints = 0;
   for (int n = 1;; ++n) {
@@ -180,8 +168,7 @@ TEST_F(CrashConsistencyTest, KilledAtEveryFileOperationSettlesToOneWholeVersion)
       ASSERT_LT(m, 2000);
     }
     ExpectWholeVersion(run, "killed at file operation " + std::to_string(n));
-    if (HasFailure())
-      break;
+    if (HasFailure()) break;
   }
   std::printf("install kill points tried: %d, settle kill points tried: %d\n", killPoints, settleKillPoints);
   RecordProperty("install_kill_points", killPoints);

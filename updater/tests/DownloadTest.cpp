@@ -37,11 +37,13 @@ class Download : public PackFixture {
     return {win32::Utf8ToWide(name), static_cast<int32_t>(size), win32::Utf8ToWide(Md5Of(m_content[name])), 0, L""};
   }
   std::string Archive(const std::string& name) const { return ReadInst("update/" + name + ".zip"); }
+  // clang-format off
   void PutArchive(const std::string& name, const std::string& bytes) const { WriteInst("update/" + name + ".zip", bytes); }
   std::wstring ArchivePath(const std::string& name) const { return UpdateDir() + L"\\" + win32::Utf8ToWide(name) + L".zip"; }
 
   bool Fetch(const std::vector<PackInfo>& packs, const std::wstring& base = L"", const std::wstring& resolved = L"") {
     CNet net;
+    // clang-format on
     m_archives.clear();
     return m_work->DowndloadZipFiles(net, resolved, base.empty() ? WideUrl("/packs") : base, UpdateDir(), packs,
                                      m_archives, L"7.3.0.121");
@@ -51,8 +53,7 @@ class Download : public PackFixture {
   void StandInNslookup(const std::string& answer) {
     const std::string dir = m_root + "/bin";
     WriteFile(dir + "/answer", answer);
-    WriteFile(dir + "/nslookup",
-              "#!/bin/sh\necho \"$@\" >> '" + dir + "/args'\ncat '" + dir + "/answer'\n");
+    WriteFile(dir + "/nslookup", "#!/bin/sh\necho \"$@\" >> '" + dir + "/args'\ncat '" + dir + "/answer'\n");
     chmod((dir + "/nslookup").c_str(), 0755);
     std::filesystem::remove(dir + "/args");
     if (!m_path) m_path = std::make_unique<testsupport::CScopedEnv>("PATH", dir + ":" + std::getenv("PATH"));
@@ -112,16 +113,17 @@ TEST_F(Download, CompleteArchivesAreNotFetchedAgain) {
 TEST_F(Download, PartialArchives) {
   struct Case {
     const char* what;
-    std::string partial;      // on disk before the call
-    std::string served;       // the server's file
-    std::string script;       // scripted misbehaviour, empty: none
+    std::string partial;  // on disk before the call
+    std::string served;   // the server's file
+    std::string script;   // scripted misbehaviour, empty: none
     bool ok;
     std::vector<std::string> ranges;  // Range header of each GET, in order
     const char* logged;
-    bool kept;                // the archive is on disk after the call
+    bool kept;  // the archive is on disk after the call
   };
   const std::string content = Bytes(10000, 7);
   const std::string cutTwice = R"({"rules":[{"path":"/packs/p1.zip","times":2,"cut_after":1000}]})";
+  // clang-format off
   const Case cases[] = {
       {"resumed", content.substr(0, 3000), content, "", true, {"bytes=3000-"}, "下载文件:", true},
       {"resumed onto foreign bytes", Bytes(3000, 8), content, "", false, {"bytes=3000-"}, "校验文件md5失败:", false},
@@ -134,6 +136,7 @@ TEST_F(Download, PartialArchives) {
       {"server's file longer than listed: stopped and removed", content.substr(0, 3000), content + "tail", "", false,
        {"bytes=3000-", ""}, "[ERROR] [CNet::Download] 文件超出大小上限10000字节", false},
   };
+  // clang-format on
   const PackInfo pack{L"p1", 10000, win32::Utf8ToWide(Md5Of(content)), 0, L""};
   size_t seen = 0;  // requests of the earlier cases
   for (const Case& c : cases) {
@@ -181,7 +184,12 @@ TEST_F(Download, WrongDigestDeletesTheArchive) {
   const Case cases[] = {
       {"installation with its base", [] {}, 0},
       {"update.ini missing", [this] { RemoveInst("update.ini"); }, 1},
-      {"package id reset by a client", [this] { WriteInstallation(); WriteInst("config/liveupdatecfg.ini", "[LIVEUPDATE_CFG]\r\nLIVEUPDATE_ID=0\r\n"); }, 1},
+      {"package id reset by a client",
+       [this] {
+         WriteInstallation();
+         WriteInst("config/liveupdatecfg.ini", "[LIVEUPDATE_CFG]\r\nLIVEUPDATE_ID=0\r\n");
+       },
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -230,7 +238,8 @@ TEST_F(Download, CancelDuringATransfer) {
 TEST_F(Download, NameResolutionFallback) {
   const std::string host = "packs.example.test:" + std::to_string(m_server->Port());
   Serve("/packs/servicepacksNum.xml", "<ServicePacksNum/>");
-  StandInNslookup("Server:\t\t114.114.114.114\nAddress:\t114.114.114.114#53\n\nName:\tpacks.example.test\nAddress: 127.0.0.1\n");
+  StandInNslookup(
+      "Server:\t\t114.114.114.114\nAddress:\t114.114.114.114#53\n\nName:\tpacks.example.test\nAddress: 127.0.0.1\n");
 
   CNet net;
   std::wstring resolved;
@@ -338,8 +347,8 @@ TEST_F(Download, ChainOfBuiltPackages) {
     std::vector<PackInfo> packs;
     std::pair<long long, long long> online, installed;
     std::wstring versionId;
-    ASSERT_TRUE(m_work->m_opFile.GetNeedPackFiles(ListPath(), InstallDir() + L"\\update.ini", packs, online,
-                                                  installed, false, versionId));
+    ASSERT_TRUE(m_work->m_opFile.GetNeedPackFiles(ListPath(), InstallDir() + L"\\update.ini", packs, online, installed,
+                                                  false, versionId));
     if (c.chain == 0) {
       ASSERT_EQ(packs.size(), 1u);
       EXPECT_EQ(packs[0].name, L"full_121");

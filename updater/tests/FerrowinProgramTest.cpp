@@ -76,7 +76,8 @@ TEST_F(FerrowinProgram, ShownRunWithNothingToInstallStartsTheClientAndEnds) {
 TEST_F(FerrowinProgram, NoPrivateRuntimeFolderIsReportedNotTakenForASecondUpdater) {
   CSampleInstall install(m_temp / "inst");
   const fs::path temp = m_temp / "tmp", home = m_temp / "home", xdg = m_temp / "xdg";
-  for (const fs::path& taken : {temp / ("suite-runtime-" + std::to_string(geteuid())), home / ".cache" / "suite-runtime", xdg}) {
+  for (const fs::path& taken :
+       {temp / ("suite-runtime-" + std::to_string(geteuid())), home / ".cache" / "suite-runtime", xdg}) {
     fs::create_directories(taken);
     fs::permissions(taken, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
@@ -181,7 +182,7 @@ TEST_F(FerrowinProgram, Auto2ClearsTheUpdateFolderAndEndsEvenBesideAClient) {
 TEST_F(FerrowinProgram, PendingInstallEndsOnlyTheInstallationsOwnClient) {
   struct Case {
     const char* name;
-    bool ownClient;      // the process is the installation's BIN_FILE
+    bool ownClient;       // the process is the installation's BIN_FILE
     const char* exeName;  // the "/parentexename:" value
   };
   const Case cases[] = {

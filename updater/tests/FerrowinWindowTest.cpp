@@ -264,12 +264,14 @@ TEST_F(FerrowinWindow, SplashPictureForTheScale) {
     int width;                 // of the picture loaded: its scale, 100 for the plain one
     int used;
   };
+  // clang-format off
   const Case cases[] = {
       {175, {175, 150}, 175, 175}, {175, {150, 125}, 150, 150}, {175, {100}, 100, 100},  // the retry at 100 is the
                                                                                          // plain picture
       {199, {175}, 175, 175},      {120, {100}, 100, 100},      {120, {}, 100, 100},    {100, {125}, 100, 100},
       {96, {}, 100, 100},
   };
+  // clang-format on
   auto picture = [this](const std::string& name, int width) {
     fs::create_directories(m_temp / "inst/res");
     QImage image(width, 10, QImage::Format_RGB32);

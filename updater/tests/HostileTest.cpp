@@ -50,10 +50,13 @@ std::map<fs::path, std::multiset<std::string>> AllIniKeys(const fs::path& instal
 // Every key of every INI file was there before or is one the updater itself writes, once.
 ::testing::AssertionResult NoIniGainedAKey(const std::map<fs::path, std::multiset<std::string>>& before,
                                            const fs::path& install) {
-  static const std::set<std::string> written = {
-      "liveupdate_cfg/", "liveupdate_cfg/liveupdate_flag", "liveupdate_cfg/config_system_visit_succ",
-      "liveupdate_cfg/config_system_update_version", "liveupdate_cfg/upload_ferrowin_log",
-      "mainbinfailstartupinfo/", "mainbinfailstartupinfo/mainbinfailstartupcount"};
+  static const std::set<std::string> written = {"liveupdate_cfg/",
+                                                "liveupdate_cfg/liveupdate_flag",
+                                                "liveupdate_cfg/config_system_visit_succ",
+                                                "liveupdate_cfg/config_system_update_version",
+                                                "liveupdate_cfg/upload_ferrowin_log",
+                                                "mainbinfailstartupinfo/",
+                                                "mainbinfailstartupinfo/mainbinfailstartupcount"};
   for (const auto& [file, keys] : AllIniKeys(install)) {
     const auto had = before.find(file);
     for (const std::string& key : keys) {
@@ -80,13 +83,16 @@ class Hostile : public CSampleUpdateTest {
   void AskTheService(const fs::path& install) {
     const fs::path cfg = install / "config" / "liveupdatecfg.ini";
     std::string text = testsupport::ReadFile(cfg);
-    text = std::regex_replace(text, std::regex("CONFIG_SYSTEM_UPDATE_CONTROL=FALSE"), "CONFIG_SYSTEM_UPDATE_CONTROL=TRUE");
-    text += "CONFIG_SYSTEM_UPGRADE_URL=" + m_server->Url("") + "\nCONFIG_SYSTEM_DOWN_URL=" + m_server->Url("/packs") + "\n";
+    text =
+        std::regex_replace(text, std::regex("CONFIG_SYSTEM_UPDATE_CONTROL=FALSE"), "CONFIG_SYSTEM_UPDATE_CONTROL=TRUE");
+    text +=
+        "CONFIG_SYSTEM_UPGRADE_URL=" + m_server->Url("") + "\nCONFIG_SYSTEM_DOWN_URL=" + m_server->Url("/packs") + "\n";
     testsupport::WriteFile(cfg, text);
     testsupport::WriteFile(install / "USEROWNERID.ini", "[config]\r\nownerId={0A1B-2C3D}\r\n");
     testsupport::WriteFile(install / "InternalDownloadURL.ini",
                            "[DownloadURL]\r\nDefaultDownloadURL=" + m_server->Url("/nothing") + "\r\n");
-    Reply(R"({"Status":1,"Data":{"canUpgrade":true,"info":{"appKey":"orbapp","versionName":"3.0.0","line":"release"}}})");
+    Reply(
+        R"({"Status":1,"Data":{"canUpgrade":true,"info":{"appKey":"orbapp","versionName":"3.0.0","line":"release"}}})");
   }
   void Reply(const std::string& json) {
     testsupport::WriteFile(m_temp / "served" / "api" / "User" / "PcUpgrade.json", json);
@@ -179,7 +185,9 @@ const char kPermissionFailed[] = "升级许可请求失败!";
 
 const std::vector<ServiceCase> kServiceCases = {
     {"PermissionReplyNestedDeeperThanTheReader", true,
-     [](Hostile& t, const fs::path&, auto&) { static_cast<HostileService&>(t).Reply(std::string(1001, '[') + std::string(1001, ']')); },
+     [](Hostile& t, const fs::path&, auto&) {
+       static_cast<HostileService&>(t).Reply(std::string(1001, '[') + std::string(1001, ']'));
+     },
      kPermissionRefused, "4001:0"},
     {"PermissionReplyWithoutEnd", true,
      [](Hostile& t, const fs::path&, auto&) {
@@ -213,7 +221,8 @@ const std::vector<ServiceCase> kServiceCases = {
        auto& h = static_cast<HostileService&>(t);
        testbed::TestCertificates certs;
        ASSERT_TRUE(testbed::MakeTestCertificates(h.Temp().Path().string(), certs));
-       h.m_tls = std::make_unique<testbed::CTestbedProcess>((h.Temp() / "served").string(), certs.serverCert, certs.serverKey);
+       h.m_tls = std::make_unique<testbed::CTestbedProcess>((h.Temp() / "served").string(), certs.serverCert,
+                                                            certs.serverKey);
        ASSERT_TRUE(h.m_tls->Start());
        ASSERT_TRUE(h.m_tls->SetScript(R"({"rules":[{"path":"/packs/servicepacksNum.xml","status":302,"location":")" +
                                       h.Server().Url("/packs/servicepacksNum.xml") + R"("}]})"));
@@ -243,15 +252,18 @@ const std::vector<ServiceCase> kServiceCases = {
      [](Hostile& t, const fs::path&, auto&) {
        auto& h = static_cast<HostileService&>(t);
        std::string list = testsupport::ReadFile(h.Temp() / "served" / "packs" / "servicepacksNum.xml");
-       list = std::regex_replace(list, std::regex("LIVEUPDATE_ID=\"3\""),
-                                 "LIVEUPDATE_ID=\"3&#13;&#10;OUTSIDE_DOWNLOAD_URL=http://elsewhere&#13;&#10;[added]&#13;&#10;x=1\"");
+       list = std::regex_replace(
+           list, std::regex("LIVEUPDATE_ID=\"3\""),
+           "LIVEUPDATE_ID=\"3&#13;&#10;OUTSIDE_DOWNLOAD_URL=http://elsewhere&#13;&#10;[added]&#13;&#10;x=1\"");
        h.Serve("servicepacksNum.xml", list);
      },
      "解析servicepacksNum.xml文件失败", "4002:0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(, HostileService, ::testing::ValuesIn(kServiceCases),
-                         [](const ::testing::TestParamInfo<ServiceCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ServiceCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Packages made by a Windows tool: no Unix mode on any entry. The installed programs keep
 // their executable bits and the client starts; an entry whose data ends before its declared
@@ -271,7 +283,8 @@ class HostilePackage : public Hostile {
     const std::string bytes = testsupport::ReadFile(zip);
     std::string list = List();
     const std::regex entry("<" + name + " size=\"[0-9]+\" md5=\"[0-9a-fA-F]+\"");
-    list = std::regex_replace(list, entry, "<" + name + " size=\"" + std::to_string(bytes.size()) + "\" md5=\"" + Md5Of(zip) + "\"");
+    list = std::regex_replace(list, entry,
+                              "<" + name + " size=\"" + std::to_string(bytes.size()) + "\" md5=\"" + Md5Of(zip) + "\"");
     Serve("servicepacksNum.xml", list);
     Serve(name + ".zip", bytes);
     const fs::path install = Install(1);

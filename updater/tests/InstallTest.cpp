@@ -19,40 +19,39 @@ namespace {
 
 // Puts new content at path by rename, as the install does: while the lock is in force the
 // client's name is a second name of the updater, which must never be written through.
-void ReplaceWith(const fs::path& path, const std::string& data)
-{
+void ReplaceWith(const fs::path& path, const std::string& data) {
   WriteFile(path.string() + ".tmp", data);
   fs::rename(path.string() + ".tmp", path);
 }
 
-std::wstring W(const fs::path& path)
-{
+std::wstring W(const fs::path& path) {
   const std::string text = path.string();
   return std::wstring(text.begin(), text.end());
 }
 
 class InstallTest : public ::testing::Test {
-protected:
- CTempFolder m_dir;
- COpFile m_op;
- const std::string m_self = ReadFile(std::string(SUITE_TEST_BIN_DIR) + "/install_tests");
+ protected:
+  CTempFolder m_dir;
+  COpFile m_op;
+  const std::string m_self = ReadFile(std::string(SUITE_TEST_BIN_DIR) + "/install_tests");
 
- void SetUp() override {
-   m_op.m_strBinFile = L"orbapp.exe";
-   m_op.m_bTradeOnly = true;
-   WriteFile(Inst() / "orbapp.exe", "real client");
-   fs::create_directories(Inst() / "update");
+  void SetUp() override {
+    m_op.m_strBinFile = L"orbapp.exe";
+    m_op.m_bTradeOnly = true;
+    WriteFile(Inst() / "orbapp.exe", "real client");
+    fs::create_directories(Inst() / "update");
   }
   fs::path Inst() const { return m_dir / "inst"; }
   std::wstring Dir() const { return W(Inst()); }
   std::wstring Record() const { return W(Inst() / "update/ferrowin.rcd"); }
   bool Exists(const std::string& rel) const { return fs::exists(Inst() / rel); }
   std::string Read(const std::string& rel) const { return ReadFile(Inst() / rel); }
-  bool Recover(bool& clientRecorded) { return m_op.RecoverByRcd(Record(), m_op.GetClientExePath(Dir()), clientRecorded); }
+  bool Recover(bool& clientRecorded) {
+    return m_op.RecoverByRcd(Record(), m_op.GetClientExePath(Dir()), clientRecorded);
+  }
 };
 
-TEST_F(InstallTest, LockPutsTheUpdaterAtTheClientsNameAndUndoRestoresIt)
-{
+TEST_F(InstallTest, LockPutsTheUpdaterAtTheClientsNameAndUndoRestoresIt) {
   // A ".forbid" left beside a client of its own is stale, never taken for the real client.
   WriteFile(Inst() / "orbapp.exe.forbid", "stale older client");
   ASSERT_TRUE(m_op.ForbidClientExe(Dir(), Record()));
@@ -74,8 +73,7 @@ TEST_F(InstallTest, LockPutsTheUpdaterAtTheClientsNameAndUndoRestoresIt)
   EXPECT_FALSE(Exists("orbapp.exe.update"));
 }
 
-TEST_F(InstallTest, UndoKeepsANewClientAndNeverDropsTheOnlyRealOne)
-{
+TEST_F(InstallTest, UndoKeepsANewClientAndNeverDropsTheOnlyRealOne) {
   struct Case {
     const char* what;
     bool installNewClient;
@@ -92,8 +90,7 @@ TEST_F(InstallTest, UndoKeepsANewClientAndNeverDropsTheOnlyRealOne)
     SCOPED_TRACE(c.what);
     ReplaceWith(Inst() / "orbapp.exe", "real client");
     ASSERT_TRUE(m_op.ForbidClientExe(Dir(), Record()));
-    if (c.installNewClient)
-      ReplaceWith(Inst() / "orbapp.exe", "new client");
+    if (c.installNewClient) ReplaceWith(Inst() / "orbapp.exe", "new client");
     ASSERT_TRUE(m_op.EnableClientExe(Dir(), c.replacedFlag));
     EXPECT_EQ(Read("orbapp.exe"), c.expected);
     EXPECT_FALSE(Exists("orbapp.exe.forbid"));
@@ -108,8 +105,7 @@ TEST_F(InstallTest, UndoKeepsANewClientAndNeverDropsTheOnlyRealOne)
   EXPECT_FALSE(Exists("orbapp.exe.forbid"));
 }
 
-TEST_F(InstallTest, TradeClientIsLockedAndPutBackUnlessReplacedToo)
-{
+TEST_F(InstallTest, TradeClientIsLockedAndPutBackUnlessReplacedToo) {
   m_op.m_bTradeOnly = false;
   m_op.m_strTradeBinFile = L"KwTrade\\trade.exe";
   WriteFile(Inst() / "KwTrade/trade.exe", "real trade");
@@ -123,8 +119,7 @@ TEST_F(InstallTest, TradeClientIsLockedAndPutBackUnlessReplacedToo)
   EXPECT_FALSE(m_op.IsClientForbidden(Dir()));
 }
 
-TEST_F(InstallTest, UpdaterAtTheClientsNameIsNotLocked)
-{
+TEST_F(InstallTest, UpdaterAtTheClientsNameIsNotLocked) {
   const std::wstring self = GetModulePath();
   COpFile op;
   op.m_strBinFile = GetFileNameOfPath(self);
@@ -134,8 +129,7 @@ TEST_F(InstallTest, UpdaterAtTheClientsNameIsNotLocked)
   EXPECT_FALSE(fs::exists(Inst() / "update/ferrowin.rcd"));
 }
 
-TEST_F(InstallTest, InstallMovesStagedFilesInAndRecordsEveryOne)
-{
+TEST_F(InstallTest, InstallMovesStagedFilesInAndRecordsEveryOne) {
   WriteFile(Inst() / "lib/a.dll", "old a");
   WriteFile(Inst() / "keep.txt", "untouched");
   const fs::path ready = Inst() / "update/ready";
@@ -167,8 +161,7 @@ TEST_F(InstallTest, InstallMovesStagedFilesInAndRecordsEveryOne)
   EXPECT_TRUE(IsRcdComplete(Record()));
 }
 
-TEST_F(InstallTest, PathsTheRecordCannotHoldAreNotInstalled)
-{
+TEST_F(InstallTest, PathsTheRecordCannotHoldAreNotInstalled) {
   const std::string deep = std::string(200, 'd') + "/" + std::string(200, 'e') + "/" + std::string(200, 'f') + "/" +
                            std::string(200, 'g') + "/" + std::string(200, 'h') + "/x.dll";
   WriteFile(Inst() / deep, "old");
@@ -177,8 +170,7 @@ TEST_F(InstallTest, PathsTheRecordCannotHoldAreNotInstalled)
   EXPECT_EQ(Read(deep), "old");
 }
 
-TEST_F(InstallTest, RecoveryFollowsTheRecord)
-{
+TEST_F(InstallTest, RecoveryFollowsTheRecord) {
   const std::string root = Inst().string();
   struct File {
     const char* rel;
@@ -191,6 +183,7 @@ TEST_F(InstallTest, RecoveryFollowsTheRecord)
     std::vector<File> after;
   };
   const std::string longLine = "0|" + std::string(1020, 'p') + "1|" + root + "/victim.dll|\r\n";
+  // clang-format off
   const std::vector<Case> cases = {
       {"line written, backup not yet made", "1|" + root + "/a.dll|\r\n", {{"a.dll", "old"}}, {{"a.dll", "old"}}},
       {"backup made, new file not yet in place", "1|" + root + "/a.dll|\r\n",
@@ -207,30 +200,27 @@ TEST_F(InstallTest, RecoveryFollowsTheRecord)
       {"overlong line is skipped whole", longLine, {{"victim.dll", "current"}, {"victim.dll.oldbak", "older"}},
        {{"victim.dll", "current"}, {"victim.dll.oldbak", "older"}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const char* name : {"a.dll", "a.dll.oldbak", "a.dll.newbak", "b.dll", "victim.dll", "victim.dll.oldbak"})
       fs::remove(Inst() / name);
     WriteFile(Inst() / "update/ferrowin.rcd", c.record);
     for (const File& f : c.before)
-      if (f.content != nullptr)
-        WriteFile(Inst() / f.rel, f.content);
+      if (f.content != nullptr) WriteFile(Inst() / f.rel, f.content);
     bool clientRecorded = true;
     ASSERT_TRUE(Recover(clientRecorded));
     EXPECT_FALSE(clientRecorded);
     for (const File& f : c.after) {
-      if (f.content == nullptr)
-        EXPECT_FALSE(Exists(f.rel)) << f.rel;
-      else
-        EXPECT_EQ(Exists(f.rel) ? Read(f.rel) : "<missing>", f.content) << f.rel;
+      if (f.content == nullptr) EXPECT_FALSE(Exists(f.rel)) << f.rel;
+      else EXPECT_EQ(Exists(f.rel) ? Read(f.rel) : "<missing>", f.content) << f.rel;
     }
   }
 }
 
-TEST_F(InstallTest, RecordCompletenessIsReadFromItsEnd)
-{
+TEST_F(InstallTest, RecordCompletenessIsReadFromItsEnd) {
   const std::pair<std::string, bool> cases[] = {
-      {"1|/x|\r\nend|\r\n", true}, {"end|\r\n", true}, {"1|/x|\r\n", false}, {"", false},
+      {"1|/x|\r\nend|\r\n", true},      {"end|\r\n", true},          {"1|/x|\r\n", false}, {"", false},
       {"1|/x|\r\nend|\r\nmore", false}, {"1|/x|\r\nEND|\r\n", false}};
   for (const auto& [content, complete] : cases) {
     WriteFile(Inst() / "update/ferrowin.rcd", content);

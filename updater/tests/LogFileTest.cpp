@@ -48,7 +48,8 @@ TEST_F(LogFileTest, LineHasTimeLevelWhereAndTextInUtf8WithCrLf) {
 // Text from a server may hold line breaks: they are written escaped, so no text can split
 // a line or forge one.
 TEST_F(LogFileTest, ControlCharactersOfTheTextAreWrittenEscaped) {
-  ASSERT_TRUE(LogFile::GetInstance()->WriteLine(0, "T::L", L"7.3.0\r\n2024-01-01 00:00:00,000 [ERROR] [x] forged\tend\x01\x7F"));
+  ASSERT_TRUE(LogFile::GetInstance()->WriteLine(0, "T::L",
+                                                L"7.3.0\r\n2024-01-01 00:00:00,000 [ERROR] [x] forged\tend\x01\x7F"));
   std::vector<std::string> lines = LinesOf(Log());
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].substr(24), "[INFO] [T::L] 7.3.0\\r\\n2024-01-01 00:00:00,000 [ERROR] [x] forged\\tend\\x01\\x7F");

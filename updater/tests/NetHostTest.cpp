@@ -25,21 +25,25 @@ TEST(NetHostText, HostFromUrl) {
 }
 
 TEST(NetHostText, IPv4Literals) {
+  // clang-format off
   const std::pair<const wchar_t*, bool> cases[] = {
       {L"192.168.1.20", true}, {L"0.0.0.0", true},   {L"255.255.255.255", false},
       {L"010.1.1.1", false},   {L"10.1.1", false},    {L"10.1.1.1 ", false},
       {L"256.1.1.1", false},   {L"example.test", false}, {L"", false},
   };
+  // clang-format on
   for (const auto& [text, literal] : cases) EXPECT_EQ(IsIPv4Literal(text), literal) << text;
 }
 
 TEST(NetHostText, ValidHostNames) {
+  // clang-format off
   const std::pair<const wchar_t*, bool> cases[] = {
       {L"packs.example.test", true}, {L"a-b.c", true},         {L"-rf", false},
       {L"a;b", false},               {L"a b", false},          {L"user@host", false},
       {L"a..b", false},              {L"host-.test", false},   {L"", false},
       {L"$(reboot)", false},
   };
+  // clang-format on
   for (const auto& [host, valid] : cases) EXPECT_EQ(IsValidHostName(host), valid) << host;
 }
 
@@ -53,8 +57,8 @@ class Nslookup : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string program = m_dir + "/nslookup";
-    std::ofstream(program) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '" << m_dir
-                           << "/args'; done\ncat '" << m_dir << "/answer'\n";
+    std::ofstream(program) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '" << m_dir << "/args'; done\ncat '"
+                           << m_dir << "/answer'\n";
     chmod(program.c_str(), 0755);
   }
   void Answer(const std::string& text) { std::ofstream(m_dir + "/answer") << text; }
@@ -66,8 +70,9 @@ class Nslookup : public ::testing::Test {
 };
 
 TEST_F(Nslookup, FindsTheAddressOfTheHostWithoutItsPort) {
-  Answer("Server:\t\t114.114.114.114\nAddress:\t114.114.114.114#53\n\nNon-authoritative answer:\n"
-         "Name:\tpacks.example.test\nAddress: 10.20.30.40\n");
+  Answer(
+      "Server:\t\t114.114.114.114\nAddress:\t114.114.114.114#53\n\nNon-authoritative answer:\n"
+      "Name:\tpacks.example.test\nAddress: 10.20.30.40\n");
   EXPECT_EQ(ResolveByNslookup(L"http://packs.example.test:8080/list/servicepacksNum.xml"), L"10.20.30.40");
   EXPECT_EQ(Args(), "-timeout=1\n-retry=1\npacks.example.test\n114.114.114.114\n");
 }
@@ -87,8 +92,8 @@ TEST_F(Nslookup, TheAddressFoundServesTheRequestUnderTheName) {
   CNet net;
   bool resume = false;
   const std::wstring local = win32::Utf8ToWide(m_dir + "/list.xml");
-  ASSERT_TRUE(net.Download(L"http://" + ip + L":" + port + L"/servicepacksNum.xml", GetHostFromUrl(url), local,
-                           nullptr, 0, resume, nullptr));
+  ASSERT_TRUE(net.Download(L"http://" + ip + L":" + port + L"/servicepacksNum.xml", GetHostFromUrl(url), local, nullptr,
+                           0, resume, nullptr));
   EXPECT_EQ(testsupport::ReadFile(m_dir + "/list.xml"), "<ServicePacksNum/>");
   const auto requests = server.LogLines();
   ASSERT_EQ(requests.size(), 1u);
@@ -109,8 +114,8 @@ TEST_F(Nslookup, PicksOneOfSeveralAndNeverTheResolver) {
 
 TEST_F(Nslookup, BadHostNamesNeverReachTheCommandLine) {
   Answer("Address: 10.0.0.1\n");
-  for (const wchar_t* url : {L"http://a;touch x/y", L"http://-debug/y", L"http://user@host/y", L"http://host",
-                             L"no url"})
+  for (const wchar_t* url :
+       {L"http://a;touch x/y", L"http://-debug/y", L"http://user@host/y", L"http://host", L"no url"})
     EXPECT_EQ(ResolveByNslookup(url), L"") << url;
   EXPECT_EQ(Args(), "");
 }

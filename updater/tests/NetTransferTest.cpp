@@ -73,8 +73,9 @@ TEST_F(CNetTransfer, HttpFailuresAreReportedWithTheirStatus) {
     EXPECT_FALSE(net.Download(Url(c.path), L"", Local("x.zip"), nullptr, 0, resume, nullptr));
     EXPECT_EQ(net.LastHttpStatus(), c.status);
     const std::string status = std::to_string(c.status);
-    EXPECT_NE(Log().find("[WARN] [CNet::RequestVersion] RequestVersion curl_easy_perform code:22,curl_response:" + status),
-              std::string::npos);
+    EXPECT_NE(
+        Log().find("[WARN] [CNet::RequestVersion] RequestVersion curl_easy_perform code:22,curl_response:" + status),
+        std::string::npos);
     EXPECT_NE(Log().find("[WARN] [CNet::Download] curl_easy_perform返回码:22," + status), std::string::npos);
   }
   CNet net;
@@ -124,8 +125,7 @@ TEST_F(CNetTransfer, ResumeAfterACutConnectionGivesTheWholeFile) {
   const auto requests = m_server->LogLines();
   ASSERT_GE(requests.size(), 3u);
   EXPECT_NE(requests[1].find("\"method\":\"HEAD\""), std::string::npos) << requests[1];
-  EXPECT_NE(requests[2].find("\"range\":\"bytes=" + std::to_string(kept) + "-\""), std::string::npos)
-      << requests[2];
+  EXPECT_NE(requests[2].find("\"range\":\"bytes=" + std::to_string(kept) + "-\""), std::string::npos) << requests[2];
 }
 
 TEST_F(CNetTransfer, ResumeStartsOverWhenRangesAreNotOffered) {
@@ -169,8 +169,8 @@ TEST_F(CNetTransfer, HostHeaderReachesTheServer) {
   const std::string content = MakeDataFile("packs/h.zip", 1000);
   CNet net;
   bool resume = false;
-  ASSERT_TRUE(net.Download(Url("/packs/h.zip"), L"packs.example.test:8080", Local("h.zip"), nullptr, 0, resume,
-                           nullptr));
+  ASSERT_TRUE(
+      net.Download(Url("/packs/h.zip"), L"packs.example.test:8080", Local("h.zip"), nullptr, 0, resume, nullptr));
   EXPECT_EQ(LocalContent("h.zip"), content);
   const auto requests = m_server->LogLines();
   ASSERT_EQ(requests.size(), 1u);
@@ -311,8 +311,8 @@ TEST_F(CNetTransfer, RedirectsStayOnHttpsAndEndAfterFive) {
   std::filesystem::create_directories(m_dir + "/tls");
   testbed::CTestbedProcess tls(m_dir + "/tls", certs.serverCert, certs.serverKey);
   ASSERT_TRUE(tls.Start());
-  ASSERT_TRUE(tls.SetScript(R"({"rules":[{"path":"/list.xml","status":302,"location":")" + m_server->Url("/answer.json") +
-                            R"("}]})"));
+  ASSERT_TRUE(tls.SetScript(R"({"rules":[{"path":"/list.xml","status":302,"location":")" +
+                            m_server->Url("/answer.json") + R"("}]})"));
   CNet::SetCaFile(win32::Utf8ToWide(certs.caCert));
   const size_t plainRequests = m_server->LogLines().size();
   EXPECT_FALSE(net.RequestVersion(win32::Utf8ToWide(tls.Url("/list.xml")), body));

@@ -120,11 +120,15 @@ class PackFixture : public ::testing::Test {
 
   void WriteFile(const std::string& path, const std::string& bytes) const { testsupport::WriteFile(path, bytes); }
   std::string ReadFile(const std::string& path) const { return testsupport::ReadFile(path); }
-  void WriteInst(const std::string& relative, const std::string& bytes) const { WriteFile(m_root + "/inst/" + relative, bytes); }
+  void WriteInst(const std::string& relative, const std::string& bytes) const {
+    WriteFile(m_root + "/inst/" + relative, bytes);
+  }
   std::string ReadInst(const std::string& relative) const { return ReadFile(m_root + "/inst/" + relative); }
   bool ExistsInst(const std::string& relative) const { return std::filesystem::exists(m_root + "/inst/" + relative); }
   void RemoveInst(const std::string& relative) const { std::filesystem::remove(m_root + "/inst/" + relative); }
-  void Serve(const std::string& urlPath, const std::string& bytes) const { WriteFile(m_root + "/srv" + urlPath, bytes); }
+  void Serve(const std::string& urlPath, const std::string& bytes) const {
+    WriteFile(m_root + "/srv" + urlPath, bytes);
+  }
 
   // Pseudo-random bytes, a different sequence for every seed.
   static std::string Bytes(size_t size, unsigned seed) {

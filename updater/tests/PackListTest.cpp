@@ -14,8 +14,8 @@ using PackList = PackFixture;
 const char kMd5[] = "00112233445566778899AABBCCDDEEFF";
 
 std::string Root(const std::string& id, const std::string& subId, const std::string& more = "") {
-  return "build_option=\"orb7_release\" VERSION_ID=\"7.3.0\" LIVEUPDATE_ID=\"" + id + "\" LIVEUPDATE_SUB_ID=\"" + subId +
-         "\" " + more;
+  return "build_option=\"orb7_release\" VERSION_ID=\"7.3.0\" LIVEUPDATE_ID=\"" + id + "\" LIVEUPDATE_SUB_ID=\"" +
+         subId + "\" " + more;
 }
 
 std::vector<std::wstring> Names(const std::vector<PackInfo>& packs) {
@@ -31,6 +31,7 @@ TEST_F(PackList, ReadingAList) {
     bool valid;
     size_t packs = 0;
   };
+  // clang-format off
   const Case cases[] = {
       {"two packages", ListXml(Root("121", "0"), {{"full", 10, kMd5, ""}, {"p0a1", 0, kMd5, ""}}), true, 2},
       {"comments and text are no packages",
@@ -54,6 +55,7 @@ TEST_F(PackList, ReadingAList) {
                {{"full", 10, kMd5, ""}}), false},
       {"md5 with a line break", ListXml(Root("121", "0"), {{"full", 10, "ab&#13;cd", ""}}), false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(m_root + "/inst/update/servicepacksNum.xml", c.xml);
@@ -170,6 +172,7 @@ TEST_F(PackList, FullPackageOrChain) {
       p0{"p0000", 300, kMd5, ""};
   auto patch = [](const char* name, long long size) { return ListedPack{name, size, kMd5, ""}; };
   const std::vector<ListedPack> chain = {full, p0, p1, patch("p2", 700), patch("p3", 799)};
+  // clang-format off
   const Case cases[] = {
       {"forced, same id", "120", "3", Root("120", "9"), {full, p1}, true, false, {}, "客户端版本已经是最新的 120->120"},
       {"forced, other id", "120", "3", Root("119", "0"), {full, p1}, true, true, {L"full"}, "属性落盘 FORCE_RENAMEDATAKEY=data9"},
@@ -201,6 +204,7 @@ TEST_F(PackList, FullPackageOrChain) {
       {"base names the full package only", "120", "3", Root("120", "4"), {{base, 1000, kMd5, ""}}, false, true, {L""},
        "全量升级(未找到md5对应的基准包)"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteInst("update.ini", marker);
@@ -275,8 +279,8 @@ TEST_F(PackList, StagedRollOut) {
     header.percentControl = c.percent;
     EXPECT_EQ(m_work->m_opFile.IsLegalInPercentControl(header), c.admitted);
     EXPECT_EQ(m_work->m_opFile.m_strVersionPercent, c.rememberedAfter);
-    EXPECT_EQ(ReadInst("config/liveupdatecfg.ini").find("LIVEUPDATE_VERSIONPERCENT=" + win32::WideToUtf8(c.rememberedAfter)) !=
-                  std::string::npos,
+    EXPECT_EQ(ReadInst("config/liveupdatecfg.ini")
+                      .find("LIVEUPDATE_VERSIONPERCENT=" + win32::WideToUtf8(c.rememberedAfter)) != std::string::npos,
               !c.rememberedAfter.empty());
     EXPECT_EQ(draws, c.rememberedAfter == L"500:37" ? 1 : 0);
     EXPECT_TRUE(Logged(c.logged)) << Log();
@@ -308,6 +312,7 @@ TEST_F(PackList, PackageBaseAddress) {
   };
   const std::map<std::string, std::string> beta = {{"OUTSIDE_DOWNLOAD_URL_BETA", "http://beta.example.test"}};
   const std::map<std::string, std::string> noControl = {{"CONFIG_SYSTEM_UPDATE_CONTROL", "FALSE"}};
+  // clang-format off
   const Case cases[] = {
       {"target on the down address", {}, "", false, false, L"", L"orb7/7.3.0/release", WideUrl("/packs") + L"/orb7/7.3.0/release"},
       {"target on the granted path", {}, "", false, false, L"http://granted.example.test", L"orb7/stable/release",
@@ -321,6 +326,7 @@ TEST_F(PackList, PackageBaseAddress) {
       {"gray user without a beta address", {}, "", true, false, L"", L"", WideUrl("/outside")},
       {"beta address for others ignored", beta, "", false, false, L"", L"", WideUrl("/outside")},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteInst("InternalDownloadURL.ini", "[DownloadURL]\r\nDefaultDownloadURL=" + c.defaultUrl + "\r\n");

@@ -32,6 +32,7 @@ TEST(PermissionVersions, ComparedNumberByNumber) {
     const char* server;
     bool newer;
   };
+  // clang-format off
   const Case cases[] = {
       {"2.0.0", "1.10.0", true},  {"1.10.0", "2.0.0", false}, {"1.10.0", "1.9.9", true},
       {"7.2.1", "7.2.1", false},  {"7.2.10", "7.2.9", true},  {"7.3", "7.2.1", false},
@@ -39,7 +40,9 @@ TEST(PermissionVersions, ComparedNumberByNumber) {
       {"", "7.2.1", false},       {"7.2.1", "stable", false}, {"8.0.0", "7.x.1", true},
       {"1..2", "1.0.1", true},    {"99999999999999999999.0.0", "1.0.0", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsLocalVersionNewer(c.local, c.server), c.newer) << c.local << " vs " << c.server;
+  // clang-format on
+  for (const Case& c : cases)
+    EXPECT_EQ(IsLocalVersionNewer(c.local, c.server), c.newer) << c.local << " vs " << c.server;
 }
 
 TEST_F(Permission, RequestAddressWithEncodedValues) {
@@ -98,12 +101,12 @@ TEST_F(Permission, RepliesAndTheTargetList) {
        " json missing [info] field."},
       {"Data not an object", "{\"Status\":1,\"Data\":[1]}", release, List("121", "0"), true, L"", L"FALSE",
        "Parse Response Data 失败!"},
-      {"empty appKey", Reply("\"appKey\":\"\",\"versionName\":\"7.3.0\",\"line\":\"release\""), release, List("121", "0"),
-       true, L"", L"FALSE", "Parse Response Data 失败!"},
+      {"empty appKey", Reply("\"appKey\":\"\",\"versionName\":\"7.3.0\",\"line\":\"release\""), release,
+       List("121", "0"), true, L"", L"FALSE", "Parse Response Data 失败!"},
       {"not JSON", "<html>busy</html>", release, List("121", "0"), true, L"", L"FALSE", "Json Parse 失败!"},
       {"root not an object", "[1,2]", release, List("121", "0"), true, L"", L"FALSE", " root is not an object."},
-      {"invalid UTF-8", Reply(Info("7.3.0"), "\"Status\":1,\"Message\":\"\xff\xfe\","), release, List("121", "0"),
-       true, L"", L"FALSE", " reply is not valid UTF-8."},
+      {"invalid UTF-8", Reply(Info("7.3.0"), "\"Status\":1,\"Message\":\"\xff\xfe\","), release, List("121", "0"), true,
+       L"", L"FALSE", " reply is not valid UTF-8."},
       {"empty reply", "", release, List("121", "0"), true, L"", L"FALSE", "升级许可请求失败!"},
       {"nested deeper than the reader follows", std::string(1001, '[') + std::string(1001, ']'), release,
        List("121", "0"), true, L"", L"FALSE", "Json Parse 失败!"},
@@ -115,8 +118,9 @@ TEST_F(Permission, RepliesAndTheTargetList) {
        false, L"before", L"TRUE", "请求许可:不予升级!", 30},
       {"newer id", Reply(Info("7.3.0"), "\"Status\":1,\"CacheExpire\":0,"), release, List("121", "0"), true,
        L"orb7/7.3.0/release", L"TRUE", "目录【orb7/7.3.0/release】获取到更新信息:VERSION_ID=7.3.0,LIVEUPDATE_ID=121"},
-      {"forced, negative interval", Reply(Info("7.3.0", "release", ",\"isForceUpgrade\":1"), "\"Status\":1,\"CacheExpire\":-5,"),
-       release, List("121", "0"), true, L"orb7/7.3.0/release", L"TRUE", "force:true", 20, true},
+      {"forced, negative interval",
+       Reply(Info("7.3.0", "release", ",\"isForceUpgrade\":1"), "\"Status\":1,\"CacheExpire\":-5,"), release,
+       List("121", "0"), true, L"orb7/7.3.0/release", L"TRUE", "force:true", 20, true},
       {"same ids", Reply(Info("7.3.0")), release, List("120", "3"), false, L"orb7/7.3.0/release", L"TRUE",
        "版本为最新版本，无需更新."},
       {"greater sub id", Reply(Info("7.3.0")), release, List("120", "4"), true, L"orb7/7.3.0/release", L"TRUE",
@@ -128,7 +132,8 @@ TEST_F(Permission, RepliesAndTheTargetList) {
       {"stable line, same ids", Reply(Info("stable", "release")), "/packs/orb7/stable/release/force_servicepack.xml",
        List("120", "3"), false, L"orb7/stable/release", L"TRUE", "版本为最新版本，无需更新."},
       {"installed version newer", Reply(Info("7.1.9")), "/packs/orb7/7.2.1/release/servicepacksNum.xml",
-       List("121", "0"), true, L"orb7/7.2.1/release", L"TRUE", "本地版本号大于服务端返回的版本号,用本地版本号 7.1.9->7.2.1"},
+       List("121", "0"), true, L"orb7/7.2.1/release", L"TRUE",
+       "本地版本号大于服务端返回的版本号,用本地版本号 7.1.9->7.2.1"},
       {"two-number version kept", Reply(Info("7.1")), "/packs/orb7/7.1/release/servicepacksNum.xml", List("121", "0"),
        true, L"orb7/7.1/release", L"TRUE", "LIVEUPDATE_ID=121"},
       {"granted download path", Reply(Info("7.3.0", "release", ",\"downloadPath\":\"" + Url("/granted") + "\"")),
@@ -167,7 +172,8 @@ TEST_F(Permission, LongRepliesAreBoundedAndLoggedCut) {
     const char* logged;
   };
   const Case cases[] = {
-      {"refused reply of 100 KB", Reply(Info("7.3.0"), "\"Status\":0,\"Message\":\"" + std::string(100000, 'm') + "\","),
+      {"refused reply of 100 KB",
+       Reply(Info("7.3.0"), "\"Status\":0,\"Message\":\"" + std::string(100000, 'm') + "\","),
        "Parse Response Data 失败!"},
       {"reply past 1 MiB", std::string(2 << 20, ' '), "回复超出大小上限:1048576字节"},
   };

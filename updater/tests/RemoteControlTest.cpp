@@ -45,7 +45,7 @@ TEST_F(RemoteControl, NewerOnlyByTheRootVersion) {
     bool newer;
   };
   const Case cases[] = {
-      {"12", "9", true}, {"9", "12", false}, {"12", "12", false}, {"12", "x", true},
+      {"12", "9", true},   {"9", "12", false},     {"12", "12", false},   {"12", "x", true},
       {"abc", "0", false}, {"12", nullptr, false}, {nullptr, "9", false},
   };
   for (const Case& c : cases) {

@@ -34,7 +34,8 @@ class RemoteFixture : public ::testing::Test {
   // The last user "u1" whose rights file names the template.
   void LastUserWithTemplate(const std::string& templateName) {
     Write("config/user/lastuser.ini", "[config]\nname=u1\n");
-    Write("config/user/u1/userrightcfg.ini", templateName.empty() ? "[config]\n" : "[config]\npathName=" + templateName + "\n");
+    Write("config/user/u1/userrightcfg.ini",
+          templateName.empty() ? "[config]\n" : "[config]\npathName=" + templateName + "\n");
   }
 
   testsupport::CTempFolder m_temp{"remote-test"};

@@ -18,8 +18,7 @@ TEST_F(RemoteSwitches, TemplateFolderOfTheLastUser) {
   const Case cases[] = {
       {[this] { LastUserWithTemplate("T1"); }, false, L"\\config\\Template\\T1\\"},
       {[this] { LastUserWithTemplate(""); }, false, L"\\config\\Template\\free\\"},
-      {[this] { Write("config/user/lastuser.ini", "[config]\nname=\n"); }, false,
-       L"\\config\\Template\\free\\"},
+      {[this] { Write("config/user/lastuser.ini", "[config]\nname=\n"); }, false, L"\\config\\Template\\free\\"},
       {[this] { Write("config/template/path.ini", "[default]\nmainpage=a\\b\\Pro\n"); }, false,
        L"\\config\\Template\\Pro\\"},
       {[this] { Write("config/template/path.ini", "[default]\nmainpage=Lite\n"); }, false,
@@ -39,7 +38,8 @@ TEST_F(RemoteSwitches, CommonConfigBecomesOneMapInDocumentOrder) {
   Write("config/Template/T1/commonConfig.view.txt",
         "\xEF\xBB\xBF// switches of the installation\n"
         "{\"keyValueConfig\": {\n"
-        "  \"zeta\": [{\"key\": \"SwitchToOldUpdateLogic\", \"value\": false}, {\"key\": \"NotXPSysUseNewCef\", \"value\": 30}],\n"
+        "  \"zeta\": [{\"key\": \"SwitchToOldUpdateLogic\", \"value\": false}, {\"key\": \"NotXPSysUseNewCef\", "
+        "\"value\": 30}],\n"
         "  \"alpha\": [{\"key\": \"SwitchToOldUpdateLogic\", \"value\": true}, \"not an object\", {\"value\": 1},\n"
         "             {\"key\": 12, \"value\": \"twelve\"}, {\"key\": \"noValue\"}, {\"key\": [1], \"value\": 2}],\n"
         "  \"notAnArray\": {\"key\": \"x\", \"value\": 1}\n"
@@ -64,12 +64,15 @@ TEST_F(RemoteSwitches, OldUpdateLogicOnlyForTheBooleanTrue) {
     bool on;
     const char* logged;
   };
-  const char* kFormatError = "[ERROR] [COpFile::IsSwitchToOldUpdateLogic] 远程配置 SwitchToOldUpdateLogic 不存在或格式错误,默认不开启";
+  const char* kFormatError =
+      "[ERROR] [COpFile::IsSwitchToOldUpdateLogic] 远程配置 SwitchToOldUpdateLogic 不存在或格式错误,默认不开启";
   const char* kNoMap = "[ERROR] [COpFile::IsSwitchToOldUpdateLogic] 获取远程配置失败";
   // Nested far beyond any real file: malformed, never the end of the thread's stack.
   const std::string deepFile = std::string(500000, '[') + std::string(500000, ']');
   const std::string deepValue = R"({"keyValueConfig":{"g":[{"key":"SwitchToOldUpdateLogic","value":true},)"
-                                R"({"key":"x","value":)" + std::string(5000, '[') + std::string(5000, ']') + "}]}}";
+                                R"({"key":"x","value":)" +
+                                std::string(5000, '[') + std::string(5000, ']') + "}]}}";
+  // clang-format off
   const Case cases[] = {
       {deepFile.c_str(), false, kNoMap},
       {deepValue.c_str(), false, "[ERROR] [COpFile::GetRemoteSwitchMap] 远程配置文件嵌套过深:"},
@@ -83,6 +86,7 @@ TEST_F(RemoteSwitches, OldUpdateLogicOnlyForTheBooleanTrue) {
       {"", false, "[ERROR] [COpFile::GetRemoteSwitchMap] 远程配置文件内容为空:"},
       {nullptr, false, "[ERROR] [COpFile::GetRemoteSwitchMap] 远程配置文件不存在:"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::filesystem::remove_all(m_dir + "/tradeConfig");
     std::filesystem::remove(m_dir + "/Logs/ferrowin.log");
@@ -105,7 +109,8 @@ TEST_F(RemoteSwitches, AFailedReadLeavesTheMapAsItWas) {
 TEST_F(RemoteSwitches, RemoteControlAddressOfTheTemplate) {
   const std::string good =
       "\xEF\xBB\xBF{\"groups\":[{\"items\":[{\"key\":\"other\",\"url\":\"http://a\"}]},{\"name\":\"no items\"},"
-      "{\"items\":[{\"key\":1},{\"key\":\"config_switch\",\"url\":\"http://remote.example.test/RemoteControlConfig.xml\"},"
+      "{\"items\":[{\"key\":1},{\"key\":\"config_switch\",\"url\":\"http://remote.example.test/"
+      "RemoteControlConfig.xml\"},"
       "{\"key\":\"config_switch\",\"url\":\"http://second\"},"
       "{\"key\":\"tradeconfig_switch\",\"url\":\"http://trade.example.test/RemoteControlConfig.xml\"}]}]}";
   struct Case {

@@ -135,7 +135,8 @@ class CSampleUpdateTest : public ::testing::Test {
     std::istringstream text(testsupport::ReadFile(install / "config" / "upgradedetail.json"));
     if (!Json::parseFromStream(Json::CharReaderBuilder(), text, &root, nullptr)) return steps;
     for (const Json::Value& step : root["detail_info"]["process_list"])
-      steps.push_back(std::to_string(step["process_code"].asInt()) + ":" + (step["process_success"].asBool() ? "1" : "0"));
+      steps.push_back(std::to_string(step["process_code"].asInt()) + ":" +
+                      (step["process_success"].asBool() ? "1" : "0"));
     return steps;
   }
   static bool UpdateFolderEmpty(const fs::path& install) {

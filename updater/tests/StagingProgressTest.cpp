@@ -42,11 +42,9 @@ TEST(StagingProgress, ThreePackagesStartAt0_33_66AndEndAt100) {
   EXPECT_EQ(posted.front(), 0u);
   EXPECT_EQ(posted.back(), 100u);
   EXPECT_TRUE(std::is_sorted(posted.begin(), posted.end()));
-  for (WPARAM start : {33u, 66u})
-    EXPECT_NE(std::find(posted.begin(), posted.end(), start), posted.end()) << start;
+  for (WPARAM start : {33u, 66u}) EXPECT_NE(std::find(posted.begin(), posted.end(), start), posted.end()) << start;
   // Unpacking covers the first half of each share, file processing the second.
-  for (WPARAM half : {16u, 49u, 82u})
-    EXPECT_NE(std::find(posted.begin(), posted.end(), half), posted.end()) << half;
+  for (WPARAM half : {16u, 49u, 82u}) EXPECT_NE(std::find(posted.begin(), posted.end(), half), posted.end()) << half;
 }
 
 }  // namespace

@@ -23,73 +23,65 @@ namespace {
 
 using Tree = std::map<std::string, std::string>;
 
-std::wstring W(const fs::path& path)
-{
+std::wstring W(const fs::path& path) {
   const std::string text = path.string();
   return std::wstring(text.begin(), text.end());
 }
 
-void WriteTree(const fs::path& root, const Tree& tree)
-{
-  for (const auto& [rel, data] : tree)
-    WriteFile(root / rel, data);
+void WriteTree(const fs::path& root, const Tree& tree) {
+  for (const auto& [rel, data] : tree) WriteFile(root / rel, data);
 }
 
-Tree ReadTree(const fs::path& root)
-{
+Tree ReadTree(const fs::path& root) {
   Tree tree;
   for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file())
-      tree[fs::relative(entry.path(), root).generic_string()] = ReadFile(entry.path());
+    if (entry.is_regular_file()) tree[fs::relative(entry.path(), root).generic_string()] = ReadFile(entry.path());
   return tree;
 }
 
 // `installed` with the staged files laid over it: what the installation holds afterwards.
-Tree Overlay(Tree installed, const Tree& staged)
-{
-  for (const auto& [rel, data] : staged)
-    installed[rel] = data;
+Tree Overlay(Tree installed, const Tree& staged) {
+  for (const auto& [rel, data] : staged) installed[rel] = data;
   return installed;
 }
 
-void MakeZip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& entries)
-{
+void MakeZip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& entries) {
   CZipWriter zip;
   ASSERT_TRUE(zip.Create(path.string()));
-  for (const auto& [name, data] : entries)
-    ASSERT_TRUE(zip.AddFile(name, data, 0644, 1700000000));
+  for (const auto& [name, data] : entries) ASSERT_TRUE(zip.AddFile(name, data, 0644, 1700000000));
   ASSERT_TRUE(zip.Close());
 }
 
 class StagingTest : public ::testing::Test {
-protected:
- CTempFolder m_dir;
- COpFile m_op;
- fs::path Install() const { return m_dir / "inst"; }
- fs::path Ready() const { return m_dir / "inst/update/ready"; }
+ protected:
+  CTempFolder m_dir;
+  COpFile m_op;
+  fs::path Install() const { return m_dir / "inst"; }
+  fs::path Ready() const { return m_dir / "inst/update/ready"; }
 
- bool Stage(const std::vector<fs::path>& archives) {
-   std::vector<std::wstring> list;
-   for (const fs::path& a : archives) list.push_back(W(a));
-   return m_op.UpdateToReadyDir(list, W(Install()), W(m_dir / "inst/update/unzip"), W(Ready()));
+  bool Stage(const std::vector<fs::path>& archives) {
+    std::vector<std::wstring> list;
+    for (const fs::path& a : archives) list.push_back(W(a));
+    return m_op.UpdateToReadyDir(list, W(Install()), W(m_dir / "inst/update/unzip"), W(Ready()));
   }
 
-  std::string Delta(const std::string& oldData, const std::string& newData)
-  {
+  std::string Delta(const std::string& oldData, const std::string& newData) {
     WriteFile(m_dir / "d.old", oldData);
     WriteFile(m_dir / "d.new", newData);
-    const std::string cmd = "xdelta3 -e -f -s '" + (m_dir / "d.old").string() + "' '" +
-                            (m_dir / "d.new").string() + "' '" + (m_dir / "d.vcdiff").string() + "'";
+    const std::string cmd = "xdelta3 -e -f -s '" + (m_dir / "d.old").string() + "' '" + (m_dir / "d.new").string() +
+                            "' '" + (m_dir / "d.vcdiff").string() + "'";
     EXPECT_EQ(RunShell(cmd), 0);
     return ReadFile(m_dir / "d.vcdiff");
   }
 };
 
-TEST_F(StagingTest, PatchChainFromMkpackagesGivesTheNewestTree)
-{
+TEST_F(StagingTest, PatchChainFromMkpackagesGivesTheNewestTree) {
   const std::string big = RandomBytes(300000, 1);
-  const Tree v1{{"update.ini", "v1"}, {"config/liveupdatecfg.ini", "[LIVEUPDATE_CFG]\nLIVEUPDATE_ID=101\n"},
-                {"bin/core.dll", big}, {"bin/keep.dll", RandomBytes(5000, 2)}, {"readme.txt", "one"}};
+  const Tree v1{{"update.ini", "v1"},
+                {"config/liveupdatecfg.ini", "[LIVEUPDATE_CFG]\nLIVEUPDATE_ID=101\n"},
+                {"bin/core.dll", big},
+                {"bin/keep.dll", RandomBytes(5000, 2)},
+                {"readme.txt", "one"}};
   Tree v2 = v1;
   v2["update.ini"] = "v2";
   v2["config/liveupdatecfg.ini"] = "[LIVEUPDATE_CFG]\nLIVEUPDATE_ID=102\n";
@@ -105,8 +97,8 @@ TEST_F(StagingTest, PatchChainFromMkpackagesGivesTheNewestTree)
   WriteTree(m_dir / "v2", v2);
   WriteTree(m_dir / "v3", v3);
   const std::string cmd = std::string(SUITE_BIN_DIR) + "/mkpackages '" + (m_dir / "out").string() + "' '" +
-                          (m_dir / "v1").string() + "' '" + (m_dir / "v2").string() + "' '" +
-                          (m_dir / "v3").string() + "' > /dev/null";
+                          (m_dir / "v1").string() + "' '" + (m_dir / "v2").string() + "' '" + (m_dir / "v3").string() +
+                          "' > /dev/null";
   ASSERT_EQ(RunShell(cmd), 0);
   const std::string list = ReadFile(m_dir / "out/servicepacksNum.xml");
   EXPECT_NE(list.find("build_option=\"line\""), std::string::npos);
@@ -147,30 +139,27 @@ TEST_F(StagingTest, PatchChainFromMkpackagesGivesTheNewestTree)
   // The full package alone stages the whole newest tree.
   fs::path full;
   for (const auto& entry : fs::directory_iterator(m_dir / "out"))
-    if (entry.path().filename().string().rfind("full_", 0) == 0)
-      full = entry.path();
+    if (entry.path().filename().string().rfind("full_", 0) == 0) full = entry.path();
   ASSERT_TRUE(Stage({full}));
   EXPECT_EQ(ReadTree(Ready()), v3);
 }
 
-TEST_F(StagingTest, LaterPackagesWinAndDeltasApplyToTheNewestStagedVersion)
-{
+TEST_F(StagingTest, LaterPackagesWinAndDeltasApplyToTheNewestStagedVersion) {
   const std::string installed = RandomBytes(40000, 7);
   const std::string second = Edited(installed, 5, 8);
   const std::string third = Edited(second, 5, 9);
   WriteTree(Install(), {{"lib/x.bin", installed}, {"same.txt", "installed"}});
   MakeZip(m_dir / "a.zip", {{"same.txt", "first"}, {"lib/x.bin", second}});
   // The delta is made against the version the first package staged, not the installed one.
-  MakeZip(m_dir / "b.zip", {{"same.txt", "second"}, {"lib/x.bin.delta", Delta(second, third)},
-                            {"notes.DELTA", "plain"}});
+  MakeZip(m_dir / "b.zip",
+          {{"same.txt", "second"}, {"lib/x.bin.delta", Delta(second, third)}, {"notes.DELTA", "plain"}});
   MakeZip(m_dir / "empty.zip", {});
   ASSERT_TRUE(Stage({m_dir / "a.zip", m_dir / "empty.zip", m_dir / "b.zip"}));
   const Tree ready = ReadTree(Ready());
   EXPECT_EQ(ready, (Tree{{"same.txt", "second"}, {"lib/x.bin", third}, {"notes.DELTA", "plain"}}));
 }
 
-TEST_F(StagingTest, FailuresStopStagingAndLeaveTheInstallationAlone)
-{
+TEST_F(StagingTest, FailuresStopStagingAndLeaveTheInstallationAlone) {
   const std::string installed = RandomBytes(40000, 11);
   const std::string good = Delta(installed, Edited(installed, 9, 12));
   struct Case {
@@ -181,10 +170,12 @@ TEST_F(StagingTest, FailuresStopStagingAndLeaveTheInstallationAlone)
       {"delta for a file neither staged nor installed", {{"missing.bin.delta", good}}},
       {"truncated delta", {{"x.bin.delta", good.substr(0, good.size() - 3)}}},
       {"empty delta", {{"x.bin.delta", ""}}},
-      {"delta made against another version", {{"x.bin.delta", [&] {
-         const std::string other = Edited(installed, 30, 14);
-         return Delta(other, Edited(other, 5, 15));
-       }()}}},
+      {"delta made against another version",
+       {{"x.bin.delta",
+         [&] {
+           const std::string other = Edited(installed, 30, 14);
+           return Delta(other, Edited(other, 5, 15));
+         }()}}},
       {"parent folder", {{"../escaped.txt", "x"}}},
       {"parent folder inside the name", {{"a/../../escaped.txt", "x"}}},
       {"backslash parent folder", {{"a\\..\\..\\escaped.txt", "x"}}},
@@ -203,8 +194,7 @@ TEST_F(StagingTest, FailuresStopStagingAndLeaveTheInstallationAlone)
   }
 }
 
-TEST_F(StagingTest, LinkEntriesAreRefused)
-{
+TEST_F(StagingTest, LinkEntriesAreRefused) {
   // A zip entry marked as a Unix symbolic link pointing out of the staging folder.
   ASSERT_EQ(RunShell("cd '" + m_dir.Path().string() + "' && ln -s /etc/passwd link && zip -q -y l.zip link"), 0);
   WriteTree(Install(), {{"x.bin", "x"}});
@@ -212,8 +202,7 @@ TEST_F(StagingTest, LinkEntriesAreRefused)
   EXPECT_FALSE(fs::exists(m_dir / "inst/update/unzip/link"));
 }
 
-TEST_F(StagingTest, ReadOnlyLeftoversDoNotBlockAndUnixModesSurvive)
-{
+TEST_F(StagingTest, ReadOnlyLeftoversDoNotBlockAndUnixModesSurvive) {
   WriteTree(Install(), {{"x.bin", "x"}});
   WriteFile(Ready() / "stale.txt", "old run");
   fs::permissions(Ready() / "stale.txt", fs::perms::owner_read);
@@ -223,20 +212,22 @@ TEST_F(StagingTest, ReadOnlyLeftoversDoNotBlockAndUnixModesSurvive)
   ASSERT_TRUE(zip.Close());
   ASSERT_TRUE(Stage({m_dir / "p.zip"}));
   EXPECT_FALSE(fs::exists(Ready() / "stale.txt"));
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(stat((Ready() / "client.exe").c_str(), &info), 0);
   EXPECT_NE(info.st_mode & S_IXUSR, 0u);
 }
 
 // Archives written on Windows carry no Unix mode. A file that replaces an installed one keeps
 // the installed file's bits; a new file is a program when the installation names it one.
-TEST_F(StagingTest, WindowsArchivesKeepProgramsRunnable)
-{
-  WriteTree(Install(), {{"client.exe", "old client"}, {"settings.ini", "old"},
-                        {"config/liveupdatecfg.ini", "[LIVEUPDATE_CFG]\nBIN_FILE=client.exe\nTRADE_BIN_FILE=bin\\trade.exe\n"}});
+TEST_F(StagingTest, WindowsArchivesKeepProgramsRunnable) {
+  WriteTree(Install(),
+            {{"client.exe", "old client"},
+             {"settings.ini", "old"},
+             {"config/liveupdatecfg.ini", "[LIVEUPDATE_CFG]\nBIN_FILE=client.exe\nTRADE_BIN_FILE=bin\\trade.exe\n"}});
   fs::permissions(Install() / "client.exe", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   fs::permissions(Install() / "settings.ini", fs::perms::owner_read | fs::perms::owner_write);
-  WriteTree(m_dir / "src", {{"client.exe", "new client"}, {"settings.ini", "new"}, {"trade.exe", "trade"}, {"lib.dll", "lib"}});
+  WriteTree(m_dir / "src",
+            {{"client.exe", "new client"}, {"settings.ini", "new"}, {"trade.exe", "trade"}, {"lib.dll", "lib"}});
   ASSERT_TRUE(MakeWindowsZip(m_dir / "w.zip", {{"client.exe", m_dir / "src/client.exe"},
                                                {"settings.ini", m_dir / "src/settings.ini"},
                                                {"bin/trade.exe", m_dir / "src/trade.exe"},
@@ -252,16 +243,14 @@ TEST_F(StagingTest, WindowsArchivesKeepProgramsRunnable)
                             fs::perms::others_exec},
       {"lib.dll", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read},
   };
-  for (const auto& e : expected)
-    EXPECT_EQ(fs::status(Ready() / e.rel).permissions(), e.mode) << e.rel;
+  for (const auto& e : expected) EXPECT_EQ(fs::status(Ready() / e.rel).permissions(), e.mode) << e.rel;
   EXPECT_EQ(ReadFile(Ready() / "client.exe"), "new client");
 }
 
 // An entry is written only as its header describes it: content that ends before the
 // declared size fails the package, and so does an archive whose declared sizes add up past
 // the free space, before anything of it is written.
-TEST_F(StagingTest, EntriesThatDifferFromTheirHeadersFailThePackage)
-{
+TEST_F(StagingTest, EntriesThatDifferFromTheirHeadersFailThePackage) {
   WriteTree(m_dir / "src", {{"a.txt", std::string(5000, 'a')}, {"b.bin", RandomBytes(3000, 5)}});
   const uint64_t free = fs::space(m_dir.Path()).available;
   const uint64_t perEntry = 0xF0000000u;  // below the 4 GiB of a plain zip header
@@ -278,11 +267,13 @@ TEST_F(StagingTest, EntriesThatDifferFromTheirHeadersFailThePackage)
     std::vector<std::string> options;
     const char* logged;
   };
+  // clang-format off
   const Case cases[] = {
       {"data ends before the declared size", {{"a.txt", m_dir / "src/a.txt"}, {"b.bin", m_dir / "src/b.bin"}},
        {"--cut", "b.bin"}, "解压条目失败"},
       {"declared sizes past the free space", many, huge, "超出可用空间"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteTree(Install(), {{"a.txt", "installed"}});
@@ -298,8 +289,7 @@ TEST_F(StagingTest, EntriesThatDifferFromTheirHeadersFailThePackage)
   }
 }
 
-TEST_F(StagingTest, MemoryAndFileReadersSeeTheSameArchive)
-{
+TEST_F(StagingTest, MemoryAndFileReadersSeeTheSameArchive) {
   const std::string data = RandomBytes(100000, 17);
   MakeZip(m_dir / "m.zip", {{"a/b.bin", data}, {"c.txt", "text"}});
   const std::string bytes = ReadFile(m_dir / "m.zip");

@@ -137,8 +137,7 @@ TEST_F(UpdateE2e, FaultsLeaveTheOldVersionWhole) {
        },
        2, "4004:0"},
       {"the install cannot replace a file (a folder stands in its place)",
-       [](const fs::path& install) { fs::create_directories(install / "config" / "skin.ini"); },
-       0, "4005:0"},
+       [](const fs::path& install) { fs::create_directories(install / "config" / "skin.ini"); }, 0, "4005:0"},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
@@ -182,9 +181,10 @@ TEST_F(UpdateE2e, ThirdRunInTheResetStateDeletesTheDataFolder) {
 TEST_F(UpdateE2e, KilledInstallIsSettledAtTheNextStartAndThenUpdated) {
   const fs::path install = Install(1);
   // Just before the install renames the new library into the installation.
-  EXPECT_NE(RunUpdater(install, {},
-                       {{"LD_PRELOAD", RENAME_KILL_SHIM}, {"KILL_BEFORE_RENAME_TO", (install / "SampleKit.dll").string()}}),
-            0);
+  EXPECT_NE(
+      RunUpdater(install, {},
+                 {{"LD_PRELOAD", RENAME_KILL_SHIM}, {"KILL_BEFORE_RENAME_TO", (install / "SampleKit.dll").string()}}),
+      0);
   ASSERT_TRUE(fs::exists(install / "update" / "ferrowin.rcd")) << "not killed during the install";
   EXPECT_EQ(Flag(install), 3);
 
@@ -216,7 +216,8 @@ TEST_F(UpdateE2e, SilentBesideTheClientDownloadsAndTheNextStartInstalls) {
   std::map<std::string, std::string> env = HeadlessEnv(m_temp.Path());
   CProcess updater(install / "ferrowin.exe",
                    {"/parentpid:" + std::to_string(client.Pid()) + ";/parentexename:orbapp.exe;"}, env);
-  const std::string told = "message " + std::to_string(client.Pid()) + " " + std::to_string(kDownFinishMessage) + " 1 0";
+  const std::string told =
+      "message " + std::to_string(client.Pid()) + " " + std::to_string(kDownFinishMessage) + " 1 0";
   ASSERT_TRUE(WaitUntil([&] { return Contains(Events(install), told); }, std::chrono::seconds(120))) << Events(install);
   // The client hears of the download just before the pass records it.
   EXPECT_TRUE(WaitUntil([&] { return Flag(install) == 1; }));

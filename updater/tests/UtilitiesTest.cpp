@@ -99,8 +99,11 @@ TEST(TextUtil, Utf8ToWideIsStrict) {
   EXPECT_TRUE(Utf8ToWide("版本 1.2", out));
   EXPECT_EQ(out, L"版本 1.2");
   out = L"unchanged";
-  EXPECT_FALSE(Utf8ToWide("a\x80" "b", out));  // a lone continuation byte
-  EXPECT_FALSE(Utf8ToWide("\xE7\x89", out));   // a sequence cut short
+  EXPECT_FALSE(
+      Utf8ToWide("a\x80"
+                 "b",
+                 out));                       // a lone continuation byte
+  EXPECT_FALSE(Utf8ToWide("\xE7\x89", out));  // a sequence cut short
   EXPECT_EQ(out, L"unchanged");
 }
 

@@ -28,47 +28,43 @@ namespace {
 
 // Decodes `delta` against `source` (none when empty path) into `output` as staging does:
 // buffer size 4096, which the driver raises to its minimum.
-int Decode(const fs::path& delta, const fs::path& source, const fs::path& output)
-{
+int Decode(const fs::path& delta, const fs::path& source, const fs::path& output) {
   FILE* in = fopen(delta.c_str(), "rb");
   FILE* src = source.empty() ? nullptr : fopen(source.c_str(), "rb");
   FILE* out = fopen(output.c_str(), "wb");
   int rc = (in && out && (source.empty() || src)) ? RunVcdiffStream(0, in, src, out, 4096) : -999;
   for (FILE* f : {in, src, out})
-    if (f && fclose(f) != 0 && rc == 0)
-      rc = -998;
+    if (f && fclose(f) != 0 && rc == 0) rc = -998;
   return rc;
 }
 
-std::string EncodeInMemory(const std::string& target, const std::string& source, int flags)
-{
+std::string EncodeInMemory(const std::string& target, const std::string& source, int flags) {
   std::vector<uint8_t> out(target.size() * 2 + 4096);
   usize_t size = 0;
   const int rc = xd3_encode_memory(reinterpret_cast<const uint8_t*>(target.data()), target.size(),
-                                   reinterpret_cast<const uint8_t*>(source.data()), source.size(),
-                                   out.data(), &size, out.size(), flags);
+                                   reinterpret_cast<const uint8_t*>(source.data()), source.size(), out.data(), &size,
+                                   out.size(), flags);
   EXPECT_EQ(rc, 0) << xd3_strerror(rc);
   return std::string(reinterpret_cast<const char*>(out.data()), size);
 }
 
 class VcdiffTest : public ::testing::Test {
-protected:
- CTempFolder m_dir;
+ protected:
+  CTempFolder m_dir;
 
- // Writes old and new, makes the delta with the command-line tool's default options.
- fs::path CliDelta(const std::string& oldData, const std::string& newData) {
-   WriteFile(m_dir / "old", oldData);
-   WriteFile(m_dir / "new", newData);
-   const fs::path delta = m_dir / "cli.delta";
-   const std::string cmd = "xdelta3 -e -f -s '" + (m_dir / "old").string() + "' '" + (m_dir / "new").string() + "' '" +
-                           delta.string() + "'";
-   EXPECT_EQ(RunShell(cmd), 0) << cmd;
-   return delta;
+  // Writes old and new, makes the delta with the command-line tool's default options.
+  fs::path CliDelta(const std::string& oldData, const std::string& newData) {
+    WriteFile(m_dir / "old", oldData);
+    WriteFile(m_dir / "new", newData);
+    const fs::path delta = m_dir / "cli.delta";
+    const std::string cmd = "xdelta3 -e -f -s '" + (m_dir / "old").string() + "' '" + (m_dir / "new").string() + "' '" +
+                            delta.string() + "'";
+    EXPECT_EQ(RunShell(cmd), 0) << cmd;
+    return delta;
   }
 };
 
-TEST_F(VcdiffTest, DecodesCliDeltasByteExact)
-{
+TEST_F(VcdiffTest, DecodesCliDeltasByteExact) {
   struct Case {
     const char* what;
     size_t size;
@@ -93,8 +89,7 @@ TEST_F(VcdiffTest, DecodesCliDeltasByteExact)
   }
 }
 
-TEST_F(VcdiffTest, DecodesDeltasOfMkpackagesByteExactAsTheToolDoes)
-{
+TEST_F(VcdiffTest, DecodesDeltasOfMkpackagesByteExactAsTheToolDoes) {
   const std::string oldData = RandomBytes(500000, 51);
   const std::string newData = Edited(oldData, 60, 52);
   WriteFile(m_dir / "v1/update.ini", "v1");
@@ -118,8 +113,7 @@ TEST_F(VcdiffTest, DecodesDeltasOfMkpackagesByteExactAsTheToolDoes)
   for (long i = 0; i < count; ++i) {
     CZipEntryInfo info;
     ASSERT_TRUE(zip.GetEntryInfo(i, info));
-    if (info.name != "app.dll.delta")
-      continue;
+    if (info.name != "app.dll.delta") continue;
     found = true;
     const std::string target = (m_dir / "app.dll.delta").string();
     ASSERT_TRUE(zip.ExtractEntry(i, std::wstring(target.begin(), target.end())));
@@ -133,8 +127,7 @@ TEST_F(VcdiffTest, DecodesDeltasOfMkpackagesByteExactAsTheToolDoes)
   EXPECT_TRUE(ReadFile(m_dir / "out2") == newData);
 }
 
-TEST_F(VcdiffTest, MovedBlocksAcrossTheWholeSourceAreServed)
-{
+TEST_F(VcdiffTest, MovedBlocksAcrossTheWholeSourceAreServed) {
   // The second half first: the decoder asks for late source blocks before early ones.
   const std::string oldData = RandomBytes(2 * 1024 * 1024, 3);
   const std::string newData = oldData.substr(oldData.size() / 2) + "middle" + oldData.substr(0, oldData.size() / 2);
@@ -142,8 +135,7 @@ TEST_F(VcdiffTest, MovedBlocksAcrossTheWholeSourceAreServed)
   EXPECT_TRUE(ReadFile(m_dir / "out") == newData);
 }
 
-TEST_F(VcdiffTest, DeltaOfExactBlockMultipleFinishesOnTheEmptyLastRead)
-{
+TEST_F(VcdiffTest, DeltaOfExactBlockMultipleFinishesOnTheEmptyLastRead) {
   // Incompressible target, no secondary compression: the delta's size follows the target's
   // size closely, so one of a few target sizes gives a delta of exactly three blocks.
   const std::string source = RandomBytes(50000, 5);
@@ -159,8 +151,7 @@ TEST_F(VcdiffTest, DeltaOfExactBlockMultipleFinishesOnTheEmptyLastRead)
   EXPECT_TRUE(ReadFile(m_dir / "out") == target);
 }
 
-TEST_F(VcdiffTest, EncodeModeRoundTrips)
-{
+TEST_F(VcdiffTest, EncodeModeRoundTrips) {
   const std::string oldData = RandomBytes(300000, 1);
   const std::string newData = Edited(oldData, 40, 2);
   WriteFile(m_dir / "old", oldData);
@@ -177,8 +168,7 @@ TEST_F(VcdiffTest, EncodeModeRoundTrips)
   EXPECT_TRUE(ReadFile(m_dir / "out") == newData);
 }
 
-TEST_F(VcdiffTest, DamagedDeltasAndWrongSourcesFail)
-{
+TEST_F(VcdiffTest, DamagedDeltasAndWrongSourcesFail) {
   const std::string oldData = RandomBytes(200000, 21);
   const std::string newData = Edited(oldData, 30, 22);
   const std::string good = ReadFile(CliDelta(oldData, newData));
@@ -210,8 +200,7 @@ TEST_F(VcdiffTest, DamagedDeltasAndWrongSourcesFail)
   }
 }
 
-TEST_F(VcdiffTest, FullDiskFails)
-{
+TEST_F(VcdiffTest, FullDiskFails) {
   // A child whose file size limit stands for a disk that fills after 64 KiB of output.
   const std::string oldData = RandomBytes(400000, 31);
   const std::string newData = Edited(oldData, 10, 32);

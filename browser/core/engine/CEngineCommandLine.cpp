@@ -14,10 +14,8 @@ void CEngineCommandLine::InitFromString(const std::wstring& commandLine) {
       switchesEnded = true;
     } else if (!switchesEnded && item.size() > 2 && item.compare(0, 2, L"--") == 0) {
       size_t equals = item.find(L'=');
-      if (equals == std::wstring::npos)
-        m_switches.emplace_back(item.substr(2), std::wstring());
-      else
-        m_switches.emplace_back(item.substr(2, equals - 2), item.substr(equals + 1));
+      if (equals == std::wstring::npos) m_switches.emplace_back(item.substr(2), std::wstring());
+      else m_switches.emplace_back(item.substr(2, equals - 2), item.substr(equals + 1));
     } else {
       m_arguments.push_back(item);
     }

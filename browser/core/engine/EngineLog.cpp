@@ -64,7 +64,8 @@ void Append(const std::wstring& file, int severity, const QMessageLogContext& co
   std::strftime(stamp, sizeof(stamp), "%m%d/%H%M%S", &local);
   const char* category = context.category && *context.category ? context.category : "default";
   char head[96];
-  std::snprintf(head, sizeof(head), "[%s.%03d:%s:", stamp, static_cast<int>(now.tv_usec / 1000), SeverityName(severity));
+  std::snprintf(head, sizeof(head), "[%s.%03d:%s:", stamp, static_cast<int>(now.tv_usec / 1000),
+                SeverityName(severity));
   QByteArray line = QByteArray(head) + category + "] " + text.toUtf8() + '\n';
   FILE* out = _wfopen(file.c_str(), L"ab");
   if (!out) return;  // an engine log that cannot be written is dropped
@@ -79,7 +80,8 @@ void Handler(QtMsgType type, const QMessageLogContext& context, const QString& t
     std::lock_guard<std::mutex> guard(state.lock);
     previous = state.previous;
     int severity = SeverityOf(type);
-    if (state.active && severity >= (state.severity > 0 ? state.severity : 2)) Append(state.file, severity, context, text);
+    if (state.active && severity >= (state.severity > 0 ? state.severity : 2))
+      Append(state.file, severity, context, text);
   }
   if (previous) {
     previous(type, context, text);

@@ -20,7 +20,9 @@ constexpr char kProfileName[] = "KWWeb";
 QWebEngineProfile* s_profile = nullptr;
 bool s_flagsGiven = false;
 
-QString NativePath(const std::wstring& path) { return QString::fromStdString(win32::ToNativePath(std::wstring_view(path))); }
+QString NativePath(const std::wstring& path) {
+  return QString::fromStdString(win32::ToNativePath(std::wstring_view(path)));
+}
 
 bool Fail(std::wstring* failure, const wchar_t* reason) {
   if (failure) *failure = reason;

@@ -39,8 +39,8 @@ KWENGINE_API void EnableHighDPISupport();
 // Needs the Qt application: a QApplication made after Qt::AA_ShareOpenGLContexts was set,
 // called on its thread; otherwise false with the reason in `failure`. Once per process:
 // Chromium reads its flags only at its first start, so a start after a shutdown keeps them.
-KWENGINE_API bool Initialize(const MainArgs& args, const EngineSettings& settings,
-                             const CEngineCommandLine& switches, std::wstring* failure);
+KWENGINE_API bool Initialize(const MainArgs& args, const EngineSettings& settings, const CEngineCommandLine& switches,
+                             std::wstring* failure);
 // Deletes the profile and stops the engine log. The pages of the profile must be gone.
 KWENGINE_API void Shutdown();
 KWENGINE_API bool IsInitialized();

@@ -36,9 +36,11 @@ TEST_F(Bridge, ATrustedPagesCallsReachTheClientAsDeclaredAndTheAnswersComeBack) 
       {"external.OnClickEvent('a')", "undefined", {{L"OnClickEvent", L"a"}}},
       {"external.OnClickEvent()", "undefined", {{L"OnClickEvent", L""}}},
       {"external.OnClickEvent(42)", "undefined", {{L"OnClickEvent", L""}}},
-      {"external.OnWebCallNativeJsCommon('中文 {\"k\":1}')", "undefined",
+      {"external.OnWebCallNativeJsCommon('中文 {\"k\":1}')",
+       "undefined",
        {{L"OnWebCallNativeJsCommon", L"中文 {\"k\":1}"}}},
-      {"windowexternal.ExportHtmlTableToExcel('r.xls', '<table></table>')", "undefined",
+      {"windowexternal.ExportHtmlTableToExcel('r.xls', '<table></table>')",
+       "undefined",
        {{L"ExportHtmlTableToExcel", L"r.xls", L"<table></table>"}}},
       {"windowexternal.ExportHtmlTableToExcel('only')", "undefined", {{L"ExportHtmlTableToExcel", L"only", L""}}},
       {"windowexternal.SetOpenTitle('t', 'extra')", "undefined", {{L"SetOpenTitle", L"t"}}},
@@ -58,7 +60,8 @@ TEST_F(Bridge, ATrustedPagesCallsReachTheClientAsDeclaredAndTheAnswersComeBack) 
     const std::wstring mark = L"fence " + std::to_wstring(++fence);
     RunScript(page, QString::fromStdWString(L"external.OnClickEvent('" + mark + L"')"));
     ASSERT_TRUE(WaitUntil([&] {
-      return !client.m_received.empty() && client.m_received.back().message.arguments == std::vector<std::wstring>{mark};
+      return !client.m_received.empty() &&
+             client.m_received.back().message.arguments == std::vector<std::wstring>{mark};
     })) << c.call;
     Sent sent;
     for (size_t i = seen; i + 1 < client.m_received.size(); ++i) sent.push_back(Texts(client.m_received[i].message));
@@ -96,9 +99,10 @@ TEST_F(Bridge, APagesOwnWindowexternalKeepsItsMembersAndInstallationPagesAreTrus
   CRecordingClient client;
   CKWWebPage* own = OpenWindow(&client, Web("own.html"));
   ASSERT_TRUE(own);
-  EXPECT_EQ(RunScript(own, "windowexternal.Mine() + ' ' + windowexternal.version + ' ' + typeof windowexternal.SaveString")
-                .toString(),
-            "mine 3 function");
+  EXPECT_EQ(
+      RunScript(own, "windowexternal.Mine() + ' ' + windowexternal.version + ' ' + typeof windowexternal.SaveString")
+          .toString(),
+      "mine 3 function");
   RunScript(own, "external.OnClickEvent('own')");
   ASSERT_TRUE(client.WaitFor(1));
   EXPECT_EQ(Texts(client.m_received.back().message), (std::vector<std::wstring>{L"OnClickEvent", L"own"}));
@@ -139,13 +143,15 @@ TEST_F(Bridge, UntrustedPagesAndFramesReachNothingAndAreLoggedWithoutTheirTexts)
   // a frame whose own origin is trusted.
   RunScript(page, QString::fromStdString("loadFrame(" + Quoted(OtherOrigin("frame.html")) + ")"));
   ASSERT_TRUE(WaitUntil([&] { return !RunScript(page, "window.frameReport").isNull(); }));
-  EXPECT_EQ(RunScript(page, "window.frameReport").toString(),
-            R"({"windowexternal":"undefined","external":"undefined","transport":"undefined","forgedGetString":"null"})");
+  EXPECT_EQ(
+      RunScript(page, "window.frameReport").toString(),
+      R"({"windowexternal":"undefined","external":"undefined","transport":"undefined","forgedGetString":"null"})");
   RunScript(page, "loadFrame('frame.html')");  // the page's own origin
   ASSERT_TRUE(WaitUntil([&] { return !RunScript(page, "window.frameReport").isNull(); }));
-  EXPECT_EQ(RunScript(page, "JSON.parse(window.frameReport).windowexternal + ' ' + JSON.parse(window.frameReport).transport")
-                .toString(),
-            "undefined undefined");
+  EXPECT_EQ(
+      RunScript(page, "JSON.parse(window.frameReport).windowexternal + ' ' + JSON.parse(window.frameReport).transport")
+          .toString(),
+      "undefined undefined");
 
   // The page goes to another origin by itself: nothing it calls arrives or answers.
   ASSERT_TRUE(Navigate(page, OtherOrigin("bridge.html")));
@@ -154,7 +160,9 @@ TEST_F(Bridge, UntrustedPagesAndFramesReachNothingAndAreLoggedWithoutTheirTexts)
   Call(page, "external.OnClickEvent('from elsewhere')");
   Call(page, "windowexternal.ExportHtmlTableToExcel('x.xls', 'table text')");
   // Also straight over the channel, past the page objects.
-  RunScript(page, "new QWebChannel(qt.webChannelTransport, function (c) { c.objects.kwbridge.invoke('OnClickEvent', ['direct']); })");
+  RunScript(page,
+            "new QWebChannel(qt.webChannelTransport, function (c) { c.objects.kwbridge.invoke('OnClickEvent', "
+            "['direct']); })");
   RunFor(500);
   EXPECT_EQ(client.m_received.size(), 1u);
 
@@ -162,8 +170,10 @@ TEST_F(Bridge, UntrustedPagesAndFramesReachNothingAndAreLoggedWithoutTheirTexts)
   const std::string origin = "http://localhost:" + std::to_string(s_server->Port());
   for (const char* function : {"GetString", "SaveString", "OnClickEvent", "ExportHtmlTableToExcel"})
     EXPECT_NE(log.find(std::string("Page call ") + function + " from " + origin + " dropped"), std::string::npos)
-        << function << "\n" << log;
-  for (const char* text : {"theirs", "from elsewhere", "table text", "direct"}) EXPECT_EQ(log.find(text), std::string::npos) << text;
+        << function << "\n"
+        << log;
+  for (const char* text : {"theirs", "from elsewhere", "table text", "direct"})
+    EXPECT_EQ(log.find(text), std::string::npos) << text;
 
   // Back on the trusted origin, the saved text is still there.
   ASSERT_TRUE(Navigate(page, Web("bridge.html")));

@@ -30,7 +30,8 @@ TEST(CookieText, ValuesAreEscapedAsUtf8BytesInLowerCase) {
       {L"", ""},
       {std::wstring(2083, L'a'), std::string(2083, 'a')},
       {std::wstring(2084, L'a'), ""},
-      {std::wstring(231, L'中') + L"abcd", [] {  // 2079 + 4 escaped characters: kept
+      {std::wstring(231, L'中') + L"abcd",
+       [] {  // 2079 + 4 escaped characters: kept
          std::string s;
          for (int i = 0; i < 231; ++i) s += "%e4%b8%ad";
          return s + "abcd";
@@ -67,9 +68,11 @@ TEST(CookieText, NamesAndAnswers) {
   const struct {
     std::wstring domain;
     bool plain;
+    // clang-format off
   } domains[] = {{L"intranet", true}, {L"127.0.0.1", true}, {std::wstring(252, L'a'), true},
                  {L"", false}, {std::wstring(253, L'a'), false}, {L"a/b", false}, {L"a?b", false},
                  {L"a#b", false}, {L"u@a", false}, {L"a b", false}, {L"a\\b", false}};
+  // clang-format on
   for (const auto& d : domains) EXPECT_EQ(kwcore::IsPlainCookieDomain(d.domain), d.plain) << d.domain.size();
 }
 
@@ -196,7 +199,8 @@ TEST_F(Cookies, EmptyAndRefusedQuestions) {
 TEST_F(Cookies, TheSeventeenthAnswerTakesTheFirstSlotAndTheLoaderForwards) {
   CEventTarget target;
   // Seventeen answers before the host handles any: the first text is the seventeenth's.
-  for (int i = 1; i <= 17; ++i) ASSERT_TRUE(kwcore::PostCookieResult(target.Handle(), "{\"n\":" + std::to_string(i) + "}"));
+  for (int i = 1; i <= 17; ++i)
+    ASSERT_TRUE(kwcore::PostCookieResult(target.Handle(), "{\"n\":" + std::to_string(i) + "}"));
   ASSERT_TRUE(target.WaitFor(WM_BROWSER_COOKIE_RESULT, 17));
   const std::vector<CHeard> heard = target.Of(WM_BROWSER_COOKIE_RESULT);
   EXPECT_EQ(heard[0].lParam, heard[16].lParam);

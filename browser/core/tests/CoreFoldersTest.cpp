@@ -16,11 +16,11 @@ TEST(CoreFolders, EngineFilesLieBelowTheCoreFolderAndTheLogBelowTheProgramFolder
     const wchar_t* coreFolder;
     const wchar_t* applicationFolder;
   } cases[] = {
-      {L"C:\\P\\NewCefEngine\\", L"C:\\P\\"},              // the installation's layout
-      {L"/opt/p/NewCefEngine/", L"/opt/p/"},               // either separator
+      {L"C:\\P\\NewCefEngine\\", L"C:\\P\\"},                // the installation's layout
+      {L"/opt/p/NewCefEngine/", L"/opt/p/"},                 // either separator
       {L"C:\\P\\newcefengine\\", L"C:\\P\\newcefengine\\"},  // another letter case is another folder
-      {L"C:\\P\\", L"C:\\P\\"},                            // a core without its own folder
-      {L"NewCefEngine\\", L"NewCefEngine\\"},              // nothing above the ending: kept
+      {L"C:\\P\\", L"C:\\P\\"},                              // a core without its own folder
+      {L"NewCefEngine\\", L"NewCefEngine\\"},                // nothing above the ending: kept
   };
   for (const auto& c : cases) {
     const std::wstring core = c.coreFolder, application = c.applicationFolder;
@@ -39,7 +39,8 @@ TEST(CoreFolders, EngineFilesLieBelowTheCoreFolderAndTheLogBelowTheProgramFolder
   }
   // No 260-character limit: a long folder keeps every character.
   const std::wstring deep = L"C:\\" + std::wstring(300, L'd') + L"\\NewCefEngine\\";
-  EXPECT_EQ(kwcore::EngineSettingsFor(deep, false).log_file, L"C:\\" + std::wstring(300, L'd') + L"\\Logs\\cef_debug.log");
+  EXPECT_EQ(kwcore::EngineSettingsFor(deep, false).log_file,
+            L"C:\\" + std::wstring(300, L'd') + L"\\Logs\\cef_debug.log");
 
   EXPECT_EQ(kwcore::CoreFolderOfModulePath(L"C:\\P\\NewCefEngine\\KWBrowserCore.dll"), L"C:\\P\\NewCefEngine\\");
   EXPECT_EQ(kwcore::CoreFolderOfModulePath(L"/p/NewCefEngine/KWBrowserCore.dll"), L"/p/NewCefEngine/");
@@ -57,7 +58,7 @@ TEST(ProcessType, OnlyARendererRunsWithTheApplicationObject) {
       {L"KWWeb.exe --type=Renderer", 3},  // compared case-sensitively
       {L"KWWeb.exe --type=gpu-process", 3},
       {L"KWWeb.exe --type=", 3},
-      {L"KWWeb.exe --lang=zh-CN", 0},  // no type: the browser process
+      {L"KWWeb.exe --lang=zh-CN", 0},                               // no type: the browser process
       {L"\"C:\\Program Files\\KWWeb.exe\" -- --type=renderer", 0},  // after "--" nothing is a switch
   };
   for (const auto& c : cases) {
@@ -74,10 +75,10 @@ TEST(ProcessType, TheApplicationAddsItsSwitchesInOrderAndTheEngineDropsTheCertif
   CAppRenderHandler().OnBeforeCommandLineProcessing(L"renderer", switches);
   std::vector<std::wstring> names;
   for (const auto& entry : switches.GetSwitches()) names.push_back(entry.first);
-  EXPECT_EQ(names, (std::vector<std::wstring>{L"js-flags", L"disable-gpu", L"disable-gpu-compositing",
-                                              L"enable-media-stream", L"enable-speech-input",
-                                              L"disable-gpu-process-crash-limit", L"ignore-certificate-errors",
-                                              L"enable-system-flash", L"disable-surfaces"}));
+  EXPECT_EQ(names,
+            (std::vector<std::wstring>{L"js-flags", L"disable-gpu", L"disable-gpu-compositing", L"enable-media-stream",
+                                       L"enable-speech-input", L"disable-gpu-process-crash-limit",
+                                       L"ignore-certificate-errors", L"enable-system-flash", L"disable-surfaces"}));
   EngineSettings settings;
   settings.locale = L"zh-CN";
   EXPECT_EQ(kwengine::ChromiumFlagsFor(switches, settings).toStdString(),

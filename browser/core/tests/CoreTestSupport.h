@@ -92,7 +92,9 @@ class CRecordingClient : public IKWPageClient {
     return true;
   }
   // Waits until `count` messages have come.
-  bool WaitFor(size_t count) { return WaitUntil([&] { return m_received.size() >= count; }); }
+  bool WaitFor(size_t count) {
+    return WaitUntil([&] { return m_received.size() >= count; });
+  }
   std::vector<Received> m_received;
 };
 

@@ -31,7 +31,7 @@ TEST(ExportPage, NamesAndTexts) {
     const wchar_t* name;
     const wchar_t* fileName;
   } names[] = {{L"report.xls", L"report.csv"}, {L"a.xls.xls", L"a.csv.xls"}, {L"r.xlsx", L"r.csvx"},
-               {L"R.XLS", L"R.XLS"}, {L"plain", L"plain"}, {L"", L""}};
+               {L"R.XLS", L"R.XLS"},           {L"plain", L"plain"},         {L"", L""}};
   for (const auto& n : names) EXPECT_EQ(kwcore::ExportFileNameOf(n.name), n.fileName) << n.name;
 
   const struct {
@@ -46,7 +46,9 @@ TEST(ExportPage, NamesAndTexts) {
        kPrefix + L"x\\\"});\\u003c/script>\\\\\\n.csv" + kMiddle + L"<table></table></body></html>"},
   };
   for (const auto& p : pages) EXPECT_EQ(kwcore::ExportPageText(p.name, p.table), p.page) << p.name;
-  EXPECT_EQ(kwcore::Utf16LeWithBom(L"a中\U0001F600"), std::string("\xFF\xFE" "a\0\x2D\x4E\x3D\xD8\x00\xDE", 10));
+  EXPECT_EQ(kwcore::Utf16LeWithBom(L"a中\U0001F600"), std::string("\xFF\xFE"
+                                                                  "a\0\x2D\x4E\x3D\xD8\x00\xDE",
+                                                                  10));
 }
 
 class Export : public BridgeTest {
@@ -66,7 +68,9 @@ class Export : public BridgeTest {
   std::string m_dialogs;
   static std::string Folder() { return win32::ToNativePath(kwcore::CoreFolder() + L"html\\LocalJS"); }
   static std::string PagePath() { return Folder() + "/ExportExcel.html"; }
-  static std::string PageUrl() { return QUrl::fromLocalFile(QString::fromStdString(PagePath())).toString().toStdString(); }
+  static std::string PageUrl() {
+    return QUrl::fromLocalFile(QString::fromStdString(PagePath())).toString().toStdString();
+  }
   // The folder with the page's two scripts, as an installation has it.
   // The folder with the page's two scripts, as an installation has it. The page is UTF-16,
   // and a script without a byte-order mark is read in its page's encoding, so the
@@ -138,7 +142,8 @@ TEST_F(Export, AScriptInTheTableReadsNoLocalFileAndAMissingFolderWritesNothing) 
   CKWClientHandler handler(target.Handle(), nullptr);
   handler.ExportHtmlTableFile(
       7, L"s.xls",
-      L"<table><tr><td>1</td></tr></table><script>try { var x = new XMLHttpRequest(); x.open('GET', 'secret.txt', false);"
+      L"<table><tr><td>1</td></tr></table><script>try { var x = new XMLHttpRequest(); x.open('GET', 'secret.txt', "
+      L"false);"
       L" x.send(); window.leak = x.responseText; } catch (e) { window.leak = 'refused'; }</script>");
   ASSERT_TRUE(target.WaitFor(WM_BROWSER_EXPORT_DONE));
   EXPECT_EQ(target.Of(WM_BROWSER_EXPORT_DONE)[0].wParam, 7u);

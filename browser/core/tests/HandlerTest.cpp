@@ -39,9 +39,9 @@ TEST(ScriptTexts, NamesArgumentsAndLoggedUrls) {
   const struct {
     const wchar_t* name;
     bool callable;
-  } names[] = {{L"echo", true}, {L"app.ui.echo", true}, {L"$_a1", true}, {L"", false}, {L"1a", false},
-               {L"a..b", false}, {L"a.", false}, {L".a", false}, {L"x;alert(1)", false}, {L"a b", false},
-               {L"a(1)", false}, {L"中", false}};
+  } names[] = {{L"echo", true},        {L"app.ui.echo", true}, {L"$_a1", true},  {L"", false},
+               {L"1a", false},         {L"a..b", false},       {L"a.", false},   {L".a", false},
+               {L"x;alert(1)", false}, {L"a b", false},        {L"a(1)", false}, {L"中", false}};
   for (const auto& n : names) EXPECT_EQ(kwcore::IsDottedIdentifier(n.name), n.callable) << n.name;
   EXPECT_EQ(kwcore::ScriptCall(L"echo", L"a'b\"c\\d\r\n</script>\u2028\u2029/"),
             L"echo('a\\'b\\\"c\\\\d\\r\\n<\\/script>\\u2028\\u2029/');");

@@ -42,7 +42,9 @@ class CListedWindow : public CChromeWndInterface {
   HWND GetSafeHwnd() const override { return nullptr; }
   BOOL DestoryWindow() override { return FALSE; }
   void OnSize(UINT, int, int) override {}
-  BOOL Create(const wchar_t*, const wchar_t*, DWORD, const RECT&, CWnd*, UINT, CCreateContext*) override { return FALSE; }
+  BOOL Create(const wchar_t*, const wchar_t*, DWORD, const RECT&, CWnd*, UINT, CCreateContext*) override {
+    return FALSE;
+  }
   BOOL HasBrowserCreated() override { return FALSE; }
   void ReloadPage() override {}
   void StopLoadPage() override {}
@@ -81,7 +83,10 @@ TEST(LiveBrowsers, TryCloseAsksEveryListedWindowOnceAndSkipsThoseThatLeftDuringT
   }
   // Closing the first window makes its owner delete the second (which leaves the list);
   // the third, still creating its browser, keeps the count up.
-  first->m_onClose = [&] { delete second; second = nullptr; };
+  first->m_onClose = [&] {
+    delete second;
+    second = nullptr;
+  };
   SetLiveCount(2);
   EXPECT_EQ(GetLiveBrowserCount(), 2);
   EXPECT_FALSE(TryCloseCef());

@@ -33,7 +33,8 @@ TEST_F(PageSafety, OnlyTrustedOriginsGetCameraAndMicrophone) {
   CKWWebPage* page = OpenWindow(&client, Web("bridge.html"));
   ASSERT_TRUE(page);
   auto ask = [&] {
-    RunScript(page, "window.media = null; navigator.mediaDevices.getUserMedia({audio: true, video: true})"
+    RunScript(page,
+              "window.media = null; navigator.mediaDevices.getUserMedia({audio: true, video: true})"
               ".then(function () { window.media = 'granted'; }, function (e) { window.media = e.name; });");
     QString answer;
     WaitUntil([&] {

@@ -39,12 +39,14 @@ bool SaveShot(QWidget* widget, const char* name, bool webPage) {
   const QString output = QStringLiteral(SUITE_TEST_BIN_DIR "/browser-output");
   if (!widget || !QDir().mkpath(output)) return false;
   QImage shot;
-  const bool painted = WaitUntil([&] {
-    RunFor(100);  // a grab right after painting can still be blank
-    shot = widget->grab().toImage();
-    const QColor middle = shot.pixelColor(shot.width() / 2, shot.height() / 2);
-    return !webPage || (middle != QColor(Qt::white) && middle != QColor(Qt::black));
-  }, 20);
+  const bool painted = WaitUntil(
+      [&] {
+        RunFor(100);  // a grab right after painting can still be blank
+        shot = widget->grab().toImage();
+        const QColor middle = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+        return !webPage || (middle != QColor(Qt::white) && middle != QColor(Qt::black));
+      },
+      20);
   return shot.save(output + "/" + name) && painted;
 }
 
@@ -80,7 +82,8 @@ TEST(DownloadPath, IsTheLastComponentOfTheNameInTheDocumentsFolder) {
 class Popup : public BridgeTest {
  protected:
   void TearDown() override {
-    for (const char* name : {"PLATFORM_FILEDIALOG_SCRIPT", "PLATFORM_MESSAGEBOX_SCRIPT", "PLATFORM_MESSAGEBOX_TRANSCRIPT"})
+    for (const char* name :
+         {"PLATFORM_FILEDIALOG_SCRIPT", "PLATFORM_MESSAGEBOX_SCRIPT", "PLATFORM_MESSAGEBOX_TRANSCRIPT"})
       unsetenv(name);
   }
   // A browser window showing popup.html in `target`.
@@ -236,21 +239,20 @@ TEST_F(Popup, TheMainBrowsersKeysArePostedToTheBrowserWindowExceptTheEnginesOwn)
     CEngineKeyEvent event;
     bool handled;
   } cases[] = {
-      {Key(kDown, 116), true},                    // F5: swallowed, no reload
-      {Key(kDown, 115), false},                   // F4
-      {Key(kDown, 123), false},                   // F12
-      {Key(kDown, VK_BACK), true},                // posted, and no going back
-      {Key(kDown, VK_ESCAPE), false},             // the main browser's Escape is forwarded
+      {Key(kDown, 116), true},         // F5: swallowed, no reload
+      {Key(kDown, 115), false},        // F4
+      {Key(kDown, 123), false},        // F12
+      {Key(kDown, VK_BACK), true},     // posted, and no going back
+      {Key(kDown, VK_ESCAPE), false},  // the main browser's Escape is forwarded
       {Key(kUp, VK_ESCAPE), false},
       {Key(kChar, 'a'), false},
       {Key(kDown, 'F', kEventFlagControlDown), false},  // Ctrl+F in the main browser: a key
-      {Key(kDown, 'Q', 0, true), false},          // typed into a field: left alone
+      {Key(kDown, 'Q', 0, true), false},                // typed into a field: left alone
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(handler.OnKeyEvent(main, c.event), c.handled) << c.event.windowsKeyCode;
+  for (const auto& c : cases) EXPECT_EQ(handler.OnKeyEvent(main, c.event), c.handled) << c.event.windowsKeyCode;
   const std::vector<std::pair<UINT, WPARAM>> expected = {
-      {WM_KEYDOWN, 115}, {WM_KEYDOWN, 123}, {WM_KEYDOWN, VK_BACK}, {WM_KEYDOWN, VK_ESCAPE},
-      {WM_KEYUP, VK_ESCAPE}, {WM_CHAR, 'a'}, {WM_KEYDOWN, 'F'}};
+      {WM_KEYDOWN, 115},     {WM_KEYDOWN, 123}, {WM_KEYDOWN, VK_BACK}, {WM_KEYDOWN, VK_ESCAPE},
+      {WM_KEYUP, VK_ESCAPE}, {WM_CHAR, 'a'},    {WM_KEYDOWN, 'F'}};
   EXPECT_TRUE(WaitUntil([&] { return KeysHeard(target).size() >= expected.size(); }));
   RunFor(200);
   EXPECT_EQ(KeysHeard(target), expected);
@@ -275,7 +277,8 @@ TEST_F(Popup, EscapeClosesAPopupOnReleaseAndCtrlShiftEOpensDevToolsWithExactFlag
   EXPECT_FALSE(handler.OnKeyEvent(popup, Key(kDown, VK_ESCAPE)));
   EXPECT_FALSE(handler.OnKeyEvent(popup, Key(kDown, 'F', kEventFlagControlDown))) << "not a PDF";
   // With caps lock the flags are no longer exactly Shift + Control.
-  EXPECT_FALSE(handler.OnKeyEvent(popup, Key(kDown, 'E', kEventFlagShiftDown | kEventFlagControlDown | kEventFlagCapsLockOn)));
+  EXPECT_FALSE(
+      handler.OnKeyEvent(popup, Key(kDown, 'E', kEventFlagShiftDown | kEventFlagControlDown | kEventFlagCapsLockOn)));
   RunFor(300);
   EXPECT_EQ(handler.m_lstPopups.size(), 1u);
   EXPECT_TRUE(handler.OnKeyEvent(popup, Key(kDown, 'E', kEventFlagShiftDown | kEventFlagControlDown)));
@@ -343,13 +346,12 @@ TEST_F(Popup, AMailLinkGoesToTheDesktopAndScriptDialogsAreBoxesCaptioned) {
   CKWWebPage* page = BrowserOf(window)->Page();
   const QUrl before = page->url();
   // A click of the user's (the engine hands a mail address to the desktop only then).
-  const QVariantList at =
-      RunScript(page, "(function () { var r = document.getElementById('mail').getBoundingClientRect();"
-                      " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
-          .toList();
+  const QVariantList at = RunScript(page,
+                                    "(function () { var r = document.getElementById('mail').getBoundingClientRect();"
+                                    " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                              .toList();
   ASSERT_EQ(at.size(), 2);
-  QTest::mouseClick(page->view()->focusProxy(), Qt::LeftButton, Qt::NoModifier,
-                    QPoint(at[0].toInt(), at[1].toInt()));
+  QTest::mouseClick(page->view()->focusProxy(), Qt::LeftButton, Qt::NoModifier, QPoint(at[0].toInt(), at[1].toInt()));
   ASSERT_TRUE(WaitUntil([&] { return !catcher.m_urls.empty(); }));
   EXPECT_EQ(catcher.m_urls[0].toString(), QStringLiteral("mailto:someone@example.com?subject=hello"));
   RunFor(300);

@@ -77,13 +77,13 @@ inline int RunInProgramFolder(int argc, char** argv, const std::string& chromium
   setenv("QT_QUICK_BACKEND", "software", 1);
   if (!chromiumFlags.empty()) {
     const char* given = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    setenv("QTWEBENGINE_CHROMIUM_FLAGS", ((given && *given ? std::string(given) + " " : "") + chromiumFlags).c_str(), 1);
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", ((given && *given ? std::string(given) + " " : "") + chromiumFlags).c_str(),
+           1);
   }
   pid_t pid = -1;
   int status = 0;
   if (posix_spawn(&pid, copy.c_str(), nullptr, nullptr, args.data(), environ) != 0) return 1;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
+  while (waitpid(pid, &status, 0) < 0) {}
   std::error_code ignored;
   fs::remove_all(folder, ignored);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -81,7 +81,8 @@ TEST_F(Window, TheFirstLoadCreatesALoadTooEarlyIsKeptAndRetriedOnce) {
   EXPECT_EQ(target.Of(WM_BROWSER_CREATED)[0].wParam, static_cast<WPARAM>(window->GetBrowserID()));
   EXPECT_EQ(window->LoadFailedURL(), TRUE);
   EXPECT_EQ(window->LoadFailedURL(), FALSE);
-  ASSERT_TRUE(WaitUntil([&] { return target.Count(WM_BROWSER_LOAD_END) == 1 && target.Count(WM_BROWSER_LOADING_DONE); }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return target.Count(WM_BROWSER_LOAD_END) == 1 && target.Count(WM_BROWSER_LOADING_DONE); }));
   EXPECT_EQ(std::wstring(window->GetCurrentURL()), second);
   EXPECT_EQ(BrowserOf(window)->MainFrameURL(), second);
   EXPECT_EQ(target.Count(WM_BROWSER_LOAD_ERROR), 0u);  // the first load was ended by the second
@@ -115,12 +116,13 @@ TEST_F(Window, APageReportsItsCreationTitleLoadEndAndStopThenLaterTitlesAndAddre
 
   BrowserOf(window)->ExecuteJavaScript(L"history.pushState({}, '', 'pushed.html?x=1'); document.title = 'pushed';");
   ASSERT_TRUE(WaitUntil([&] { return titled(L"pushed"); }));
-  ASSERT_TRUE(WaitUntil([&] { return window->GetCurrentURL() && std::wstring(window->GetCurrentURL()) == W(Web("pushed.html?x=1")); }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return window->GetCurrentURL() && std::wstring(window->GetCurrentURL()) == W(Web("pushed.html?x=1")); }));
   EXPECT_TRUE(CloseWindow(window));
 
   // A port that refuses, and an HTTP error page: the failed URL, and no load end.
-  for (const std::wstring& url : {L"http://127.0.0.1:" + std::to_wstring(RefusedPort()) + L"/web/none.html",
-                                  W(Web("missing.html"))}) {
+  for (const std::wstring& url :
+       {L"http://127.0.0.1:" + std::to_wstring(RefusedPort()) + L"/web/none.html", W(Web("missing.html"))}) {
     CEventTarget failedTarget;
     CKWChromeWnd* failed = MakeWindow(failedTarget);
     ASSERT_EQ(failed->LoadURL(url.c_str(), nullptr), CEF_LOAD_URL_CREATING);
@@ -141,10 +143,10 @@ TEST_F(Window, AClickOnAPageButtonIsHeardAndTheFocusInThePageIsReported) {
   QWidget* top = win32::WidgetFromHandle(target.Handle());
   top->activateWindow();
   QApplication::setActiveWindow(top);
-  const QVariantList centre =
-      RunScript(browser->Page(), "var r = document.getElementById('click').getBoundingClientRect();"
-                                 "[r.left + r.width / 2, r.top + r.height / 2]")
-          .toList();
+  const QVariantList centre = RunScript(browser->Page(),
+                                        "var r = document.getElementById('click').getBoundingClientRect();"
+                                        "[r.left + r.width / 2, r.top + r.height / 2]")
+                                  .toList();
   ASSERT_EQ(centre.size(), 2);
   const QPoint at(centre[0].toInt(), centre[1].toInt());
   ASSERT_TRUE(WaitUntil([&] {

@@ -36,8 +36,8 @@ class CEventTarget {
       return RegisterClassExW(&wc) != 0;
     }();
     (void)s_registered;
-    m_hwnd = CreateWindowExW(0, L"BrowserEventTarget", L"event target", style, 0, 0, 800, 600, parent, nullptr,
-                             nullptr, nullptr);
+    m_hwnd = CreateWindowExW(0, L"BrowserEventTarget", L"event target", style, 0, 0, 800, 600, parent, nullptr, nullptr,
+                             nullptr);
     Targets()[m_hwnd] = this;
   }
   ~CEventTarget() {
@@ -54,7 +54,9 @@ class CEventTarget {
     return of;
   }
   size_t Count(UINT message) const { return Of(message).size(); }
-  bool WaitFor(UINT message, size_t count = 1) { return WaitUntil([&] { return Count(message) >= count; }); }
+  bool WaitFor(UINT message, size_t count = 1) {
+    return WaitUntil([&] { return Count(message) >= count; });
+  }
   // The browser messages in the order they came.
   std::vector<UINT> BrowserMessages() const {
     std::vector<UINT> messages;
@@ -72,9 +74,8 @@ class CEventTarget {
            message == WM_BROWSER_EXPORT_DONE || message == WM_BROWSER_COOKIE_RESULT;
   }
   static bool Records(UINT message) {
-    return (message >= WM_BROWSER_CLICK_EVENT && message <= WM_BROWSER_COOKIE_RESULT) ||
-           message == WM_OP_READY_EXIT || message == WM_KILLFOCUS || message == WM_KEYDOWN || message == WM_KEYUP ||
-           message == WM_CHAR;
+    return (message >= WM_BROWSER_CLICK_EVENT && message <= WM_BROWSER_COOKIE_RESULT) || message == WM_OP_READY_EXIT ||
+           message == WM_KILLFOCUS || message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR;
   }
   static std::map<HWND, CEventTarget*>& Targets() {
     static std::map<HWND, CEventTarget*> s_targets;

@@ -78,10 +78,8 @@ class CRecordingChromeWnd : public CChromeWndInterface {
   CEF_LOAD_URL_RESULT LoadURL(const wchar_t* url, CefCustomizedSetting* setting) override {
     auto record = Call("LoadURL");
     record.Arg("url", url);
-    if (setting)
-      record.Arg("allowNavigationFocus", setting->bAllowNavigationFocus);
-    else
-      record.Arg("setting", Json::Value(Json::nullValue));
+    if (setting) record.Arg("allowNavigationFocus", setting->bAllowNavigationFocus);
+    else record.Arg("setting", Json::Value(Json::nullValue));
     record.WriteToLog();
     return CEF_LOAD_URL_NOT_READY;
   }

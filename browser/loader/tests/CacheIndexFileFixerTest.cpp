@@ -162,9 +162,11 @@ TEST(CacheIndexFileFixer, WithoutAnIndexNothingMovesAndTheCleanUpRemovesLinksBut
   installation.Put("KWWeb/Cache_202301010000_bak/plain.txt", "x");
   fs::create_directory_symlink(installation.Native("outside/keep"),
                                installation.Native("KWWeb/Cache_202301010000_bak/folderLink"));
-  fs::create_symlink(installation.Native("outside/file.txt"), installation.Native("KWWeb/Cache_202301010000_bak/fileLink"));
+  fs::create_symlink(installation.Native("outside/file.txt"),
+                     installation.Native("KWWeb/Cache_202301010000_bak/fileLink"));
   // A link that is itself named like a backup.
-  fs::create_directory_symlink(installation.Native("outside/keep"), installation.Native("KWWeb/Cache_202301010001_bak"));
+  fs::create_directory_symlink(installation.Native("outside/keep"),
+                               installation.Native("KWWeb/Cache_202301010001_bak"));
 
   CFixRun run = StartFix(installation);
   EXPECT_EQ(run.result, 0);

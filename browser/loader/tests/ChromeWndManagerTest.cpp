@@ -10,9 +10,11 @@ using namespace loader_testing;
 namespace {
 
 const std::string kManager = "[CChromeWndManager] [CChromeWndManager]";
+// clang-format off
 const char* const kForwarders[] = {"HasBrowserCreated", "SafeClose", "ReloadPage", "StopLoadPage", "LoadURL",
                                    "GetCurrentURL", "GoBack", "CallWebJavascriptFunction", "SetRelatedContainerID",
                                    "GetRelatedContainerID", "GetBrowserID", "SetParentHandle", "LoadFailedURL"};
+// clang-format on
 
 TEST(ChromeWndManager, AManagerMadeFirstChoosesTheCoreAndForwardsEveryOperationUnchanged) {
   CLoaderInstallation installation;

@@ -26,7 +26,8 @@ TEST(CommonConfig, ParseTakesTheFirstElementWithTheKeyAndA32BitJsonInteger) {
        Config("\"a\":[" + Element("\"50\"") + "," + Element("50") + "]"), true, 50},
       {"members that are no arrays and elements that are no matches are passed over",
        Config("\"n\":1,\"o\":{\"key\":\"NotXPSysUseNewCef\",\"value\":1},\"a\":[5,\"s\",{},{\"key\":7,\"value\":8},"
-              "{\"value\":9},{\"key\":\"NotXPSysUseNewCef\"}],\"b\":[" + Element("12") + "]"),
+              "{\"value\":9},{\"key\":\"NotXPSysUseNewCef\"}],\"b\":[" +
+              Element("12") + "]"),
        true, 12},
       {"the first match wins", Config("\"a\":[" + Element("3") + "],\"b\":[" + Element("4") + "]"), true, 3},
       {"a fraction is no integer", Config("\"a\":[" + Element("50.0") + "]"), false, -7},
@@ -62,7 +63,8 @@ TEST(CommonConfig, ParseFailsOnNoTextAndReadsOnlyTheLengthGiven) {
   EXPECT_FALSE(kwloader::ParseCommonConfigEx(nullptr, 10, "NotXPSysUseNewCef", value));
   EXPECT_FALSE(kwloader::ParseCommonConfigEx(valid.data(), 0, "NotXPSysUseNewCef", value));
   EXPECT_FALSE(kwloader::ParseCommonConfigEx(valid.data(), -1, "NotXPSysUseNewCef", value));
-  EXPECT_FALSE(kwloader::ParseCommonConfigEx(valid.data(), static_cast<int>(valid.size()) - 1, "NotXPSysUseNewCef", value));
+  EXPECT_FALSE(
+      kwloader::ParseCommonConfigEx(valid.data(), static_cast<int>(valid.size()) - 1, "NotXPSysUseNewCef", value));
   EXPECT_EQ(value, -7);
   const std::string longer = valid + "garbage after the length";
   EXPECT_TRUE(kwloader::ParseCommonConfigEx(longer.data(), static_cast<int>(valid.size()), "NotXPSysUseNewCef", value));

@@ -22,11 +22,13 @@ namespace {
 const char kHost[] = "browser_choice_host";
 
 std::string SwitchFile(int limit) {
-  return "{\"keyValueConfig\":{\"switches\":[{\"key\":\"NotXPSysUseNewCef\",\"value\":" + std::to_string(limit) + "}]}}";
+  return "{\"keyValueConfig\":{\"switches\":[{\"key\":\"NotXPSysUseNewCef\",\"value\":" + std::to_string(limit) +
+         "}]}}";
 }
 
 bool Contains(const std::vector<std::string>& lines, const std::string& part) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.find(part) != std::string::npos; });
 }
 
 // The INI's SwitchRatio as the file holds it.
@@ -39,7 +41,8 @@ std::wstring StoredNumber(const CProgramFolder& installation) {
 
 // "Now nSysSwitch: <n>， First Read, Limit SwitchRatio: <limit> ": the number a start used.
 std::vector<int> NumbersUsed(const std::vector<std::string>& lines) {
-  static const std::regex kUsed(R"(^\[KWBrowserLoader\] Now nSysSwitch: (-?\d+)， First Read, Limit SwitchRatio: -?\d+ $)");
+  static const std::regex kUsed(
+      R"(^\[KWBrowserLoader\] Now nSysSwitch: (-?\d+)， First Read, Limit SwitchRatio: -?\d+ $)");
   std::vector<int> numbers;
   std::smatch match;
   for (const std::string& line : lines)
@@ -99,9 +102,11 @@ struct WorkspaceCase {
 TEST(CoreChoice, TheLimitComesFromTheLastUsersWorkspace) {
   const std::string lastUser = "[config]\r\nname=alice\r\n";
   const std::string rights = "[config]\r\npathname=pro\r\n";
-  const std::string paths = "[pro]\r\nworkspace=config\\Template\\pro\r\n[g]\r\nworkspace=ws\\guest\r\n"
-                            "[default]\r\nworkspace=ws\\default\r\n";
+  const std::string paths =
+      "[pro]\r\nworkspace=config\\Template\\pro\r\n[g]\r\nworkspace=ws\\guest\r\n"
+      "[default]\r\nworkspace=ws\\default\r\n";
   const std::string longValue(300, 'w');
+  // clang-format off
   const WorkspaceCase cases[] = {
       {"normal",
        {{"config/User/lastuser.ini", lastUser},
@@ -159,6 +164,7 @@ TEST(CoreChoice, TheLimitComesFromTheLastUsersWorkspace) {
        {{"config/Template/path.ini", paths}, {"ws/default/commonConfig.view.txt", "{\"keyValueConfig\":[]}"}},
        "orbapp.exe", false, "ws/default", 100, {"[GetRemoteRatioValue] Failed to parse "}, {}},
   };
+  // clang-format on
   for (const WorkspaceCase& c : cases) {
     SCOPED_TRACE(c.name);
     CProgramFolder installation;
@@ -170,7 +176,8 @@ TEST(CoreChoice, TheLimitComesFromTheLastUsersWorkspace) {
     ASSERT_EQ(run.code, 0);
     const std::string expected = c.workspace.empty() ? "" : installation.Native(c.workspace);
     EXPECT_EQ(run.output, "workspace=" + expected + "\nlimit=" + std::to_string(c.limit) + "\n");
-    const std::vector<std::string> lines = LogLines(installation, c.host.find('/') == std::string::npos ? "" : "NewCefEngine");
+    const std::vector<std::string> lines =
+        LogLines(installation, c.host.find('/') == std::string::npos ? "" : "NewCefEngine");
     for (const std::string& part : c.logged) EXPECT_TRUE(Contains(lines, part)) << part;
     for (const std::string& part : c.notLogged) EXPECT_FALSE(Contains(lines, part)) << part;
   }
@@ -189,7 +196,7 @@ TEST(CoreChoice, AnExclusiveLockOnTheSwitchFileGivesTheLimit100) {
   const std::vector<std::string> lines = LogLines(installation);
   EXPECT_TRUE(Contains(lines, "[ProcessSafeFileIO] [SafeFileIO] Failed to LockFileEx."));
   EXPECT_TRUE(Contains(lines, "[KWBrowserLoader] [GetRemoteRatioValue] Failed to read " + installation.Native("ws") +
-                                     "\\commonConfig.view.txt, Error code: 33"));
+                                  "\\commonConfig.view.txt, Error code: 33"));
 
   writer.Release();  // a shared lock of another reader does not stand in the way
   CHeldLock reader(installation.Wide("ws/commonConfig.view.txt"), false);

@@ -114,12 +114,9 @@ inline ::testing::AssertionResult InOrder(const std::vector<std::string>& lines,
   for (const std::string& pattern : patterns) {
     std::string expression;
     for (char c : pattern) {
-      if (c == '#')
-        expression += "-?\\d+";
-      else if (std::strchr(".^$|()[]{}*+?\\", c))
-        expression += std::string("\\") + c;
-      else
-        expression += c;
+      if (c == '#') expression += "-?\\d+";
+      else if (std::strchr(".^$|()[]{}*+?\\", c)) expression += std::string("\\") + c;
+      else expression += c;
     }
     const std::regex matcher(expression);
     while (at < lines.size() && !std::regex_match(lines[at], matcher)) ++at;

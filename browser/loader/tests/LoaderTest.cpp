@@ -57,6 +57,7 @@ TEST(LoaderStart, TheUsersSettingTheShareOfMachinesAndTheCacheCheckChooseTheCore
   const std::string versionLine = kLoader + "OS MajorVersion is: 10, MinorVersion is: 0";
   // Columns: the user's setting, the limit (this machine's number is 37), a damaged cache, the
   // core chosen, "CacheIndexFileCorrupt" afterwards, lines logged in order, parts never logged.
+  // clang-format off
   const ChoiceCase cases[] = {
       {"exactly \"true\" forces the older core and its cache check", "CurUserNotUseNewCefKernel=true", 37, true,
        false, "true", {forcedLine, kLoader + "[InitCefCoreFlag] DoFixWork Return bNeedFix:1."}, {"OS MajorVersion"}},
@@ -73,6 +74,7 @@ TEST(LoaderStart, TheUsersSettingTheShareOfMachinesAndTheCacheCheckChooseTheCore
       {"no switch file: limit 100", "", std::nullopt, false, true, "absent",
        {kLoader + "Now nSysSwitch: 37， First Read, Limit SwitchRatio: 100 "}, {}},
   };
+  // clang-format on
   for (const ChoiceCase& c : cases) {
     SCOPED_TRACE(c.name);
     CLoaderInstallation installation;

@@ -53,7 +53,8 @@ std::string JsonText(const std::wstring& text) {
 
 bool CarriesText(UINT message) {
   return message == WM_BROWSER_CLICK_EVENT || message == WM_BROWSER_COMMON_CALL || message == WM_BROWSER_LOAD_ERROR ||
-         message == WM_BROWSER_LOAD_ERROR_SSL || message == WM_BROWSER_TITLE_CHANGED || message == WM_BROWSER_EXPORT_DONE;
+         message == WM_BROWSER_LOAD_ERROR_SSL || message == WM_BROWSER_TITLE_CHANGED ||
+         message == WM_BROWSER_EXPORT_DONE;
 }
 
 class CHostFrame : public CFrameWnd {
@@ -108,8 +109,7 @@ class CHostFrame : public CFrameWnd {
     std::string line = "{\"message\":" + std::to_string(message) + ",\"wParam\":" + std::to_string(wParam);
     if (CarriesText(message))
       line += ",\"text\":\"" + (lParam ? JsonText(reinterpret_cast<const wchar_t*>(lParam)) : std::string()) + "\"";
-    else
-      line += ",\"lParam\":" + std::to_string(lParam);
+    else line += ",\"lParam\":" + std::to_string(lParam);
     line += "}";
     Print(line);
     QFile file(m_output + "/messages.jsonl");

@@ -53,9 +53,9 @@ TEST(TestHost, ShowsATestbedPageHearsItsTitleAndAClickAndEndsAfterTheLastBrowser
   EXPECT_NE(run.output.find("LoadURL=1"), std::string::npos);
 
   const std::vector<std::string> heard = Lines(output + "/messages.jsonl");
-  EXPECT_TRUE(Heard(heard, "{\"message\":22279,")) << run.output;                        // 0x5707 created
+  EXPECT_TRUE(Heard(heard, "{\"message\":22279,")) << run.output;                              // 0x5707 created
   EXPECT_TRUE(Heard(heard, "\"message\":22280,\"wParam\":1,\"text\":\"浏览器窗口 Window\""));  // 0x5708 title
-  EXPECT_TRUE(Heard(heard, "\"message\":22273,\"wParam\":1,\"text\":\"按钮 clicked\""));     // 0x5701 click
+  EXPECT_TRUE(Heard(heard, "\"message\":22273,\"wParam\":1,\"text\":\"按钮 clicked\""));       // 0x5701 click
   EXPECT_TRUE(Heard(heard, "\"message\":22280,\"wParam\":1,\"text\":\"新标题 Changed title\""));
   ASSERT_FALSE(heard.empty());
   EXPECT_EQ(heard.back(), "{\"message\":1329,\"wParam\":0,\"lParam\":0}");  // WM_OP_READY_EXIT, last

@@ -20,8 +20,8 @@
 namespace {
 
 std::string s_mode;
-std::string s_folder;     // the program folder
-std::string s_reports;    // where reports appear
+std::string s_folder;   // the program folder
+std::string s_reports;  // where reports appear
 
 void Append(const std::string& file, const std::string& text) {
   int fd = open((s_folder + "/" + file).c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
   BT_SetAppName(L"青川终端");
   BT_SetFlags(7);
   BT_SetSupportURL(L"http://www.example.com/");
-  for (const char* name : {"Logs\\Runtime.log", "Logs\\secret-link.log", "Logs", "finfo.txt", "config\\UserOwnerId.ini"})
+  for (const char* name :
+       {"Logs\\Runtime.log", "Logs\\secret-link.log", "Logs", "finfo.txt", "config\\UserOwnerId.ini"})
     BT_AddLogFile((Wide(s_folder) + L"\\" + Wide(name)).c_str());
   BT_SetPreErrHandler(PreCrashHandler, 11);
   BT_SetPostErrHandler(PostCrashHandler, 22);

@@ -17,8 +17,8 @@ namespace {
 
 struct CrashCase {
   const char* mode;
-  int sent;       // the signal the test sends; 0: the program crashes by itself
-  int expected;   // the signal the program ends with
+  int sent;      // the signal the test sends; 0: the program crashes by itself
+  int expected;  // the signal the program ends with
   const char* reports;
 };
 
@@ -71,7 +71,8 @@ TEST_P(CrashReporterTest, HandlersRunAroundTheReportAndTheProcessEndsAsCrashed) 
   EXPECT_EQ(Mode(report), 0700u);
   EXPECT_EQ(Mode(report / "report.txt"), 0600u);
   std::string text = ReadWholeFile(report / "report.txt");
-  std::string signalLine = "signal: " + std::to_string(c.expected) + (c.expected == SIGSEGV ? " (SIGSEGV)" : " (SIGABRT)");
+  std::string signalLine =
+      "signal: " + std::to_string(c.expected) + (c.expected == SIGSEGV ? " (SIGSEGV)" : " (SIGABRT)");
   EXPECT_NE(text.find(signalLine + "\n"), std::string::npos) << text;
   EXPECT_NE(text.find("process: " + std::to_string(program.Pid()) + "\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  application: 青川终端\n"), std::string::npos) << text;

@@ -45,8 +45,7 @@ class DataHubRecords : public CHubTest {
 
 TEST_F(DataHubRecords, RecordsKeepTheirOrderAcrossANewCentre) {
   CDataHubControl(m_centre).SetLogonUid("trader_01");
-  std::vector<StockPkRecord> added = {Record({Stock("600000", 1), Stock("000001", 0)}),
-                                      Record({Stock("600519", 1)}),
+  std::vector<StockPkRecord> added = {Record({Stock("600000", 1), Stock("000001", 0)}), Record({Stock("600519", 1)}),
                                       Record({Stock("300750", 0), Stock("830799", 0), Stock("688981", 1)})};
   for (StockPkRecord& record : added) {
     ASSERT_TRUE(m_centre->AddStockPkRecord(record));
@@ -121,7 +120,8 @@ TEST_F(DataHubRecords, UserIdsThatNameNoPlainFolderUseGuest) {
 TEST_F(DataHubRecords, AFileThatDoesNotReadIsKeptAsideAndNeverOverwritten) {
   const std::string file = m_install.Native("config/user/guest/StockPkRecords.json");
   std::filesystem::create_directories(m_install.Native("config/user/guest"));
-  const std::string bad[] = {"{\"records\": [{\"uuid\": \"a\", \"time\": ", R"({"records":[{"uuid":"","time":"x","stocks":[]}]})"};
+  const std::string bad[] = {"{\"records\": [{\"uuid\": \"a\", \"time\": ",
+                             R"({"records":[{"uuid":"","time":"x","stocks":[]}]})"};
   for (const std::string& bytes : bad) {
     m_install.Write("config/user/guest/StockPkRecords.json", bytes);
     std::vector<StockPkRecord> records = {Record({Stock("1", 1)})};

@@ -59,19 +59,19 @@ TEST_F(DataHubStocks, OneASharesRuleForEveryOverloadKindAndSixAsciiDigits) {
     bool aShare, bjAShare;
   };
   const Case cases[] = {
-      {"600000", 1, true, false},   // Shanghai main board
-      {"688981", 1, true, false},   // STAR
-      {"000001", 0, true, false},   // Shenzhen
-      {"830799", 0, false, true},   // Beijing
-      {"510300", 1, false, false},  // a fund
-      {"02618", 5, false, false},   // Hong Kong
-      {"BK0475", 90, false, false}, // a board
-      {"60000", 1, false, false},   // five digits
-      {"6000001", 1, false, false}, // seven digits
+      {"600000", 1, true, false},    // Shanghai main board
+      {"688981", 1, true, false},    // STAR
+      {"000001", 0, true, false},    // Shenzhen
+      {"830799", 0, false, true},    // Beijing
+      {"510300", 1, false, false},   // a fund
+      {"02618", 5, false, false},    // Hong Kong
+      {"BK0475", 90, false, false},  // a board
+      {"60000", 1, false, false},    // five digits
+      {"6000001", 1, false, false},  // seven digits
       {"60000Ａ", 1, false, false},  // not ASCII
-      {"83079", 0, false, false},   // a Beijing kind with five digits
-      {"600000", 0, false, false},  // known only at market 1
-      {"999999", 1, false, false},  // unknown
+      {"83079", 0, false, false},    // a Beijing kind with five digits
+      {"600000", 0, false, false},   // known only at market 1
+      {"999999", 1, false, false},   // unknown
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -145,11 +145,12 @@ TEST_F(DataHubStocks, GroupsReplaceTheVectorsContent) {
 
 TEST_F(DataHubStocks, SettingsAnswerOnlyWhatIsSetAndValuesThatDoNotReadAreLogged) {
   const std::string marker = std::to_string(getpid()) + "x" + std::to_string(std::time(nullptr));
-  MakeFixtureCentre({{"logon_uid", "trader_01"},
-                     {"market_date", "20251114"},
-                     {"server_time", "1763105400"},
-                     {"push_interval_ms", "soon" + marker}},
-                    "StockPKValidDurationOfCacheData=10\nStockPKHttpSameRequestFilterTime=-5\nBroken=12" + marker + "\n");
+  MakeFixtureCentre(
+      {{"logon_uid", "trader_01"},
+       {"market_date", "20251114"},
+       {"server_time", "1763105400"},
+       {"push_interval_ms", "soon" + marker}},
+      "StockPKValidDurationOfCacheData=10\nStockPKHttpSameRequestFilterTime=-5\nBroken=12" + marker + "\n");
   EXPECT_EQ(m_centre->GetUrlConfig(L"datahub_domain_name").Str(), L"http://127.0.0.1:9/");
   EXPECT_EQ(m_centre->GetUrlConfig(L"QUOTE_FEED").Str(), L"http://127.0.0.1:9/quotes/stream");
   EXPECT_TRUE(m_centre->GetUrlConfig(L"unknown").IsEmpty());

@@ -90,9 +90,9 @@ class CRequester : public IDataRequestDelegate {
     int status = -1;
     int length = -1;
     std::string body;
-    std::wstring url, key;                   // command 31's echo
-    std::vector<_STOCK_DEFINE> stocks;       // command 105's body
-    std::vector<_STOCK_DEFINE> subscribed;   // command 105's echo
+    std::wstring url, key;                  // command 31's echo
+    std::vector<_STOCK_DEFINE> stocks;      // command 105's body
+    std::vector<_STOCK_DEFINE> subscribed;  // command 105's echo
   };
 
   bool receiveData(unsigned int code, QSharedPointer<IDataBase> data) override {

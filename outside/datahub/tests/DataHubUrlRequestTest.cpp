@@ -23,7 +23,8 @@ class DataHubUrlRequest : public CHubTest {
   }
   // A centre whose requests may take 1.5 s and bring 4096 bytes.
   void MakeLimitedCentre() {
-    m_install.Lay(SampleStocks(), MakeIni(m_server.Url(), {{"http_timeout_ms", "1500"}, {"http_max_body_bytes", "4096"}}));
+    m_install.Lay(SampleStocks(),
+                  MakeIni(m_server.Url(), {{"http_timeout_ms", "1500"}, {"http_max_body_bytes", "4096"}}));
     MakeCentre();
   }
 

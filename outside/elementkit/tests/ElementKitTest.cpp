@@ -80,8 +80,8 @@ TEST(ElementKitTip, IsAModalBoxWithTheTextTitleAndIcon) {
   folder.Write("script.txt", "IDOK\n");
   setenv("PLATFORM_MESSAGEBOX_SCRIPT", folder.Native("script.txt").c_str(), 1);
   setenv("PLATFORM_MESSAGEBOX_TRANSCRIPT", folder.Native("transcript.jsonl").c_str(), 1);
-  const int answer = DoModalCustomTipDlg(CStringW(L"当前PK历史已达上限，请删除一些后再保存。"), CStringW(L"提示"), nullptr,
-                                         KW_CUSTOM_TIP_ICON_WARNING);
+  const int answer = DoModalCustomTipDlg(CStringW(L"当前PK历史已达上限，请删除一些后再保存。"), CStringW(L"提示"),
+                                         nullptr, KW_CUSTOM_TIP_ICON_WARNING);
   unsetenv("PLATFORM_MESSAGEBOX_SCRIPT");
   unsetenv("PLATFORM_MESSAGEBOX_TRANSCRIPT");
   EXPECT_EQ(answer, IDOK);
@@ -199,12 +199,14 @@ TEST_F(ElementKitStockTexts, ASharesSuffixesAndNamesFollowTheCentre) {
     const wchar_t* suffix;
     const wchar_t* name;
   };
+  // clang-format off
   const Case cases[] = {
       {L"600000", 1, true, L"SH", L"青川银行"},   {L"000001", 0, true, L"SZ", L"南岸银行"},
       {L"830799", 0, false, L"BJ", L"北辰科技"},  {L"510300", 1, false, L"SH", L"沪深三百ETF"},
       {L"02618", 5, false, L"", L"港岛物流"},     {L"BK0475", 90, false, L"", L"银行"},
       {L"60000", 1, false, L"SH", L"五位"},       {L"999999", 0, false, L"SZ", nullptr},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(win32::WideToUtf8(c.code));
     EXPECT_EQ(IsAGu(c.market, c.code), c.aShare);
@@ -221,7 +223,8 @@ TEST_F(ElementKitStockTexts, ASharesSuffixesAndNamesFollowTheCentre) {
   // A name that fills its 32 bytes without a terminator is read within them.
   STK_PER full;
   std::memset(full.stock.code, 'B', sizeof full.stock.code);
-  const QByteArray sixteen = QTextCodec::codecForName("GB18030")->fromUnicode(QString::fromUtf8("一二三四五六七八九十一二三四五六"));
+  const QByteArray sixteen =
+      QTextCodec::codecForName("GB18030")->fromUnicode(QString::fromUtf8("一二三四五六七八九十一二三四五六"));
   ASSERT_EQ(sixteen.size(), 32);
   std::memcpy(full.szName, sixteen.constData(), 32);
   EXPECT_EQ(GetStkName(&full).Str(), L"一二三四五六七八九十一二三四五六");
@@ -230,9 +233,11 @@ TEST_F(ElementKitStockTexts, ASharesSuffixesAndNamesFollowTheCentre) {
 }
 
 TEST(ElementKitUrlEncode, EscapesAsTheReportRequestsDo) {
+  // clang-format off
   const QString cases[] = {QString("=\"600000.SH\""), QString(" in (\"A\",\"B\")"), QString("\"600000.SH\""),
                            QString("%3d%22already%22"), QString::fromUtf8("2025三季报"), QString("a+b&c=d#e"),
                            QString(1023, 'x'), QString(1024, 'x')};
+  // clang-format on
   for (const QString& text : cases) {
     const std::wstring wide = text.toStdWString();
     EXPECT_EQ(URLEncode(wide.c_str(), 1024, 0).Str(), escapeUrl(text, 1024, 0).toStdWString()) << text.toStdString();

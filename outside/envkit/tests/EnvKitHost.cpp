@@ -71,8 +71,8 @@ Json::Value Members() {
   line["hookGate"] = env->m_pInputHookGate != nullptr;
   auto* quote = dynamic_cast<CQZPalette*>(env->m_pQuotePalette);
   auto* trade = dynamic_cast<CQZPalette*>(env->m_pTradePalette);
-  line["palettes"] = quote && trade && quote->GetKind() == CQZPalette::PALETTE_QUOTE &&
-                     trade->GetKind() == CQZPalette::PALETTE_TRADE;
+  line["palettes"] =
+      quote && trade && quote->GetKind() == CQZPalette::PALETTE_QUOTE && trade->GetKind() == CQZPalette::PALETTE_TRADE;
   line["remoteConfigLoaded"] = env->m_bRemoteConfigLoaded;
   line["skipFrameBorder"] = env->m_bSkipFrameBorder;
   line["startHidden"] = env->m_bStartHidden;

@@ -18,8 +18,7 @@ namespace {
 
 class CEnvInstallation : public CProgramFolder {
  public:
-  explicit CEnvInstallation(const std::string& sub = "client", const std::string& program = "orbapp.exe")
-      : m_sub(sub) {
+  explicit CEnvInstallation(const std::string& sub = "client", const std::string& program = "orbapp.exe") : m_sub(sub) {
     m_program = Install("envkit_host", sub + "/" + program);
     CopyIn(std::string(SUITE_BIN_DIR) + "/EnvKit.dll", sub + "/EnvKit.dll");
   }
@@ -90,9 +89,9 @@ TEST(EnvKitModule, TheRootLoadedByModuleKitBuildsTheEnvironmentTheProgramLinksAn
 TEST(EnvKitSettings, EnvKitIniOfTheConfigurationFolderShapesTheEnvironment) {
   struct Case {
     const char* name;
-    const char* file;      // relative to the program folder; nullptr: none
+    const char* file;  // relative to the program folder; nullptr: none
     const char* contents;
-    const char* config;    // the configuration type set first
+    const char* config;  // the configuration type set first
     int init;
     std::vector<int> bars;
     int startHidden;
@@ -100,6 +99,7 @@ TEST(EnvKitSettings, EnvKitIniOfTheConfigurationFolderShapesTheEnvironment) {
     bool configOperator;
   };
   const std::vector<int> all{1, 2, 3, 5, 7};
+  // clang-format off
   const Case cases[] = {
       {"no file", nullptr, "", "0", 1, all, 0, true, true},
       {"init 0", "config/EnvKit.ini", "[EnvKit]\nInitResult=0\n", "0", 0, {}, 0, false, false},
@@ -114,6 +114,7 @@ TEST(EnvKitSettings, EnvKitIniOfTheConfigurationFolderShapesTheEnvironment) {
       {"quote file, trade configuration", "config/EnvKit.ini", "[EnvKit]\nInitResult=0\n", "1", 1, all, 0, true,
        true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CEnvInstallation folder;

@@ -141,8 +141,7 @@ TEST_F(EnvironmentTest, HandlesNameCountedObjectsUntilRemovedAndAreNeverReused) 
   EXPECT_FALSE(m_env->GetObjectByHandle(out, second));  // a removed handle: null, never the old object
   EXPECT_EQ(out.p, nullptr);
   EXPECT_EQ(held->Count(), 2);  // the out reference was given back
-  for (UINT unknown : {0u, 0x7FFFFFFFu, second + 1000})
-    EXPECT_FALSE(m_env->GetObjectByHandle(out, unknown)) << unknown;
+  for (UINT unknown : {0u, 0x7FFFFFFFu, second + 1000}) EXPECT_FALSE(m_env->GetObjectByHandle(out, unknown)) << unknown;
 
   UINT third = m_env->RegisterObjectHandle(held);
   EXPECT_GT(third, second);  // a new handle, not the removed one's
@@ -163,7 +162,7 @@ TEST_F(EnvironmentTest, HandlesNameCountedObjectsUntilRemovedAndAreNeverReused) 
     });
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(failures, 0);
-  EXPECT_EQ(held->Count(), 2);  // the table and `first`
+  EXPECT_EQ(held->Count(), 2);    // the table and `first`
   CGlobalEnv::UninitGlobalEnv();  // empties the table
   EXPECT_EQ(held->Count(), 1);
   held->Release();

@@ -36,8 +36,8 @@ class ModalHelper : public ::testing::Test {
 
 TEST_F(ModalHelper, TheHostingWindowIsFoundFromTheDialogOrElseIsTheMainFrame) {
   HWND other = Frame();
-  HWND panel = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, other, nullptr, nullptr,
-                               nullptr);
+  HWND panel =
+      CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, other, nullptr, nullptr, nullptr);
   QDialog parentless;
   QDialog insidePanel(win32::WidgetFromHandle(panel));  // a Qt dialog over a window of the layer
   QWidget plainQt;

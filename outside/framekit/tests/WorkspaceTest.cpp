@@ -126,8 +126,7 @@ TEST_F(Workspace, TheElementContainerSendsOnTheMessagesWindowsRegisteredFor) {
   container->PostMessage(kStyleRefresh, 136, 0);
   container->SendMessage(kOther, 1, 0);
   ASSERT_TRUE(uitest::PumpUntil([&] { return m_frame->received.size() >= 2; }));
-  EXPECT_EQ(m_frame->received,
-            (std::vector<std::pair<UINT, WPARAM>>{{kStyleRefresh, 135}, {kStyleRefresh, 136}}));
+  EXPECT_EQ(m_frame->received, (std::vector<std::pair<UINT, WPARAM>>{{kStyleRefresh, 135}, {kStyleRefresh, 136}}));
   EXPECT_TRUE(container->UnregisterWndMessage(kStyleRefresh, m_frame->m_hWnd));
   container->SendMessage(kStyleRefresh, 137, 0);
   EXPECT_EQ(m_frame->received.size(), 2u);

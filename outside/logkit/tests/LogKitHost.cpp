@@ -91,8 +91,7 @@ void Threads() {
     threads.emplace_back([t] {
       CLogger* logger = CLogger::GetLogger((L"T" + std::to_wstring(t)).c_str(), 0);
       std::wstring filler(400, static_cast<wchar_t>(L'a' + t));
-      for (int i = 0; i < 500; ++i)
-        logger->WriteLogLine((std::to_wstring(i) + L" " + filler).c_str(), 20000);
+      for (int i = 0; i < 500; ++i) logger->WriteLogLine((std::to_wstring(i) + L" " + filler).c_str(), 20000);
       logger->Release();
     });
   }

@@ -14,7 +14,8 @@ int GetGeneralConfig(LPCWSTR section, LPCWSTR key, std::wstring& value) {
     std::wstring file = misckit::UserStateFile(L"GeneralConfig.ini");
     if (file.empty()) return 0;
     bool present = false;
-    for (const std::wstring& name : misckit::IniKeyNames(file, section)) present = present || win32::EqualsNoCase(name, key);
+    for (const std::wstring& name : misckit::IniKeyNames(file, section))
+      present = present || win32::EqualsNoCase(name, key);
     if (!present) return 0;
     value = misckit::IniText(file, section, key);
     return 1;
@@ -41,7 +42,9 @@ int SetGeneralConfig(LPCWSTR section, LPCWSTR key, LPCWSTR value) {
 
 ModulePath::APP_CONFIG_TYPE ModulePath::m_eAppConfigType = ModulePath::APP_CONFIG_QUOTE;
 
-void ModulePath::SetAppConfigType(int type) { m_eAppConfigType = type == APP_CONFIG_TRADE ? APP_CONFIG_TRADE : APP_CONFIG_QUOTE; }
+void ModulePath::SetAppConfigType(int type) {
+  m_eAppConfigType = type == APP_CONFIG_TRADE ? APP_CONFIG_TRADE : APP_CONFIG_QUOTE;
+}
 
 int ModulePath::GetTradeAppType() {
   try {

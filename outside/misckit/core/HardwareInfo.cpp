@@ -28,8 +28,10 @@ bool CpuHasHypervisorFlag() {
 }
 
 bool NamesVirtualMachine(const std::string& text) {
+  // clang-format off
   static const char* const kNames[] = {"QEMU", "KVM", "VMware", "VirtualBox", "innotek", "Xen", "Bochs",
                                        "Parallels", "Virtual Machine", "Amazon EC2", "Google Compute Engine"};
+  // clang-format on
   for (const char* name : kNames)
     if (text.find(name) != std::string::npos) return true;
   return false;
@@ -63,9 +65,9 @@ std::wstring GetVMDetetorLog() {
     std::string vendor = FirstLine("/sys/class/dmi/id/sys_vendor");
     std::string product = FirstLine("/sys/class/dmi/id/product_name");
     bool virtualMachine = hypervisor || NamesVirtualMachine(vendor) || NamesVirtualMachine(product);
-    return win32::Utf8ToWide(std::string("VM:") + (virtualMachine ? "1" : "0") + ", hypervisor:" +
-                             (hypervisor ? "1" : "0") + ", vendor:" + OrUnknown(vendor) + ", product:" +
-                             OrUnknown(product));
+    return win32::Utf8ToWide(std::string("VM:") + (virtualMachine ? "1" : "0") +
+                             ", hypervisor:" + (hypervisor ? "1" : "0") + ", vendor:" + OrUnknown(vendor) +
+                             ", product:" + OrUnknown(product));
   } catch (...) {
     return std::wstring();
   }
@@ -98,8 +100,7 @@ std::map<std::string, std::string> GenNetAdpterMonitor() {
     records["NetAdapterCount"] = std::to_string(adapters.size());
     records["NetAdapterUpCount"] = std::to_string(up);
     records["NetAdapterNames"] = names;
-  } catch (...) {
-  }
+  } catch (...) {}
   return records;
 }
 

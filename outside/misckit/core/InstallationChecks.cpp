@@ -139,8 +139,7 @@ void GetRemoteConfigUrl(LPCWSTR section, LPCWSTR key, std::wstring& text, bool t
         misckit::InstallationFile(tradeConfig ? L"tradeConfig\\RemoteConfig.ini" : L"config\\RemoteConfig.ini");
     std::wstring value = misckit::IniText(file, section, key);
     if (!value.empty()) text = value;
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 int GetSysVersion() { return static_cast<int>(win32::kWindowsVersion.major * 10 + win32::kWindowsVersion.minor); }
@@ -168,8 +167,7 @@ bool ShowRightTipIFNeed(LPCWSTR productName) {
         .Arg("product", productName)
         .Arg("writable", writable)
         .Write();
-  } catch (...) {
-  }
+  } catch (...) {}
   return writable;
 }
 

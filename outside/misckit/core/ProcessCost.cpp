@@ -44,9 +44,7 @@ bool ReadUsage(DWORD processId, Usage& usage) {
   return usage.threads >= 0;
 }
 
-long long Limit(const wchar_t* key) {
-  return GetPrivateProfileIntW(L"ProcessCost", key, 0, CostFile().c_str());
-}
+long long Limit(const wchar_t* key) { return GetPrivateProfileIntW(L"ProcessCost", key, 0, CostFile().c_str()); }
 
 }  // namespace
 
@@ -96,10 +94,8 @@ void IsExeCostInfoLegal(DWORD processId, HWND window) {
       if (check.limit > 0 && check.value > check.limit) exceeded.append(check.name);
     }
     record.Arg("legal", exceeded.empty()).Arg("exceeded", exceeded).Write();
-    if (!exceeded.empty())
-      misckit::LogLine(L"process " + std::to_wstring(processId) + L" is over its cost limits");
-  } catch (...) {
-  }
+    if (!exceeded.empty()) misckit::LogLine(L"process " + std::to_wstring(processId) + L" is over its cost limits");
+  } catch (...) {}
 }
 
 }  // namespace ProcessCostInfo

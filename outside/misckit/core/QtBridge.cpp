@@ -39,8 +39,8 @@ QtAppFunction BindQLinkCore(const char* name, std::string& failure) {
     s_qlinkcore = LoadLibraryW(path.c_str());
     if (!s_qlinkcore) {
       failure = "not loaded";
-      misckit::LogLine(win32::FormatW(L"cannot load %s, error %u", path.c_str(),
-                                      static_cast<unsigned>(GetLastError())));
+      misckit::LogLine(
+          win32::FormatW(L"cannot load %s, error %u", path.c_str(), static_cast<unsigned>(GetLastError())));
       return nullptr;
     }
   }
@@ -63,15 +63,13 @@ int IsSystemAware() { return 1; }
 void SetDPIAware() {
   try {
     outside::CCallRecord("MiscKit", "QZDPI::SetDPIAware").Write();
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 void SetDPIAwareness(int awareness) {
   try {
     outside::CCallRecord("MiscKit", "QZDPI::SetDPIAwareness").Arg("awareness", static_cast<int64_t>(awareness)).Write();
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 }  // namespace QZDPI
@@ -85,8 +83,7 @@ void setQtModuleState(bool allowed) {
   }
   try {
     outside::CCallRecord("MiscKit", "QBridgeInterface::setQtModuleState").Arg("allowed", allowed).Write();
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 bool installQtApp(CWinApp* app) {

@@ -35,8 +35,8 @@ std::wstring NewStartKey() {
   tm local{};
   localtime_r(&now.tv_sec, &local);
   wchar_t text[64];
-  std::swprintf(text, 64, L"%04d%02d%02d-%02d%02d%02d.%03ld-%ld", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<long>(now.tv_usec / 1000),
+  std::swprintf(text, 64, L"%04d%02d%02d-%02d%02d%02d.%03ld-%ld", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                local.tm_hour, local.tm_min, local.tm_sec, static_cast<long>(now.tv_usec / 1000),
                 static_cast<long>(getpid()));
   return text;
 }
@@ -55,16 +55,15 @@ int GetTodayCrashNum() {
     std::wstring section = misckit::ProgramKey();
     if (s_startKey.empty()) {
       s_startKey = NewStartKey();
-      if (!WritePrivateProfileStringW(section.c_str(), s_startKey.c_str(), outside::ProgramPath().c_str(), file.c_str()))
+      if (!WritePrivateProfileStringW(section.c_str(), s_startKey.c_str(), outside::ProgramPath().c_str(),
+                                      file.c_str()))
         misckit::LogLine(L"cannot note the start in " + file);
     }
     std::wstring today = Today();
     int open = 0;
     for (const std::wstring& key : misckit::IniKeyNames(file, section)) {
-      if (key.compare(0, today.size(), today) == 0)
-        ++open;
-      else
-        WritePrivateProfileStringW(section.c_str(), key.c_str(), nullptr, file.c_str());
+      if (key.compare(0, today.size(), today) == 0) ++open;
+      else WritePrivateProfileStringW(section.c_str(), key.c_str(), nullptr, file.c_str());
     }
     // This start counts even when it could not be written down.
     return open > 0 ? open : 1;
@@ -82,8 +81,7 @@ void ProcessEndRecord() {
     if (!file.empty())
       WritePrivateProfileStringW(misckit::ProgramKey().c_str(), s_startKey.c_str(), nullptr, file.c_str());
     s_startKey.clear();
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 }  // namespace MiscKitFuncNamespace

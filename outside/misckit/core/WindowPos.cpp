@@ -11,8 +11,7 @@ std::wstring PositionFile() { return misckit::UserStateFile(L"WindowPos.ini"); }
 
 int ReadInt(const std::wstring& file, const std::wstring& section, const wchar_t* key, bool& ok) {
   long long value = 0;
-  if (!misckit::ParseInt(misckit::IniText(file, section.c_str(), key), value) || value < INT32_MIN ||
-      value > INT32_MAX)
+  if (!misckit::ParseInt(misckit::IniText(file, section.c_str(), key), value) || value < INT32_MIN || value > INT32_MAX)
     ok = false;
   return static_cast<int>(value);
 }
@@ -81,8 +80,7 @@ void SaveMainWindowPos(HWND window, bool maximized, int dpi) {
     entries += L'\0';
     if (!WritePrivateProfileSectionW(misckit::ProgramKey().c_str(), entries.c_str(), file.c_str()))
       misckit::LogLine(L"cannot save the window position in " + file);
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 }  // namespace WINDOW_POS

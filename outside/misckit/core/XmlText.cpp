@@ -11,8 +11,8 @@ bool LoadXMLDocument(pugi::xml_document& document, LPCWSTR path) {
     if (result) return true;
     // pugixml keeps what it parsed before the error: a half-read file must not answer queries.
     document.reset();
-    misckit::LogLine(win32::FormatW(L"cannot read the XML file %s: %S (at byte %lld)", path,
-                                    result.description(), static_cast<long long>(result.offset)));
+    misckit::LogLine(win32::FormatW(L"cannot read the XML file %s: %S (at byte %lld)", path, result.description(),
+                                    static_cast<long long>(result.offset)));
     return false;
   } catch (...) {
     document.reset();

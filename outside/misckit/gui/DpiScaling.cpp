@@ -31,9 +31,7 @@ int DpiFromEnvironment() {
   return 0;
 }
 
-int DpiOfScreen(const QScreen* screen) {
-  return screen ? qRound(screen->logicalDotsPerInchX()) : kDefaultDpi;
-}
+int DpiOfScreen(const QScreen* screen) { return screen ? qRound(screen->logicalDotsPerInchX()) : kDefaultDpi; }
 
 const QScreen* PrimaryScreen() {
   return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;

@@ -65,10 +65,8 @@ CQZPalette::CQZPalette(PALETTE_KIND kind) : m_kind(kind) {
     for (const std::wstring& key : misckit::IniKeyNames(file, section)) {
       std::wstring value = Trim(misckit::IniText(file, section, key.c_str()));
       COLORREF color = 0;
-      if (ParseColor(value, color))
-        m_colors[Lower(key)] = color;
-      else
-        misckit::LogLine(L"palette colour " + key + L" in " + file + L" is not #RRGGBB or R,G,B: " + value);
+      if (ParseColor(value, color)) m_colors[Lower(key)] = color;
+      else misckit::LogLine(L"palette colour " + key + L" in " + file + L" is not #RRGGBB or R,G,B: " + value);
     }
   } catch (...) {
     m_colors.clear();

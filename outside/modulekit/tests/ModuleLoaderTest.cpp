@@ -35,7 +35,8 @@ class CModuleFolder : public CProgramFolder {
                                std::filesystem::copy_options::overwrite_existing);
   }
   // The host's lines for the steps.
-  std::vector<Json::Value> Run(const std::vector<std::string>& steps, const std::map<std::string, std::string>& env = {},
+  std::vector<Json::Value> Run(const std::vector<std::string>& steps,
+                               const std::map<std::string, std::string>& env = {},
                                const std::string& workingFolder = "") const {
     CRunResult run = RunProgram(m_program, steps, env, workingFolder.empty() ? Program() : workingFolder);
     EXPECT_EQ(run.code, 0) << run.output;
@@ -103,9 +104,9 @@ TEST(ModuleLoader, SameNamedLibrariesOnTheSearchPathInTheWorkingFolderOrBesideAr
   EXPECT_FALSE(steps[1]["object"].asBool());
 
   // Names with a folder part are refused even where they name an existing library.
-  for (const std::string& name : {std::string("sub/EnvKit.dll"), std::string("sub\\EnvKit.dll"),
-                                  std::string("../work/EnvKit.dll"), folder.Native("work/EnvKit.dll"),
-                                  std::string("C:EnvKit.dll"), std::string(".."), std::string("")}) {
+  for (const std::string& name :
+       {std::string("sub/EnvKit.dll"), std::string("sub\\EnvKit.dll"), std::string("../work/EnvKit.dll"),
+        folder.Native("work/EnvKit.dll"), std::string("C:EnvKit.dll"), std::string(".."), std::string("")}) {
     lines = folder.Run({"add:" + name}, env, work);
     EXPECT_EQ(Steps(lines)[0]["result"].asInt(), 0) << name;
     EXPECT_TRUE(ModuleCalls(lines).empty()) << name;
@@ -125,8 +126,8 @@ TEST(ModuleLoader, ClassIdsAreAskedOfEachModuleInTurnAndComparedExactly) {
   folder.Double("beta", "client/Beta.dll");
   std::string lowerBeta = kBetaId;
   for (char& c : lowerBeta) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  auto lines = folder.Run({"add:Alpha.dll", "add:Beta.dll", "qt:1", "get:" + kBetaId, "get:" + kAlphaId,
-                           "get:" + lowerBeta});
+  auto lines =
+      folder.Run({"add:Alpha.dll", "add:Beta.dll", "qt:1", "get:" + kBetaId, "get:" + kAlphaId, "get:" + lowerBeta});
   auto steps = Steps(lines);
   ASSERT_EQ(steps.size(), 5u);
   EXPECT_EQ(steps[2]["name"].asString(), "beta");
@@ -136,8 +137,8 @@ TEST(ModuleLoader, ClassIdsAreAskedOfEachModuleInTurnAndComparedExactly) {
             (std::vector<std::string>{"alpha Init", "beta Init", "alpha GetClassObject", "beta GetClassObject",
                                       "alpha GetClassObject", "alpha GetClassObject", "beta GetClassObject",
                                       "beta Release", "alpha Release"}));
-  auto asked = CallsNamed(ReadJsonLines(folder.Program("Logs/outside-calls.jsonl")),
-                          "CModuleLoaderManager::GetClassObject");
+  auto asked =
+      CallsNamed(ReadJsonLines(folder.Program("Logs/outside-calls.jsonl")), "CModuleLoaderManager::GetClassObject");
   ASSERT_EQ(asked.size(), 3u);
   EXPECT_TRUE(asked[0]["args"]["qtModuleAllowed"].asBool());
   EXPECT_EQ(asked[0]["args"]["module"].asString(), "Beta.dll");
@@ -166,8 +167,7 @@ TEST(ModuleLoader, InitRunsOnceAndReleaseRunsAtTheLoadersEndLastLoadedFirst) {
   EXPECT_EQ(steps[0]["result"].asInt(), 1);
   EXPECT_EQ(steps[1]["result"].asInt(), 1);  // the same library, in another letter case
   EXPECT_EQ(steps[2]["result"].asInt(), 1);
-  EXPECT_EQ(ModuleCalls(lines),
-            (std::vector<std::string>{"alpha Init", "beta Init", "beta Release", "alpha Release"}));
+  EXPECT_EQ(ModuleCalls(lines), (std::vector<std::string>{"alpha Init", "beta Init", "beta Release", "alpha Release"}));
 }
 
 }  // namespace

@@ -43,19 +43,20 @@ TEST(MonitorKit, RecordsAreJsonLinesInTheProgramFoldersLogs) {
   bool ok = false;
   std::vector<Json::Value> records = ReadJsonLines(folder.Native("Logs/MonitorRecords.jsonl"), &ok);
   ASSERT_TRUE(ok);
-  EXPECT_EQ(Summaries(records),
-            (std::vector<std::string>{
-                R"(MonitorActionRecord {"action":1})",
-                "MonitorConfigRecord {\"key\":\"SoftChannel\",\"type\":0,\"value\":\"渠道A\\n\"}",
-                // Bytes that are not UTF-8 stay visible as replacement characters, never raw.
-                "MonitorConfigRecord {\"key\":\"Broken\",\"type\":1,\"value\":\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"}",
-                R"(MonitorConfigRecord {"key":null,"type":0,"value":null})",
-                R"(RecStatisticsDataFuncType {"type":14,"value":"未正常退出客户端"})",
-                R"(RequestStatisticsDataMode {"uploadType":1,"window":4660})",
-                R"(CheckUpdatePackageStateByMsg {"lParam":0,"wParam":1,"window":4660})",
-                "MonitorProbeCrash {}",
-                "MonitorExit {}",
-            }));
+  EXPECT_EQ(
+      Summaries(records),
+      (std::vector<std::string>{
+          R"(MonitorActionRecord {"action":1})",
+          "MonitorConfigRecord {\"key\":\"SoftChannel\",\"type\":0,\"value\":\"渠道A\\n\"}",
+          // Bytes that are not UTF-8 stay visible as replacement characters, never raw.
+          "MonitorConfigRecord {\"key\":\"Broken\",\"type\":1,\"value\":\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"}",
+          R"(MonitorConfigRecord {"key":null,"type":0,"value":null})",
+          R"(RecStatisticsDataFuncType {"type":14,"value":"未正常退出客户端"})",
+          R"(RequestStatisticsDataMode {"uploadType":1,"window":4660})",
+          R"(CheckUpdatePackageStateByMsg {"lParam":0,"wParam":1,"window":4660})",
+          "MonitorProbeCrash {}",
+          "MonitorExit {}",
+      }));
   for (const Json::Value& record : records) {
     EXPECT_EQ(record["library"].asString(), "MonitorKit");
     EXPECT_EQ(record["pid"].asInt64(), records[0]["pid"].asInt64());

@@ -202,11 +202,13 @@ TEST_F(MdiFrames, TheMinimumSizeHoldsAndAMaximisedFrameTakesTheWorkArea) {
   CRect client, childRect;
   m_frame->GetClientRect(&client);
   CMDIChildWnd* child = m_frame->MDIGetActive();
-  ASSERT_TRUE(uitest::PumpUntil([&] {
-    child->GetWindowRect(&childRect);
-    m_frame->ScreenToClient(&childRect);
-    return childRect == client;
-  }, 10));
+  ASSERT_TRUE(uitest::PumpUntil(
+      [&] {
+        child->GetWindowRect(&childRect);
+        m_frame->ScreenToClient(&childRect);
+        return childRect == client;
+      },
+      10));
 }
 
 TEST_F(MdiFrames, ClosingTheMainFrameDeletesEachObjectOnceAndClearsTheMainWindow) {

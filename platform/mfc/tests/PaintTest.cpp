@@ -156,12 +156,13 @@ TEST(Painting, GdiplusDrawsScaledAndLeavesOutTheColourKey) {
     Gdiplus::ImageAttributes key;
     key.SetColorKey(Gdiplus::Color(255, 0, 255), Gdiplus::Color(255, 0, 255));
     graphics.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
-    ASSERT_EQ(graphics.DrawImage(&image, Gdiplus::Rect(0, 0, 40, 20), 0, 0, 2, 1, Gdiplus::UnitPixel, &key), Gdiplus::Ok);
+    ASSERT_EQ(graphics.DrawImage(&image, Gdiplus::Rect(0, 0, 40, 20), 0, 0, 2, 1, Gdiplus::UnitPixel, &key),
+              Gdiplus::Ok);
   }
   dc.DeleteDC();
   const QImage& pixels = static_cast<HBITMAP>(target.m_hObject)->image;
-  EXPECT_EQ(pixels.pixelColor(5, 10), QColor(0, 0, 255));    // keyed: the blue stays
-  EXPECT_EQ(pixels.pixelColor(35, 10), QColor(255, 255, 0)); // scaled over its half
+  EXPECT_EQ(pixels.pixelColor(5, 10), QColor(0, 0, 255));     // keyed: the blue stays
+  EXPECT_EQ(pixels.pixelColor(35, 10), QColor(255, 255, 0));  // scaled over its half
   Gdiplus::GdiplusShutdown(token);
   EXPECT_FALSE(Gdiplus::IsStarted());
 }
@@ -222,12 +223,14 @@ TEST(Painting, ClipRegionsCombineAndAPaintNeverLeavesItsClientArea) {
   struct Case {
     int x, y;
     QColor want;
+    // clang-format off
   } cases[] = {
       {2, 2, red}, {15, 15, red}, {35, 35, red},  // the joined squares
       {35, 5, white}, {5, 35, white},             // beside them
       {-3, -3, QColor(180, 180, 180)},            // the frame: outside the paint, though in the region
       {62, 2, blue}, {80, 20, white}, {98, 38, blue}, {110, 20, white},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(at(c.x, c.y), c.want) << c.x << "," << c.y;
   EXPECT_EQ(wnd.m_kinds, (std::vector<int>{COMPLEXREGION, COMPLEXREGION, COMPLEXREGION}));
   wnd.DestroyWindow();

@@ -101,10 +101,9 @@ class CMdiSampleApp : public CWinApp {
   }
 
   int ExitInstance() override {
-    Print("exit main-window %s frames %d/%d children %d/%d docs %d/%d views %d/%d\n",
-          m_pMainWnd ? "kept" : "cleared", g_mdiSample.framesDeleted, g_mdiSample.frames,
-          g_mdiSample.childrenDeleted, g_mdiSample.children, g_mdiSample.docsDeleted, g_mdiSample.docs,
-          g_mdiSample.viewsDeleted, g_mdiSample.views);
+    Print("exit main-window %s frames %d/%d children %d/%d docs %d/%d views %d/%d\n", m_pMainWnd ? "kept" : "cleared",
+          g_mdiSample.framesDeleted, g_mdiSample.frames, g_mdiSample.childrenDeleted, g_mdiSample.children,
+          g_mdiSample.docsDeleted, g_mdiSample.docs, g_mdiSample.viewsDeleted, g_mdiSample.views);
     CWinApp::ExitInstance();
     return m_exitCode;
   }

@@ -113,8 +113,8 @@ TEST(Files, MoveFileExAcrossVolumesMovesALinkAsALinkAndKeepsAFilesMode) {
     const char* name;
     std::string linkText;  // empty: a plain file
   };
-  const Case cases[] = {{"absolute link", here.Native("target.txt")}, {"relative link", "../elsewhere/x"},
-                        {"plain file", ""}};
+  const Case cases[] = {
+      {"absolute link", here.Native("target.txt")}, {"relative link", "../elsewhere/x"}, {"plain file", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string from = away + "/moved";

@@ -25,9 +25,15 @@ TEST(Format, WideFormatsTakeWideSAndNarrowCapitalSAsOnWindows) {
       {L"\u503C", [] { return win32::FormatW(L"%c", static_cast<wchar_t>(0x503C)); }},
       {L"   ab|cd   |", [] { return win32::FormatW(L"%5s|%-5s|", L"ab", L"cd"); }},
       {L"ab|abc", [] { return win32::FormatW(L"%.2s|%.*s", L"abcdef", 3, L"abcdef"); }},
-      {L"(null) (null)", [] { return win32::FormatW(L"%s %S", static_cast<wchar_t*>(nullptr), static_cast<char*>(nullptr)); }},
+      {L"(null) (null)",
+       [] { return win32::FormatW(L"%s %S", static_cast<wchar_t*>(nullptr), static_cast<char*>(nullptr)); }},
       {L"100%", [] { return win32::FormatW(L"100%%"); }},
-      {L"\u6570\u636E|", [] { return win32::FormatW(L"%.2S|", "\xE6\x95\xB0\xE6\x8D\xAE" "abc"); }},
+      {L"\u6570\u636E|",
+       [] {
+         return win32::FormatW(L"%.2S|",
+                               "\xE6\x95\xB0\xE6\x8D\xAE"
+                               "abc");
+       }},
   };
   for (const auto& c : cases) EXPECT_EQ(c.format(), c.expected);
   EXPECT_EQ(win32::FormatA("%s|%S|%C", "n", L"\u5BBD", L'\u503C'), "n|\xE5\xAE\xBD|\xE5\x80\xBC");
@@ -36,6 +42,7 @@ TEST(Format, WideFormatsTakeWideSAndNarrowCapitalSAsOnWindows) {
 TEST(Format, IntegerLengthsFollowWindowsSizesLong32AndI64) {
   const LONG negative = -5;
   const DWORD all = 0xFFFFFFFFu;
+  // clang-format off
   const FormatCase cases[] = {
       {L"-5 7 4294967295", [] { return win32::FormatW(L"%d %i %u", -5, 7, 4294967295u); }},
       {L"-5 4294967295", [&] { return win32::FormatW(L"%ld %lu", negative, all); }},
@@ -54,6 +61,7 @@ TEST(Format, IntegerLengthsFollowWindowsSizesLong32AndI64) {
       {L"0003.142 1.234568e+04 0.0001 1E-10 2.50",
        [] { return win32::FormatW(L"%08.3f %e %g %G %.2f", 3.14159, 12345.678, 0.0001, 1e-10, 2.5); }},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(c.format(), c.expected);
 }
 
@@ -68,11 +76,13 @@ TEST(Format, BufferOverflowFollowsTheSafeCrtOutcomes) {
   const BufferCase cases[] = {
       {"swprintf_s fits", 4, L"abcd", [](wchar_t* b) { return swprintf_s(b, 5, L"%s", L"abcd"); }},
       {"swprintf_s too long empties", -1, L"", [](wchar_t* b) { return swprintf_s(b, 5, L"%s", L"abcde"); }},
-      {"truncate keeps what fits", -1, L"abcd", [](wchar_t* b) { return _snwprintf_s(b, 5, _TRUNCATE, L"%s", L"abcdef"); }},
+      {"truncate keeps what fits", -1, L"abcd",
+       [](wchar_t* b) { return _snwprintf_s(b, 5, _TRUNCATE, L"%s", L"abcdef"); }},
       {"truncate not needed", 3, L"abc", [](wchar_t* b) { return _snwprintf_s(b, 5, _TRUNCATE, L"%s", L"abc"); }},
       {"count cuts", -1, L"abc", [](wchar_t* b) { return _snwprintf_s(b, 10, 3, L"%s", L"abcdef"); }},
       {"count beyond buffer empties", -1, L"", [](wchar_t* b) { return _snwprintf_s(b, 3, 5, L"%s", L"abcdef"); }},
-      {"refused %n empties", -1, L"", [](wchar_t* b) {
+      {"refused %n empties", -1, L"",
+       [](wchar_t* b) {
          int n;
          return swprintf_s(b, 16, L"x%n", &n);
        }},
@@ -103,6 +113,7 @@ TEST(Format, BufferOverflowFollowsTheSafeCrtOutcomes) {
 // characters is refused at once, a truncating call keeps the text's real first characters,
 // and a counting call reports a length past INT_MAX as -1.
 TEST(Format, HugeWidthsAndPrecisionsStopAtTheBufferWithoutBuildingTheText) {
+  // clang-format off
   const BufferCase cases[] = {
       {"width INT_MAX does not fit", -1, L"", [](wchar_t* b) { return swprintf_s(b, 16, L"%*d", INT_MAX, 1); }},
       {"precision INT_MAX does not fit", -1, L"", [](wchar_t* b) { return swprintf_s(b, 16, L"%.*d", INT_MAX, 1); }},
@@ -122,6 +133,7 @@ TEST(Format, HugeWidthsAndPrecisionsStopAtTheBufferWithoutBuildingTheText) {
          return _snwprintf(b, 2, L"%*d", INT_MAX, 1);
        }},
   };
+  // clang-format on
   const auto start = std::chrono::steady_clock::now();
   for (const auto& c : cases) {
     wchar_t buffer[16];

@@ -27,8 +27,8 @@ const char kSample[] =
     "dup=first\r\n"
     "dup=second\r\n"
     "\r\n"
-    "[\xE6\x95\xB0\xE6\x8D\xAE]\r\n"             // [数据]
-    "\xE9\x94\xAE=\xE5\x80\xBC\r\n";             // 键=值
+    "[\xE6\x95\xB0\xE6\x8D\xAE]\r\n"  // [数据]
+    "\xE9\x94\xAE=\xE5\x80\xBC\r\n";  // 键=值
 
 struct ValueCase {
   const wchar_t* section;
@@ -48,12 +48,12 @@ TEST(Ini, GetPrivateProfileStringComparesNamesWithoutCaseTrimsUnquotesAndCutsToT
       {L"General", L"quoted", L"", 64, L"  spaced  ", 10},
       {L"General", L"single", L"", 64, L"x", 1},
       {L"General", L"half", L"", 64, L"\"open", 5},
-      {L"General", L"empty", L"def", 64, L"", 0},        // present but empty: no default
-      {L"General", L"dup", L"", 64, L"first", 5},        // the first entry wins
+      {L"General", L"empty", L"def", 64, L"", 0},         // present but empty: no default
+      {L"General", L"dup", L"", 64, L"first", 5},         // the first entry wins
       {L"General", L"missing", L"def  ", 64, L"def", 3},  // the default loses trailing blanks
       {L"General", L"missing", nullptr, 64, L"", 0},
       {L"Nowhere", L"Name", L"dflt", 64, L"dflt", 4},
-      {L"General", L"Name", L"", 3, L"Al", 2},            // cut: size - 1 with the terminator
+      {L"General", L"Name", L"", 3, L"Al", 2},  // cut: size - 1 with the terminator
       {L"General", L"Name", L"", 1, L"", 0},
       {L"General", L"missing", L"default", 4, L"def", 3},
       {L"\u6570\u636E", L"\u952E", L"", 64, L"\u503C", 1},
@@ -108,9 +108,11 @@ TEST(Ini, GetPrivateProfileIntReadsLeadingDecimalDigitsOnly) {
   struct {
     const wchar_t* key;
     UINT expected;
-  } cases[] = {{L"plain", 42},         {L"neg", static_cast<UINT>(-7)}, {L"plus", 5}, {L"hex", 0},
-               {L"tail", 12},          {L"word", 0},                    {L"empty", 99}, {L"blank", 9},
-               {L"missing", 99},       {L"wrap", 1}};
+  } cases[] = {{L"plain", 42},   {L"neg", static_cast<UINT>(-7)},
+               {L"plus", 5},     {L"hex", 0},
+               {L"tail", 12},    {L"word", 0},
+               {L"empty", 99},   {L"blank", 9},
+               {L"missing", 99}, {L"wrap", 1}};
   for (const auto& c : cases)
     EXPECT_EQ(GetPrivateProfileIntW(L"N", c.key, 99, dir.Wide("n.ini").c_str()), c.expected) << c.key;
 }
@@ -219,7 +221,8 @@ TEST(Ini, WriteThroughADanglingLinkCreatesTheTargetOrFailsWithoutLooping) {
   EXPECT_EQ(dir.Read("real/target.ini"), "[s]\r\nk=v\r\n");
   EXPECT_TRUE(std::filesystem::is_symlink(dir.Native("to-missing-file.ini")));
   // The report's whole-file replace goes the same way.
-  EXPECT_EQ(win32::ReplaceFileContents(dir.Native("to-missing-file.ini"), "whole", 0644), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(win32::ReplaceFileContents(dir.Native("to-missing-file.ini"), "whole", 0644),
+            static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(dir.Read("real/target.ini"), "whole");
 
   struct {
@@ -271,7 +274,8 @@ TEST(Ini, AWriterKilledMidWriteLeavesTheOldOrTheNewFileAndReadersNeverSeeHalfAFi
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      for (int i = last + 1;; ++i) WritePrivateProfileStringW(L"s", L"counter", std::to_wstring(i).c_str(), file.c_str());
+      for (int i = last + 1;; ++i)
+        WritePrivateProfileStringW(L"s", L"counter", std::to_wstring(i).c_str(), file.c_str());
     }
     const int target = last + 30;
     bool whole = testsupport::WaitUntil(

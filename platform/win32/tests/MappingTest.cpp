@@ -18,8 +18,8 @@ TEST(Mapping, AnotherProcessWritesWhatThisOneReads) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
   auto* view = static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
   ASSERT_NE(view, nullptr);
-  PROCESS_INFORMATION writer = StartHelper(L"mapping-write " + Quoted(win32::WideToUtf8(name)) + L" \"step 3\" " +
-                                           Quoted(tmp.Native("ready")));
+  PROCESS_INFORMATION writer =
+      StartHelper(L"mapping-write " + Quoted(win32::WideToUtf8(name)) + L" \"step 3\" " + Quoted(tmp.Native("ready")));
   ASSERT_EQ(WaitForFile(tmp.Native("ready")), "WRITTEN");
   EXPECT_STREQ(view, "step 3");
 

@@ -34,13 +34,14 @@ TEST_F(CScriptedBoxes, AnswersAreTakenInOrderAcrossProcessesAndEveryBoxIsTranscr
   EXPECT_EQ(MessageBoxW(nullptr, L"t", nullptr, MB_OKCANCEL), IDOK);
   EXPECT_EQ(MessageBoxW(nullptr, L"no answer left", L"c", MB_OK), 0);
 
-  EXPECT_EQ(ReadFile(m_tmp.Native("transcript")),
-            "{\"caption\":\"\xE6\x8F\x90\xE7\xA4\xBA\",\"text\":\"\xE6\x95\xB0\xE6\x8D\xAE \\\"quoted\\\" \\\\ path\\nline\","
-            "\"type\":36,\"answer\":\"IDYES\"}\n"
-            "{\"caption\":\"Other\",\"text\":\"Text\",\"type\":32,\"answer\":\"IDNO\"}\n"
-            "{\"caption\":\"c\",\"text\":\"unknown answer\",\"type\":0,\"answer\":null}\n"
-            "{\"caption\":\"Error\",\"text\":\"t\",\"type\":1,\"answer\":\"IDOK\"}\n"
-            "{\"caption\":\"c\",\"text\":\"no answer left\",\"type\":0,\"answer\":null}\n");
+  EXPECT_EQ(
+      ReadFile(m_tmp.Native("transcript")),
+      "{\"caption\":\"\xE6\x8F\x90\xE7\xA4\xBA\",\"text\":\"\xE6\x95\xB0\xE6\x8D\xAE \\\"quoted\\\" \\\\ path\\nline\","
+      "\"type\":36,\"answer\":\"IDYES\"}\n"
+      "{\"caption\":\"Other\",\"text\":\"Text\",\"type\":32,\"answer\":\"IDNO\"}\n"
+      "{\"caption\":\"c\",\"text\":\"unknown answer\",\"type\":0,\"answer\":null}\n"
+      "{\"caption\":\"Error\",\"text\":\"t\",\"type\":1,\"answer\":\"IDOK\"}\n"
+      "{\"caption\":\"c\",\"text\":\"no answer left\",\"type\":0,\"answer\":null}\n");
 }
 
 TEST(MessageBox, WithoutAScriptARealDialogIsShownWithItsButtonsIconAndDefault) {

@@ -36,7 +36,8 @@ TEST(Module, GetModuleHandleExFindsOnlyLoadedModulesAndAPinnedOneOutlivesFreeLib
   FreeLibrary(module);
   EXPECT_TRUE(Loaded());
   using ValueFn = int (*)();
-  auto value = reinterpret_cast<ValueFn>(reinterpret_cast<void (*)()>(GetProcAddress(module, "PlatformTestLibraryValue")));
+  auto value =
+      reinterpret_cast<ValueFn>(reinterpret_cast<void (*)()>(GetProcAddress(module, "PlatformTestLibraryValue")));
   ASSERT_NE(value, nullptr);
   EXPECT_EQ(value(), 42);
 

@@ -13,11 +13,13 @@ TEST(Paths, PathRemoveFileSpecDropsTheLastComponentButKeepsARoot) {
     const wchar_t* in;
     const wchar_t* out;
     BOOL removed;
+    // clang-format off
   } cases[] = {
       {L"C:\\a\\b.txt", L"C:\\a", TRUE}, {L"C:\\a.txt", L"C:\\", TRUE}, {L"C:\\", L"C:\\", FALSE},
       {L"C:\\a\\", L"C:\\a", TRUE},      {L"b.txt", L"", TRUE},         {L"\\b", L"\\", TRUE},
       {L"/opt/x/y.exe", L"/opt/x", TRUE}, {L"/y", L"/", TRUE},          {L"a/b\\c", L"a/b", TRUE},
   };
+  // clang-format on
   for (const auto& c : cases) {
     wchar_t buffer[MAX_PATH];
     wcscpy_s(buffer, c.in);
@@ -31,10 +33,12 @@ TEST(Paths, PathAppendJoinsWithOneSeparatorAndRefusesResultsBeyondMaxPath) {
     const wchar_t* path;
     const wchar_t* more;
     const wchar_t* out;
+    // clang-format off
   } cases[] = {
       {L"C:\\a", L"b", L"C:\\a\\b"}, {L"C:\\a\\", L"\\b", L"C:\\a\\b"}, {L"/opt/x", L"y\\z", L"/opt/x/y\\z"},
       {L"", L"b", L"b"},             {L"C:\\a", L"", L"C:\\a"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     wchar_t buffer[MAX_PATH];
     wcscpy_s(buffer, c.path);

@@ -33,10 +33,10 @@ TEST(Process, CommandLineIsSplitByWindowsRulesNotByAShell) {
       {L"a b\tc", "a\nb\nc\n"},
       {L"\"a b\" c", "a b\nc\n"},
       {L"a\"b c\"d", "ab cd\n"},
-      {L"a\\\\b", "a\\\\b\n"},               // backslashes not before a quote are literal
-      {L"a\\\"b", "a\"b\n"},                 // \" is a literal quote
-      {L"a\\\\\"b c\"", "a\\b c\n"},         // 2n backslashes + quote: n backslashes, quote opens
-      {L"\"\"", "\n"},                       // an empty argument
+      {L"a\\\\b", "a\\\\b\n"},                  // backslashes not before a quote are literal
+      {L"a\\\"b", "a\"b\n"},                    // \" is a literal quote
+      {L"a\\\\\"b c\"", "a\\b c\n"},            // 2n backslashes + quote: n backslashes, quote opens
+      {L"\"\"", "\n"},                          // an empty argument
       {L"\"say \"\"hi\"\"\"", "say \"hi\"\n"},  // two quotes inside quotes give one
       {L"$(touch x) `id` ; | > *", "$(touch\nx)\n`id`\n;\n|\n>\n*\n"},
   };
@@ -51,11 +51,10 @@ TEST(Process, CommandLineIsSplitByWindowsRulesNotByAShell) {
 
 // GetCommandLineW hands back what the process got: split again, each argument is as given.
 TEST(Process, GetCommandLineGivesEveryArgumentBackWhenSplitByWindowsRules) {
-  const std::wstring arguments[] = {L"plain", L"", L"a b", L"tab\there", L"say \"hi\"",
-                                    L"a\\\"b", L"ends\\", L"two\\\\ \\"};
+  const std::wstring arguments[] = {L"plain",      L"",       L"a b",    L"tab\there",
+                                    L"say \"hi\"", L"a\\\"b", L"ends\\", L"two\\\\ \\"};
   for (const std::wstring& argument : arguments) {
-    std::vector<std::wstring> split =
-        win32::SplitCommandLine(L"prog " + win32::QuoteCommandLineArgument(argument));
+    std::vector<std::wstring> split = win32::SplitCommandLine(L"prog " + win32::QuoteCommandLineArgument(argument));
     ASSERT_EQ(split.size(), 2u) << win32::WideToUtf8(argument);
     EXPECT_EQ(split[1], argument);
   }
@@ -117,8 +116,8 @@ TEST(Process, StartFailuresAreReported) {
   std::wstring missingFolder = win32::Utf8ToWide(tmp.Native("missing"));
   EXPECT_FALSE(CreateProcessW(missingFolder.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-  EXPECT_FALSE(CreateProcessW(helper.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, missingFolder.c_str(), &si,
-                              &pi));
+  EXPECT_FALSE(
+      CreateProcessW(helper.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, missingFolder.c_str(), &si, &pi));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
   std::ofstream(tmp.Native("plain.exe")) << "not a program";
   std::wstring plain = win32::Utf8ToWide(tmp.Native("plain.exe"));

@@ -40,6 +40,7 @@ TEST(Strings, SafeCopiesEmptyTheDestinationWhenItIsTooSmallUnlessAskedToTruncate
     errno_t result;
     std::wstring expected;
     std::function<errno_t()> run;
+    // clang-format off
   } cases[] = {
       {"fits", 0, L"abc", [&] { return wcscpy_s(small, L"abc"); }},
       {"too long", ERANGE, L"", [&] { return wcscpy_s(small, L"abcd"); }},
@@ -50,6 +51,7 @@ TEST(Strings, SafeCopiesEmptyTheDestinationWhenItIsTooSmallUnlessAskedToTruncate
       {"append fits", 0, L"abc", [&] { wcscpy_s(small, L"a"); return wcscat_s(small, L"bc"); }},
       {"append too long", ERANGE, L"", [&] { wcscpy_s(small, L"ab"); return wcscat_s(small, L"cd"); }},
   };
+  // clang-format on
   for (const auto& c : cases) {
     wmemset(small, L'#', 4);
     EXPECT_EQ(c.run(), c.result) << c.what;

@@ -8,9 +8,9 @@ namespace {
 
 TEST(SystemMessage, FormatMessageAllocatesTheTextOfACodeEndingInCrLfAndLocalFreeReleasesIt) {
   LPWSTR text = nullptr;
-  DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM, nullptr,
-                                ERROR_ACCESS_DENIED, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                                reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_ACCESS_DENIED,
+                     MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPWSTR>(&text), 0, nullptr);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(std::wstring(text), L"Access is denied.\r\n");
   EXPECT_EQ(length, wcslen(text));

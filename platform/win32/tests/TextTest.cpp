@@ -16,7 +16,9 @@ TEST(Text, Utf8RoundTripsAndInvalidBytesBecomeReplacement) {
       {"plain", L"plain", true},
       {"\xE6\x95\xB0\xE6\x8D\xAE", L"\u6570\u636E", true},  // 数据
       {"\xF0\x9F\x98\x80", std::wstring(1, static_cast<wchar_t>(0x1F600)), true},
-      {"a\xFF" "b", L"a\uFFFDb", false},
+      {"a\xFF"
+       "b",
+       L"a\uFFFDb", false},
       {"\xC0\xAF", L"\uFFFD\uFFFD", false},            // overlong "/"
       {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD", false},  // surrogate half
       {"\xE6\x95", L"\uFFFD\uFFFD", false},            // truncated

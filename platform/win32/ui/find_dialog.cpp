@@ -125,9 +125,8 @@ void BuildControls(HWND hwnd, LPFINDREPLACEW record) {
   SetWindowPos(hwnd, nullptr, 0, 0, std::max(360, needed.width()), std::max(130, needed.height()),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
-  QObject::connect(text, &QLineEdit::textChanged, findNext, [findNext](const QString& now) {
-    findNext->setEnabled(!now.isEmpty());
-  });
+  QObject::connect(text, &QLineEdit::textChanged, findNext,
+                   [findNext](const QString& now) { findNext->setEnabled(!now.isEmpty()); });
   QObject::connect(findNext, &QPushButton::clicked, [hwnd] { SendMessageW(hwnd, WM_COMMAND, IDOK, 0); });
   QObject::connect(cancel, &QPushButton::clicked, [hwnd] { SendMessageW(hwnd, WM_COMMAND, IDCANCEL, 0); });
   text->setFocus();
@@ -149,8 +148,8 @@ HWND FindTextW(LPFINDREPLACEW record) {
     win32::SetCommDlgError(FRERR_BUFFERLENGTHZERO);
     return nullptr;
   }
-  HWND hwnd = CreateWindowExW(0, L"#32770", L"Find", WS_POPUP | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT,
-                              CW_USEDEFAULT, 360, 130, record->hwndOwner, nullptr, nullptr, nullptr);
+  HWND hwnd = CreateWindowExW(0, L"#32770", L"Find", WS_POPUP | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT,
+                              360, 130, record->hwndOwner, nullptr, nullptr, nullptr);
   if (!hwnd) {
     win32::SetCommDlgError(CDERR_DIALOGFAILURE);
     return nullptr;

@@ -89,12 +89,8 @@ LRESULT CALLBACK MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       return 0;
     case WM_MDICREATE:
       return reinterpret_cast<LRESULT>(CreateChild(hwnd, reinterpret_cast<const MDICREATESTRUCTW*>(lParam)));
-    case WM_MDIACTIVATE:
-      Activate(hwnd, reinterpret_cast<HWND>(wParam));
-      return 0;
-    case WM_MDIDESTROY:
-      DestroyChild(hwnd, reinterpret_cast<HWND>(wParam));
-      return 0;
+    case WM_MDIACTIVATE: Activate(hwnd, reinterpret_cast<HWND>(wParam)); return 0;
+    case WM_MDIDESTROY: DestroyChild(hwnd, reinterpret_cast<HWND>(wParam)); return 0;
     case WM_MDIGETACTIVE: {
       HWND active = ActiveChild(hwnd);
       if (lParam) *reinterpret_cast<BOOL*>(lParam) = active && IsZoomed(active);
@@ -106,8 +102,7 @@ LRESULT CALLBACK MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_MDIRESTORE:
       if (IsChildOf(hwnd, reinterpret_cast<HWND>(wParam))) ShowWindow(reinterpret_cast<HWND>(wParam), SW_RESTORE);
       return 0;
-    default:
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
+    default: return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
 }
 
@@ -132,8 +127,7 @@ LRESULT DefMDIChildProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CHILDACTIVATE:
       if (client) SendMessageW(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(hwnd), 0);
       return 0;
-    default:
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
+    default: return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
 }
 

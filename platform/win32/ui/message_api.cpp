@@ -34,8 +34,9 @@ MSG MakeMsg(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   m.message = msg;
   m.wParam = wParam;
   m.lParam = lParam;
-  m.time = static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::steady_clock::now().time_since_epoch()).count());
+  m.time = static_cast<DWORD>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
   return m;
 }
 
@@ -110,8 +111,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     return 0;
   }
   if (entry->tid == win32::ui::CurrentThreadId()) return queue->SetTimer(hwnd, id, elapse, proc);
-  QMetaObject::invokeMethod(queue, [queue, hwnd, id, elapse, proc] { queue->SetTimer(hwnd, id, elapse, proc); },
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      queue, [queue, hwnd, id, elapse, proc] { queue->SetTimer(hwnd, id, elapse, proc); }, Qt::QueuedConnection);
   return id;
 }
 
@@ -121,7 +122,8 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
   CThreadQueue* queue = entry ? QueueOf(entry) : nullptr;
   if (!queue) return FALSE;
   if (entry->tid == win32::ui::CurrentThreadId()) return queue->KillTimer(hwnd, id) ? TRUE : FALSE;
-  QMetaObject::invokeMethod(queue, [queue, hwnd, id] { queue->KillTimer(hwnd, id); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      queue, [queue, hwnd, id] { queue->KillTimer(hwnd, id); }, Qt::QueuedConnection);
   return TRUE;
 }
 
@@ -221,7 +223,8 @@ struct HHOOK__ {
 
 HHOOK SetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE, DWORD threadId) {
   // Hooks of the calling thread only; global hooks do not exist here.
-  if (idHook != WH_GETMESSAGE || !proc || (threadId != 0 && threadId != static_cast<DWORD>(win32::ui::CurrentThreadId()))) {
+  if (idHook != WH_GETMESSAGE || !proc ||
+      (threadId != 0 && threadId != static_cast<DWORD>(win32::ui::CurrentThreadId()))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }

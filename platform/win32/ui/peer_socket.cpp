@@ -108,8 +108,10 @@ bool CPeerSocket::Send(pid_t pid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
   if (!MakeAddress(CWindowDirectory::Instance().SocketPath(pid), addr)) return false;
   int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
+  // clang-format off
   CDatagram d{kMagic, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hwnd)), msg, 0,
               static_cast<uint64_t>(wParam), static_cast<int64_t>(lParam)};
+  // clang-format on
   ssize_t n = sendto(fd, &d, sizeof d, 0, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   close(fd);
   return n == static_cast<ssize_t>(sizeof d);

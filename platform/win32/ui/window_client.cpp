@@ -13,8 +13,8 @@ QRect ClientRect(const CWindowPtr& entry) {
   if (!widget) return QRect();
   const RECT& in = entry->clientInsets;
   QRect whole = widget->rect();
-  return QRect(QPoint(in.left, in.top),
-               QSize(std::max(0, whole.width() - in.left - in.right), std::max(0, whole.height() - in.top - in.bottom)));
+  return QRect(QPoint(in.left, in.top), QSize(std::max(0, whole.width() - in.left - in.right),
+                                              std::max(0, whole.height() - in.top - in.bottom)));
 }
 
 QPoint ClientOrigin(const CWindowPtr& entry) { return QPoint(entry->clientInsets.left, entry->clientInsets.top); }
@@ -36,8 +36,8 @@ void CalculateClientArea(const CWindowPtr& entry, bool validRects) {
   if (!widget || entry->calculatingClient) return;
   entry->calculatingClient = true;
   RECT window = WindowRectInParent(entry);
-  WINDOWPOS position{entry->hwnd, nullptr, window.left, window.top, window.right - window.left,
-                     window.bottom - window.top, 0};
+  WINDOWPOS position{
+      entry->hwnd, nullptr, window.left, window.top, window.right - window.left, window.bottom - window.top, 0};
   NCCALCSIZE_PARAMS params{{window, window, window}, &position};
   CallProcedure(entry, WM_NCCALCSIZE, validRects ? TRUE : FALSE, reinterpret_cast<LPARAM>(&params));
   entry->calculatingClient = false;
@@ -51,7 +51,8 @@ void CalculateClientArea(const CWindowPtr& entry, bool validRects) {
   RECT insets{client.left - window.left, client.top - window.top, window.right - client.right,
               window.bottom - client.bottom};
   RECT& old = entry->clientInsets;
-  bool changed = insets.left != old.left || insets.top != old.top || insets.right != old.right || insets.bottom != old.bottom;
+  bool changed =
+      insets.left != old.left || insets.top != old.top || insets.right != old.right || insets.bottom != old.bottom;
   QPoint shift(insets.left - old.left, insets.top - old.top);
   entry->clientInsets = insets;
   if (changed) {

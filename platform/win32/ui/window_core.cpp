@@ -264,8 +264,7 @@ void CThreadQueue::DeliverOnePosted() {
     // The thread's loops end, as GetMessage returning FALSE ends a Windows loop.
     if (QThread::currentThread() == QCoreApplication::instance()->thread())
       QCoreApplication::exit(static_cast<int>(msg.wParam));
-    else
-      QThread::currentThread()->exit(static_cast<int>(msg.wParam));
+    else QThread::currentThread()->exit(static_cast<int>(msg.wParam));
     return;
   }
   DeliverQueued(msg);
@@ -369,7 +368,9 @@ void ReceiveFromOtherProcess(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
   if (!entry || !accepted || !queue) {
     std::fprintf(stderr, "win32: dropped message 0x%X for window %lu from process %d (%s)\n", msg,
                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(hwnd)), static_cast<int>(sender),
-                 !entry ? "no such window" : !accepted ? "not accepted from other processes" : "thread ended");
+                 !entry      ? "no such window"
+                 : !accepted ? "not accepted from other processes"
+                             : "thread ended");
     return;
   }
   MSG m{};
@@ -385,22 +386,26 @@ void EnsureSessionBridge() {
   std::call_once(s_once, [] {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!app) return;
-    QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager& manager) {
-      // Every top-level window of this thread is asked; one refusal keeps the session.
-      pid_t self = CurrentThreadId();
-      bool allowed = true;
-      std::vector<HWND> asked;
-      for (const CWindowPtr& entry : CWindowRegistry::Instance().ChildrenOf(nullptr)) {
-        if (entry->tid != self || entry->destroying) continue;
-        asked.push_back(entry->hwnd);
-        if (!SendMessageW(entry->hwnd, WM_QUERYENDSESSION, 0, static_cast<LPARAM>(ENDSESSION_LOGOFF))) {
-          allowed = false;
-          break;
-        }
-      }
-      if (!allowed && manager.allowsInteraction()) manager.cancel();
-      for (HWND hwnd : asked) SendMessageW(hwnd, WM_ENDSESSION, allowed ? TRUE : FALSE, static_cast<LPARAM>(ENDSESSION_LOGOFF));
-    }, Qt::DirectConnection);
+    QObject::connect(
+        app, &QGuiApplication::commitDataRequest, app,
+        [](QSessionManager& manager) {
+          // Every top-level window of this thread is asked; one refusal keeps the session.
+          pid_t self = CurrentThreadId();
+          bool allowed = true;
+          std::vector<HWND> asked;
+          for (const CWindowPtr& entry : CWindowRegistry::Instance().ChildrenOf(nullptr)) {
+            if (entry->tid != self || entry->destroying) continue;
+            asked.push_back(entry->hwnd);
+            if (!SendMessageW(entry->hwnd, WM_QUERYENDSESSION, 0, static_cast<LPARAM>(ENDSESSION_LOGOFF))) {
+              allowed = false;
+              break;
+            }
+          }
+          if (!allowed && manager.allowsInteraction()) manager.cancel();
+          for (HWND hwnd : asked)
+            SendMessageW(hwnd, WM_ENDSESSION, allowed ? TRUE : FALSE, static_cast<LPARAM>(ENDSESSION_LOGOFF));
+        },
+        Qt::DirectConnection);
   });
 }
 

@@ -136,8 +136,8 @@ class CThreadQueue : public QObject {
   MessagePreTranslator m_preTranslator = nullptr;
   void (*m_createHook)(HWND) = nullptr;
   std::vector<HHOOK> m_getMessageHooks;  // newest first
-  int m_inGetMessageHooks = 0;            // hooks are running on a message taken from the queue
-  HWND m_cursorWindow = nullptr;          // the window whose WM_SETCURSOR runs
+  int m_inGetMessageHooks = 0;           // hooks are running on a message taken from the queue
+  HWND m_cursorWindow = nullptr;         // the window whose WM_SETCURSOR runs
 
  protected:
   bool event(QEvent* event) override;

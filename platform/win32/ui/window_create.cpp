@@ -14,24 +14,24 @@
 #include "platform/win32/ui/window_qt.h"
 #include "platform/win32/ui/window_widget.h"
 
+using win32::ui::CalculateClientArea;
+using win32::ui::CanHaveWidgets;
+using win32::ui::ClientOrigin;
 using win32::ui::CWindowClass;
 using win32::ui::CWindowEntry;
 using win32::ui::CWindowPtr;
-using win32::ui::CalculateClientArea;
-using win32::ui::ClientOrigin;
-using win32::ui::HeldSize;
-using win32::ui::MaximizedRect;
-using win32::ui::PlaceWindow;
-using win32::ui::WindowRectInParent;
-using win32::ui::CanHaveWidgets;
 using win32::ui::Entry;
+using win32::ui::HeldSize;
+using win32::ui::kDesktop;
+using win32::ui::MaximizedRect;
 using win32::ui::OnOwnThread;
+using win32::ui::PlaceWindow;
 using win32::ui::QWindowWidget;
 using win32::ui::RegisterBuiltinClasses;
 using win32::ui::Registry;
 using win32::ui::TopLevelFlags;
 using win32::ui::Widget;
-using win32::ui::kDesktop;
+using win32::ui::WindowRectInParent;
 
 #define ERROR_CANNOT_FIND_WND_CLASS_ 1407L
 #define ERROR_CLASS_ALREADY_EXISTS_ 1410L
@@ -66,8 +66,8 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
   return Registry().UnregisterClass(className) ? TRUE : FALSE;
 }
 
-HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   RegisterBuiltinClasses();
   CWindowClass windowClass;
   if (!className || !Registry().FindClass(className, windowClass)) {
@@ -140,7 +140,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
       PlaceWindow(entry, MaximizedRect(entry));
     }
   }
-  CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
+  CREATESTRUCTW cs{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
                    windowName, className, exStyle};
   if (!win32::ui::CallProcedure(entry, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
     DestroyWindow(entry->hwnd);

@@ -9,10 +9,12 @@
 HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name) {
   auto id = reinterpret_cast<uintptr_t>(name);
   switch (id) {
+    // clang-format off
     case 32512: case 32513: case 32514: case 32642: case 32643: case 32644: case 32645: case 32649:
       return reinterpret_cast<HCURSOR>(id);
     default:
       return nullptr;
+      // clang-format on
   }
 }
 

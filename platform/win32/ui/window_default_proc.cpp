@@ -18,22 +18,15 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   std::wstring cls = Lower(entry->className);
   QWindowWidget* widget = Widget(entry);
   switch (msg) {
-    case WM_NCCREATE:
-      return TRUE;
+    case WM_NCCREATE: return TRUE;
     case WM_CLOSE:
       // A dialog's default is its cancel command; any other window is destroyed.
       if (cls == L"#32770") SendMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
       else DestroyWindow(hwnd);
       return 0;
-    case WM_ERASEBKGND:
-      entry->defaultErase = true;
-      return 1;
-    case WM_PAINT:
-      entry->defaultPaint = true;
-      return 0;
-    case WM_NCPAINT:
-      entry->defaultNcPaint = true;
-      return 0;
+    case WM_ERASEBKGND: entry->defaultErase = true; return 1;
+    case WM_PAINT: entry->defaultPaint = true; return 0;
+    case WM_NCPAINT: entry->defaultNcPaint = true; return 0;
     case WM_NCCALCSIZE:     // the whole window stays client area
     case WM_GETMINMAXINFO:  // the layer's defaults stand
       return 0;
@@ -49,22 +42,16 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         default: break;
       }
       return 0;
-    case WM_SETTEXT:
-      return SetWindowTextW(hwnd, reinterpret_cast<LPCWSTR>(lParam));
-    case WM_GETTEXT:
-      return GetWindowTextW(hwnd, reinterpret_cast<LPWSTR>(lParam), static_cast<int>(wParam));
-    case WM_GETTEXTLENGTH:
-      return GetWindowTextLengthW(hwnd);
+    case WM_SETTEXT: return SetWindowTextW(hwnd, reinterpret_cast<LPCWSTR>(lParam));
+    case WM_GETTEXT: return GetWindowTextW(hwnd, reinterpret_cast<LPWSTR>(lParam), static_cast<int>(wParam));
+    case WM_GETTEXTLENGTH: return GetWindowTextLengthW(hwnd);
     case WM_SETFONT:
       entry->font = static_cast<LONG_PTR>(wParam);
       if (widget && lParam) widget->update();
       return 0;
-    case WM_GETFONT:
-      return entry->font;
-    case WM_NCHITTEST:
-      return HTCLIENT;
-    case WM_QUERYENDSESSION:
-      return TRUE;
+    case WM_GETFONT: return entry->font;
+    case WM_NCHITTEST: return HTCLIENT;
+    case WM_QUERYENDSESSION: return TRUE;
     case WM_LBUTTONDOWN:
       if (cls == L"button") {
         entry->pressed = true;
@@ -75,13 +62,13 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       bool wasPressed = entry->pressed;
       entry->pressed = false;
       if (widget && wasPressed) widget->update();
-      bool inside = widget && widget->rect().contains(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+      bool inside =
+          widget && widget->rect().contains(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
       bool notifies = (cls == L"button" && wasPressed) || (cls == L"static" && (entry->style & SS_NOTIFY));
       if (notifies && inside && entry->parent)
         SendMessageW(entry->parent, WM_COMMAND, MAKEWPARAM(entry->id, BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
       return 0;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }

@@ -126,8 +126,8 @@ void CWindowDirectory::Publish(const std::vector<CWindowRecord>& own) {
   std::lock_guard<std::mutex> lock(m_mutex);
   std::ostringstream text;
   for (const CWindowRecord& r : own) {
-    text << FromHandle(r.hwnd) << '\t' << r.tid << '\t' << FromHandle(r.parent) << '\t'
-         << Escape(r.className) << '\t' << Escape(r.title) << '\n';
+    text << FromHandle(r.hwnd) << '\t' << r.tid << '\t' << FromHandle(r.parent) << '\t' << Escape(r.className) << '\t'
+         << Escape(r.title) << '\n';
   }
   pid_t self = getpid();
   std::string path = FilePath(self, "wnd");
@@ -152,7 +152,8 @@ bool CWindowDirectory::IsOwnerAlive(pid_t pid) {
   if (!alive) {
     // We hold the dead owner's lock. Delete its files only while the lock file is still the
     // one we locked, so a new process that reused the id keeps its own.
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     if (fstat(fd, &held) == 0 && stat(lockPath.c_str(), &named) == 0 && held.st_ino == named.st_ino) {
       unlink(FilePath(pid, "wnd").c_str());
       unlink(FilePath(pid, "sock").c_str());

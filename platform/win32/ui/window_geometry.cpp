@@ -7,19 +7,19 @@
 #include "platform/win32/ui/window_qt.h"
 #include "platform/win32/ui/window_widget.h"
 
-using win32::ui::CWindowPtr;
 using win32::ui::CalculateClientArea;
 using win32::ui::ClientOrigin;
 using win32::ui::ClientRect;
+using win32::ui::CWindowPtr;
+using win32::ui::Entry;
 using win32::ui::HeldSize;
+using win32::ui::kDesktop;
 using win32::ui::ParentClientOrigin;
 using win32::ui::PlaceWindow;
-using win32::ui::Entry;
 using win32::ui::QWindowWidget;
 using win32::ui::ScreenRect;
 using win32::ui::ToRect;
 using win32::ui::Widget;
-using win32::ui::kDesktop;
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
   if (!rect) return FALSE;
@@ -70,22 +70,22 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   CWindowPtr entry = Entry(hwnd);
   if (!entry) return FALSE;
-  if (QWidget* qtWindow = win32::ui::QtWindow(entry)) win32::ui::PlaceQtWindow(qtWindow, insertAfter, x, y, cx, cy, flags);
+  if (QWidget* qtWindow = win32::ui::QtWindow(entry))
+    win32::ui::PlaceQtWindow(qtWindow, insertAfter, x, y, cx, cy, flags);
   QWindowWidget* widget = Widget(entry);
   if (widget) {
     // A child's position is in its parent's client area.
     // A top-level window's place is its own corner, inside any frame the window system adds,
     // as CreateWindowExW sets it and GetWindowRect reads it.
     if (!(flags & SWP_NOMOVE)) {
-      if (widget->isWindow())
-        widget->setGeometry(QRect(QPoint(x, y), widget->size()));
-      else
-        widget->move(QPoint(x, y) + ParentClientOrigin(entry));
+      if (widget->isWindow()) widget->setGeometry(QRect(QPoint(x, y), widget->size()));
+      else widget->move(QPoint(x, y) + ParentClientOrigin(entry));
     }
     if (!(flags & SWP_NOSIZE)) widget->resize(HeldSize(entry, QSize(std::max(cx, 0), std::max(cy, 0))));
     if (!(flags & SWP_NOZORDER)) {
       if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
-        entry->exStyle = insertAfter == HWND_TOPMOST ? (entry->exStyle | WS_EX_TOPMOST) : (entry->exStyle & ~WS_EX_TOPMOST);
+        entry->exStyle =
+            insertAfter == HWND_TOPMOST ? (entry->exStyle | WS_EX_TOPMOST) : (entry->exStyle & ~WS_EX_TOPMOST);
         if (widget->isWindow()) {
           bool visible = widget->isVisible();
           // Changing the flag makes a new native window: it keeps the place the call gave.
@@ -146,7 +146,8 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
   if (erase) entry->skipNextErase = false;
   else if (entry->painting) entry->skipNextErase = true;
   if (rect)
-    widget->update(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top).translated(ClientOrigin(entry)));
+    widget->update(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top)
+                       .translated(ClientOrigin(entry)));
   else widget->update();
   return TRUE;
 }

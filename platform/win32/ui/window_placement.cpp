@@ -32,7 +32,8 @@ MINMAXINFO QueryMinMaxInfo(const CWindowPtr& entry) {
   } else {
     MONITORINFO monitor{sizeof(MONITORINFO), {}, {}, 0};
     if (GetMonitorInfoW(MonitorFromWindow(entry->hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) {
-      info.ptMaxPosition = POINT{monitor.rcWork.left - monitor.rcMonitor.left, monitor.rcWork.top - monitor.rcMonitor.top};
+      info.ptMaxPosition =
+          POINT{monitor.rcWork.left - monitor.rcMonitor.left, monitor.rcWork.top - monitor.rcMonitor.top};
       info.ptMaxSize = POINT{monitor.rcWork.right - monitor.rcWork.left, monitor.rcWork.bottom - monitor.rcWork.top};
     }
   }

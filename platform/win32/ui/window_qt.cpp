@@ -118,8 +118,7 @@ class CInputWatch : public QObject {
         NoteInputState(modifiers, QApplication::mouseButtons());
         break;
       }
-      default:
-        break;
+      default: break;
     }
     return QObject::eventFilter(watched, event);
   }

@@ -63,8 +63,8 @@ void PlaceQtWindow(QWidget* widget, HWND insertAfter, int x, int y, int cx, int 
   if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE)) {
     // The caller names the outer rectangle; Qt places the client area inside the frame.
     const QRect frame = widget->frameGeometry(), client = widget->geometry();
-    const QMargins frameWidths(client.left() - frame.left(), client.top() - frame.top(),
-                               frame.right() - client.right(), frame.bottom() - client.bottom());
+    const QMargins frameWidths(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                               frame.bottom() - client.bottom());
     QRect outer = frame;
     if (!(flags & SWP_NOMOVE)) outer.moveTopLeft(QPoint(x, y));
     if (!(flags & SWP_NOSIZE)) outer.setSize(QSize(std::max(cx, 0), std::max(cy, 0)));

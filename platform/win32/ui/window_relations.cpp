@@ -5,11 +5,11 @@
 
 using win32::ui::CWindowPtr;
 using win32::ui::Entry;
+using win32::ui::kDesktop;
 using win32::ui::QWindowWidget;
 using win32::ui::Registry;
 using win32::ui::TopLevelFlags;
 using win32::ui::Widget;
-using win32::ui::kDesktop;
 
 HWND SetParent(HWND child, HWND newParent) {
   CWindowPtr entry = Entry(child);

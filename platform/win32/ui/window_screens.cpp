@@ -43,7 +43,8 @@ int GetSystemMetrics(int index) {
 HMONITOR MonitorFromPoint(POINT point, DWORD flags) {
   QList<QScreen*> screens = QGuiApplication::screens();
   for (int i = 0; i < screens.size(); ++i)
-    if (screens[i]->geometry().contains(point.x, point.y)) return reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(i + 1));
+    if (screens[i]->geometry().contains(point.x, point.y))
+      return reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(i + 1));
   if (flags == MONITOR_DEFAULTTONULL || screens.isEmpty()) return nullptr;
   return reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(screens.indexOf(QGuiApplication::primaryScreen()) + 1));
 }

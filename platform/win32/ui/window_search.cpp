@@ -9,9 +9,9 @@
 #include "platform/win32/ui/window_directory.h"
 
 using win32::ui::CWindowPtr;
+using win32::ui::kDesktop;
 using win32::ui::Lower;
 using win32::ui::Registry;
-using win32::ui::kDesktop;
 
 namespace {
 
@@ -38,7 +38,8 @@ HWND FindWindowExW(HWND parent, HWND after, LPCWSTR className, LPCWSTR windowNam
     for (auto& record : win32::ui::CWindowDirectory::Instance().OtherProcessesWindows())
       if (!record.parent) candidates.push_back({record.hwnd, record.className, record.title});
   }
-  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.hwnd < b.hwnd; });
+  std::sort(candidates.begin(), candidates.end(),
+            [](const Candidate& a, const Candidate& b) { return a.hwnd < b.hwnd; });
   for (const Candidate& c : candidates) {
     if (after && c.hwnd <= after) continue;
     if (!ClassMatches(className, c.className)) continue;

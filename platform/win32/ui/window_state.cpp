@@ -8,15 +8,15 @@
 #include "platform/win32/ui/window_widget.h"
 
 using win32::ui::CWindowPtr;
+using win32::ui::Entry;
+using win32::ui::kDesktop;
 using win32::ui::Maximize;
 using win32::ui::Minimize;
-using win32::ui::Restore;
-using win32::ui::Entry;
 using win32::ui::PublishIfTopLevel;
 using win32::ui::QWindowWidget;
 using win32::ui::Registry;
+using win32::ui::Restore;
 using win32::ui::Widget;
-using win32::ui::kDesktop;
 
 BOOL IsWindow(HWND hwnd) {
   if (hwnd == kDesktop) return TRUE;

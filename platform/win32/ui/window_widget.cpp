@@ -76,8 +76,7 @@ QColor BrushColor(HBRUSH brush, const QColor& fallback) {
   }
 }
 
-QWindowWidget::QWindowWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags)
-    : QWidget(parent, flags), m_hwnd(hwnd) {
+QWindowWidget::QWindowWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), m_hwnd(hwnd) {
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);  // WM_MOUSEMOVE and WM_SETCURSOR come without a pressed button too
@@ -115,11 +114,8 @@ bool QWindowWidget::event(QEvent* event) {
       Send(WM_NCACTIVATE, FALSE, 0);
       Send(WM_ACTIVATE, WA_INACTIVE, 0);
       break;
-    case QEvent::WindowStateChange:
-      NoteStateChange();
-      break;
-    default:
-      break;
+    case QEvent::WindowStateChange: NoteStateChange(); break;
+    default: break;
   }
   return QWidget::event(event);
 }
@@ -169,7 +165,8 @@ void QWindowWidget::paintEvent(QPaintEvent*) {
     Send(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
     if (entry->defaultErase) {
       CWindowClass windowClass;
-      HBRUSH brush = CWindowRegistry::Instance().FindClass(entry->className, windowClass) ? windowClass.background : nullptr;
+      HBRUSH brush =
+          CWindowRegistry::Instance().FindClass(entry->className, windowClass) ? windowClass.background : nullptr;
       painter.fillRect(area, BrushColor(brush, palette().color(QPalette::Window)));
     }
   }
@@ -217,12 +214,13 @@ void QWindowWidget::PaintDefault(QPainter& painter, const CWindowPtr& entry, con
       item.CtlType = ODT_BUTTON;
       item.CtlID = static_cast<UINT>(entry->id);
       item.itemAction = ODA_DRAWENTIRE;
-      item.itemState = (entry->pressed ? ODS_SELECTED : 0) | (entry->enabled ? 0 : ODS_DISABLED) |
-                       (hasFocus() ? ODS_FOCUS : 0);
+      item.itemState =
+          (entry->pressed ? ODS_SELECTED : 0) | (entry->enabled ? 0 : ODS_DISABLED) | (hasFocus() ? ODS_FOCUS : 0);
       item.hwndItem = m_hwnd;
       item.hDC = m_paintDC;
       item.rcItem = RECT{0, 0, area.width(), area.height()};
-      if (entry->parent) SendMessageW(entry->parent, WM_DRAWITEM, static_cast<WPARAM>(entry->id), reinterpret_cast<LPARAM>(&item));
+      if (entry->parent)
+        SendMessageW(entry->parent, WM_DRAWITEM, static_cast<WPARAM>(entry->id), reinterpret_cast<LPARAM>(&item));
       return;
     }
     QStyleOptionButton option;
@@ -254,7 +252,8 @@ void QWindowWidget::resizeEvent(QResizeEvent*) {
 void QWindowWidget::moveEvent(QMoveEvent*) {
   CWindowPtr entry = CWindowRegistry::Instance().Find(m_hwnd);
   if (!entry || entry->destroying) return;
-  QPoint p = isWindow() ? geometry().topLeft() + ClientOrigin(entry) : pos() + ClientOrigin(entry) - ParentClientOrigin(entry);
+  QPoint p =
+      isWindow() ? geometry().topLeft() + ClientOrigin(entry) : pos() + ClientOrigin(entry) - ParentClientOrigin(entry);
   Send(WM_MOVE, 0, PointParam(p));
 }
 
@@ -362,8 +361,7 @@ void QWindowWidget::WatchScreen() {
     if (screen) connect(screen, &QScreen::logicalDotsPerInchChanged, this, announce, Qt::UniqueConnection);
     announce();
   });
-  if (QScreen* screen = windowHandle()->screen())
-    connect(screen, &QScreen::logicalDotsPerInchChanged, this, announce);
+  if (QScreen* screen = windowHandle()->screen()) connect(screen, &QScreen::logicalDotsPerInchChanged, this, announce);
 }
 
 }  // namespace win32::ui

@@ -18,6 +18,7 @@ namespace {
 
 const std::string kData = std::string(SUITE_SOURCE_DIR) + "/testbed/data/pk";
 
+// clang-format off
 const std::vector<std::string> kCustomColumns = {
     "FIN_BALANCE_PK", "LOAN_BALANCE_PK", "PLEDGE_RATIO", "GOODWILL_SCALE", "ALLCORP_RATIO",
     "AVG_FREE_SHARES_PK", "TOP1_HOLDER_RATIO_PK", "TOP10_HOLDER_RATIO_PK", "PEG_PK", "ISSUE_PRICE",
@@ -26,7 +27,9 @@ const std::vector<std::string> kCustomColumns = {
     "POPULARITY_RANK", "A_STOCK_PK", "B_STOCK_PK", "H_STOCK_PK", "FREE_SHARE_RK",
     "TOTAL_PATENT_NUM", "INVENT_NUM", "UTILITY_NUM", "DESIGN_NUM", "ORG_FORM_PK",
     "INDUSTRY_CFT_PK", "LISTING_DATE"};
+// clang-format on
 
+// clang-format off
 const std::vector<std::string> kFinanceColumns = {
     "EPSJB", "BPS", "TOTALOPERATEREVE", "PARENTNETPROFIT", "KCFJCXSYJLR", "PARENTNETPROFITTZ",
     "KCFJCXSYJLRTZ", "ROEJQ", "ZZCJLL", "XSJLL", "XSMLL", "LD", "SD", "XJLLB", "ZCFZL", "QYCS",
@@ -36,10 +39,10 @@ const std::vector<std::string> kFinanceColumns = {
     "TA_YOYRATIO_PK", "EQUITY_YOYRATIO_PK", "ROIC", "EPSXS", "EPSKCJB", "MGZBGJ", "MGWFPLR",
     "MGJYXJJE", "PRATIO", "RDEXPEND", "RCAPITAL_RATIO", "RCOST_RATIO", "TOTALOPER_RATIO",
     "CA_TA", "CL_TL", "INTSTCOVRATE", "YSZKYYSR", "XSJXLYYSR", "JYXJLYYSR", "RDPERSONNEL"};
+// clang-format on
 
-const std::vector<std::string> kPeriods = {"2023三季报", "2023年报", "2024一季报", "2024中报",
-                                           "2024三季报", "2024年报", "2025一季报", "2025中报",
-                                           "2025三季报"};
+const std::vector<std::string> kPeriods = {"2023三季报", "2023年报",   "2024一季报", "2024中报",  "2024三季报",
+                                           "2024年报",   "2025一季报", "2025中报",   "2025三季报"};
 
 Json::Value ReadJson(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
@@ -50,9 +53,7 @@ Json::Value ReadJson(const std::string& file) {
   return root;
 }
 
-Json::Value Rows(const std::string& report) {
-  return ReadJson(kData + "/datacentre/" + report + ".json")["rows"];
-}
+Json::Value Rows(const std::string& report) { return ReadJson(kData + "/datacentre/" + report + ".json")["rows"]; }
 
 // The name's size in GB18030, or -1 when it cannot be written in it.
 int Gb18030Size(const std::string& utf8) {
@@ -95,7 +96,7 @@ class PkSampleData : public ::testing::Test {
   }
 
   Json::Value m_file;
-  std::map<std::string, Stock> m_stocks;          // "market:code"
+  std::map<std::string, Stock> m_stocks;         // "market:code"
   std::map<std::string, Json::Value> m_aShares;  // by security code
 };
 
@@ -179,13 +180,11 @@ TEST_F(PkSampleData, ReportsHoldEveryColumnForEveryAShare) {
   for (const Json::Value& row : Rows("RPT_F10_FINANCE_MAINFINADATA")) {
     const std::string code = row["SECUCODE"].asString();
     EXPECT_TRUE(periods[code].insert(row["REPORT_DATE_NAME"].asString()).second) << code;
-    for (const std::string& column : kFinanceColumns)
-      EXPECT_TRUE(row.isMember(column)) << code << " " << column;
+    for (const std::string& column : kFinanceColumns) EXPECT_TRUE(row.isMember(column)) << code << " " << column;
     // Earnings per share and profit agree with the stock file's total shares.
     if (m_aShares.count(code) && !row["EPSJB"].isNull()) {
       const double shares = m_aShares[code]["basic"]["total_shares"].asDouble();
-      EXPECT_NEAR(row["EPSJB"].asDouble() * shares / row["PARENTNETPROFIT"].asDouble(), 1.0, 1e-3)
-          << code;
+      EXPECT_NEAR(row["EPSJB"].asDouble() * shares / row["PARENTNETPROFIT"].asDouble(), 1.0, 1e-3) << code;
     }
   }
 
@@ -212,9 +211,9 @@ TEST_F(PkSampleData, RecommendationsNameKnownAShares) {
     const char* column;
   };
   std::set<std::string> candidatesOfBase;
-  for (const List& list : {List{"RPT_STOCK_TOTAL_MARKETCAP_PK", "COLSE_SECUCODE_PK"},
-                           List{"PRT_STOCK_INDUSTRYDC_PK", "SECUCODE10_PK"},
-                           List{"PRT_STOCK_HOT_PK", "HOT_SECUCODE_PK"}}) {
+  for (const List& list :
+       {List{"RPT_STOCK_TOTAL_MARKETCAP_PK", "COLSE_SECUCODE_PK"}, List{"PRT_STOCK_INDUSTRYDC_PK", "SECUCODE10_PK"},
+        List{"PRT_STOCK_HOT_PK", "HOT_SECUCODE_PK"}}) {
     SCOPED_TRACE(list.report);
     std::map<std::string, int> perBase;
     for (const Json::Value& row : Rows(list.report)) {
@@ -257,8 +256,7 @@ TEST_F(PkSampleData, TrendsEndAtTheStockFilesQuote) {
     const Json::Value& last = days[days.size() - 1];
     EXPECT_EQ(last["TRADE_DATE"].asString(), "2025-11-14 00:00:00");
     EXPECT_DOUBLE_EQ(last["CLOSE_PRICE"].asDouble(), e["quote"]["latest"].asDouble());
-    EXPECT_DOUBLE_EQ(days[days.size() - 2]["CLOSE_PRICE"].asDouble(),
-                     e["quote"]["prev_close"].asDouble());
+    EXPECT_DOUBLE_EQ(days[days.size() - 2]["CLOSE_PRICE"].asDouble(), e["quote"]["prev_close"].asDouble());
     EXPECT_EQ(last["PE_TTM"].isNull(), e["pe"].isNull());
     if (!e["pe"].isNull()) {
       EXPECT_NEAR(last["PE_TTM"].asDouble(), e["pe"].asDouble(), 1e-3);

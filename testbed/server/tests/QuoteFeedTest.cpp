@@ -46,7 +46,9 @@ class CStreamReader {
     std::lock_guard<std::mutex> guard(m_lock);
     return std::vector<std::string>(m_lines.begin(), m_lines.begin() + std::min(n, m_lines.size()));
   }
-  bool WaitForEnd() { return WaitUntil([this] { return m_ended; }); }
+  bool WaitForEnd() {
+    return WaitUntil([this] { return m_ended; });
+  }
   std::string Headers() {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_headers;
@@ -129,8 +131,7 @@ class QuoteFeed : public ::testing::Test {
   static int OpenStreams(const testbed::CTestbedProcess& server) {
     const Reply reply = Post(server.Url("/quotes"), "");
     const size_t colon = reply.body.find(':');
-    return reply.status == 200 && colon != std::string::npos ? std::atoi(reply.body.c_str() + colon + 1)
-                                                             : -1;
+    return reply.status == 200 && colon != std::string::npos ? std::atoi(reply.body.c_str() + colon + 1) : -1;
   }
   static bool WaitForStreams(const testbed::CTestbedProcess& server, int count) {
     return testsupport::WaitUntil([&] { return OpenStreams(server) == count; }, kDeadline,
@@ -175,15 +176,15 @@ TEST_F(QuoteFeed, PostedTicksReachEveryOpenStreamAsChunkedLines) {
 }
 
 TEST_F(QuoteFeed, TicksFileIsReplayedInALoopFromEachStreamsStart) {
-  std::ofstream(m_dir + "/quotes/ticks.jsonl")
-      << R"({"code":"1","after_ms":30})" << "\n\n"
-      << "not a tick\n"
-      << R"({"code":"2","after_ms":30})" << "\r\n"
-      << R"({"code":"3","after_ms":30})";
+  std::ofstream(m_dir + "/quotes/ticks.jsonl") << R"({"code":"1","after_ms":30})"
+                                               << "\n\n"
+                                               << "not a tick\n"
+                                               << R"({"code":"2","after_ms":30})"
+                                               << "\r\n"
+                                               << R"({"code":"3","after_ms":30})";
   testbed::CTestbedProcess server(m_dir);
   ASSERT_TRUE(server.Start());
-  const std::vector<std::string> one = {R"({"code":"1","after_ms":30})",
-                                        R"({"code":"2","after_ms":30})",
+  const std::vector<std::string> one = {R"({"code":"1","after_ms":30})", R"({"code":"2","after_ms":30})",
                                         R"({"code":"3","after_ms":30})"};
   CStreamReader early(server.Url("/quotes/stream"));
   const auto lines = early.WaitForLines(7);

@@ -76,15 +76,12 @@ std::set<std::string> KeysOf(const Json::Value& row) {
 
 std::string NormalQuery(const std::string& columns, const std::string& filter) {
   return "reportName=RPT_CUSTOM_PC_STOCKPK&columns=SECUCODE," + columns + "&filter=(SECUCODE" +
-         EscapeLikeReports(filter) +
-         ")&pageNumber=&pageSize=&sortColumns=&sortTypes=&source=SECURITIES&client=QZ";
+         EscapeLikeReports(filter) + ")&pageNumber=&pageSize=&sortColumns=&sortTypes=&source=SECURITIES&client=QZ";
 }
 
-std::string FinanceQuery(const std::string& columns, const std::string& filter,
-                         const std::string& period) {
-  return "reportName=RPT_F10_FINANCE_MAINFINADATA&columns=SECUCODE," + columns +
-         "&quoteColumns=&filter=(SECUCODE" + EscapeLikeReports(filter) + ")(REPORT_DATE_NAME=" +
-         EscapeLikeReports("\"" + period + "\"") +
+std::string FinanceQuery(const std::string& columns, const std::string& filter, const std::string& period) {
+  return "reportName=RPT_F10_FINANCE_MAINFINADATA&columns=SECUCODE," + columns + "&quoteColumns=&filter=(SECUCODE" +
+         EscapeLikeReports(filter) + ")(REPORT_DATE_NAME=" + EscapeLikeReports("\"" + period + "\"") +
          ")&pageNumber=&pageSize=&sortTypes=-1&sortColumns=REPORT_DATE&source=SECURITIES&client=QZ";
 }
 
@@ -95,17 +92,16 @@ std::string TrendQuery(const std::string& codes, const std::string& interval) {
          "&pageNumber=&pageSize=&sortTypes=&sortColumns=&source=SECURITIES&client=QZ";
 }
 
-std::string ListQuery(const std::string& report, const std::string& column,
-                      const std::string& secucode) {
-  return "reportName=" + report + "&columns=" + column + "&quoteColumns=&filter=(SECUCODE=" +
-         EscapeLikeReports("\"" + secucode + "\"") +
+std::string ListQuery(const std::string& report, const std::string& column, const std::string& secucode) {
+  return "reportName=" + report + "&columns=" + column +
+         "&quoteColumns=&filter=(SECUCODE=" + EscapeLikeReports("\"" + secucode + "\"") +
          ")&pageNumber=1&pageSize=200&sortTypes=&sortColumns=&source=SECURITIES&client=QZ";
 }
 
 std::string PairQuery(int page) {
   return "reportName=PRT_STOCK_PKSECUODE_PK&columns=SECUCODE,SECUCODE_PK&quoteColumns=&filter="
-         "&pageNumber=" + std::to_string(page) +
-         "&pageSize=4&sortTypes=1&sortColumns=RN1&source=SECURITIES&client=QZ";
+         "&pageNumber=" +
+         std::to_string(page) + "&pageSize=4&sortTypes=1&sortColumns=RN1&source=SECURITIES&client=QZ";
 }
 
 class ReportApi : public ::testing::Test {
@@ -125,6 +121,7 @@ TEST_F(ReportApi, SelectsAndProjectsRowsOnTheClientsUrls) {
     std::set<std::string> keys;
     std::string period = {};  // every row's REPORT_DATE_NAME
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"one stock", NormalQuery("PEG_PK,ISSUE_PRICE", "=\"600000.SH\""), {"600000.SH"},
        {"SECUCODE", "PEG_PK", "ISSUE_PRICE"}},
@@ -139,6 +136,7 @@ TEST_F(ReportApi, SelectsAndProjectsRowsOnTheClientsUrls) {
        FinanceQuery("REPORT_DATE_NAME,RDPERSONNEL", " in (\"600000.SH\",\"300750.SZ\")", "2025三季报"),
        {"600000.SH", "300750.SZ"}, {"SECUCODE", "REPORT_DATE_NAME", "RDPERSONNEL"}, "2025三季报"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Reply reply = Ask(c.query);
@@ -179,9 +177,9 @@ TEST_F(ReportApi, ListsTakeARawEqualsSignInTheFilter) {
     const char* report;
     const char* column;
   };
-  for (const List& list : {List{"RPT_STOCK_TOTAL_MARKETCAP_PK", "COLSE_SECUCODE_PK"},
-                           List{"PRT_STOCK_INDUSTRYDC_PK", "SECUCODE10_PK"},
-                           List{"PRT_STOCK_HOT_PK", "HOT_SECUCODE_PK"}}) {
+  for (const List& list :
+       {List{"RPT_STOCK_TOTAL_MARKETCAP_PK", "COLSE_SECUCODE_PK"}, List{"PRT_STOCK_INDUSTRYDC_PK", "SECUCODE10_PK"},
+        List{"PRT_STOCK_HOT_PK", "HOT_SECUCODE_PK"}}) {
     SCOPED_TRACE(list.report);
     const std::string query = ListQuery(list.report, list.column, "600000.SH");
     ASSERT_NE(query.find("filter=(SECUCODE=%22600000.SH%22)"), std::string::npos);

@@ -26,12 +26,13 @@ Reply FetchAtMost(const std::string& url, size_t limit) {
   CURL* curl = curl_easy_init();
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* out) -> size_t {
-    auto* s = static_cast<Sink*>(out);
-    if (s->body.size() >= s->limit) return 0;
-    s->body.append(data, size * count);
-    return size * count;
-  });
+  curl_easy_setopt(
+      curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* out) -> size_t {
+        auto* s = static_cast<Sink*>(out);
+        if (s->body.size() >= s->limit) return 0;
+        s->body.append(data, size * count);
+        return size * count;
+      });
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   reply.code = curl_easy_perform(curl);
   curl_easy_cleanup(curl);
@@ -136,12 +137,14 @@ TEST_F(TestbedServer, UpgradeServiceAnswersFromItsFileAndRequestsAreLogged) {
 }
 
 TEST_F(TestbedServer, FilesCarryTheirContentTypeAndTheCookieHeaderIsLogged) {
+  // clang-format off
   const std::pair<std::string, std::string> types[] = {
       {"page.html", "text/html; charset=utf-8"},   {"app.js", "text/javascript; charset=utf-8"},
       {"look.css", "text/css; charset=utf-8"},     {"logo.png", "image/png"},
       {"favicon.ico", "image/x-icon"},             {"report.pdf", "application/pdf"},
       {"notes.txt", "text/plain; charset=utf-8"}, {"blob.bin", "application/octet-stream"},
   };
+  // clang-format on
   std::filesystem::create_directories(m_dir + "/data/web");
   for (const auto& [name, type] : types) std::ofstream(m_dir + "/data/web/" + name) << "x";
   testbed::CTestbedProcess server(m_dir + "/data");

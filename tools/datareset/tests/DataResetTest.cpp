@@ -105,7 +105,8 @@ class CDataResetFlow : public ::testing::TestWithParam<Flow> {
   void SetUp() override {
     m_root = m_temp.Native();
     m_install = m_root + "/Client Install";
-    if (GetParam().installedBeyondMaxPath) m_install = m_root + "/" + std::string(120, 'x') + "/" + std::string(120, 'y') + "/Client Install";
+    if (GetParam().installedBeyondMaxPath)
+      m_install = m_root + "/" + std::string(120, 'x') + "/" + std::string(120, 'y') + "/Client Install";
     m_mutexName = "ClientInstance-test-" + std::to_string(getpid()) + "-" + GetParam().name;
     m_binFile = GetParam().binFile;
     if (GetParam().absoluteLink) {
@@ -134,10 +135,12 @@ class CDataResetFlow : public ::testing::TestWithParam<Flow> {
     const Flow& flow = GetParam();
     fs::create_directories(folder + "/config");
     std::ofstream(folder + "/config/liveupdatecfg.ini")
-        << "[LIVEUPDATE_CFG]\n" << (flow.hasBinFile ? "BIN_FILE=" + m_binFile + "\n" : "") << "LIVEUPDATE_ID=1\n";
+        << "[LIVEUPDATE_CFG]\n"
+        << (flow.hasBinFile ? "BIN_FILE=" + m_binFile + "\n" : "") << "LIVEUPDATE_ID=1\n";
     std::ofstream(folder + "/config/app_cfg.xml")
         << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root><app>"
-        << (flow.hasObjectName ? "<object_name>" + m_mutexName + "</object_name>" : "") << "<name>client</name></app></root>\n";
+        << (flow.hasObjectName ? "<object_name>" + m_mutexName + "</object_name>" : "")
+        << "<name>client</name></app></root>\n";
     fs::copy_file(testsupport::SampleClientPath(), folder + "/" + flow.clientFile);
     fs::copy_file(std::string(SUITE_BIN_DIR) + "/KWDataReset.exe", folder + "/KWDataReset.exe");
     // Programs named by the path up to one of its blanks.
@@ -222,7 +225,8 @@ TEST_P(CDataResetFlow, Runs) {
     m_client = StartClient(m_root + "/elsewhere");
   }
   const std::string elsewhereClient = m_root + "/elsewhere/" + flow.clientFile;
-  if ((!flow.linkOut.empty() || flow.absoluteLink) && !fs::exists(m_root + "/elsewhere")) LayOutInstallation(m_root + "/elsewhere");
+  if ((!flow.linkOut.empty() || flow.absoluteLink) && !fs::exists(m_root + "/elsewhere"))
+    LayOutInstallation(m_root + "/elsewhere");
   if (!flow.linkOut.empty()) {
     ASSERT_EQ(symlink(elsewhereClient.c_str(), (m_install + "/" + flow.linkOut).c_str()), 0);
   }
@@ -294,12 +298,13 @@ TEST_P(CDataResetFlow, Runs) {
 }
 
 const std::string kLongBinFile = std::string(43, 'c') + ".exe" + "-cut-off";  // 55 characters
-const std::string kCutBinFile = std::string(43, 'c') + ".exe";               // its first 47
+const std::string kCutBinFile = std::string(43, 'c') + ".exe";                // its first 47
 
 INSTANTIATE_TEST_SUITE_P(
     , CDataResetFlow,
     ::testing::Values(
         // name, argument, client, answers, boxes, client ended, renamed, started
+        // clang-format off
         Flow{"NoClientYesYes", false, Client::None, {"IDYES", "IDYES"}, "AD", false, true, true},
         Flow{"FirstQuestionNo", false, Client::None, {"IDNO"}, "A", false, false, false},
         Flow{"ArgumentSkipsTheFirstQuestion", true, Client::None, {"IDYES"}, "D", false, true, true},
@@ -339,6 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
         Flow{"BinFileLeavingWithoutRunningClientStartsNothing", true, Client::None, {"IDYES"}, "D", false, true, false,
              "client-link.exe", "Quotes Client.exe", true, true, true, false, false, "client-link.exe"}),
     FlowName);
+// clang-format on
 
 TEST(BackupFolderName, IsTheLocalTimeWithFailedPartsAsMinusOneOrZero) {
   {

@@ -55,6 +55,7 @@ TEST(MiscKitInstallation, ClientFileListCases) {
     std::vector<std::string> files;
     const char* missing;  // the path the message names, relative to the folder; nullptr: legal
   };
+  // clang-format off
   const Case cases[] = {
       {"no list", nullptr, {}, "\\orb7_filelist.lst"},
       {"empty list", "", {}, nullptr},
@@ -67,6 +68,7 @@ TEST(MiscKitInstallation, ClientFileListCases) {
       {"two missing files: the first is named", "orbapp.exe\r\nsub\\gone.dll\r\nother.dll\r\n", {},
        "\\sub\\gone.dll"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     CInstallation install;
     if (c.list) install.Put("orb7_filelist.lst", c.list);
@@ -92,6 +94,7 @@ TEST(MiscKitInstallation, ClearDataNoticeAndRemoteConfigurationFromTheInstallati
     const char* key;
     const char* expected;
   };
+  // clang-format off
   const Case cases[] = {
       {"notice: its first line", {{"config/ClearDataNotice.txt", "\xEF\xBB\xBF请清理行情数据\r\nsecond line\r\n"}},
        {"notice"}, "message", "请清理行情数据"},
@@ -114,6 +117,7 @@ TEST(MiscKitInstallation, ClearDataNoticeAndRemoteConfigurationFromTheInstallati
        {{"config/liveupdatecfg.ini", "[LIVEUPDATE_CFG]\r\nBIN_FILE=orbapp.exe\r\nTRADE_BIN_FILE=dealhost.exe\r\n"}},
        {"tradeapp"}, "tradeAppType", "1"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     CInstallation install;
     for (const auto& [name, bytes] : c.files) install.Put(name, bytes);
@@ -250,8 +254,8 @@ TEST(MiscKitInstallation, TheQtLayerIsBoundFromTheProgramFolderOnly) {
     std::filesystem::copy_file(doubles + "/full/QLinkCore.dll", install.Native("decoy/QLinkCore.dll"));
     std::string log = install.Native("qlinkcore-calls.txt");
     Json::Value answer = install.Run({"qt", c.allowed ? "1" : "0"},
-                                     {{"QLINKCORE_DOUBLE_LOG", log}, {"LD_LIBRARY_PATH", install.Native("decoy")}},
-                                     "", install.Native("decoy"));
+                                     {{"QLINKCORE_DOUBLE_LOG", log}, {"LD_LIBRARY_PATH", install.Native("decoy")}}, "",
+                                     install.Native("decoy"));
     EXPECT_EQ(answer["installed"].asBool(), c.installed) << c.name;
     EXPECT_EQ(answer["run"].asInt(), c.run) << c.name;
 

@@ -42,9 +42,9 @@ TEST(MiscKitText, NarrowTextIsUtf8OrElseGb18030) {
   struct Case {
     const char* name;
     std::string bytes;
-    std::wstring atow;        // CBaseFunc::AtoW
-    bool gbValid;             // GB2312ToUnicode's answer
-    std::wstring gb;          // and its text
+    std::wstring atow;  // CBaseFunc::AtoW
+    bool gbValid;       // GB2312ToUnicode's answer
+    std::wstring gb;    // and its text
   };
   const Case cases[] = {
       {"plain ASCII", "PK 600519", L"PK 600519", true, L"PK 600519"},
@@ -54,7 +54,10 @@ TEST(MiscKitText, NarrowTextIsUtf8OrElseGb18030) {
       {"bytes that are UTF-8 and GBK alike are UTF-8 to AtoW", "\xC3\xA9", L"\u00E9", true, L"\u8305"},
       {"a GB18030 four-byte character", "\x81\x30\x81\x30", L"\u0080", true, L"\u0080"},
       {"GBK cut in the middle of a character", "\xD6\xD0\xD6", L"中\uFFFD", false, L""},
-      {"a byte that is neither", "a\xFF" "b", L"a\uFFFDb", false, L""},
+      {"a byte that is neither",
+       "a\xFF"
+       "b",
+       L"a\uFFFDb", false, L""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CBaseFunc::AtoW(c.bytes), c.atow) << c.name;
@@ -156,8 +159,8 @@ TEST(MiscKitText, MainWindowPositionRoundTrip) {
   EXPECT_TRUE(WINDOW_POS::IsMainWindowPosRember());
   EXPECT_EQ(WINDOW_POS::GetMainWindowSavedPos().bSaved, 0);
 
-  HWND frame = CreateWindowExW(0, L"#32770", L"frame", WS_OVERLAPPEDWINDOW, 40, 30, 640, 480, nullptr, nullptr,
-                               nullptr, nullptr);
+  HWND frame = CreateWindowExW(0, L"#32770", L"frame", WS_OVERLAPPEDWINDOW, 40, 30, 640, 480, nullptr, nullptr, nullptr,
+                               nullptr);
   ASSERT_NE(frame, nullptr);
   RECT rect{};
   ASSERT_TRUE(GetWindowRect(frame, &rect));

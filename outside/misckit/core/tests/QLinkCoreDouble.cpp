@@ -17,7 +17,8 @@ void Note(const std::string& call, CWinApp* app) {
   if (!log) return;
   Dl_info self{};
   dladdr(reinterpret_cast<void*>(&Note), &self);
-  std::string line = call + " app=" + (app ? "set" : "null") + " from=" + (self.dli_fname ? self.dli_fname : "?") + "\n";
+  std::string line =
+      call + " app=" + (app ? "set" : "null") + " from=" + (self.dli_fname ? self.dli_fname : "?") + "\n";
   int fd = open(log, O_WRONLY | O_CREAT | O_APPEND, 0644);
   if (fd < 0) return;
   ssize_t ignored = write(fd, line.data(), line.size());

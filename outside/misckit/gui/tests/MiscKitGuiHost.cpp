@@ -33,12 +33,13 @@ int main(int argc, char** argv) {
   Json::Value answer(Json::objectValue);
   if (command == "palette") {
     ModulePath::SetAppConfigType(std::atoi(argv[3]));
-    auto* palette = new CQZPalette(std::string(argv[2]) == "trade" ? CQZPalette::PALETTE_TRADE
-                                                                    : CQZPalette::PALETTE_QUOTE);
+    auto* palette =
+        new CQZPalette(std::string(argv[2]) == "trade" ? CQZPalette::PALETTE_TRADE : CQZPalette::PALETTE_QUOTE);
     palette->AddRef();
     answer["colors"] = Json::Value(Json::objectValue);
     for (int i = 4; i < argc; ++i)
-      answer["colors"][argv[i]] = static_cast<Json::Int64>(palette->GetColor(Wide(argv[i]).c_str(), CLightCanvas::NO_COLOR));
+      answer["colors"][argv[i]] =
+          static_cast<Json::Int64>(palette->GetColor(Wide(argv[i]).c_str(), CLightCanvas::NO_COLOR));
     palette->Release();
   } else if (command == "hashlist") {
     std::vector<std::wstring> paths;

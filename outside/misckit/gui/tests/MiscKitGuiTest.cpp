@@ -26,6 +26,7 @@ TEST(MiscKitDpi, ScaleRoundsHalfAwayFromZeroAsMulDiv) {
   struct Case {
     int dpi, value, scaled;
   };
+  // clang-format off
   const Case cases[] = {
       {96, 310, 310},   {120, 310, 388},  // 387.5
       {144, 310, 465},  {120, -310, -388}, {120, 1, 1},  // 1.25
@@ -34,6 +35,7 @@ TEST(MiscKitDpi, ScaleRoundsHalfAwayFromZeroAsMulDiv) {
       {120, 3, 4},                                        // 3.75
       {96, 0, 0},       {192, 22, 44},    {960, INT_MAX, -1},  // beyond an int: MulDiv's -1
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(QZDPI::Scale(c.dpi, c.value), c.scaled) << c.dpi << " " << c.value;
 }
 
@@ -44,7 +46,7 @@ TEST(MiscKitDpi, MisckitDpiOverridesTheScreenOnlyWithAUsableValue) {
     const char* value;  // nullptr: unset
     int dpi;
   };
-  const Case cases[] = {{nullptr, screenDpi}, {"144", 144}, {"48", 48}, {"960", 960},
+  const Case cases[] = {{nullptr, screenDpi}, {"144", 144},       {"48", 48},         {"960", 960},
                         {"47", screenDpi},    {"961", screenDpi}, {"abc", screenDpi}, {"", screenDpi}};
   for (const Case& c : cases) {
     testsupport::CScopedEnv dpi("MISCKIT_DPI", c.value ? std::optional<std::string>(c.value) : std::nullopt);
@@ -79,8 +81,8 @@ class CCanvasImage {
   HDC m_dc = nullptr;
 };
 
-const COLORREF kWhite = RGB(255, 255, 255), kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255),
-               kMagenta = RGB(255, 0, 255), kGreen = RGB(0, 255, 0);
+const COLORREF kWhite = RGB(255, 255, 255), kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kMagenta = RGB(255, 0, 255),
+               kGreen = RGB(0, 255, 0);
 
 TEST(MiscKitCanvas, RectangleFillAndBorderInsideItScaledByDpi) {
   struct Case {
@@ -88,8 +90,11 @@ TEST(MiscKitCanvas, RectangleFillAndBorderInsideItScaledByDpi) {
     COLORREF fill, border;
     int borderWidth;
   };
-  const Case cases[] = {{96, kRed, kBlue, 1}, {192, kRed, kBlue, 2}, {144, kRed, kBlue, 2},
-                        {96, CLightCanvas::NO_COLOR, kBlue, 1}, {96, kRed, CLightCanvas::NO_COLOR, 0}};
+  const Case cases[] = {{96, kRed, kBlue, 1},
+                        {192, kRed, kBlue, 2},
+                        {144, kRed, kBlue, 2},
+                        {96, CLightCanvas::NO_COLOR, kBlue, 1},
+                        {96, kRed, CLightCanvas::NO_COLOR, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dpi);
     CCanvasImage image(30, 20);

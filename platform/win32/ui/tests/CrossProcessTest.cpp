@@ -36,8 +36,7 @@ HWND MakeReceivingWindow(const std::wstring& cls, const std::wstring& title, DWO
   wc.lpfnWndProc = ReceivingProc;
   wc.lpszClassName = cls.c_str();
   RegisterClassExW(&wc);
-  return CreateWindowExW(exStyle, cls.c_str(), title.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
-                         nullptr);
+  return CreateWindowExW(exStyle, cls.c_str(), title.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
 }
 
 // A second process finds the window by class and title and posts it one message.

@@ -20,9 +20,9 @@ namespace {
 
 struct CFrameRecord {
   std::vector<MSG> seen;
-  RECT insets{0, 0, 0, 0};         // what WM_NCCALCSIZE takes off each edge
+  RECT insets{0, 0, 0, 0};  // what WM_NCCALCSIZE takes off each edge
   RECT proposedAtCreation{0, 0, 0, 0};
-  bool changeMinMax = false;       // WM_GETMINMAXINFO answers with the fields below
+  bool changeMinMax = false;  // WM_GETMINMAXINFO answers with the fields below
   POINT minTrack{0, 0}, maxPosition{0, 0}, maxSize{0, 0};
   SHORT ctrlAtKey = 0;
 };
@@ -49,11 +49,8 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-      g_frame.ctrlAtKey = GetKeyState(VK_CONTROL);
-      return 0;
-    default:
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_SYSKEYDOWN: g_frame.ctrlAtKey = GetKeyState(VK_CONTROL); return 0;
+    default: return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
 }
 
@@ -118,7 +115,8 @@ TEST_F(Frames, NcCalcSizeSetsTheClientAreaWhichCoordinatesChildrenSizesAndPainti
   EXPECT_EQ(corner.x, 13);
   EXPECT_EQ(corner.y, 21);
 
-  HWND child = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, frame, nullptr, nullptr, nullptr);
+  HWND child =
+      CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, frame, nullptr, nullptr, nullptr);
   EXPECT_TRUE(Same(WindowRect(child), RECT{13, 21, 63, 41}));
   MoveWindow(child, 10, 10, 50, 20, TRUE);
   EXPECT_TRUE(Same(WindowRect(child), RECT{23, 31, 73, 51}));
@@ -163,7 +161,7 @@ TEST_F(Frames, MinimumTrackingSizeHoldsTopLevelWindowsWithASizingBorder) {
       {sizable, 100, 50, 250, 150},  // as created
       {sizable, 400, 100, 400, 150},
       {sizable, 300, 300, 300, 300},
-      {fixed, 100, 50, 100, 50},     // no sizing border: not held
+      {fixed, 100, 50, 100, 50},  // no sizing border: not held
   };
   for (const Case& c : cases) {
     MoveWindow(c.hwnd, 5, 5, c.cx, c.cy, TRUE);
@@ -217,8 +215,8 @@ TEST_F(Frames, TheLayerKeepsMaximisedAndMinimisedStates) {
 TEST_F(Frames, AMaximisedChildFillsItsParentsClientAreaAsItChanges) {
   g_frame.insets = RECT{3, 1, 3, 3};
   HWND parent = Keep(MakeFrame(WS_POPUP | WS_VISIBLE, 0, 0, 200, 100));
-  HWND child = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE | WS_MAXIMIZE, 20, 20, 10, 10, parent,
-                               nullptr, nullptr, nullptr);
+  HWND child = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE | WS_MAXIMIZE, 20, 20, 10, 10, parent, nullptr,
+                               nullptr, nullptr);
   EXPECT_TRUE(IsZoomed(child));
   EXPECT_TRUE(Same(WindowRect(child), RECT{3, 1, 197, 97}));
   MoveWindow(parent, 0, 0, 300, 150, TRUE);
@@ -270,12 +268,12 @@ TEST_F(Frames, CtrlF4ClosesTheActiveMdiChildAndTheNextOneBecomesActive) {
   ASSERT_TRUE(one && two);
   EXPECT_EQ(GetParent(two), g_mdiClient);
   BOOL maximized = FALSE;
-  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(g_mdiClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximized))), two);
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(g_mdiClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximized))),
+            two);
   EXPECT_TRUE(maximized);
   EXPECT_TRUE(Same(WindowRect(two), RECT{0, 0, 300, 200}));  // fills the client
   bool oneDeactivated = false;
-  for (const MSG& m : g_frame.seen)
-    oneDeactivated |= m.hwnd == one && m.message == WM_NCACTIVATE && m.wParam == FALSE;
+  for (const MSG& m : g_frame.seen) oneDeactivated |= m.hwnd == one && m.message == WM_NCACTIVATE && m.wParam == FALSE;
   EXPECT_TRUE(oneDeactivated);
 
   QWidget* widget = win32::WidgetFromHandle(two);

@@ -35,7 +35,8 @@ TEST(QtEvents, BecomeTheNumberedMessagesWithWindowsParameters) {
   wc.lpszClassName = L"QtEventsTest";
   RegisterClassExW(&wc);
   g_seen.clear();
-  HWND hwnd = CreateWindowExW(0, L"QtEventsTest", L"events", WS_POPUP, 0, 0, 100, 80, nullptr, nullptr, nullptr, nullptr);
+  HWND hwnd =
+      CreateWindowExW(0, L"QtEventsTest", L"events", WS_POPUP, 0, 0, 100, 80, nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(Last(WM_NCCREATE));
   ASSERT_TRUE(Last(WM_CREATE));
   QWidget* widget = win32::WidgetFromHandle(hwnd);

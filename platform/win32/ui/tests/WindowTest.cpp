@@ -82,7 +82,8 @@ TEST(Windows, DisablingAFrameLeavesTheDialogItOwnsEnabled) {
 TEST(Windows, RectanglesOfChildAndParent) {
   HWND parent = MakeWindow(WS_POPUP | WS_VISIBLE, nullptr);
   MoveWindow(parent, 100, 50, 300, 200, TRUE);
-  HWND child = CreateWindowExW(0, L"Static", L"x", WS_CHILD | WS_VISIBLE, 10, 20, 30, 40, parent, nullptr, nullptr, nullptr);
+  HWND child =
+      CreateWindowExW(0, L"Static", L"x", WS_CHILD | WS_VISIBLE, 10, 20, 30, 40, parent, nullptr, nullptr, nullptr);
   RECT r{};
   GetClientRect(parent, &r);
   EXPECT_EQ(r.right, 300);

@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
     wc.lpfnWndProc = ServeProc;
     wc.lpszClassName = cls.c_str();
     RegisterClassExW(&wc);
-    HWND hwnd = CreateWindowExW(0, cls.c_str(), Wide(argv[3]).c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                nullptr, nullptr);
+    HWND hwnd = CreateWindowExW(0, cls.c_str(), Wide(argv[3]).c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                                nullptr);
     g_accepted = static_cast<UINT>(std::strtoul(argv[4], nullptr, 0));
     ChangeWindowMessageFilterEx(hwnd, g_accepted, MSGFLT_ALLOW, nullptr);
     std::printf("ready %d\n", win32::HandleToInt(hwnd));
