@@ -1,10 +1,7 @@
 #include "outside/logkit/CLoggerRegistry.h"
 
-#include <fcntl.h>
 #include <sys/time.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <ctime>
 
@@ -29,18 +26,6 @@ const wchar_t* DefaultFileName(int kind) {
 
 bool IsPlainFileName(const std::wstring& name) {
   return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"\\/") == std::wstring::npos;
-}
-
-void WriteWhole(int fd, const std::string& bytes) {
-  const char* data = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = write(fd, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a full disk loses the line, never the caller
-    data += n;
-    left -= static_cast<size_t>(n);
-  }
 }
 
 void AppendEscaped(std::wstring& out, const wchar_t* text) {
@@ -93,18 +78,17 @@ CLoggerRegistry::LogFile& CLoggerRegistry::FileOf(int kind) {
 }
 
 bool CLoggerRegistry::Open(LogFile& file) {
-  if (file.fd >= 0) return true;
+  if (!file.file.Path().empty()) return true;
   std::wstring logs = outside::LogsFolder();
   if (logs.empty()) return false;
-  std::string path = win32::ToNativePath(logs + L"/" + file.name);
-  file.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  return file.fd >= 0;
+  file.file.SetPath(win32::ToNativePath(logs + L"/" + file.name));
+  return true;
 }
 
 void CLoggerRegistry::Write(int kind, const std::string& line) {
   std::lock_guard<std::mutex> guard(m_lock);
   LogFile& file = FileOf(kind);
-  if (Open(file)) WriteWhole(file.fd, line);
+  if (Open(file)) file.file.Append(line);  // a full disk loses the line, never the caller
 }
 
 bool CLoggerRegistry::Rename(int kind, const std::wstring& fileName) {
@@ -112,8 +96,7 @@ bool CLoggerRegistry::Rename(int kind, const std::wstring& fileName) {
   std::lock_guard<std::mutex> guard(m_lock);
   LogFile& file = FileOf(kind);
   if (file.name == fileName) return true;
-  if (file.fd >= 0) close(file.fd);
-  file.fd = -1;
+  file.file.SetPath("");
   file.name = fileName;
   return true;
 }

@@ -2,7 +2,8 @@
 // work during the static construction and destruction of every module that uses them.
 // One lock guards the table, the reference counts and the files; a line is formatted before
 // the lock is taken and written with one write to a file opened for appending, so lines of
-// threads and processes never interleave.
+// threads and processes never interleave. Each file is bounded (CCappedLogFile): a channel
+// that logs what outside input sends can never fill the disk.
 #pragma once
 
 #include <map>
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include "LogKit.h"
+#include "logging/CappedLogFile.h"
 
 namespace LightLogger {
 
@@ -27,11 +29,14 @@ class CLoggerRegistry {
  private:
   struct LogFile {
     std::wstring name;
-    int fd = -1;
+    CCappedLogFile file;
   };
   CLoggerRegistry();
   LogFile& FileOf(int kind);
   bool Open(LogFile& file);
+
+  // Bytes a log file may reach before it moves to its "_0" name.
+  static constexpr long long kMaxFileBytes = CCappedLogFile::kDefaultMaxBytes;
 
   std::mutex m_lock;
   std::map<std::pair<std::wstring, int>, CLogger*> m_loggers;

@@ -1,5 +1,5 @@
 // A program that uses LogKit as the shells do; the test runs it in a program folder of its
-// own and reads the files under Logs. Scenarios: channels, rename, threads; with
+// own and reads the files under Logs. Scenarios: channels, rename, threads, flood; with
 // LOGKIT_HOST_STATIC set, static objects also log while the program starts and ends.
 #include <cstdlib>
 #include <cstring>
@@ -98,6 +98,15 @@ void Threads() {
   for (std::thread& thread : threads) thread.join();
 }
 
+// Three times the bound of a log file, in lines of about 400 bytes.
+void Flood() {
+  CLogger* logger = CLogger::GetLogger(L"Flood", 0);
+  const std::wstring filler(400, L'f');
+  for (int i = 0; i < 30000; ++i) logger->WriteLogLine((std::to_wstring(i) + L" " + filler).c_str(), 20000);
+  logger->WriteLogLine(L"last line", 20000);
+  logger->Release();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,6 +117,8 @@ int main(int argc, char** argv) {
     Rename();
   } else if (scenario == "threads") {
     Threads();
+  } else if (scenario == "flood") {
+    Flood();
   } else if (scenario == "main") {
     CLogger* logger = CLogger::GetLogger(L"Main", 0);
     logger->WriteLogLine(L"main", 20000);

@@ -7,6 +7,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "outside/testing/HostProgram.h"
 
@@ -95,6 +96,22 @@ TEST(LogKit, ThreadsWriteWholeLines) {
   }
   ASSERT_EQ(seen.size(), 8u);
   for (const auto& [channel, numbers] : seen) EXPECT_EQ(numbers.size(), 500u) << channel;
+}
+
+TEST(LogKit, AFileAtItsBoundMovesToItsZeroNameSoTwoFloodingProcessesFillAtMostTwoBounds) {
+  CProgramFolder folder;
+  std::thread other([&] { EXPECT_EQ(RunHost(folder, "flood"), 0); });
+  ASSERT_EQ(RunHost(folder, "flood"), 0);
+  other.join();
+
+  const long long bound = 4LL << 20;
+  for (const char* name : {"Runtime.log", "Runtime_0.log"}) {
+    const std::string text = ReadWholeFile(folder.Native(std::string("Logs/") + name));
+    EXPECT_GT(text.size(), 0u) << name;
+    EXPECT_LE(static_cast<long long>(text.size()), bound) << name;
+    ReadLog(folder, name);  // every line whole
+  }
+  EXPECT_NE(ReadWholeFile(folder.Native("Logs/Runtime.log")).find("[Flood] last line"), std::string::npos);
 }
 
 TEST(LogKit, StaticsLogWhileTheProgramStartsAndEnds) {
