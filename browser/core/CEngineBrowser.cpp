@@ -12,6 +12,7 @@
 #include <QWebEngineView>
 
 #include <map>
+#include <utility>
 
 #include "CKWWebPage.h"
 #include "LogToChannel.h"
@@ -160,7 +161,7 @@ void CEngineBrowser::HookPage() {
   // The page keeps no reference: these run only while the browser holds the page.
   CKWWebPage::CBrowserHooks hooks;
   hooks.createWindow = [this] { return RequestPopup(); };
-  hooks.acceptNavigation = [this](const QUrl& url, bool) { return OnNavigation(url); };
+  hooks.acceptNavigation = [this](const QUrl& url, bool userGesture, bool) { return OnNavigation(url, userGesture); };
   hooks.scriptDialog = [this](int type, const QUrl& origin, const QString& message, bool* answer) {
     return OnScriptDialog(type, origin, message, answer);
   };
@@ -241,10 +242,10 @@ void CEngineBrowser::ShowDevTools(const CPopupWindowInfo& info, std::shared_ptr<
   m_page->setDevToolsPage(tools->m_page);
 }
 
-bool CEngineBrowser::OnNavigation(const QUrl& url) {
+bool CEngineBrowser::OnNavigation(const QUrl& url, bool userGesture) {
   if (m_pendingPopup) return OpenPopup(url);
   if (m_closed || !m_client) return true;
-  return !m_client->OnBeforeBrowse(shared_from_this(), url.toString().toStdWString());
+  return !m_client->OnBeforeBrowse(shared_from_this(), url.toString(QUrl::FullyEncoded).toStdWString(), userGesture);
 }
 
 bool CEngineBrowser::OnScriptDialog(int type, const QUrl& origin, const QString& message, bool* answer) {
@@ -390,6 +391,7 @@ void CEngineBrowser::ConnectPage() {
             m_client->OnConsoleMessage(shared_from_this(), level, message.toStdWString(), source.toStdWString(), line);
           });
   connect(m_page, &CKWWebPage::certificateRefused, this, [this](const QUrl& url) { m_refusedCertificateURL = url; });
+  connect(m_page, &CKWWebPage::mainFrameNavigationAccepted, this, [this] { m_navigationAccepted = true; });
   connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
           [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
             m_client->OnRenderProcessTerminated(shared_from_this(), static_cast<int>(status));
@@ -425,6 +427,7 @@ void CEngineBrowser::NoteInterruption() {
 void CEngineBrowser::NoteNewLoad() {
   NoteInterruption();
   m_loading = true;  // from the request on: the engine may report its start later
+  m_navigationAccepted = true;
 }
 
 void CEngineBrowser::LoadURL(const std::wstring& url) {
@@ -459,6 +462,14 @@ void CEngineBrowser::ExecuteJavaScript(const std::wstring& code) {
 void CEngineBrowser::OnLoadFinished(bool ok) {
   CEngineBrowserRef self = shared_from_this();
   m_loading = false;
+  const bool navigated = std::exchange(m_navigationAccepted, false);
+  // A load that failed before any navigation went ahead was a refused one (an address the
+  // engine does not load, by a script or a click): the page that had loaded stays, and the
+  // host hears nothing of it.
+  if (!ok && !navigated && m_refusedCertificateURL.isEmpty()) {
+    m_interrupted = false;
+    return;
+  }
   if (ok) {
     m_client->OnLoadEnd(self, true, 200);
   } else {

@@ -96,7 +96,7 @@ class KWBROWSERCORE_API CEngineBrowser : public QObject, public std::enable_shar
   bool OpenPopup(const QUrl& url);
   bool OpenPopupWindows(const CPopupWindowInfo& info);
   void DropPendingPopup();
-  bool OnNavigation(const QUrl& url);
+  bool OnNavigation(const QUrl& url, bool userGesture);
   bool OnScriptDialog(int type, const QUrl& origin, const QString& message, bool* answer);
   void OnKey(UINT message, WPARAM key);
   void ShowContextMenu(const QPoint& where);
@@ -131,6 +131,8 @@ class KWBROWSERCORE_API CEngineBrowser : public QObject, public std::enable_shar
   bool m_created = false;
   bool m_loading = false;
   bool m_interrupted = false;
+  // A navigation of the main frame went ahead since the last load ended.
+  bool m_navigationAccepted = false;
   bool m_closeRequested = false;
   bool m_closed = false;
   QUrl m_refusedCertificateURL;

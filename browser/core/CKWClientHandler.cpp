@@ -513,11 +513,15 @@ void CKWClientHandler::OpenDevTools(const CEngineBrowserRef& browser) {
   browser->ShowDevTools(info, shared_from_this());
 }
 
-bool CKWClientHandler::OnBeforeBrowse(const CEngineBrowserRef&, const std::wstring& url) {
-  if (url.rfind(L"mailto:", 0) != 0) return false;
-  // The desktop's mail program; only mail addresses go there, never a shell.
-  ShellExecuteW(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-  return true;
+bool CKWClientHandler::OnBeforeBrowse(const CEngineBrowserRef&, const std::wstring& url, bool userGesture) {
+  if (url.rfind(L"mailto:", 0) == 0) {
+    // The desktop's mail program, for a link the user clicked; a script's mail address is
+    // refused without a word. The address goes as the page wrote it: percent-encoded.
+    if (userGesture) ShellExecuteW(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    return true;
+  }
+  // Any other scheme the engine does not load itself would start a desktop program.
+  return !CKWWebPage::LoadsItself(QUrl(QString::fromStdWString(url)));
 }
 
 bool CKWClientHandler::OnJSDialog(const CEngineBrowserRef& browser, const std::wstring&, EngineJSDialogType type,

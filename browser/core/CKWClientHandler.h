@@ -74,7 +74,7 @@ class KWBROWSERCORE_API CKWClientHandler : public IEngineBrowserClient,
   bool OnKeyEvent(const CEngineBrowserRef& browser, const CEngineKeyEvent& event) override;
   void OnBeforeContextMenu(const CEngineBrowserRef& browser, int typeFlags, CContextMenuModel& model) override;
   bool OnContextMenuCommand(const CEngineBrowserRef& browser, int commandId) override;
-  bool OnBeforeBrowse(const CEngineBrowserRef& browser, const std::wstring& url) override;
+  bool OnBeforeBrowse(const CEngineBrowserRef& browser, const std::wstring& url, bool userGesture) override;
   bool OnJSDialog(const CEngineBrowserRef& browser, const std::wstring& originUrl, EngineJSDialogType type,
                   const std::wstring& message, const std::wstring& defaultPrompt, bool& answer,
                   bool& suppress) override;

@@ -89,9 +89,26 @@ QWebEnginePage* CKWWebPage::createWindow(WebWindowType) {
   return m_hooks.createWindow ? m_hooks.createWindow() : nullptr;
 }
 
+bool CKWWebPage::LoadsItself(const QUrl& url) {
+  static const QStringList s_schemes = {QStringLiteral("http"),    QStringLiteral("https"), QStringLiteral("file"),
+                                        QStringLiteral("data"),    QStringLiteral("blob"),  QStringLiteral("about"),
+                                        QStringLiteral("devtools")};
+  return s_schemes.contains(url.scheme().toLower());
+}
+
 bool CKWWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
-  if (m_hooks.acceptNavigation && !m_hooks.acceptNavigation(url, isMainFrame)) return false;
-  return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+  // Qt WebEngine asks here before it hands an address of another scheme to the desktop's URL
+  // opener (only for a click: the profile's policy refuses the others itself).
+  const bool userGesture = type == NavigationTypeLinkClicked;
+  if (m_hooks.acceptNavigation && !m_hooks.acceptNavigation(url, userGesture, isMainFrame)) return false;
+  if (!LoadsItself(url)) {
+    LogToChannel(kCoreChannel, L"Page #%d: the address %s is not opened: the browser does not load its scheme",
+                 m_identifier, kwcore::UrlForLog(url.toString().toStdWString()).c_str());
+    return false;
+  }
+  if (!QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame)) return false;
+  if (isMainFrame) emit mainFrameNavigationAccepted(url);
+  return true;
 }
 
 void CKWWebPage::javaScriptAlert(const QUrl& securityOrigin, const QString& message) {

@@ -1,9 +1,9 @@
 // A page of the engine's profile, as the core's browser windows hold their pages: it has an
 // identifier unique in the process, a client that hears its process messages, the trusted
 // origins of its window, and one web channel for the script bridge. It answers the bridge's
-// prompts, refuses certificate errors (logged) and lets only trusted origins use camera and
-// microphone. Pages live on the engine's UI thread (the Qt GUI thread); the engine's shutdown
-// deletes every page still alive, and its view with it.
+// prompts, refuses certificate errors (logged), never lets a navigation leave the engine for a
+// desktop program (LoadsItself) and lets only trusted origins use camera and microphone. Pages live on the engine's UI
+// thread (the Qt GUI thread); the engine's shutdown deletes every page still alive, and its view with it.
 #pragma once
 
 #include <QWebEnginePage>
@@ -47,8 +47,8 @@ class KWBROWSERCORE_API CKWWebPage : public QWebEnginePage {
   // opens no windows, navigates freely and shows the engine's script dialogs.
   struct CBrowserHooks {
     std::function<QWebEnginePage*()> createWindow;
-    // False refuses the navigation.
-    std::function<bool(const QUrl& url, bool isMainFrame)> acceptNavigation;
+    // False refuses the navigation. `userGesture`: the user clicked a link.
+    std::function<bool(const QUrl& url, bool userGesture, bool isMainFrame)> acceptNavigation;
     // `type`: 0 alert, 1 confirm. True: the browser answered (`answer` for a confirm).
     std::function<bool(int type, const QUrl& origin, const QString& message, bool* answer)> scriptDialog;
   };
@@ -57,11 +57,18 @@ class KWBROWSERCORE_API CKWWebPage : public QWebEnginePage {
   // The pages alive in the process, oldest first.
   static std::vector<CKWWebPage*> LivePages();
 
+  // True for the addresses the engine loads itself (http, https, file, data, blob, about and
+  // its developer tools' own). Every other scheme belongs to a desktop program, which no page
+  // may start: the engine would hand such an address to the desktop's URL opener.
+  static bool LoadsItself(const QUrl& url);
+
  signals:
   // The page's console wrote a line (the browser's display events).
   void consoleMessage(int level, const QString& message, const QString& source, int line);
   // A load of `url` failed on a refused certificate.
   void certificateRefused(const QUrl& url);
+  // The main frame goes to `url` (a navigation or a redirect this page let through).
+  void mainFrameNavigationAccepted(const QUrl& url);
 
  protected:
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,

@@ -65,6 +65,10 @@ int StartBrowserEngine(HINSTANCE instance) {
   // A local page (the table export's, which holds a page's table as it came) reads no other
   // local file.
   kwengine::Profile()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+  // The engine hands an address of a scheme it does not load to the desktop's URL opener only
+  // after a click, and asks the page first (CKWWebPage refuses all but a clicked mailto:).
+  kwengine::Profile()->settings()->setUnknownUrlSchemePolicy(
+      QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
   s_engineApp = app;
   s_engineStarted = true;
   LogToChannel(kCoreChannel, L"The browser engine started: cache %s, storage %s, log %s", settings.cache_path.c_str(),

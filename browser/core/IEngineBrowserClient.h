@@ -116,8 +116,11 @@ class IEngineBrowserClient : public IKWPageClient {
   virtual bool OnKeyEvent(const CEngineBrowserRef&, const CEngineKeyEvent&) { return false; }
   virtual void OnBeforeContextMenu(const CEngineBrowserRef&, int /*typeFlags*/, CContextMenuModel&) {}
   virtual bool OnContextMenuCommand(const CEngineBrowserRef&, int /*commandId*/) { return false; }
-  // A main-frame navigation the page starts; true cancels it.
-  virtual bool OnBeforeBrowse(const CEngineBrowserRef&, const std::wstring& /*url*/) { return false; }
+  // A navigation of one of the browser's frames, `url` percent-encoded as the page wrote it;
+  // `userGesture`: the user clicked a link. True cancels it.
+  virtual bool OnBeforeBrowse(const CEngineBrowserRef&, const std::wstring& /*url*/, bool /*userGesture*/) {
+    return false;
+  }
   // A script dialog; true: handled by the client (`answer` for a confirm). False with
   // `suppress` set: the dialog is not shown and the script goes on; false otherwise: the
   // engine's own dialog.

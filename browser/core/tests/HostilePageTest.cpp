@@ -1,0 +1,88 @@
+// Pages of the open web that try to harm the user: each opens in a browser window as a host
+// does it, then goes by itself to a page of another origin on the testbed, which acts. What
+// it tries must start no program, freeze nothing, fill no disk and reach no host.
+#include <QTest>
+#include <QWebEngineView>
+
+#include <chrono>
+#include <string>
+
+#include "WindowTestSupport.h"
+#include "testsupport/Files.h"
+#include "testsupport/ScopedEnv.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/qt/QtTestApplication.h"
+
+namespace {
+
+using namespace core_testing;
+using namespace std::chrono_literals;
+
+std::wstring W(const std::string& text) { return win32::Utf8ToWide(text); }
+
+// Lets the event loop run for a while (for what must not happen).
+void Pump(std::chrono::milliseconds time) {
+  testsupport::PumpUntil([] { return false; }, time);
+}
+
+class HostilePage : public BridgeTest {
+ protected:
+  // A browser window that shows the host's page and then, by the page's own doing, `page` of
+  // another origin; null when either load fails.
+  CKWChromeWnd* OpenHostile(CEventTarget& target, const std::string& page) {
+    CKWChromeWnd* window = MakeWindow(target);
+    if (!window || window->LoadURL(W(Web("window.html")).c_str(), nullptr) != CEF_LOAD_URL_CREATING ||
+        !target.WaitFor(WM_BROWSER_LOAD_END) || !Navigate(BrowserOf(window)->Page(), OtherOrigin(page))) {
+      delete window;
+      return nullptr;
+    }
+    return window;
+  }
+
+  // A click of the user's in the middle of the element with this id.
+  static void Click(CKWWebPage* page, const std::string& id) {
+    const QVariantList at =
+        RunScript(page, QString::fromStdString("(function () { var r = document.getElementById(" + Quoted(id) +
+                                               ").getBoundingClientRect(); return [r.left + r.width / 2, "
+                                               "r.top + r.height / 2]; })()"))
+            .toList();
+    ASSERT_EQ(at.size(), 2) << id;
+    QTest::mouseClick(page->view()->focusProxy(), Qt::LeftButton, Qt::NoModifier, QPoint(at[0].toInt(), at[1].toInt()));
+  }
+};
+
+// The desktop's URL opener is xdg-open, which Qt runs only on a real display: the test runs
+// under Xvfb (browser_hostile.ExternalSchemes.OnADisplay) with a recording xdg-open first on
+// the PATH.
+TEST_F(HostilePage, OnlyAClickedMailLinkReachesTheDesktopEncodedAndNothingIsPostedForTheRest) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+    GTEST_SKIP() << "the offscreen platform opens no URL; run on a display";
+  testsupport::CTempFolder opener("browser-opener");
+  opener.Write("bin/xdg-open", "#!/bin/sh\necho \"$1\" >> '" + opener.Native("opened.txt") + "'\n");
+  std::filesystem::permissions(opener / "bin/xdg-open", std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  testsupport::CScopedEnv onPath("PATH", opener.Native("bin") + ":" + (path ? path : ""));
+
+  CEventTarget target;
+  CKWChromeWnd* window = OpenHostile(target, "schemes.html");
+  ASSERT_TRUE(window);
+  CKWWebPage* page = BrowserOf(window)->Page();
+  const QUrl shown = page->url();
+  const std::vector<UINT> heardBefore = target.BrowserMessages();
+  for (const char* link : {"custom", "ssh", "file", "mail"}) {
+    Click(page, link);
+    Pump(700ms);
+  }
+  for (const char* url : {"kwtestscheme://run?cmd=y", "ssh://other", "mailto:x@example.com"}) {
+    RunScript(page, QString::fromStdString("go(" + Quoted(url) + ")"));
+    Pump(700ms);
+  }
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return opener.Exists("opened.txt"); }));
+  Pump(1000ms);
+  EXPECT_EQ(opener.Read("opened.txt"), "mailto:some%20one@example.com?subject=hello%20there\n");
+  EXPECT_EQ(page->url(), shown) << "the page stays";
+  EXPECT_EQ(target.BrowserMessages(), heardBefore) << "no load error, no load end for what was refused";
+  EXPECT_TRUE(CloseWindow(window));
+}
+
+}  // namespace
