@@ -6,10 +6,10 @@
 
 #include <atomic>
 #include <cwctype>
-#include <cstdio>
 
 #include "BrowserMessages.h"
 #include "CEngineBrowser.h"
+#include "ConsoleLog.h"
 #include "CoreModule.h"
 #include "ExportPage.h"
 #include "HostMessageTexts.h"
@@ -363,12 +363,7 @@ void CKWClientHandler::OnTitleChange(const CEngineBrowserRef& browser, const std
 bool CKWClientHandler::OnConsoleMessage(const CEngineBrowserRef&, int, const std::wstring& message,
                                         const std::wstring& source, int line) {
   std::lock_guard<std::recursive_mutex> lock(m_lock);
-  FILE* file = _wfopen(ConsoleLogPathOf(kwcore::CoreFolder()).c_str(), L"a");
-  if (!file) return false;
-  const std::string record = "Message: " + win32::WideToUtf8(message) + "\rSource: " + win32::WideToUtf8(source) +
-                             "\rLine: " + std::to_string(line) + "\r-----------------------\r";
-  std::fwrite(record.data(), 1, record.size(), file);
-  std::fclose(file);
+  kwcore::AppendConsoleRecord(ConsoleLogPathOf(kwcore::CoreFolder()), kwcore::ConsoleRecord(message, source, line));
   return false;
 }
 

@@ -5,8 +5,10 @@
 #include <QWebEngineView>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
+#include "ConsoleLog.h"
 #include "WindowTestSupport.h"
 #include "testsupport/Files.h"
 #include "testsupport/ScopedEnv.h"
@@ -83,6 +85,37 @@ TEST_F(HostilePage, OnlyAClickedMailLinkReachesTheDesktopEncodedAndNothingIsPost
   EXPECT_EQ(page->url(), shown) << "the page stays";
   EXPECT_EQ(target.BrowserMessages(), heardBefore) << "no load error, no load end for what was refused";
   EXPECT_TRUE(CloseWindow(window));
+}
+
+TEST_F(HostilePage, AConsoleFloodFillsTwoBoundedFilesOfCutRecords) {
+  const std::string log = ProgramFolder() + "/Logs/cef_console.log";
+  const std::string older = ProgramFolder() + "/Logs/cef_console_0.log";
+  CEventTarget target;
+  CKWChromeWnd* window = OpenHostile(target, "flood.html");
+  ASSERT_TRUE(window);
+  // About 30 MB of console text.
+  RunScript(BrowserOf(window)->Page(), "consoleFlood(30000, 1000)");
+  ASSERT_TRUE(testsupport::PumpUntil(
+      [&] { return testsupport::Contains(testsupport::ReadFile(log), "Message: last line\r"); }, 120s));
+  EXPECT_LE(std::filesystem::file_size(log), static_cast<uintmax_t>(kwcore::kConsoleLogBytes));
+  ASSERT_TRUE(std::filesystem::exists(older)) << "the full file moved aside";
+  EXPECT_LE(std::filesystem::file_size(older), static_cast<uintmax_t>(kwcore::kConsoleLogBytes));
+  // Each record's message: the line's start, cut.
+  const std::string records = testsupport::ReadFile(older);
+  const size_t message = records.find("Message: ");
+  ASSERT_NE(message, std::string::npos);
+  const size_t end = records.find('\r', message);
+  EXPECT_EQ(end - message, std::string("Message: ").size() + kwcore::kConsoleFieldBytes + 3);
+  EXPECT_EQ(records.substr(end - 3, 3), "...");
+  EXPECT_TRUE(CloseWindow(window));
+}
+
+TEST(ConsoleRecords, CutTheMessageAndTheSourceAtACharacter) {
+  const std::wstring chinese(200, L'中');  // three bytes each in UTF-8: 256 falls inside one
+  const std::string record = kwcore::ConsoleRecord(chinese, L"s.js", 3);
+  EXPECT_EQ(record.substr(0, 9 + 255 + 3), "Message: " + win32::WideToUtf8(chinese.substr(0, 85)) + "...");
+  EXPECT_EQ(kwcore::ConsoleRecord(L"short", std::wstring(300, L'a'), 7),
+            "Message: short\rSource: " + std::string(256, 'a') + "...\rLine: 7\r-----------------------\r");
 }
 
 }  // namespace
