@@ -47,6 +47,7 @@ CKWWebPage::CKWWebPage(QWebEngineProfile* profile, IKWPageClient* client, std::s
 }
 
 CKWWebPage::~CKWWebPage() {
+  CPageScriptBridge::Instance().ForgetPage(m_identifier);
   auto& pages = Pages();
   pages.erase(std::remove(pages.begin(), pages.end(), this), pages.end());
 }

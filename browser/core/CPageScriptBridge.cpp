@@ -29,8 +29,9 @@ std::wstring CallerName(const QUrl& caller) {
 }  // namespace
 
 CPageScriptBridge& CPageScriptBridge::Instance() {
-  static CPageScriptBridge s_bridge;
-  return s_bridge;
+  // Kept for the process's life: a page may be deleted during the process's exit.
+  static auto* s_bridge = new CPageScriptBridge;
+  return *s_bridge;
 }
 
 const QString& CPageScriptBridge::PromptMarker() {
@@ -79,13 +80,32 @@ bool CPageScriptBridge::Dispatch(CKWWebPage* page, const QUrl& caller, const std
   if (!page || !m_handler || !m_functions.count(function)) return false;
   const std::wstring callerName = CallerName(caller);
   if (!page->Trust().IsTrusted(caller)) {
-    LogToChannel(kCoreChannel, L"Page call %s from %s dropped: the caller is not trusted", function.c_str(),
-                 callerName.c_str());
+    NoteDropped(page, callerName, function);
     return false;
   }
   CScriptContext context(page, callerName);
   std::wstring exception;
   return m_handler->Execute(function, CScriptValue(), arguments, retval, exception);
+}
+
+void CPageScriptBridge::NoteDropped(const CKWWebPage* page, const std::wstring& callerName,
+                                    const std::wstring& function) {
+  const long long count = ++m_drops[{page->GetIdentifier(), callerName}];
+  if (count == 1) {
+    LogToChannel(kCoreChannel, L"Page call %s from %s dropped: the caller is not trusted", function.c_str(),
+                 callerName.c_str());
+    return;
+  }
+  long long step = 10;
+  while (step < count) step *= 10;
+  if (count == step)
+    LogToChannel(kCoreChannel, L"Page #%d: %lld calls from %s dropped", page->GetIdentifier(), count,
+                 callerName.c_str());
+}
+
+void CPageScriptBridge::ForgetPage(int pageId) {
+  for (auto it = m_drops.lower_bound({pageId, std::wstring()}); it != m_drops.end() && it->first.first == pageId;)
+    it = m_drops.erase(it);
 }
 
 bool CPageScriptBridge::AnswerPrompt(CKWWebPage* page, const QUrl& securityOrigin, const QString& message,

@@ -7,12 +7,15 @@
 //   - SaveString and GetString, which answer at once, through the engine's script prompt,
 //     marked for the bridge; the caller is the frame the engine names as the prompt's origin.
 // Only calls of the extension's functions from a trusted caller (CTrustedOrigins) run the
-// handler; others are dropped and logged with the function and the origin, never the text.
+// handler; others are dropped. The log names a page's first dropped call from an origin (the
+// function and the origin, never the text) and then only how many followed, at 10, 100,
+// 1000, ... calls: a page calling without end cannot fill the disk.
 #pragma once
 
 #include <QString>
 #include <QUrl>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -49,13 +52,18 @@ class KWBROWSERCORE_API CPageScriptBridge {
 
   // The text a bridge prompt begins with.
   static const QString& PromptMarker();
+  // Forgets what was counted of a page that is gone.
+  void ForgetPage(int pageId);
 
  private:
   CPageScriptBridge() = default;
   QString ProfileScript() const;
+  void NoteDropped(const CKWWebPage* page, const std::wstring& callerName, const std::wstring& function);
 
   std::wstring m_name;
   std::wstring m_code;
   std::shared_ptr<CV8Handler> m_handler;
   std::set<std::wstring> m_functions;
+  // Dropped calls by page and caller (engine's UI thread only).
+  std::map<std::pair<int, std::wstring>, long long> m_drops;
 };

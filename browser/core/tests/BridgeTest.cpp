@@ -8,6 +8,7 @@
 #include "BridgeTestSupport.h"
 #include "CoreModule.h"
 #include "PageFunctions.h"
+#include "testsupport/Files.h"
 
 namespace {
 
@@ -194,10 +195,10 @@ TEST_F(Bridge, UntrustedPagesAndFramesReachNothingAndAreLoggedWithoutTheirTexts)
 
   const std::string log = RuntimeLog();
   const std::string origin = "http://localhost:" + std::to_string(s_server->Port());
-  for (const char* function : {"GetString", "SaveString", "OnClickEvent", "ExportHtmlTableToExcel"})
-    EXPECT_NE(log.find(std::string("Page call ") + function + " from " + origin + " dropped"), std::string::npos)
-        << function << "\n"
-        << log;
+  // The first dropped call is named, the few others only counted.
+  const size_t first = log.find("from " + origin + " dropped");
+  EXPECT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find("from " + origin + " dropped", first + 1), std::string::npos) << log;
   for (const char* text : {"theirs", "from elsewhere", "table text", "direct"})
     EXPECT_EQ(log.find(text), std::string::npos) << text;
 

@@ -110,6 +110,29 @@ TEST_F(HostilePage, AConsoleFloodFillsTwoBoundedFilesOfCutRecords) {
   EXPECT_TRUE(CloseWindow(window));
 }
 
+TEST_F(HostilePage, EndlessCallsFromAnotherOriginLeaveAFewLogLines) {
+  CEventTarget target;
+  CKWChromeWnd* window = OpenHostile(target, "bridge.html");
+  ASSERT_TRUE(window);
+  const size_t before = RuntimeLog().size();
+  EXPECT_EQ(
+      RunScript(BrowserOf(window)->Page(),
+                "var got = 0; for (var i = 0; i < 5000; ++i) got += windowexternal.SaveString('x') === 0 ? 1 : 0; "
+                "got")
+          .toInt(),
+      0);
+  const std::string log = RuntimeLog();
+  const std::string origin = "from http://localhost:" + std::to_string(s_server->Port()) + " dropped";
+  size_t lines = 0;
+  for (size_t at = log.find(origin); at != std::string::npos; at = log.find(origin, at + 1)) ++lines;
+  // The page's own call while it loaded came first.
+  EXPECT_EQ(lines, 4u) << "the first, then 10, 100 and 1000\n" << log;
+  EXPECT_TRUE(testsupport::Contains(log, "1000 calls " + origin));
+  const std::string added = log.substr(before);
+  EXPECT_LT(added.size(), 2000u);
+  EXPECT_TRUE(CloseWindow(window));
+}
+
 TEST(ConsoleRecords, CutTheMessageAndTheSourceAtACharacter) {
   const std::wstring chinese(200, L'中');  // three bytes each in UTF-8: 256 falls inside one
   const std::string record = kwcore::ConsoleRecord(chinese, L"s.js", 3);
