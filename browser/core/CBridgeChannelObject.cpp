@@ -13,3 +13,7 @@ void CBridgeChannelObject::invoke(const QString& function, const QVariantList& a
   CScriptValue ignored;
   CPageScriptBridge::Instance().Dispatch(m_page, m_page->url(), function.toStdWString(), values, ignored);
 }
+
+void CBridgeChannelObject::refused(const QString& function, double characters) {
+  CPageScriptBridge::Instance().NoteRefused(m_page, m_page->url(), function, static_cast<long long>(characters));
+}

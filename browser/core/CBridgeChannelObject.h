@@ -16,6 +16,8 @@ class CBridgeChannelObject : public QObject {
   explicit CBridgeChannelObject(CKWWebPage* page);
 
   Q_INVOKABLE void invoke(const QString& function, const QVariantList& arguments);
+  // The page side kept a call whose texts are longer than the bridge's limit.
+  Q_INVOKABLE void refused(const QString& function, double characters);
 
  private:
   CKWWebPage* m_page;

@@ -41,8 +41,11 @@ CKWWebPage::CKWWebPage(QWebEngineProfile* profile, IKWPageClient* client, std::s
       m_trust(std::move(trust)),
       m_channel(new QWebChannel(this)) {
   m_channel->registerObject(QStringLiteral("kwbridge"), new CBridgeChannelObject(this));
-  setWebChannel(m_channel);
   connect(this, &QWebEnginePage::featurePermissionRequested, this, &CKWWebPage::OnFeaturePermissionRequested);
+  connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& shown) {
+    if (!m_trust->IsTrusted(shown)) GiveChannel(false);
+  });
+  connect(this, &QWebEnginePage::loadFinished, this, [this] { GiveChannel(m_trust->IsTrusted(url())); });
   Pages().push_back(this);
 }
 
@@ -108,8 +111,17 @@ bool CKWWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, b
     return false;
   }
   if (!QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame)) return false;
-  if (isMainFrame) emit mainFrameNavigationAccepted(url);
+  if (isMainFrame) {
+    const QUrl shown = this->url();
+    GiveChannel(m_trust->IsTrusted(url) && (shown.isEmpty() || m_trust->IsTrusted(shown)));
+    emit mainFrameNavigationAccepted(url);
+  }
   return true;
+}
+
+void CKWWebPage::GiveChannel(bool give) {
+  // Unchanged settings cost nothing: the engine compares them first.
+  setWebChannel(give ? m_channel : nullptr);
 }
 
 void CKWWebPage::javaScriptAlert(const QUrl& securityOrigin, const QString& message) {

@@ -1,6 +1,13 @@
 // A page of the engine's profile, as the core's browser windows hold their pages: it has an
 // identifier unique in the process, a client that hears its process messages, the trusted
-// origins of its window, and one web channel for the script bridge. It answers the bridge's
+// origins of its window, and one web channel for the script bridge, whose transport only a
+// document of a trusted origin gets (a page of another origin has no channel object at all, so
+// nothing it sends is ever parsed on the engine's thread):
+//   - a navigation goes ahead: the transport stays when the page shows a trusted document and
+//     goes to one (or the page shows nothing yet), else it is taken away before the new
+//     document exists;
+//   - a load ends: a trusted document gets the transport (a page that came from another
+//     origin, or stayed after a navigation that brought no document), another loses it. It answers the bridge's
 // prompts, refuses certificate errors (logged), never lets a navigation leave the engine for a
 // desktop program (LoadsItself) and lets only trusted origins use camera and microphone. Pages live on the engine's UI
 // thread (the Qt GUI thread); the engine's shutdown deletes every page still alive, and its view with it.
@@ -85,6 +92,8 @@ class KWBROWSERCORE_API CKWWebPage : public QWebEnginePage {
   CKWWebPage(QWebEngineProfile* profile, IKWPageClient* client, std::shared_ptr<CTrustedOrigins> trust,
              QObject* parent);
   void OnFeaturePermissionRequested(const QUrl& securityOrigin, QWebEnginePage::Feature feature);
+  // Gives the channel's transport to the page's documents, or takes it away.
+  void GiveChannel(bool give);
 
   const int m_identifier;
   IKWPageClient* m_client;

@@ -59,6 +59,7 @@ QString CPageScriptBridge::ProfileScript() const {
   QString bridge = ResourceText(QStringLiteral(":/kwbrowsercore/bridge.js"));
   bridge.replace(QStringLiteral("@@MARKER@@"), QStringLiteral("\\x01kwbridge:"));
   bridge.replace(QStringLiteral("@@ANSWERED_AT_ONCE@@"), QString::fromStdWString(kwcore::AnsweredAtOnceLiteral()));
+  bridge.replace(QStringLiteral("@@CALL_LIMIT@@"), QString::number(kMaxCallCharacters));
   // One closure holds the page side's `native`, so the page never sees it.
   return ResourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + QStringLiteral("\n(function () {\n") + bridge +
          QStringLiteral("\n") + QString::fromStdWString(m_code) + QStringLiteral("\n})();\n");
@@ -103,15 +104,32 @@ void CPageScriptBridge::NoteDropped(const CKWWebPage* page, const std::wstring& 
                  callerName.c_str());
 }
 
+void CPageScriptBridge::NoteRefused(const CKWWebPage* page, const QUrl& caller, const QString& function,
+                                    long long characters) {
+  if (!page) return;
+  const std::wstring callerName = CallerName(caller);
+  if (!m_refusals.insert({page->GetIdentifier(), callerName}).second) return;
+  LogToChannel(kCoreChannel, L"Page call %s from %s refused: %lld characters of arguments, more than %lld",
+               function.left(64).toStdWString().c_str(), callerName.c_str(), characters, kMaxCallCharacters);
+}
+
 void CPageScriptBridge::ForgetPage(int pageId) {
   for (auto it = m_drops.lower_bound({pageId, std::wstring()}); it != m_drops.end() && it->first.first == pageId;)
     it = m_drops.erase(it);
+  for (auto it = m_refusals.lower_bound({pageId, std::wstring()}); it != m_refusals.end() && it->first == pageId;)
+    it = m_refusals.erase(it);
 }
 
 bool CPageScriptBridge::AnswerPrompt(CKWWebPage* page, const QUrl& securityOrigin, const QString& message,
                                      const QString& value, QString* result, bool* answered) {
   *answered = false;
   if (!message.startsWith(PromptMarker())) return false;
+  // Measured before anything else looks at it.
+  const long long characters = static_cast<long long>(message.size()) + value.size();
+  if (characters > kMaxCallCharacters) {
+    NoteRefused(page, page->CallerOf(securityOrigin), message.mid(PromptMarker().size()), characters);
+    return true;
+  }
   CScriptValue retval;
   if (!Dispatch(page, page->CallerOf(securityOrigin), message.mid(PromptMarker().size()).toStdWString(),
                 {CScriptValue::String(value.toStdWString())}, retval))

@@ -6,6 +6,9 @@
 //     caller is the page's main frame, known by the page's URL;
 //   - SaveString and GetString, which answer at once, through the engine's script prompt,
 //     marked for the bridge; the caller is the frame the engine names as the prompt's origin.
+// A call whose texts together are longer than kMaxCallCharacters is refused before anything
+// parses it (the page side keeps it; a prompt is measured first) and logged once per page and
+// origin.
 // Only calls of the extension's functions from a trusted caller (CTrustedOrigins) run the
 // handler; others are dropped. The log names a page's first dropped call from an origin (the
 // function and the origin, never the text) and then only how many followed, at 10, 100,
@@ -54,6 +57,12 @@ class KWBROWSERCORE_API CPageScriptBridge {
   static const QString& PromptMarker();
   // Forgets what was counted of a page that is gone.
   void ForgetPage(int pageId);
+  // A call of `function` with `characters` of text, above the limit, was refused.
+  void NoteRefused(const CKWWebPage* page, const QUrl& caller, const QString& function, long long characters);
+
+  // The most text (UTF-16 units) the arguments of one call may carry: 4 Mi characters, room
+  // for the table of a large export while no call can keep the engine's thread for long.
+  static constexpr long long kMaxCallCharacters = 4LL << 20;
 
  private:
   CPageScriptBridge() = default;
@@ -66,4 +75,5 @@ class KWBROWSERCORE_API CPageScriptBridge {
   std::set<std::wstring> m_functions;
   // Dropped calls by page and caller (engine's UI thread only).
   std::map<std::pair<int, std::wstring>, long long> m_drops;
+  std::set<std::pair<int, std::wstring>> m_refusals;
 };

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "CPageScriptBridge.h"
 #include "ConsoleLog.h"
 #include "WindowTestSupport.h"
 #include "testsupport/Files.h"
@@ -130,6 +131,74 @@ TEST_F(HostilePage, EndlessCallsFromAnotherOriginLeaveAFewLogLines) {
   EXPECT_TRUE(testsupport::Contains(log, "1000 calls " + origin));
   const std::string added = log.substr(before);
   EXPECT_LT(added.size(), 2000u);
+  EXPECT_TRUE(CloseWindow(window));
+}
+
+// Fifty million characters: parsed on the engine's thread they would hold it for seconds.
+constexpr char kHuge[] = "new Array(50 * 1000 * 1000 + 1).join('x')";
+
+TEST_F(HostilePage, AnotherOriginHasNoChannelAndItsHugeCallsAreNeverParsed) {
+  CEventTarget target;
+  CKWChromeWnd* window = OpenHostile(target, "bridge.html");
+  ASSERT_TRUE(window);
+  CKWWebPage* page = BrowserOf(window)->Page();
+  EXPECT_EQ(RunScript(page, "qt.webChannelTransport === null").toBool(), true) << "no transport";
+  for (int i = 0; i < 5; ++i) RunScript(page, QString("external.OnClickEvent(%1)").arg(kHuge));
+  // A prompt made up to look like the bridge's is measured before anything reads it. (The
+  // engine itself takes seconds to hand over a prompt of fifty million characters, bridge's or
+  // not: the made-up ones here are just over the limit.)
+  const long long over = CPageScriptBridge::kMaxCallCharacters + 1;
+  RunScript(page, QString("prompt('\\u0001kwbridge:SaveString', new Array(%1).join('x'))").arg(over));
+  RunScript(page, QString("prompt('\\u0001kwbridge:GetString', new Array(%1).join('x'))").arg(over));
+  Pump(500ms);
+  EXPECT_EQ(target.Count(WM_BROWSER_CLICK_EVENT), 0u);
+  const std::string log = RuntimeLog();
+  const std::string origin = "http://localhost:" + std::to_string(s_server->Port());
+  EXPECT_TRUE(testsupport::Contains(
+      log, "Page call SaveString from " + origin + " refused: " + std::to_string(over + 19) + " characters"))
+      << log;
+  EXPECT_FALSE(testsupport::Contains(log, "Page call GetString from " + origin + " refused")) << "logged once";
+  EXPECT_TRUE(CloseWindow(window));
+}
+
+TEST_F(HostilePage, ATrustedPageKeepsItsChannelAroundOtherOriginsAndTooLongCallsStayInIt) {
+  testsupport::CTempFolder dialogs("browser-dialogs");
+  dialogs.Write("answers.txt", "IDCANCEL\n");
+  testsupport::CScopedEnv cancelSave("PLATFORM_FILEDIALOG_SCRIPT", dialogs.Native("answers.txt"));
+  CEventTarget target;
+  CKWChromeWnd* window = MakeWindow(target);
+  ASSERT_EQ(window->LoadURL(W(Web("bridge.html")).c_str(), nullptr), CEF_LOAD_URL_CREATING);
+  ASSERT_TRUE(target.WaitFor(WM_BROWSER_CLICK_EVENT));  // the page's call while it loaded
+  CKWWebPage* page = BrowserOf(window)->Page();
+  const auto clickArrives = [&](const std::string& text, std::chrono::milliseconds patience) {
+    const size_t before = target.Count(WM_BROWSER_CLICK_EVENT);
+    RunScript(page, QString::fromStdString("external.OnClickEvent(" + Quoted(text) + ")"));
+    return testsupport::PumpUntil([&] { return target.Count(WM_BROWSER_CLICK_EVENT) > before; }, patience) &&
+           target.Of(WM_BROWSER_CLICK_EVENT).back().text == W(text);
+  };
+  // A download from another origin brings no document: the page keeps its channel.
+  RunScript(page, QString::fromStdString("location.href = " + Quoted(OtherOrigin("attachment.bin"))));
+  ASSERT_TRUE(target.WaitFor(WM_BROWSER_DOWNLOAD_STATE));
+  EXPECT_TRUE(clickArrives("after the download", 60s));
+  // Away to another origin and back: the page there has none, the page back here has it.
+  ASSERT_TRUE(Navigate(page, OtherOrigin("bridge.html")));
+  EXPECT_FALSE(clickArrives("from the other origin", 1s));
+  ASSERT_TRUE(Navigate(page, Web("bridge.html?back")));
+  EXPECT_TRUE(clickArrives("back", 60s));
+  // One character over the limit stays in the page, told once; up to the limit arrives.
+  const long long limit = CPageScriptBridge::kMaxCallCharacters;
+  const size_t before = target.Count(WM_BROWSER_CLICK_EVENT);
+  for (int i = 0; i < 2; ++i) RunScript(page, QString("external.OnClickEvent(new Array(%1 + 2).join('y'))").arg(limit));
+  RunScript(page, QString("external.OnClickEvent(new Array(%1 + 1).join('z'))").arg(limit));
+  ASSERT_TRUE(target.WaitFor(WM_BROWSER_CLICK_EVENT, before + 1));
+  Pump(300ms);
+  ASSERT_EQ(target.Count(WM_BROWSER_CLICK_EVENT), before + 1);
+  EXPECT_EQ(target.Of(WM_BROWSER_CLICK_EVENT).back().text, std::wstring(limit, L'z'));
+  const std::string refused = "Page call OnClickEvent from http://127.0.0.1:" + std::to_string(s_server->Port()) +
+                              " refused: " + std::to_string(limit + 1) + " characters";
+  const std::string log = RuntimeLog();
+  EXPECT_TRUE(testsupport::Contains(log, refused)) << log;
+  EXPECT_EQ(log.find(refused), log.rfind(refused)) << "once";
   EXPECT_TRUE(CloseWindow(window));
 }
 
