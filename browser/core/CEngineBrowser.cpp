@@ -88,6 +88,7 @@ const wchar_t* ErrorTextOf(int code) {
 bool CEngineBrowser::CreateBrowser(HWND parent, const RECT& bounds, std::shared_ptr<IEngineBrowserClient> client,
                                    const std::wstring& url, std::shared_ptr<CTrustedOrigins> trust) {
   if (!client || !RegisterWindowClasses(HostWindowProc, ContentWindowProc)) return false;
+  WatchUserInput();
   CEngineBrowserRef browser(new CEngineBrowser(parent, std::move(client), url));
   browser->m_page = CKWWebPage::Create(browser->m_client.get(), std::move(trust));
   if (!browser->m_page) return false;  // the engine does not run
@@ -100,6 +101,31 @@ bool CEngineBrowser::CreateBrowser(HWND parent, const RECT& bounds, std::shared_
     if (CEngineBrowserRef created = weak.lock()) created->ReportCreated();
   });
   return true;
+}
+
+void CEngineBrowser::WatchUserInput() {
+  // One filter for the process: a press of a key, a button or a finger on a widget inside a
+  // browser's content window is the user's input to that browser's page.
+  class CInputWatch : public QObject {
+   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      const QEvent::Type type = event->type();
+      if (type != QEvent::MouseButtonPress && type != QEvent::KeyPress && type != QEvent::TouchBegin) return false;
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (!widget) return false;
+      for (const auto& [id, browser] : LiveBrowsers()) {
+        QWidget* content = browser->m_closed ? nullptr : win32::WidgetFromHandle(browser->m_content);
+        if (content && (content == widget || content->isAncestorOf(widget)))
+          browser->m_lastUserInput = std::chrono::steady_clock::now();
+      }
+      return false;
+    }
+  };
+  static QPointer<QObject> s_watch;
+  if (s_watch || !qApp) return;
+  s_watch = new CInputWatch;
+  s_watch->setParent(qApp);
+  qApp->installEventFilter(s_watch);
 }
 
 CEngineBrowserRef CEngineBrowser::FromPage(const CKWWebPage* page) {
@@ -164,6 +190,9 @@ void CEngineBrowser::HookPage() {
   hooks.acceptNavigation = [this](const QUrl& url, bool userGesture, bool) { return OnNavigation(url, userGesture); };
   hooks.scriptDialog = [this](int type, const QUrl& origin, const QString& message, bool* answer) {
     return OnScriptDialog(type, origin, message, answer);
+  };
+  hooks.scriptDialogClosed = [this] {
+    if (!m_closed && m_client) m_client->OnDialogClosed(shared_from_this());
   };
   m_page->SetBrowserHooks(std::move(hooks));
   static QPointer<QWebEngineProfile> s_downloadsHeard;

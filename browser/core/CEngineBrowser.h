@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -82,6 +83,8 @@ class KWBROWSERCORE_API CEngineBrowser : public QObject, public std::enable_shar
   void StopFinding(bool clearSelection);
   // The focus is in a field of the page that takes text.
   bool FocusOnEditableField() const;
+  // When the user last clicked, typed or touched in the page (the epoch when never).
+  std::chrono::steady_clock::time_point LastUserInput() const { return m_lastUserInput; }
 
  private:
   CEngineBrowser(HWND parent, std::shared_ptr<IEngineBrowserClient> client, const std::wstring& url);
@@ -114,6 +117,9 @@ class KWBROWSERCORE_API CEngineBrowser : public QObject, public std::enable_shar
   // being destroyed already.
   void Finish(bool hostDestroying);
 
+  // Notes the user's input to any browser's page.
+  static void WatchUserInput();
+
   static LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK ContentWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -137,4 +143,5 @@ class KWBROWSERCORE_API CEngineBrowser : public QObject, public std::enable_shar
   bool m_closed = false;
   QUrl m_refusedCertificateURL;
   std::wstring m_lastFind;
+  std::chrono::steady_clock::time_point m_lastUserInput{};
 };

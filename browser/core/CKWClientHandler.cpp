@@ -9,6 +9,7 @@
 
 #include "BrowserMessages.h"
 #include "CEngineBrowser.h"
+#include "CTrustedOrigins.h"
 #include "ConsoleLog.h"
 #include "CoreModule.h"
 #include "ExportPage.h"
@@ -48,6 +49,7 @@ constexpr int kPopupHeight = 600;
 constexpr int kMenuReload = 26500;
 constexpr int kMenuDevTools = 26501;
 constexpr wchar_t kDialogCaption[] = L"提示";
+constexpr size_t kDialogTextLimit = 3000;
 constexpr int kKeyF1 = 112;
 constexpr int kKeyF11 = 122;
 constexpr int kKeyF4 = 115;
@@ -302,6 +304,8 @@ void CKWClientHandler::OnBeforeClose(const CEngineBrowserRef& browser) {
     }
     m_mapPopupTitle.erase(browser->GetIdentifier());
   }
+  m_dialogGates.erase(browser->GetIdentifier());
+  m_framesDialogsTold.erase(browser->GetIdentifier());
   if (s_processBrowserCount == 0) PostReadyExitLater();
   LogToChannel(kCoreChannel, L"#%u ========= Global remain browsers count : %d =========", m_serial,
                s_processBrowserCount);
@@ -326,6 +330,12 @@ void CKWClientHandler::OnLoadingStateChange(const CEngineBrowserRef& browser, bo
 void CKWClientHandler::OnLoadStart(const CEngineBrowserRef&) {}
 
 void CKWClientHandler::OnLoadEnd(const CEngineBrowserRef& browser, bool mainFrame, int httpStatusCode) {
+  // A new document may speak to the user again (a history entry of the same document, a
+  // navigation that brought no document, or one refused, loads nothing).
+  if (mainFrame) {
+    m_dialogGates.erase(browser->GetIdentifier());
+    m_framesDialogsTold.erase(browser->GetIdentifier());
+  }
   if (IsMainBrowser(browser) && mainFrame) Post(WM_BROWSER_LOAD_END, m_nMainBrowserId, httpStatusCode);
 }
 
@@ -519,21 +529,56 @@ bool CKWClientHandler::OnBeforeBrowse(const CEngineBrowserRef&, const std::wstri
   return !CKWWebPage::LoadsItself(QUrl(QString::fromStdWString(url)));
 }
 
-bool CKWClientHandler::OnJSDialog(const CEngineBrowserRef& browser, const std::wstring&, EngineJSDialogType type,
-                                  const std::wstring& message, const std::wstring&, bool& answer, bool& suppress) {
+bool CKWClientHandler::OnJSDialog(const CEngineBrowserRef& browser, const std::wstring& originUrl,
+                                  EngineJSDialogType type, const std::wstring& message, const std::wstring&,
+                                  bool& answer, bool& suppress) {
   suppress = false;
   HWND host = browser->GetWindowHandle();
   if (!host) return false;
+  // Only the page itself speaks to the user: a frame of another origin in it does not.
+  if (!FromTheMainFrame(browser, originUrl)) {
+    if (m_framesDialogsTold.insert(browser->GetIdentifier()).second)
+      LogToChannel(kCoreChannel, L"#%u Script dialog of a frame of %s suppressed (and all of the page's frames')",
+                   m_serial, kwcore::UrlForLog(originUrl).c_str());
+    suppress = true;
+    return false;
+  }
+  CScriptDialogGate& gate = m_dialogGates[browser->GetIdentifier()];
+  switch (gate.Ask(CScriptDialogGate::Clock::now(), browser->LastUserInput())) {
+    case CScriptDialogGate::Verdict::kStartSuppressing:
+      LogToChannel(kCoreChannel, L"#%u [%d] Script dialogs of %s suppressed: %d in a row without the user", m_serial,
+                   browser->GetIdentifier(), Log(browser->MainFrameURL()), CScriptDialogGate::kRowLimit);
+      [[fallthrough]];
+    case CScriptDialogGate::Verdict::kSuppress: suppress = true; return false;
+    case CScriptDialogGate::Verdict::kShow: break;
+  }
+  // Browsers cut what a box shows; a page's text of any length would stall the box.
+  const std::wstring shown = message.size() > kDialogTextLimit ? message.substr(0, kDialogTextLimit) + L"…" : message;
   if (type == EngineJSDialogType::kAlert) {
-    MessageBoxW(host, message.c_str(), kDialogCaption, MB_OK);
+    MessageBoxW(host, shown.c_str(), kDialogCaption, MB_OK);
+    gate.Ended(CScriptDialogGate::Clock::now());
     suppress = true;
     return false;
   }
   if (type == EngineJSDialogType::kConfirm) {
-    answer = MessageBoxW(host, message.c_str(), kDialogCaption, MB_OKCANCEL) == IDOK;
+    answer = MessageBoxW(host, shown.c_str(), kDialogCaption, MB_OKCANCEL) == IDOK;
+    gate.Ended(CScriptDialogGate::Clock::now());
     return true;
   }
-  return false;
+  return false;  // the engine's own prompt; OnDialogClosed ends it
+}
+
+void CKWClientHandler::OnDialogClosed(const CEngineBrowserRef& browser) {
+  auto gate = m_dialogGates.find(browser->GetIdentifier());
+  if (gate != m_dialogGates.end()) gate->second.Ended(CScriptDialogGate::Clock::now());
+}
+
+bool CKWClientHandler::FromTheMainFrame(const CEngineBrowserRef& browser, const std::wstring& originUrl) {
+  const QUrl page(QString::fromStdWString(browser->MainFrameURL()));
+  const std::wstring pageOrigin = CTrustedOrigins::OriginOf(page);
+  // A page without an origin of its own (about:blank written by its opener, a file) cannot
+  // tell its frames apart.
+  return pageOrigin.empty() || pageOrigin == CTrustedOrigins::OriginOf(QUrl(QString::fromStdWString(originUrl)));
 }
 
 CEngineBrowserRef CKWClientHandler::FindPopupByWindow(HWND hwnd) const {

@@ -17,12 +17,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "CFindInPage.h"
 #include "ChromeWndInterface.h"
 #include "IEngineBrowserClient.h"
 #include "KWBrowserCoreExport.h"
+#include "ScriptDialogGate.h"
 #include "platform/win32/types.h"
 #include "platform/win32/window.h"
 
@@ -78,6 +80,7 @@ class KWBROWSERCORE_API CKWClientHandler : public IEngineBrowserClient,
   bool OnJSDialog(const CEngineBrowserRef& browser, const std::wstring& originUrl, EngineJSDialogType type,
                   const std::wstring& message, const std::wstring& defaultPrompt, bool& answer,
                   bool& suppress) override;
+  void OnDialogClosed(const CEngineBrowserRef& browser) override;
 
   // The live popup whose host window is `hwnd`, or none.
   CEngineBrowserRef FindPopupByWindow(HWND hwnd) const;
@@ -106,6 +109,10 @@ class KWBROWSERCORE_API CKWClientHandler : public IEngineBrowserClient,
   std::wstring m_strCurrentURL;
   std::unique_ptr<bool> m_pNavFocusSetting;
   std::map<int, std::wstring> m_mapPopupTitle;
+  // The script dialogs each browser's page may still show, by browser id (engine's UI thread).
+  std::map<int, CScriptDialogGate> m_dialogGates;
+  // Browsers whose frames' suppressed dialogs were logged (once a document).
+  std::set<int> m_framesDialogsTold;
   std::recursive_mutex m_lock;
   // Find in the page of a popup showing a PDF (Ctrl+F).
   CFindInPage m_find;
@@ -117,6 +124,8 @@ class KWBROWSERCORE_API CKWClientHandler : public IEngineBrowserClient,
   void OnSetOpenTitleMessage(const CEngineBrowserRef& browser, int reported, const CKWProcessMessage& message);
   void OnExportMessage(const CEngineBrowserRef& browser, int reported, const CKWProcessMessage& message);
   bool IsMainBrowser(const CEngineBrowserRef& browser) const;
+  // The dialog's origin is the page's own (the main frame's, as far as the engine tells).
+  static bool FromTheMainFrame(const CEngineBrowserRef& browser, const std::wstring& originUrl);
   void Post(UINT message, WPARAM wParam, LPARAM lParam) const;
   void PostReadyExitLater() const;
 

@@ -77,7 +77,11 @@ bool CKWWebPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& mes
   bool answered = false;
   if (CPageScriptBridge::Instance().AnswerPrompt(this, securityOrigin, message, defaultValue, result, &answered))
     return answered;
-  return QWebEnginePage::javaScriptPrompt(securityOrigin, message, defaultValue, result);
+  bool ignored = false;
+  if (m_hooks.scriptDialog && m_hooks.scriptDialog(2, securityOrigin, message, &ignored)) return false;
+  const bool accepted = QWebEnginePage::javaScriptPrompt(securityOrigin, message, defaultValue, result);
+  if (m_hooks.scriptDialogClosed) m_hooks.scriptDialogClosed();
+  return accepted;
 }
 
 bool CKWWebPage::certificateError(const QWebEngineCertificateError& error) {

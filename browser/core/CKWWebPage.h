@@ -56,8 +56,11 @@ class KWBROWSERCORE_API CKWWebPage : public QWebEnginePage {
     std::function<QWebEnginePage*()> createWindow;
     // False refuses the navigation. `userGesture`: the user clicked a link.
     std::function<bool(const QUrl& url, bool userGesture, bool isMainFrame)> acceptNavigation;
-    // `type`: 0 alert, 1 confirm. True: the browser answered (`answer` for a confirm).
+    // `type`: 0 alert, 1 confirm, 2 prompt. True: the browser answered (`answer` for a
+    // confirm; a prompt so answered gets no text).
     std::function<bool(int type, const QUrl& origin, const QString& message, bool* answer)> scriptDialog;
+    // The engine's own dialog for the page (a prompt) has closed.
+    std::function<void()> scriptDialogClosed;
   };
   void SetBrowserHooks(CBrowserHooks hooks) { m_hooks = std::move(hooks); }
 

@@ -130,4 +130,6 @@ class IEngineBrowserClient : public IKWPageClient {
     suppress = false;
     return false;
   }
+  // The engine's own dialog, shown after OnJSDialog left it to the engine, has closed.
+  virtual void OnDialogClosed(const CEngineBrowserRef&) {}
 };

@@ -4,12 +4,14 @@
 #include <QTest>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
 
 #include "CPageScriptBridge.h"
 #include "ConsoleLog.h"
+#include "ScriptDialogGate.h"
 #include "WindowTestSupport.h"
 #include "testsupport/Files.h"
 #include "testsupport/ScopedEnv.h"
@@ -199,6 +201,100 @@ TEST_F(HostilePage, ATrustedPageKeepsItsChannelAroundOtherOriginsAndTooLongCalls
   const std::string log = RuntimeLog();
   EXPECT_TRUE(testsupport::Contains(log, refused)) << log;
   EXPECT_EQ(log.find(refused), log.rfind(refused)) << "once";
+  EXPECT_TRUE(CloseWindow(window));
+}
+
+TEST(ScriptDialogGate, AFourthBoxInARowWithoutTheUserIsSuppressedAndSoIsEveryOneAfter) {
+  using Clock = CScriptDialogGate::Clock;
+  using Verdict = CScriptDialogGate::Verdict;
+  const Clock::time_point t0 = Clock::now();
+  const auto at = [&](int ms) { return t0 + std::chrono::milliseconds(ms); };
+  const Clock::time_point never{};
+  struct CBox {
+    int asked;  // ms
+    int input;  // the user's last input, ms (-1: none)
+    Verdict verdict;
+  };
+  const struct {
+    const char* name;
+    std::vector<CBox> boxes;
+  } cases[] = {
+      {"three at once, the fourth suppressed, every later one too",
+       {{0, -1, Verdict::kShow},
+        {10, -1, Verdict::kShow},
+        {20, -1, Verdict::kShow},
+        {30, -1, Verdict::kStartSuppressing},
+        {60000, 59000, Verdict::kSuppress}}},
+      {"a click between two boxes begins a new row",
+       {{0, -1, Verdict::kShow},
+        {10, -1, Verdict::kShow},
+        {20, -1, Verdict::kShow},
+        {30, 25, Verdict::kShow},
+        {40, 25, Verdict::kShow},
+        {50, 25, Verdict::kShow},
+        {60, 25, Verdict::kStartSuppressing}}},
+      {"a pause longer than the gap begins a new row",
+       {{0, -1, Verdict::kShow},
+        {10, -1, Verdict::kShow},
+        {20, -1, Verdict::kShow},
+        {2021, -1, Verdict::kShow},
+        {2030, -1, Verdict::kShow},
+        {2040, -1, Verdict::kShow},
+        {2050, -1, Verdict::kStartSuppressing}}},
+      {"exactly the gap is still in the row",
+       {{0, -1, Verdict::kShow},
+        {1, -1, Verdict::kShow},
+        {2, -1, Verdict::kShow},
+        {2002, -1, Verdict::kStartSuppressing}}},
+  };
+  for (const auto& c : cases) {
+    CScriptDialogGate gate;
+    for (size_t i = 0; i < c.boxes.size(); ++i) {
+      const CBox& box = c.boxes[i];
+      const Verdict verdict = gate.Ask(at(box.asked), box.input < 0 ? never : at(box.input));
+      EXPECT_EQ(verdict, box.verdict) << c.name << ", box " << i + 1;
+      if (verdict == Verdict::kShow) gate.Ended(at(box.asked));  // answered at once
+    }
+  }
+}
+
+TEST_F(HostilePage, AnAlertFloodShowsThreeBoxesAndAFrameOfAnotherOriginNone) {
+  testsupport::CTempFolder boxes("browser-boxes");
+  boxes.Write("answers.txt", "");
+  testsupport::CScopedEnv answers("PLATFORM_MESSAGEBOX_SCRIPT", boxes.Native("answers.txt"));
+  testsupport::CScopedEnv transcript("PLATFORM_MESSAGEBOX_TRANSCRIPT", boxes.Native("boxes.jsonl"));
+  const auto shown = [&] {
+    const std::string lines = boxes.Read("boxes.jsonl");
+    return static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n'));
+  };
+  CEventTarget target;
+  CKWChromeWnd* window = OpenHostile(target, "alerts.html?n=200");
+  ASSERT_TRUE(window);
+  CKWWebPage* page = BrowserOf(window)->Page();
+  EXPECT_EQ(page->title(), QStringLiteral("alerted 200"));
+  EXPECT_EQ(shown(), 3u);
+  const std::string origin = "http://localhost:" + std::to_string(s_server->Port());
+  EXPECT_TRUE(testsupport::Contains(RuntimeLog(), "Script dialogs of " + origin + "/web/alerts.html suppressed"));
+
+  // The page's own host trusts it; a frame of another origin in it shows nothing, its own
+  // boxes show (the load ended: the new document may speak again), a click begins a new row.
+  ASSERT_TRUE(Navigate(page, Web("bridge.html")));
+  RunScript(page, QString::fromStdString("loadFrame(" + Quoted(OtherOrigin("alerts.html?n=5")) + ")"));
+  ASSERT_TRUE(testsupport::PumpUntil(
+      [&] { return testsupport::Contains(RuntimeLog(), "Script dialog of a frame of " + origin + "/ suppressed"); }));
+  Pump(300ms);
+  EXPECT_EQ(shown(), 3u);
+  const std::string log = RuntimeLog();
+  EXPECT_EQ(log.find("Script dialog of a frame"), log.rfind("Script dialog of a frame")) << "logged once";
+  for (int i = 0; i < 3; ++i) RunScript(page, "alert('own')");
+  EXPECT_EQ(shown(), 6u);
+  QTest::mouseClick(page->view()->focusProxy(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  for (int i = 0; i < 4; ++i) RunScript(page, "alert('own')");
+  EXPECT_EQ(shown(), 9u);
+  // A box shows the first 3000 characters of a text of any length.
+  ASSERT_TRUE(Navigate(page, Web("bridge.html?long")));
+  RunScript(page, "alert(new Array(1000001).join('l'))");
+  EXPECT_TRUE(testsupport::Contains(boxes.Read("boxes.jsonl"), "\"text\":\"" + std::string(3000, 'l') + "…\""));
   EXPECT_TRUE(CloseWindow(window));
 }
 
