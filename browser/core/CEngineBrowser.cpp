@@ -259,6 +259,11 @@ void CEngineBrowser::DropPendingPopup() {
 
 void CEngineBrowser::ShowDevTools(const CPopupWindowInfo& info, std::shared_ptr<IEngineBrowserClient> client) {
   if (!HasMainFrame() || !client) return;
+  // One window of tools per page: asked again, the one open shows.
+  if (CEngineBrowserRef open = m_devTools.lock(); open && !open->m_closed && IsWindow(open->m_host)) {
+    ShowWindow(open->m_host, SW_SHOWNORMAL);
+    return;
+  }
   CEngineBrowserRef tools = NewPopup();
   if (!tools) return;
   tools->m_client = std::move(client);
@@ -269,6 +274,7 @@ void CEngineBrowser::ShowDevTools(const CPopupWindowInfo& info, std::shared_ptr<
     return;
   }
   m_page->setDevToolsPage(tools->m_page);
+  m_devTools = tools;
 }
 
 bool CEngineBrowser::OnNavigation(const QUrl& url, bool userGesture) {

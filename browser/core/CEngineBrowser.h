@@ -75,7 +75,7 @@ class KWBROWSERCORE_API CEngineBrowser : public QObject, public std::enable_shar
   // Qt widgets follow their windows: nothing to tell the engine.
   void NotifyMoveOrResizeStarted() {}
   // Opens the engine's developer tools for this page in a new popup browser made as `info`
-  // says, whose events go to `client`.
+  // says, whose events go to `client`; shows the one already open instead.
   void ShowDevTools(const CPopupWindowInfo& info, std::shared_ptr<IEngineBrowserClient> client);
   // Finds `text` in the page (the same text again: the next match); an empty text stops
   // and clears the selection.
@@ -127,6 +127,7 @@ class KWBROWSERCORE_API CEngineBrowser : public QObject, public std::enable_shar
   bool m_popup = false;
   bool m_pendingPopup = false;  // made for a page's request, no window yet
   std::weak_ptr<CEngineBrowser> m_opener;
+  std::weak_ptr<CEngineBrowser> m_devTools;  // the window of developer tools on this page
   HWND m_parent;
   HWND m_host = nullptr;
   HWND m_content = nullptr;

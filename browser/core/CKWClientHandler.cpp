@@ -460,7 +460,8 @@ bool CKWClientHandler::OnKeyEvent(const CEngineBrowserRef& browser, const CEngin
       return true;
     }
   } else if (key == 'E' && event.modifiers == (kEventFlagShiftDown | kEventFlagControlDown)) {
-    OpenDevTools(browser);
+    // One press, one window: its release is swallowed too.
+    if (event.type == EngineKeyEventType::kRawKeyDown) OpenDevTools(browser);
     return true;
   } else if (key == 'F' && event.modifiers == kEventFlagControlDown && browser->IsPopup()) {
     if (EndsWithPdf(TrimmedRight(browser->MainFrameURL()))) {

@@ -300,6 +300,26 @@ TEST_F(Popup, EscapeClosesAPopupOnReleaseAndCtrlShiftEOpensDevToolsWithExactFlag
   EXPECT_TRUE(CloseWindow(window));
 }
 
+TEST_F(Popup, OneCtrlShiftEPressOpensOneDevToolsWindowAndTheNextShowsItAgain) {
+  CEventTarget target;
+  CKWChromeWnd* window = OpenMain(target);
+  ASSERT_TRUE(window);
+  CKWClientHandler& handler = *window->ClientHandler();
+  QWidget* input = BrowserOf(window)->Page()->view()->focusProxy();
+  QTest::keyClick(input, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);  // down and up
+  ASSERT_TRUE(WaitUntil([&] { return handler.m_lstPopups.size() == 1; }));
+  RunFor(1000);
+  EXPECT_EQ(handler.m_lstPopups.size(), 1u);
+  CEngineBrowserRef tools = handler.m_lstPopups.front();
+  ShowWindow(tools->GetWindowHandle(), SW_HIDE);
+  QTest::keyClick(input, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(tools->GetWindowHandle()) != FALSE; }));
+  RunFor(500);
+  EXPECT_EQ(handler.m_lstPopups.size(), 1u);
+  EXPECT_EQ(handler.m_lstPopups.front(), tools);
+  EXPECT_TRUE(CloseWindow(window));
+}
+
 TEST_F(Popup, TheContextMenuLosesViewSourceAndGainsReload) {
   testbed::CTestbedProcess& server = *s_server;
   CEventTarget target;
