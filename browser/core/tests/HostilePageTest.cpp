@@ -90,6 +90,27 @@ TEST_F(HostilePage, OnlyAClickedMailLinkReachesTheDesktopEncodedAndNothingIsPost
   EXPECT_TRUE(CloseWindow(window));
 }
 
+// Without a click nothing leaves the engine, and the host, whose page stays, hears nothing.
+TEST_F(HostilePage, AScriptsAddressesOfOtherSchemesPostNothing) {
+  CEventTarget target;
+  CKWChromeWnd* window = OpenHostile(target, "schemes.html");
+  ASSERT_TRUE(window);
+  CKWWebPage* page = BrowserOf(window)->Page();
+  const QUrl shown = page->url();
+  const std::vector<UINT> heardBefore = target.BrowserMessages();
+  for (const char* url : {"kwtestscheme://run?cmd=y", "ssh://other", "mailto:x%20y@example.com"}) {
+    RunScript(page, QString::fromStdString("go(" + Quoted(url) + ")"));
+    Pump(700ms);
+  }
+  EXPECT_EQ(target.BrowserMessages(), heardBefore) << "no load error, no load end for what was refused";
+  EXPECT_EQ(page->url(), shown);
+  // A page that does load afterwards is heard as always.
+  RunScript(page, "go('title.html')");
+  EXPECT_TRUE(target.WaitFor(WM_BROWSER_LOAD_END, target.Count(WM_BROWSER_LOAD_END) + 1));
+  EXPECT_EQ(target.Count(WM_BROWSER_LOAD_ERROR), 0u);
+  EXPECT_TRUE(CloseWindow(window));
+}
+
 TEST_F(HostilePage, AConsoleFloodFillsTwoBoundedFilesOfCutRecords) {
   const std::string log = ProgramFolder() + "/Logs/cef_console.log";
   const std::string older = ProgramFolder() + "/Logs/cef_console_0.log";
