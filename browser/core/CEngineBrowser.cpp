@@ -219,6 +219,12 @@ QWebEnginePage* CEngineBrowser::RequestPopup() {
   popup->m_pendingPopup = true;
   popup->HookPage();
   PendingPopups()[popup->m_id] = popup;
+  // A window opened without an address (or with about:blank and a fragment) loads its blank
+  // document, which the page may write, without a navigation: it opens then, asked for with
+  // that address, and like every open popup goes when it is closed.
+  connect(popup->m_page, &QWebEnginePage::loadStarted, popup.get(), [raw = popup.get()] {
+    if (raw->m_pendingPopup) raw->OpenPopup(raw->m_page->requestedUrl());
+  });
   return popup->m_page;
 }
 

@@ -148,6 +148,51 @@ TEST_F(Popup, OpensCentredOnTheEventTargetSizedByTheDpiOwnedWithTheIcon) {
   EXPECT_EQ(CKWClientHandler::ProcessBrowserCount(), 0);
 }
 
+TEST_F(Popup, AWindowWithoutAnAddressShowsWhatThePageWroteAndEveryPopupGoesWhenClosed) {
+  CEventTarget target;
+  MoveWindow(target.Handle(), 1000, 700, 800, 600, TRUE);
+  CKWChromeWnd* window = OpenMain(target, "schemes.html");
+  ASSERT_TRUE(window);
+  CKWClientHandler& handler = *window->ClientHandler();
+  CKWWebPage* page = BrowserOf(window)->Page();
+  const size_t pages = CKWWebPage::LivePages().size();
+  ASSERT_TRUE(RunScript(page, "writePopup('写的 written')").toBool());
+  ASSERT_TRUE(WaitUntil([&] { return handler.m_lstPopups.size() == 1; }));
+  CEngineBrowserRef popup = handler.m_lstPopups.back();
+  HWND host = popup->GetWindowHandle();
+  EXPECT_TRUE(WaitUntil([&] { return WindowText(host) == L"写的 written"; }));
+  // Placed as any popup: centred on the event target, sized by the DPI, owned by it.
+  const float scale = static_cast<float>(GetCachedMonitorDpi()) / 96.f;
+  const int width = static_cast<int>(scale * 1040.f), height = static_cast<int>(scale * 600.f);
+  RECT owner{}, rect{};
+  GetWindowRect(target.Handle(), &owner);
+  GetWindowRect(host, &rect);
+  EXPECT_EQ(rect.right - rect.left, width);
+  EXPECT_EQ(rect.left, owner.left + (owner.right - owner.left) / 2 - width / 2);
+  EXPECT_EQ(rect.top, owner.top + (owner.bottom - owner.top) / 2 - height / 2);
+  EXPECT_EQ(GetWindow(host, GW_OWNER), target.Handle());
+  EXPECT_TRUE(IsWindowVisible(host));
+  EXPECT_EQ(RunScript(popup->Page(), "document.body.textContent").toString(), QStringLiteral("写的 written"));
+  if (GetCachedMonitorDpi() != 144) {
+    EXPECT_TRUE(SaveShot(popup->Page()->view(), "written-popup.png", false));
+  }
+  // The user closes it: its page goes now, not when the engine shuts down.
+  PostMessageW(host, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return handler.m_lstPopups.empty(); }));
+  EXPECT_TRUE(WaitUntil([&] { return CKWWebPage::LivePages().size() == pages; }));
+  // So does one its page closes, at once or later, with an address or without.
+  const auto allGone = [&] { return handler.m_lstPopups.empty() && CKWWebPage::LivePages().size() == pages; };
+  for (const char* script : {"window.open().close(); true", "window.open('title.html').close(); true"}) {
+    RunScript(page, script);
+    EXPECT_TRUE(WaitUntil(allGone)) << script;
+  }
+  RunScript(page, "window.blank = window.open(); true");
+  ASSERT_TRUE(WaitUntil([&] { return handler.m_lstPopups.size() == 1; }));
+  RunScript(page, "window.blank.close(); true");
+  EXPECT_TRUE(WaitUntil(allGone));
+  EXPECT_TRUE(CloseWindow(window));
+}
+
 TEST_F(Popup, ABlockedTargetOrNoEventTargetOpensNothing) {
   CEventTarget target;
   CKWChromeWnd* window = OpenMain(target);
