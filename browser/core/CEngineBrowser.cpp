@@ -432,6 +432,10 @@ void CEngineBrowser::ConnectPage() {
             m_client->OnConsoleMessage(shared_from_this(), level, message.toStdWString(), source.toStdWString(), line);
           });
   connect(m_page, &CKWWebPage::certificateRefused, this, [this](const QUrl& url) { m_refusedCertificateURL = url; });
+  connect(m_page, &CKWWebPage::frameCertificateRefused, this, [this](const QUrl& url) {
+    m_client->OnLoadError(shared_from_this(), false, kLoadCertificateRefused, ErrorTextOf(kLoadCertificateRefused),
+                          url.toString().toStdWString());
+  });
   connect(m_page, &CKWWebPage::mainFrameNavigationAccepted, this, [this] { m_navigationAccepted = true; });
   connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
           [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {

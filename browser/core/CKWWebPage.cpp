@@ -89,7 +89,11 @@ bool CKWWebPage::certificateError(const QWebEngineCertificateError& error) {
   LogToChannel(kCoreChannel, L"Page #%d: certificate error %d for %s refused: %s", m_identifier,
                static_cast<int>(error.error()), kwcore::UrlForLog(error.url().toString().toStdWString()).c_str(),
                error.errorDescription().toStdWString().c_str());
-  emit certificateRefused(error.url());
+  // The engine reports the refusals of images, scripts and the like too: only a frame's
+  // document fails a load.
+  if (error.url() == m_mainFrameNavigation) emit certificateRefused(error.url());
+  else if (std::find(m_frameNavigations.begin(), m_frameNavigations.end(), error.url()) != m_frameNavigations.end())
+    emit frameCertificateRefused(error.url());
   return false;
 }
 
@@ -118,7 +122,12 @@ bool CKWWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, b
   if (isMainFrame) {
     const QUrl shown = this->url();
     GiveChannel(m_trust->IsTrusted(url) && (shown.isEmpty() || m_trust->IsTrusted(shown)));
+    m_mainFrameNavigation = url;
+    m_frameNavigations.clear();
     emit mainFrameNavigationAccepted(url);
+  } else {
+    if (m_frameNavigations.size() == kFrameNavigationsKept) m_frameNavigations.pop_front();
+    m_frameNavigations.push_back(url);
   }
   return true;
 }

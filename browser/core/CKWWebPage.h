@@ -15,6 +15,7 @@
 
 #include <QWebEnginePage>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -75,8 +76,10 @@ class KWBROWSERCORE_API CKWWebPage : public QWebEnginePage {
  signals:
   // The page's console wrote a line (the browser's display events).
   void consoleMessage(int level, const QString& message, const QString& source, int line);
-  // A load of `url` failed on a refused certificate.
+  // The main frame's load of `url` failed on a refused certificate.
   void certificateRefused(const QUrl& url);
+  // A sub-frame's load of `url` failed on a refused certificate.
+  void frameCertificateRefused(const QUrl& url);
   // The main frame goes to `url` (a navigation or a redirect this page let through).
   void mainFrameNavigationAccepted(const QUrl& url);
 
@@ -103,4 +106,9 @@ class KWBROWSERCORE_API CKWWebPage : public QWebEnginePage {
   std::shared_ptr<CTrustedOrigins> m_trust;
   QWebChannel* m_channel;
   CBrowserHooks m_hooks;
+  // Where the main frame and, of its document, the sub-frames went last: the certificate
+  // errors of these are load errors.
+  static constexpr size_t kFrameNavigationsKept = 32;
+  QUrl m_mainFrameNavigation;
+  std::deque<QUrl> m_frameNavigations;
 };

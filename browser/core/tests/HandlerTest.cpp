@@ -10,6 +10,7 @@
 #include "ScriptText.h"
 #include "WindowTestSupport.h"
 #include "testbed/server/TestCertificates.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -116,6 +117,35 @@ TEST_F(Handler, ARefusedCertificateIsTheSslErrorWithTheUrl) {
   EXPECT_EQ(RuntimeLog().find("token=secret"), std::string::npos);
   EXPECT_TRUE(CloseWindow(window));
   std::filesystem::remove_all(folder);
+}
+
+TEST_F(Handler, ARefusedCertificateInAFrameIsTheSslErrorToo) {
+  testsupport::CTempFolder folder("browser-certs");
+  testbed::TestCertificates certificates;
+  ASSERT_TRUE(testbed::MakeTestCertificates(folder.Native(), certificates));
+  testbed::CTestbedProcess https(std::string(SUITE_SOURCE_DIR) + "/testbed/data", certificates.serverCert,
+                                 certificates.serverKey);
+  ASSERT_TRUE(https.Start());
+  CEventTarget target;
+  CKWChromeWnd* window = MakeWindow(target);
+  ASSERT_EQ(window->LoadURL(W(Web("bridge.html")).c_str(), nullptr), CEF_LOAD_URL_CREATING);
+  ASSERT_TRUE(target.WaitFor(WM_BROWSER_LOAD_END));
+  CKWWebPage* page = BrowserOf(window)->Page();
+  // An image of the refused server is no frame: nothing is posted.
+  RunScript(page, QString::fromStdString("var image = new Image(); image.src = " + Quoted(https.Url("/web/web.css")) +
+                                         "; true"));
+  const std::string frame = https.Url("/web/frame.html?token=secret");
+  RunScript(page, QString::fromStdString("loadFrame(" + Quoted(frame) + ")"));
+  ASSERT_TRUE(target.WaitFor(WM_BROWSER_LOAD_ERROR_SSL));
+  EXPECT_EQ(target.Of(WM_BROWSER_LOAD_ERROR_SSL)[0].text, W(frame));
+  EXPECT_EQ(target.Count(WM_BROWSER_LOAD_ERROR), 0u);
+  EXPECT_EQ(page->url(), QUrl(QString::fromStdString(Web("bridge.html"))));
+  // The next page's load is its own: it ends, with no certificate error of before.
+  ASSERT_EQ(window->LoadURL(W(Web("title.html")).c_str(), nullptr), CEF_LOAD_URL_LOADED);
+  ASSERT_TRUE(target.WaitFor(WM_BROWSER_LOAD_END, 2));
+  EXPECT_EQ(target.Count(WM_BROWSER_LOAD_ERROR_SSL), 1u);
+  EXPECT_EQ(target.Count(WM_BROWSER_LOAD_ERROR), 0u);
+  EXPECT_TRUE(CloseWindow(window));
 }
 
 size_t Requests(const testbed::CTestbedProcess& server, const std::string& path) {
