@@ -18,10 +18,7 @@
 #include "qdlgforge/pkelements/FinanceTrendData.h"
 #include "qshellkit/CKWWidget.h"
 
-class CExComboBox;
-class QButtonGroup;
-class QLabel;
-class QPushButton;
+struct CElementStockPkFinanceTrendUi;
 
 class QDLGFORGE_EXPORT CElementStockPkFinanceTrend : public CKWWidget {
   Q_OBJECT
@@ -54,7 +51,6 @@ class QDLGFORGE_EXPORT CElementStockPkFinanceTrend : public CKWWidget {
   QString qssFile() override;
 
  private:
-  void buildChildren();
   void onStockPKListChanged();
   void onCycleIndexChanged(int index);
   void onSeriesClicked(int series);
@@ -98,14 +94,5 @@ class QDLGFORGE_EXPORT CElementStockPkFinanceTrend : public CKWWidget {
   // is dropped.
   QString m_lastUrl;
 
-  QList<QWidget*> m_legendEntries;
-  QList<QLabel*> m_legendLabels;
-  QList<QWidget*> m_tipRows;
-  QList<QLabel*> m_tipNames;
-  QList<QLabel*> m_tipValues;
-  QButtonGroup* m_buttonGroup = nullptr;
-  CExComboBox* m_cycleList = nullptr;
-  QWidget* m_paintWidget = nullptr;
-  QWidget* m_tip = nullptr;
-  QLabel* m_tipTotal = nullptr;
+  CElementStockPkFinanceTrendUi* m_pUi = nullptr;
 };
