@@ -80,6 +80,8 @@ class QDLGFORGE_EXPORT CAddPKStocksDlg : public CDialogBase, public IDataRequest
   bool onStockCheckChanged(const STOCK_INFO& info, bool selected);
   void onCapacityChanged(bool bFull);
   void showCandidates(const QVector<PK_CANDIDATE_ROW>& rows);
+  // The table shows recommended candidates: the recommendation tab with a chosen stock.
+  bool showsCandidates() const;
 
   // Recommendations.
   void requestRecommendLists();

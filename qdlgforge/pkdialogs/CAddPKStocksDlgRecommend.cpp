@@ -152,7 +152,9 @@ bool CAddPKStocksDlg::onUrlAnswer(IUnknown* object) {
   }
   // A list that did not come asks again next time (the same base stock would else be stuck).
   if (isList && !parsed) m_lastFilter.clear();
-  if (distribute) distributeRecommendations();
+  // The candidates go to the table only while it shows them: on the own-stock tab the lists
+  // wait for the next visit of the recommendation tab, which shows them.
+  if (distribute && showsCandidates()) distributeRecommendations();
   return body != nullptr;
 }
 

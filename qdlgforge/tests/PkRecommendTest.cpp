@@ -371,3 +371,45 @@ TEST(Recommendations, CandidatesShowWhenTheSlowPairAnswerComesLast) {
 }
 
 }  // namespace
+
+// The own-stock tab opened while the three lists are on their way keeps the user's stocks
+// whatever the late answers bring; the recommendation tab shows them when it is back.
+TEST(Recommendations, LateListAnswersNeverTouchTheOwnStockTab) {
+  RECOMMEND_IN_INSTALLATION();
+  shellui::CApplication app;
+  CServedDialog served;
+  ASSERT_TRUE(served.started);
+  CAddPKStocksDlg& dialog = *served.dialog;
+  struct Case {
+    const char* what;
+    const char* base;  // a new base stock each time, so the lists are asked for
+    QJsonObject answer;
+  } cases[] = {
+      {"lists answered late", "600000", QJsonObject{{"delay_ms", 800}}},
+      {"lists failing late", "600036", QJsonObject{{"delay_ms", 800}, {"status", 500}, {"body", "busy"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    served.Script({{"reportName=RPT_STOCK_TOTAL_MARKETCAP_PK", c.answer},
+                   {"reportName=PRT_STOCK_INDUSTRYDC_PK", c.answer},
+                   {"reportName=PRT_STOCK_HOT_PK", c.answer}});
+    std::vector<_STOCK_DEFINE> stocks = {Key(c.base, 1)};
+    ASSERT_TRUE(served.Open(stocks));
+    ASSERT_EQ(dialog.pendingUrls().size(), 3);
+    dialog.widgets().btnSelfStocks->click();
+    const QStringList own = served.Rows();
+    ASSERT_FALSE(own.isEmpty());
+    ASSERT_TRUE(served.Answered());
+    EXPECT_EQ(dialog.currentTab(), 1);
+    EXPECT_EQ(served.Rows(), own);
+    for (const PK_CANDIDATE_ROW& row : dialog.stockModel()->rows())
+      EXPECT_TRUE(row.category.isEmpty()) << row.code.toStdString();
+  }
+  // Back on the recommendation tab, the last base stock's lists are asked for again (they
+  // failed) and shown once answered.
+  served.Script({});
+  dialog.widgets().btnRecommend->click();
+  ASSERT_TRUE(served.Answered());
+  EXPECT_EQ(served.Rows().size(), 9);
+  EXPECT_EQ(served.Rows("行业相似").size(), 3);
+}
