@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 #include "CPackager.h"
@@ -45,6 +46,7 @@ CElementStockPkFinanceTrend::CElementStockPkFinanceTrend(QWidget* parent)
   m_pUi->dropListCycle->installEventFilter(this);
   // The layout moves the drawing area without resizing the element (the legend shows and hides).
   m_pUi->widgetPaint->installEventFilter(this);
+  m_pUi->legend->installEventFilter(this);
   m_pUi->widgetTip->setParent(this);
 
   connect(m_pUi->dropListCycle, qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -95,6 +97,7 @@ bool CElementStockPkFinanceTrend::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Wheel && qobject_cast<QComboBox*>(watched)) return true;
   if (watched == m_pUi->widgetPaint && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
     updateChartRects();
+  if (watched == m_pUi->legend && event->type() == QEvent::Resize) layOutLegend();
   return QObject::eventFilter(watched, event);
 }
 
@@ -126,6 +129,35 @@ void CElementStockPkFinanceTrend::onStockPKListChanged() {
     name->setText(stockNameOf(m_secuCodes[i]));
     entry->setFixedWidth(QFontMetrics(name->font()).boundingRect(name->text()).width() + 20);
   }
+  layOutLegend();
+}
+
+void CElementStockPkFinanceTrend::layOutLegend() {
+  // Five names do not fit beside each other in a third of the default dialog: the entries go on
+  // as many centred lines as the legend's width needs, and the legend grows by a line each.
+  constexpr int kSpacing = 20, kLineHeight = 20, kLineGap = 6, kPadding = 6;
+  QWidget* legend = m_pUi->legend;
+  QList<QList<QWidget*>> lines{{}};
+  QList<int> widths{0};
+  for (QWidget* entry : m_pUi->legendEntries) {
+    if (entry->isHidden()) continue;
+    const int wider = widths.last() + (lines.last().isEmpty() ? 0 : kSpacing) + entry->width();
+    if (!lines.last().isEmpty() && wider > legend->width()) {
+      lines.append(QList<QWidget*>());
+      widths.append(0);
+    }
+    widths.last() += (lines.last().isEmpty() ? 0 : kSpacing) + entry->width();
+    lines.last().append(entry);
+  }
+  for (int line = 0; line < lines.size(); ++line) {
+    int x = std::max(0, (legend->width() - widths[line]) / 2);
+    const int y = kPadding + line * (kLineHeight + kLineGap);
+    for (QWidget* entry : lines[line]) {
+      entry->setGeometry(x, y, entry->width(), kLineHeight);
+      x += entry->width() + kSpacing;
+    }
+  }
+  legend->setFixedHeight(2 * kPadding + lines.size() * kLineHeight + (lines.size() - 1) * kLineGap);
 }
 
 void CElementStockPkFinanceTrend::pruneStockData() {

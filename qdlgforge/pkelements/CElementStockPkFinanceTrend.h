@@ -52,6 +52,7 @@ class QDLGFORGE_EXPORT CElementStockPkFinanceTrend : public CKWWidget {
 
  private:
   void onStockPKListChanged();
+  void layOutLegend();
   void onCycleIndexChanged(int index);
   void onSeriesClicked(int series);
   void requestFinanceTrendData();

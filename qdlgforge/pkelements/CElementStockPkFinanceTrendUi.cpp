@@ -122,11 +122,11 @@ void CElementStockPkFinanceTrendUi::setupUi(QWidget* form) {
     tipValues << value;
   }
 
+  // The entries are laid out by the element: centred, on as many lines as the width needs.
   legend = new QWidget(form);
   legend->setObjectName("widget_4");
-  legend->setMaximumHeight(32);
-  QHBoxLayout* legendLayout = rowLayout(legend, "horizontalLayout_3", 20, QMargins());
-  legendLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+  legend->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  legend->setFixedHeight(32);
   const char* legendLayouts[] = {"horizontalLayout_5", "horizontalLayout_4", "horizontalLayout_6", "horizontalLayout_7",
                                  "horizontalLayout_8"};
   const char* legendMarkers[] = {"label_3", "label_2", "label_5", "label_7", "label_9"};
@@ -138,17 +138,17 @@ void CElementStockPkFinanceTrendUi::setupUi(QWidget* form) {
     layout->addWidget(marker(entry, legendMarkers[i]));
     QLabel* name = label(entry, numbered("labelStock", i + 1).constData(), "-");
     layout->addWidget(name);
-    legendLayout->addWidget(entry);
     legendEntries << entry;
     legendLabels << name;
   }
-  legendLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
   column->addWidget(legend);
 
+  // The note wraps where the chart is narrower than its one line.
   auto* noteRow = new QWidget(form);
   noteRow->setObjectName("widget_5");
-  noteRow->setMaximumHeight(24);
   note = label(noteRow, "label_4", QStringLiteral("注：部分股票由于上市交易时间小于所选区间，数据可能存在缺失。"));
+  note->setWordWrap(true);
+  note->setMinimumHeight(24);
   rowLayout(noteRow, "horizontalLayout_15", 0, QMargins(10, 0, 0, 0))->addWidget(note);
   column->addWidget(noteRow);
 }
