@@ -245,7 +245,8 @@ TEST_F(PkHostDialog, TheDefaultSizeSplitsTableAndChartsTwoToOne) {
   EXPECT_NEAR(table, 2 * charts, 3) << table << " : " << charts;
   EXPECT_LE(trend->minimumSizeHint().width(), charts);
   for (QWidget* child : trend->findChildren<QWidget*>()) {
-    if (child->isVisible()) EXPECT_LE(child->geometry().right(), trend->width()) << child->objectName().toStdString();
+    if (!child->isVisible()) continue;
+    EXPECT_LE(child->geometry().right(), trend->width()) << child->objectName().toStdString();
   }
   EXPECT_TRUE(dialog->grab().save(shellui::OutputFolder("qdlgforge-output") + "/pk-host-default.png"));
 }
