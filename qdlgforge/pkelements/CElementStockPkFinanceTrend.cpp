@@ -334,13 +334,13 @@ void CElementStockPkFinanceTrend::paintEvent(QPaintEvent*) {
       painter.setFont(m_axisFont);
       painter.setPen(m_textColor);
       const int h = m_yAxisRect.height() / 5;
+      const QStringList labels = financeTrendLabels(m_minValue, m_maxValue);
       for (int k = 0; k <= 5; ++k) {
-        const double value = (m_maxValue - m_minValue) / 5 * k + m_minValue;
         QRect box = m_yAxisRect;
         box.setRight(box.right() - 10);
         box.setTop(m_yAxisRect.bottom() - k * h - 10);
         box.setBottom(m_yAxisRect.bottom() - k * h + 10);
-        painter.drawText(box, Qt::AlignRight | Qt::AlignHCenter, financeTrendLabel(value));
+        painter.drawText(box, Qt::AlignRight | Qt::AlignHCenter, labels.value(k));
       }
     }
   }
