@@ -27,6 +27,7 @@ namespace {
 constexpr int kSkinChanged = 135;
 constexpr int kMaxStocks = 5;
 const wchar_t kAnswerLead[] = L"[CElementStockPkFinanceTrend][onFinanceTrendAnswer]";
+const wchar_t kRequestLead[] = L"[CElementStockPkFinanceTrend][requestFinanceTrendData]";
 // The data centre's base is a deployment setting ("datahub_domain_name"); nothing is built in.
 const QString kDefaultBaseUrl;
 
@@ -172,6 +173,13 @@ void CElementStockPkFinanceTrend::requestFinanceTrendData() {
   if (!centre) return;
   QString base = QString::fromStdWString(centre->GetUrlConfig(L"datahub_domain_name").Str());
   if (base.isEmpty()) base = kDefaultBaseUrl;
+  m_noDataCentre = base.isEmpty();
+  if (m_noDataCentre) {
+    static bool s_logged = false;  // once: every stock list and period would say it again
+    if (!s_logged) WriteBusCommonLog(kRequestLead, L"datahub_domain_name is not set: no trend data is asked for");
+    s_logged = true;
+    return;
+  }
   const QString url = financeTrendUrl(base, QStringList(m_secuCodes.begin(), m_secuCodes.end()), m_intervalType);
   if (url.isEmpty()) return;
   m_lastUrl = url;
@@ -303,14 +311,19 @@ QPoint CElementStockPkFinanceTrend::seriesPoint(int stock, int g) const {
                 financeTrendY(seriesValue(*row), m_minValue, m_maxValue, m_plotRect));
 }
 
+QString CElementStockPkFinanceTrend::emptyText() const {
+  if (m_secuCodes.isEmpty()) return QStringLiteral("暂无股票");
+  return m_noDataCentre ? QStringLiteral("暂无数据") : QString();
+}
+
 void CElementStockPkFinanceTrend::paintEvent(QPaintEvent*) {
   if (rect().isEmpty()) return;
   QPainter painter(this);
   painter.fillRect(rect(), m_bkColor);
-  if (m_secuCodes.isEmpty()) {
+  if (!emptyText().isEmpty()) {
     painter.setPen(m_textColor);
     painter.setFont(m_emptyFont);
-    painter.drawText(rect(), Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("暂无股票"));
+    painter.drawText(rect(), Qt::AlignHCenter | Qt::AlignVCenter, emptyText());
     return;
   }
   if (!m_xAxisRect.isEmpty()) {

@@ -37,6 +37,9 @@ class QDLGFORGE_EXPORT CElementStockPkFinanceTrend : public CKWWidget {
   double minValue() const { return m_minValue; }
   double maxValue() const { return m_maxValue; }
   QRect plotRect() const { return m_plotRect; }
+  // The text drawn in place of the chart: "暂无股票" without stocks, "暂无数据" while no data
+  // can be asked for (the data centre's address is not set); empty while the chart draws.
+  QString emptyText() const;
   QColor stockColor(int i) const { return i < m_stockColors.size() ? m_stockColors[i] : QColor(); }
   // The point of stock i at the g-th date, or a null point when it has none.
   QPoint seriesPoint(int stock, int g) const;
@@ -94,6 +97,8 @@ class QDLGFORGE_EXPORT CElementStockPkFinanceTrend : public CKWWidget {
   // The URL of the last request: an answer to an earlier one (another period or other stocks)
   // is dropped.
   QString m_lastUrl;
+  // The last request could not be sent: the data centre's address is not set.
+  bool m_noDataCentre = false;
 
   CElementStockPkFinanceTrendUi* m_pUi = nullptr;
 };
