@@ -160,6 +160,7 @@ void CAddPKStocksDlg::switchTab(int tab) {
     requestPkPairs();
     setFocus(Qt::OtherFocusReason);
   }
+  updateNoDataState();
 }
 
 void CAddPKStocksDlg::on_dlgCloseBtn_clicked() { reject(); }

@@ -413,3 +413,33 @@ TEST(Recommendations, LateListAnswersNeverTouchTheOwnStockTab) {
   EXPECT_EQ(served.Rows().size(), 9);
   EXPECT_EQ(served.Rows("行业相似").size(), 3);
 }
+
+// Without the data centre's address nothing is asked for: the recommendation tab says there is
+// no data in place of the pairs and over the candidate table, and the log tells why, once.
+TEST(Recommendations, WithoutTheDataCentresAddressTheTabSaysThereIsNoData) {
+  QSHELLKIT_UI_IN_INSTALLATION(Installation({{"config/datahub/datahub.ini", "[url]\n[datahub]\n[system]\n"}}));
+  shellui::CApplication app;
+  CEnvironment environment;
+  CAddPKStocksDlg dialog;
+  std::vector<_STOCK_DEFINE> none;
+  ASSERT_TRUE(dialog.setDlgParam(new CStocksPackager(&none)));
+  dialog.show();
+  ASSERT_TRUE(shellui::PumpUntil([&] { return dialog.isVisible(); }));
+  EXPECT_TRUE(dialog.pendingPairUrls().isEmpty());
+  EXPECT_TRUE(dialog.widgets().labelNoDataPairs->isVisible());
+  EXPECT_EQ(dialog.widgets().labelNoDataPairs->text(), QStringLiteral("暂无数据"));
+  EXPECT_FALSE(dialog.widgets().labelNoDataList->isVisible());
+  EXPECT_FALSE(testsupport::SavePng(dialog.grab().toImage(), "qdlgforge", "add-stocks-no-data-centre").empty());
+
+  ASSERT_TRUE(dialog.widgets().widgetTagBar->addStock(STOCK_INFO{Key("600000", 1), "青川银行"}));
+  dialog.switchTab(0);
+  EXPECT_TRUE(dialog.pendingUrls().isEmpty());
+  EXPECT_TRUE(dialog.widgets().labelNoDataList->isVisible());
+  EXPECT_FALSE(dialog.widgets().labelNoDataPairs->isVisible());
+  dialog.widgets().btnChangeBatch->click();
+  dialog.widgets().btnSelfStocks->click();  // the own stocks come from the centre itself
+  EXPECT_FALSE(dialog.widgets().labelNoDataList->isVisible());
+  EXPECT_FALSE(dialog.stockModel()->rows().isEmpty());
+  const QString log = QString::fromStdString(ReadBytes(InstallFolder() + "/Logs/BusCommon.log", false));
+  EXPECT_EQ(log.count("datahub_domain_name is not set"), 1) << log.toStdString();
+}
