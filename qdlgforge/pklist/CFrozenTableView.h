@@ -39,12 +39,13 @@ class QDLGFORGE_EXPORT CFrozenTableView : public QTableView {
   // whenever this view lays out its sections.
   void updateFrozenTableGeometry();
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void updateGeometries() override;
   // A scrolled-to cell ends up beside the panes, never under them; frozen cells scroll nothing
   // in their frozen direction.
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void updateGeometries() override;
 
  private:
   QTableView* makePane(const char* objectName);
