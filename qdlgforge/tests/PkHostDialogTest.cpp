@@ -315,6 +315,10 @@ TEST_F(PkHostDialog, PagesBroadcastsAndAPicture) {
   EXPECT_EQ(m_centre->m_listings, before);
   dialog->show();
   EXPECT_EQ(dialog->m_currentPage, 0);
+  // The picture once the page is laid out: before, the table and charts stand at their made sizes
+  // (the chart wider than the table).
+  ASSERT_TRUE(shellui::PumpUntil(
+      [&] { return dialog->ui.widgetPkList->width() > dialog->ui.widgetStockPkFinanceTrend->width(); }));
   EXPECT_TRUE(dialog->grab().save(shellui::OutputFolder("qdlgforge-output") + "/pk-host-detail.png"));
 
   // 183 (another user) closes it.
