@@ -37,8 +37,8 @@ void logIgnored(const QString& why) {
 
 }  // namespace
 
-CElementStockPkFinanceTrend::CElementStockPkFinanceTrend(QWidget* parent)
-    : CKWWidget(parent), m_pUi(new CElementStockPkFinanceTrendUi) {
+CElementStockPkFinanceTrend::CElementStockPkFinanceTrend(CStockPKDataManager& manager, QWidget* parent)
+    : CKWWidget(parent), m_manager(manager), m_pUi(new CElementStockPkFinanceTrendUi) {
   m_pUi->setupUi(this);
   setMouseTracking(true);
   addRegisterBroadTypes({kSkinChanged});
@@ -54,7 +54,7 @@ CElementStockPkFinanceTrend::CElementStockPkFinanceTrend(QWidget* parent)
           &CElementStockPkFinanceTrend::onCycleIndexChanged, Qt::UniqueConnection);
   for (int series = 0; series < m_pUi->seriesButtons.size(); ++series)
     connect(m_pUi->seriesButtons[series], &QPushButton::clicked, this, [this, series] { onSeriesClicked(series); });
-  connect(CStockPKDataManager::getInstance(), &CStockPKDataManager::currentStockPKListChanged, this,
+  connect(&m_manager, &CStockPKDataManager::currentStockPKListChanged, this,
           &CElementStockPkFinanceTrend::onStockPKListChanged, Qt::UniqueConnection);
 
   for (QWidget* entry : m_pUi->legendEntries) entry->hide();
@@ -103,7 +103,7 @@ bool CElementStockPkFinanceTrend::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CElementStockPkFinanceTrend::onStockPKListChanged() {
-  const QVector<STOCK_DEFINE> stocks = CStockPKDataManager::getInstance()->m_vecCurStock;
+  const QVector<STOCK_DEFINE> stocks = m_manager.currentStocks();
   m_secuCodes.clear();
   for (int i = 0; i < stocks.size() && i < kMaxStocks; ++i) {
     const std::string code(stocks[i].code, strnlen(stocks[i].code, sizeof(stocks[i].code)));
