@@ -1,7 +1,5 @@
 #include "TextUtil.h"
 
-#include <cwctype>
-
 #include <cstdio>
 #include <cwchar>
 #include <vector>
@@ -102,14 +100,6 @@ void ReadFileToString(const std::wstring& path, std::string& out) {
   bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (!failed) out.swap(content);
-}
-
-std::wstring TrimBlanks(const std::wstring& text) {
-  size_t first = 0;
-  while (first < text.size() && std::iswspace(text[first])) ++first;
-  size_t last = text.size();
-  while (last > first && std::iswspace(text[last - 1])) --last;
-  return text.substr(first, last - first);
 }
 
 namespace {

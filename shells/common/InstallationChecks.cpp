@@ -10,7 +10,7 @@
 #include "ShellHelpers.h"
 #include "ShellLog.h"
 #include "platform/win32.h"
-#include "updater/ClientFileList.h"
+#include "installation/ClientFileList.h"
 
 namespace {
 
