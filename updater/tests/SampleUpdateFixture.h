@@ -80,10 +80,9 @@ class CSampleUpdateTest : public ::testing::Test {
   // The sample's packages as this test's server serves them; a test may replace any of them.
   void ServeTheSample() {
     fs::remove_all(Packs());
-    fs::create_directories(Packs().parent_path());
-    fs::copy(CSampleLayout::Get().Packs(), Packs(), fs::copy_options::recursive | fs::copy_options::create_hard_links);
+    testsupport::CopySamplePacks(Packs());
   }
-  // Replaces a served file (never writing through a link to the shared layout).
+  // Replaces a served file.
   void Serve(const std::string& name, const std::string& bytes) {
     fs::remove(Packs() / name);
     testsupport::WriteFile(Packs() / name, bytes);
