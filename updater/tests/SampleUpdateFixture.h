@@ -112,12 +112,20 @@ class CSampleUpdateTest : public ::testing::Test {
 
   static std::vector<pid_t> CSampleInstallPids(const fs::path& install) { return testsupport::ClientPids(install); }
   static std::string Events(const fs::path& install) { return testsupport::ClientEvents(install); }
-  // The client started by the updater has opened its window; its image is the installation's.
-  static bool ClientStartedFrom(const fs::path& install) {
-    if (!WaitUntil([&] { return Contains(Events(install), "window "); })) return false;
-    const std::vector<pid_t> pids = CSampleInstallPids(install);
+  // The client the updater started (after the `before` clients already recorded) has opened
+  // its window; its image is the installation's.
+  static bool ClientStartedFrom(const fs::path& install, size_t before = 0) {
+    pid_t started = 0;
+    const bool opened = WaitUntil([&] {
+      const std::vector<pid_t> pids = CSampleInstallPids(install);
+      if (pids.size() <= before) return false;
+      started = pids.back();
+      const std::vector<pid_t> windows = testsupport::ClientPids(install, "window");
+      return std::find(windows.begin(), windows.end(), started) != windows.end();
+    });
+    if (!opened) return false;
     std::error_code ec;
-    const fs::path image = fs::read_symlink("/proc/" + std::to_string(pids.back()) + "/exe", ec);
+    const fs::path image = fs::read_symlink("/proc/" + std::to_string(started) + "/exe", ec);
     return !ec && fs::equivalent(image, install / "orbapp.exe", ec);
   }
 
