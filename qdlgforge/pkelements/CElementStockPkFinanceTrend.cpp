@@ -58,7 +58,8 @@ QLabel* marker(QWidget* owner, const char* name) {
 
 }  // namespace
 
-CElementStockPkFinanceTrend::CElementStockPkFinanceTrend(QWidget* parent) : CKWWidget(parent) {
+CElementStockPkFinanceTrend::CElementStockPkFinanceTrend(CStockPKDataManager& manager, QWidget* parent)
+    : CKWWidget(parent), m_manager(manager) {
   buildChildren();
   setMouseTracking(true);
   addRegisterBroadTypes({kSkinChanged});
@@ -76,7 +77,7 @@ CElementStockPkFinanceTrend::CElementStockPkFinanceTrend(QWidget* parent) : CKWW
     auto* button = findChild<QPushButton*>(buttons[series]);
     connect(button, &QPushButton::clicked, this, [this, series] { onSeriesClicked(series); });
   }
-  connect(CStockPKDataManager::getInstance(), &CStockPKDataManager::currentStockPKListChanged, this,
+  connect(&m_manager, &CStockPKDataManager::currentStockPKListChanged, this,
           &CElementStockPkFinanceTrend::onStockPKListChanged, Qt::UniqueConnection);
 
   for (QWidget* entry : m_legendEntries) entry->hide();
@@ -242,7 +243,7 @@ bool CElementStockPkFinanceTrend::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CElementStockPkFinanceTrend::onStockPKListChanged() {
-  const QVector<STOCK_DEFINE> stocks = CStockPKDataManager::getInstance()->m_vecCurStock;
+  const QVector<STOCK_DEFINE> stocks = m_manager.currentStocks();
   m_secuCodes.clear();
   for (int i = 0; i < stocks.size() && i < kMaxStocks; ++i) {
     const std::string code(stocks[i].code, strnlen(stocks[i].code, sizeof(stocks[i].code)));

@@ -19,6 +19,7 @@
 #include "qshellkit/CKWWidget.h"
 
 class CExComboBox;
+class CStockPKDataManager;
 class QButtonGroup;
 class QLabel;
 class QPushButton;
@@ -27,7 +28,8 @@ class QDLGFORGE_EXPORT CElementStockPkFinanceTrend : public CKWWidget {
   Q_OBJECT
 
  public:
-  explicit CElementStockPkFinanceTrend(QWidget* parent = nullptr);
+  // Follows `manager`'s list of stocks; the manager outlives the chart.
+  explicit CElementStockPkFinanceTrend(CStockPKDataManager& manager, QWidget* parent = nullptr);
   ~CElementStockPkFinanceTrend() override;
 
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,6 +56,8 @@ class QDLGFORGE_EXPORT CElementStockPkFinanceTrend : public CKWWidget {
   QString qssFile() override;
 
  private:
+  CStockPKDataManager& m_manager;
+
   void buildChildren();
   void onStockPKListChanged();
   void onCycleIndexChanged(int index);

@@ -39,7 +39,8 @@ bool centreKnows(CDataMgr* centre, const STOCK_DEFINE& stock) {
 
 }  // namespace
 
-CStockPKList::CStockPKList(QWidget* parent) : CKWWidget(parent), m_pUi(new CStockPKListUi) {
+CStockPKList::CStockPKList(CStockPKDataManager& manager, QWidget* parent)
+    : CKWWidget(parent), m_manager(manager), m_pUi(new CStockPKListUi) {
   m_pUi->setupUi(this);
   addRegisterBroadTypes({135, 237});
   initTable();
@@ -54,9 +55,9 @@ QString CStockPKList::qssFile() { return QStringLiteral("element_stockpk_pklist.
 
 void CStockPKList::initTable() {
   QTableView* table = m_pUi->m_pStockPKTable;
-  if (!m_pModel) m_pModel = new StockPKModel(this);
+  if (!m_pModel) m_pModel = new StockPKModel(m_manager, this);
   if (!m_pDelegate) {
-    m_pDelegate = new StockPKDelegate(this);
+    m_pDelegate = new StockPKDelegate(m_manager, this);
     m_pDelegate->loadPalette();
   }
   if (!m_pTipLabel) {
@@ -141,7 +142,7 @@ void CStockPKList::initTable() {
           Qt::UniqueConnection);
   connect(table->selectionModel(), &QItemSelectionModel::currentChanged, this, &CStockPKList::onCurrentRowChanged);
 
-  CStockPKDataManager* manager = CStockPKDataManager::getInstance();
+  CStockPKDataManager* manager = &m_manager;
   for (auto signal : {&CStockPKDataManager::refreshQuoteData, &CStockPKDataManager::refreshStockPKNormalData,
                       &CStockPKDataManager::refreshStockPKFinanceData, &CStockPKDataManager::refreshStockAllData})
     connect(manager, signal, this, &CStockPKList::onDataRefreshed, Qt::UniqueConnection);
@@ -252,18 +253,15 @@ void CStockPKList::updateFrozenTableGeometry() {
   }
 }
 
-void CStockPKList::handStocks() {
-  CStockPKDataManager::getInstance()->setCurrentStockPK(m_vecStock, m_strReportPeriod, true);
-}
+void CStockPKList::handStocks() { m_manager.setCurrentStockPK(m_vecStock, m_strReportPeriod, true); }
 
 void CStockPKList::setStocks(const QVector<STOCK_DEFINE>& stocks, bool resetSelection) {
   QTableView* table = m_pUi->m_pStockPKTable;
   table->verticalScrollBar()->setValue(0);
   table->horizontalScrollBar()->setValue(0);
-  CStockPKDataManager* manager = CStockPKDataManager::getInstance();
   if (resetSelection && m_pDelegate && m_pModel) {
     m_pDelegate->m_nSelectedRow = 1;
-    manager->emitCurrentSelectedFormulaChanged(static_cast<STOCK_PK_FORMULA_ID>(m_pModel->formulaIdAt(1)));
+    m_manager.emitCurrentSelectedFormulaChanged(static_cast<STOCK_PK_FORMULA_ID>(m_pModel->formulaIdAt(1)));
   }
   if (stocks.isEmpty()) {
     m_vecStock.clear();
@@ -325,15 +323,14 @@ void CStockPKList::onRemoveColumn(int nCol) {
   // The column goes with its cells, so the later stocks keep their values whether or not the
   // data manager announces them again.
   if (m_pModel) m_pModel->removeStockAt(nCol - 2);
-  CStockPKDataManager::getInstance()->removeStockPK(stock);
+  m_manager.removeStockPK(stock);
   const int position = m_vecStock.indexOf(stock);
   if (position >= 0) m_vecStock.remove(position);
   QTimer::singleShot(0, this, &CStockPKList::updateFrozenTableGeometry);
 }
 
 void CStockPKList::onToggleHighlight() {
-  CStockPKDataManager* manager = CStockPKDataManager::getInstance();
-  manager->setHighLightSel(!manager->m_bHighLightSel);
+  m_manager.setHighLightSel(!m_manager.highLightSel());
   m_pUi->m_pStockPKTable->viewport()->update();
   if (m_pFrozenTopTableView) m_pFrozenTopTableView->viewport()->update();
 }
@@ -376,8 +373,7 @@ void CStockPKList::onFormulaListRefreshed() {
     if (m_pModel->m_vecRow[r].item.id == old) row = r + 1;
   if (row < 0) {
     row = 1;
-    CStockPKDataManager::getInstance()->emitCurrentSelectedFormulaChanged(
-        static_cast<STOCK_PK_FORMULA_ID>(m_pModel->formulaIdAt(1)));
+    m_manager.emitCurrentSelectedFormulaChanged(static_cast<STOCK_PK_FORMULA_ID>(m_pModel->formulaIdAt(1)));
   }
   m_pDelegate->m_nSelectedRow = row;
   updateFrozenTableGeometry();
@@ -394,8 +390,7 @@ void CStockPKList::onCurrentRowChanged(const QModelIndex& current, const QModelI
   if (previous.isValid() && previous.row() == current.row()) return;
   const int row = current.row();
   if (row == 0 || row > m_pModel->m_vecRow.size() || m_pModel->m_vecRow[row - 1].isSection) return;
-  CStockPKDataManager::getInstance()->emitCurrentSelectedFormulaChanged(
-      static_cast<STOCK_PK_FORMULA_ID>(m_pModel->formulaIdAt(row)));
+  m_manager.emitCurrentSelectedFormulaChanged(static_cast<STOCK_PK_FORMULA_ID>(m_pModel->formulaIdAt(row)));
   if (m_pFrozenTableView) {
     QItemSelectionModel* selection = m_pFrozenTableView->selectionModel();
     const QSignalBlocker blocker(selection);
@@ -446,7 +441,7 @@ void CStockPKList::showEvent(QShowEvent* event) {
 
 void CStockPKList::hideEvent(QHideEvent* event) {
   CKWWidget::hideEvent(event);
-  CStockPKDataManager::getInstance()->stopQuotePush();
+  m_manager.stopQuotePush();
   m_bStocksHanded = false;
 }
 

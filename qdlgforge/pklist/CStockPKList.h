@@ -26,7 +26,8 @@ class QDLGFORGE_EXPORT CStockPKList : public CKWWidget {
   Q_OBJECT
 
  public:
-  explicit CStockPKList(QWidget* parent = nullptr);
+  // Hands its stocks to `manager` and shows its values; the manager outlives the table.
+  explicit CStockPKList(CStockPKDataManager& manager, QWidget* parent = nullptr);
   ~CStockPKList() override;
 
   // Shows `stocks` the market-data centre knows (at most five) and hands them to the data
@@ -77,6 +78,7 @@ class QDLGFORGE_EXPORT CStockPKList : public CKWWidget {
   void handStocks();
   STOCK_DEFINE stockOfColumn(int nCol) const;
 
+  CStockPKDataManager& m_manager;
   CStockPKListUi* m_pUi = nullptr;
   QLabel* m_pTipLabel = nullptr;
   StockPKModel* m_pModel = nullptr;

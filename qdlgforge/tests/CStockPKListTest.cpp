@@ -88,7 +88,7 @@ class CShownTable {
   bool waitFor(int row, int column, const QString& text) {
     return shellui::PumpUntil([&] { return cell(row, column) == text; }, 20);
   }
-  CStockPKList table;
+  CStockPKList table{*CStockPKDataManager::getInstance()};
   QAbstractItemModelTester tester;
 };
 
@@ -111,7 +111,7 @@ TEST(CStockPKList, SevenStocksWithAnUnknownSecondKeepAndHandOnTheFirstFiveKnown)
   const QVector<STOCK_DEFINE> expected = Stocks({kA, kB, kC, kD, kE});
   EXPECT_EQ(table.stocks(), expected);
   EXPECT_EQ(table.model()->m_vecStock, expected);
-  EXPECT_EQ(manager().m_vecCurStock, expected);
+  EXPECT_EQ(manager().currentStocks(), expected);
   EXPECT_EQ(table.model()->columnCount(), 8);
   EXPECT_EQ(shown.cell(0, 3), QStringLiteral("600036\n海陵银行"));
   EXPECT_EQ(table.delegate()->m_nSelectedRow, 1);
@@ -125,7 +125,7 @@ TEST(CStockPKList, SevenStocksWithAnUnknownSecondKeepAndHandOnTheFirstFiveKnown)
   // An empty list drops every column and reaches the manager; the period list keeps its state.
   table.setStocks({}, false);
   EXPECT_TRUE(table.stocks().isEmpty());
-  EXPECT_TRUE(manager().m_vecCurStock.isEmpty());
+  EXPECT_TRUE(manager().currentStocks().isEmpty());
   EXPECT_EQ(table.model()->columnCount(), 3);
   EXPECT_TRUE(table.reportComboBox()->isVisible());
 }
@@ -208,7 +208,7 @@ TEST(CStockPKList, Broadcast237MovesListCellsAndRequestToTheNewPreselection) {
   EXPECT_EQ(combo->itemText(0), QStringLiteral("2026一季报"));
   EXPECT_EQ(combo->currentText(), QStringLiteral("2025年报"));
   EXPECT_EQ(indexChanged.count(), 0);  // filled with its signals blocked
-  EXPECT_EQ(manager().m_strCurReport, QStringLiteral("2025年报"));
+  EXPECT_EQ(manager().currentReport(), QStringLiteral("2025年报"));
   // The sample data has no 2025年报: asked for, answered empty, shown as "--".
   EXPECT_TRUE(shellui::PumpUntil([&] { return asksFor(world.centre, "2025年报"); }, 20));
   EXPECT_EQ(shown.cell(5, 2), QStringLiteral("--"));
@@ -243,7 +243,7 @@ TEST(CStockPKList, HidingStopsThePushAndShowingHandsTheStocksAgainFromRowOne) {
   EXPECT_EQ(table.delegate()->m_nSelectedRow, 1);
   ASSERT_EQ(announced.count(), 2);
   EXPECT_EQ(announced[1][0].value<STOCK_PK_FORMULA_ID>(), 10001);
-  EXPECT_EQ(manager().m_vecCurStock, Stocks({kA, kB}));
+  EXPECT_EQ(manager().currentStocks(), Stocks({kA, kB}));
 }
 
 // The selected item keeps its selection where it moves to; when it is gone, row 1 is selected and
@@ -323,7 +323,7 @@ TEST(CStockPKList, ACancelledAddDialogChangesNothing) {
     EXPECT_EQ(factory->handed, 2u);
     EXPECT_EQ(table.stocks(), Stocks({kA, kB}));
     EXPECT_EQ(table.model()->columnCount(), 5);
-    EXPECT_EQ(manager().m_vecCurStock, Stocks({kA, kB}));
+    EXPECT_EQ(manager().currentStocks(), Stocks({kA, kB}));
     EXPECT_EQ(world.centre.Requests(31).size(), requests);
   }
   CGlobalEnv::SetMember(env->m_pQDlgForgeFactory, nullptr);
@@ -368,7 +368,7 @@ TEST(CStockPKList, APictureOfThreeStocksWithHighlighting) {
   CStockPKList& table = shown.table;
   table.setStocks(Stocks({kA, kB, kC}), true);
   emit table.delegate()->signalToggleHighlight();
-  EXPECT_TRUE(manager().m_bHighLightSel);
+  EXPECT_TRUE(manager().highLightSel());
   ASSERT_TRUE(shown.waitFor(2, 4, "1106"));
   // The lowest popularity rank is best: 600000's 295.
   EXPECT_TRUE(shellui::PumpUntil(

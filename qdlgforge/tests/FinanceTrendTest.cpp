@@ -21,6 +21,7 @@
 #include "qdlgforge/pkelements/CElementStockPkFinanceTrend.h"
 #include "testbed/server/TestbedProcess.h"
 #include "testsupport/qt/QtTestApplication.h"
+#include "qdlgforge/tests/PkManagerState.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ struct TrendFixture {
     centre = CDataHubControl::CreateDataMgr(moduleDirectory().toStdWString());
     CGlobalEnv::SetMember(env->m_pDataMgr, centre);
     manager = CStockPKDataManager::getInstance();
-    chart = std::make_unique<CElementStockPkFinanceTrend>();
+    chart = std::make_unique<CElementStockPkFinanceTrend>(*manager);
     chart->setObjectName("widgetStockPkFinanceTrend");
     chart->move(0, 0);
     chart->show();
@@ -75,7 +76,7 @@ struct TrendFixture {
   void SetStocks(std::initializer_list<STOCK_DEFINE> stocks) {
     QVector<STOCK_DEFINE> vector;  // one by one: GCC misreads a list of the packed keys
     for (const STOCK_DEFINE& stock : stocks) vector.append(stock);
-    manager->m_vecCurStock = vector;
+    CPkManagerState(*manager).m_vecCurStock = vector;
     emit manager->currentStockPKListChanged();
   }
   // The report requests the server saw, by their raw query.

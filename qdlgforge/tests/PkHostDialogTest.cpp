@@ -22,6 +22,7 @@
 #include "qdlgforge/pkelements/CElementPkHistoryRecords.h"
 #include "qdlgforge/pkelements/CPkRecordTableViewModel.h"
 #include "qshellkit/CKWPaletteLoad.h"
+#include "qdlgforge/tests/PkManagerState.h"
 
 namespace {
 
@@ -62,11 +63,13 @@ class PkHostDialog : public ::testing::Test {
   }
 
   CStocksPKDlg* Make() {
-    m_dialog = std::make_unique<CStocksPKDlg>();
+    m_dialog = std::make_unique<CStocksPKDlg>(*CStockPKDataManager::getInstance());
     m_dialog->m_clock = [this] { return m_now; };
     return m_dialog.get();
   }
-  void Compare(const QVector<STOCK_DEFINE>& stocks) { CStockPKDataManager::getInstance()->m_vecCurStock = stocks; }
+  void Compare(const QVector<STOCK_DEFINE>& stocks) {
+    CPkManagerState(*CStockPKDataManager::getInstance()).m_vecCurStock = stocks;
+  }
   QString Toast() const {
     QLabel* tip = m_dialog->m_shortTimeTip;
     return tip && tip->isVisible() ? tip->text() : QString();
