@@ -1,7 +1,8 @@
 // Run in the core's own script world at the creation of each main-frame document: it tells
 // the browser process, in console lines marked for it, that a document of a navigation has
 // come and then the HTTP status of the response it came from, read back from the engine's
-// HTTP cache (only from the cache: no request goes out). A status the cache does not hold
+// HTTP cache (only from the cache: the engine sends no request for it, though a service worker
+// of the page's own origin may answer it in the cache's place). A status the cache does not hold
 // (a response marked no-store, a POST's, a file or data page) is 0, and so is one of a page
 // whose content security policy forbids it to connect to its own origin. An engine error page
 // (the connection failed) says so. The page's own scripts see neither this world nor the mark.
