@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -168,8 +170,13 @@ QImage FramePicture() {
   HWND frame = MainFrame();
   QWidget* frameWidget = frame ? win32::WidgetFromHandle(frame) : nullptr;
   if (!frameWidget) return QImage();
-  QImage picture = frameWidget->grab().toImage();
   const QPoint origin = frameWidget->mapToGlobal(QPoint(0, 0));
+  // On a real display the screen holds what shows, the browser's drawing included.
+  if (QGuiApplication::platformName() == "xcb" && frameWidget->screen())
+    return frameWidget->screen()
+        ->grabWindow(0, origin.x(), origin.y(), frameWidget->width(), frameWidget->height())
+        .toImage();
+  QImage picture = frameWidget->grab().toImage();
   QPainter painter(&picture);
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (window == frameWidget || !window->isVisible() || window->width() <= 0 || window->height() <= 0) continue;

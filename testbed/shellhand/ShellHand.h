@@ -44,7 +44,8 @@ QJsonArray PkTable(QWidget* dialog);
 // views that show in it (screen rectangle, painted or not); whether the stock PK dialog shows,
 // and its table.
 QJsonObject State();
-// The frame as it shows, with the Qt dialogs that show over it drawn in at their places.
+// The frame as it shows, with the windows that show over it: on an X display the screen's
+// pixels there, otherwise the frame and the Qt windows drawn in at their places.
 QImage FramePicture();
 // Runs the shell's events until `done` answers true or `seconds` have passed.
 bool PumpUntil(const std::function<bool()>& done, int seconds);

@@ -9,11 +9,15 @@
 // on to the picture and the close, so the demo always ends.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QMap>
 #include <QTimer>
 #include <QVector>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -29,11 +33,15 @@
 namespace {
 
 constexpr int kStepSeconds = 60;
-constexpr int kSettleMs = 1500;  // a page or table painted after its data came
+constexpr int kSettleMs = 1000;  // a page or table painted after its data came
 
 QString OutputFolder() { return qEnvironmentVariable("SHELL_TOUR_OUTPUT"); }
 
+QElapsedTimer s_sinceStart;
+
+// A step's line, with the milliseconds since the tour began.
 void Note(QJsonObject line) {
+  line["ms"] = static_cast<double>(s_sinceStart.elapsed());
   QFile file(OutputFolder() + "/tour.jsonl");
   if (file.open(QIODevice::Append)) file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + "\n");
 }
@@ -76,6 +84,33 @@ HWND LogonWindow() {
   return nullptr;
 }
 
+// The processes below this one whose name begins with `name` (from /proc: each process's
+// parent), by id: the silent updater, the browser engine's.
+QJsonArray ProcessesBelow(const QString& name) {
+  QMap<int, int> parents;
+  QMap<int, QString> names;
+  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+    bool number = false;
+    const int pid = entry.toInt(&number);
+    QFile stat("/proc/" + entry + "/stat");
+    if (!number || !stat.open(QIODevice::ReadOnly)) continue;
+    // "pid (name) state ppid ...": the name may hold blanks, so the fields after its ')'.
+    const QString text = QString::fromUtf8(stat.readAll());
+    const int close = text.lastIndexOf(')');
+    const QStringList fields = text.mid(close + 2).split(' ');
+    if (close < 0 || fields.size() < 2) continue;
+    parents[pid] = fields[1].toInt();
+    names[pid] = text.mid(text.indexOf('(') + 1, close - text.indexOf('(') - 1);
+  }
+  QJsonArray below;
+  for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+    int ancestor = it.value();
+    while (ancestor > 1 && ancestor != getpid()) ancestor = parents.value(ancestor, 0);
+    if (ancestor == getpid() && names[it.key()].startsWith(name)) below.append(it.key());
+  }
+  return below;
+}
+
 class CTour : public QObject {
  public:
   CTour() {
@@ -106,7 +141,7 @@ class CTour : public QObject {
         if (frame) GetWindowTextW(frame, title, 64);
         if (frame && IsWindowVisible(frame) && shellhand::Button(ENVKIT_BUTTON_CLOSE) &&
             std::wcscmp(title, L"Tarn Main Frame") != 0) {
-          Note({{"step", "frame"}, {"ok", true}, {"state", shellhand::State()}});
+          Note({{"step", "frame"}, {"ok", true}, {"pid", static_cast<int>(getpid())}, {"state", shellhand::State()}});
           Go(kLogon);
         } else if (Late()) {
           Failed("frame");
@@ -127,18 +162,19 @@ class CTour : public QObject {
         Go(kPage);
         break;
       case kPage: {
-        // The page's title on the MDI child tells that the page came.
-        const QJsonArray children = shellhand::State()["mdi"].toArray();
+        // The page's title on the MDI child tells that the page came; then it paints.
+        const QJsonObject state = shellhand::State();
         QString pageTitle;
-        for (const QJsonValue& child : children)
+        for (const QJsonValue& child : state["mdi"].toArray())
           if (!child.toString().isEmpty() && child.toString() != QStringLiteral("首页") &&
               child.toString() != QStringLiteral("青川终端"))
             pageTitle = child.toString();
-        if (!pageTitle.isEmpty() && m_settled.isValid() && m_settled.elapsed() > kSettleMs) {
+        const QJsonArray pages = state["pages"].toArray();
+        const bool painted = !pages.isEmpty() && pages[0].toObject()["painted"].toBool();
+        if (!pageTitle.isEmpty() && painted && !m_settled.isValid()) m_settled.start();
+        if (m_settled.isValid() && m_settled.elapsed() > kSettleMs) {
           Note({{"step", "home"}, {"ok", true}, {"title", pageTitle}});
           Go(kStockPk);
-        } else if (!pageTitle.isEmpty() && !m_settled.isValid()) {
-          m_settled.start();
         } else if (Late()) {
           Failed("home");
         }
@@ -176,7 +212,11 @@ class CTour : public QObject {
       }
       case kShot: {
         const QString path = OutputFolder() + "/shell.png";
-        Note({{"step", "shot"}, {"ok", shellhand::FramePicture().save(path)}, {"path", path}});
+        Note({{"step", "shot"},
+              {"ok", shellhand::FramePicture().save(path)},
+              {"path", path},
+              {"engine", ProcessesBelow("QtWebEngine")},
+              {"updater", ProcessesBelow("ferrowin.exe")}});
         Go(kClose);
         break;
       }
@@ -203,9 +243,10 @@ class CTour : public QObject {
     dialog->ui.widgetPkList->setStocks(m_stocks, false);
     RECT frame{};
     GetWindowRect(shellhand::MainFrame(), &frame);
-    const int width = std::min(1180, int(frame.right - frame.left) - 80);
-    const int height = std::min(640, int(frame.bottom - frame.top) - 160);
-    dialog->setGeometry(frame.left + (frame.right - frame.left - width) / 2, frame.top + 110, width, height);
+    // At the workspace's lower right, the page's left part in sight beside it.
+    const int width = std::max(650, std::min(1230, int(frame.right - frame.left) - 370));
+    const int height = std::max(380, std::min(600, int(frame.bottom - frame.top) - 200));
+    dialog->setGeometry(frame.right - width - 30, frame.bottom - height - 70, width, height);
   }
 
   QTimer m_timer;
@@ -217,6 +258,7 @@ class CTour : public QObject {
 
 void StartTour() {
   if (OutputFolder().isEmpty()) return;
+  s_sinceStart.start();
   // Once the shell's loop runs: the application object made here is the shell's.
   QTimer::singleShot(0, [] { new CTour(); });
 }
