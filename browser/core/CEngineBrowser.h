@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "CKWWebPage.h"
@@ -28,6 +29,7 @@
 #include "platform/win32/types.h"
 
 class QPoint;
+class QTimer;
 class QWebEngineDownloadItem;
 class QWebEngineView;
 class QWidget;
@@ -108,6 +110,11 @@ class KWBROWSERCORE_API CEngineBrowser : public QObject, public std::enable_shar
   void ConnectPage();
   void ReportCreated();
   void OnLoadFinished(bool ok);
+  // The page's report on its main-frame document (NavigationStatus.h).
+  void OnNavigationReported(int kind, const QString& document, int status);
+  // Tells the client how the load ended, with its document's status as far as it is known.
+  void ReportLoadEnd(bool ok);
+  void ReportWaitingLoadEnd();
   void OnCloseRequested();
   void OnFocusChanged(QWidget* old, QWidget* now);
   // A load, stop or history step while a load runs ends that load: it is reported aborted.
@@ -145,4 +152,11 @@ class KWBROWSERCORE_API CEngineBrowser : public QObject, public std::enable_shar
   QUrl m_refusedCertificateURL;
   std::wstring m_lastFind;
   std::chrono::steady_clock::time_point m_lastUserInput{};
+  // The main-frame document of the load under way, as its page reported it, and the load's
+  // end while it waits for that document's status (whether the load succeeded).
+  QString m_document;
+  bool m_documentIsErrorPage = false;
+  std::optional<int> m_documentStatus;
+  std::optional<bool> m_waitingLoadEnd;
+  QTimer* m_statusPatience = nullptr;
 };
