@@ -90,7 +90,7 @@ bool CFileResponder::Respond(const httplib::Request& req, httplib::Response& res
       if (stopping) return false;
       Pace(*state, r, stopping);
       size_t want = kChunk;
-      if (r.rate > 0) want = static_cast<size_t>(std::max<int64_t>(1, r.rate / 50));
+      if (r.rate > 0) want = std::min(kChunk, static_cast<size_t>(std::max<int64_t>(1, r.rate / 50)));
       ssize_t got = pread(state->fd, state->buffer.data(), want, static_cast<off_t>(state->sent));
       if (got <= 0) {
         std::fill(state->buffer.begin(), state->buffer.begin() + static_cast<std::ptrdiff_t>(want), ' ');
