@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QTimer>
@@ -11,10 +12,14 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
 #include "CKWWebPage.h"
+#include "CoreModule.h"
+#include "DownloadLimit.h"
+#include "ScriptText.h"
 #include "LogToChannel.h"
 #include "NavigationStatus.h"
 #include "engine/EngineRuntime.h"
@@ -387,21 +392,54 @@ void CEngineBrowser::BeginDownload(QWebEngineDownloadItem* item) {
   const QFileInfo target(QString::fromStdString(win32::ToNativePath(path)));
   item->setDownloadDirectory(target.absolutePath());
   item->setDownloadFileName(target.fileName());
+  const long long limit = kwcore::DownloadLimitBytes(kwcore::ApplicationFolder());
   std::weak_ptr<CEngineBrowser> weak = self;
   QObject::connect(
       item, &QWebEngineDownloadItem::stateChanged, item, [weak, item](QWebEngineDownloadItem::DownloadState now) {
+        const bool ended =
+            now == QWebEngineDownloadItem::DownloadCancelled || now == QWebEngineDownloadItem::DownloadInterrupted;
+        if (ended) RemoveUnfinishedFile(item);
         CEngineBrowserRef browser = weak.lock();
         if (!browser || browser->m_closed || !browser->m_client) return;
         CDownloadState state;
         state.complete = now == QWebEngineDownloadItem::DownloadCompleted;
-        state.canceled =
-            now == QWebEngineDownloadItem::DownloadCancelled || now == QWebEngineDownloadItem::DownloadInterrupted;
+        state.canceled = ended;
         state.inProgress = now == QWebEngineDownloadItem::DownloadInProgress;
-        state.fullPath = win32::FromNativePath(
-            (item->downloadDirectory() + QLatin1Char('/') + item->downloadFileName()).toStdString());
+        state.fullPath = win32::FromNativePath(FileOf(item).toStdString());
         browser->m_client->OnDownloadUpdated(browser, state);
       });
+  // A body without end, or longer than the settings allow, stops at the limit.
+  QObject::connect(item, &QWebEngineDownloadItem::downloadProgress, item, [item, limit](qint64 received, qint64 total) {
+    if (received <= limit && total <= limit) return;
+    if (item->state() != QWebEngineDownloadItem::DownloadInProgress) return;
+    LogToChannel(kCoreChannel, L"The download of %s stopped: more than the limit of %lld bytes",
+                 kwcore::UrlForLog(item->url().toString().toStdWString()).c_str(), limit);
+    item->cancel();
+  });
+  m_downloads.erase(std::remove(m_downloads.begin(), m_downloads.end(), nullptr), m_downloads.end());
+  m_downloads.emplace_back(item);
   item->accept();
+}
+
+QString CEngineBrowser::FileOf(const QWebEngineDownloadItem* item) {
+  return item->downloadDirectory() + QLatin1Char('/') + item->downloadFileName();
+}
+
+void CEngineBrowser::RemoveUnfinishedFile(const QWebEngineDownloadItem* item) {
+  // The engine writes beside the chosen file and renames at the end: a file of that name
+  // that was there before stays untouched.
+  const QString file = FileOf(item) + QStringLiteral(".download");
+  if (QFile::exists(file) && !QFile::remove(file))
+    LogToChannel(kCoreChannel, L"The unfinished download %s could not be removed", file.toStdWString().c_str());
+}
+
+void CEngineBrowser::CancelDownloads() {
+  for (const QPointer<QWebEngineDownloadItem>& item : std::exchange(m_downloads, {})) {
+    if (!item || item->isFinished()) continue;
+    item->cancel();
+    // The engine's report of the cancel may come after the engine is gone.
+    RemoveUnfinishedFile(item);
+  }
 }
 
 void CEngineBrowser::Find(const std::wstring& text, bool forward, bool matchCase, bool) {
@@ -629,6 +667,7 @@ void CEngineBrowser::Finish(bool hostDestroying) {
   }
   m_closed = true;
   m_loading = false;
+  CancelDownloads();  // what the browser's pages were saving ends with them
   m_waitingLoadEnd.reset();
   if (m_statusPatience) m_statusPatience->stop();
   disconnect(qApp, nullptr, this, nullptr);

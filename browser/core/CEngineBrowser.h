@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "CKWWebPage.h"
 #include "CTrustedOrigins.h"
@@ -107,6 +108,9 @@ class KWBROWSERCORE_API CEngineBrowser : public QObject, public std::enable_shar
   void ShowContextMenu(const QPoint& where);
   static void OnDownloadRequested(QWebEngineDownloadItem* item);
   void BeginDownload(QWebEngineDownloadItem* item);
+  static QString FileOf(const QWebEngineDownloadItem* item);
+  static void RemoveUnfinishedFile(const QWebEngineDownloadItem* item);
+  void CancelDownloads();
   void ConnectPage();
   void ReportCreated();
   void OnLoadFinished(bool ok);
@@ -150,6 +154,7 @@ class KWBROWSERCORE_API CEngineBrowser : public QObject, public std::enable_shar
   bool m_closeRequested = false;
   bool m_closed = false;
   QUrl m_refusedCertificateURL;
+  std::vector<QPointer<QWebEngineDownloadItem>> m_downloads;  // what the browser's pages save
   std::wstring m_lastFind;
   std::chrono::steady_clock::time_point m_lastUserInput{};
   // The main-frame document of the load under way, as its page reported it, and the load's

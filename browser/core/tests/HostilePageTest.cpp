@@ -111,6 +111,73 @@ TEST_F(HostilePage, AScriptsAddressesOfOtherSchemesPostNothing) {
   EXPECT_TRUE(CloseWindow(window));
 }
 
+// The page offers a body that never ends as a file to save.
+class EndlessDownload : public HostilePage {
+ protected:
+  void SetUp() override {
+    HostilePage::SetUp();
+    ASSERT_TRUE(s_server->SetScript(
+        R"({"rules":[{"path":"/web/attachment.bin","query":"endless","endless":true,"rate":4000000,)"
+        R"("headers":{"Content-Disposition":"attachment; filename=endless.bin"}}]})"));
+  }
+  void TearDown() override {
+    s_server->SetScript(R"({"rules":[]})");
+    std::filesystem::remove(m_settings);
+    HostilePage::TearDown();
+  }
+  // The engine writes the file under a name of its own until the end.
+  bool Grows(uintmax_t bytes) const {
+    return testsupport::PumpUntil([&] {
+      std::error_code error;
+      return std::filesystem::file_size(m_documents / "endless.bin.download", error) > bytes && !error;
+    });
+  }
+  bool NoFileLeft() const { return std::filesystem::is_empty(m_documents); }
+  void Limit(const std::string& value) const {
+    std::filesystem::create_directories(std::filesystem::path(m_settings).parent_path());
+    testsupport::WriteFile(m_settings, "[CefSettings]\r\nMaxDownloadMB=" + value + "\r\n");
+  }
+
+  testsupport::CTempFolder m_home{"browser-home"};
+  testsupport::CScopedEnv m_homeEnv{"HOME", m_home.Native()};
+  testsupport::CTempFolder m_dialogs{"browser-dialogs"};
+  testsupport::CScopedEnv m_keepOffered{"PLATFORM_FILEDIALOG_SCRIPT", [this] {
+                                          m_dialogs.Write("answers.txt", "IDOK\nIDOK\nIDOK\n");
+                                          return m_dialogs.Native("answers.txt");
+                                        }()};
+  std::filesystem::path m_documents = m_home / "Documents";
+  std::string m_settings = ProgramFolder() + "/config/NewCefLocalConfig.ini";
+};
+
+TEST_F(EndlessDownload, StopsAtTheLimitOfTheSettingsAndLeavesNoFile) {
+  Limit("1");
+  CEventTarget target;
+  CKWChromeWnd* window = OpenHostile(target, "bridge.html");
+  ASSERT_TRUE(window);
+  RunScript(BrowserOf(window)->Page(),
+            QString::fromStdString("location.href = " + Quoted(OtherOrigin("attachment.bin?endless"))));
+  ASSERT_TRUE(target.WaitFor(WM_BROWSER_DOWNLOAD_STATE));
+  EXPECT_EQ(target.Of(WM_BROWSER_DOWNLOAD_STATE)[0].lParam, 0) << "cancelled";
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return NoFileLeft(); }));
+  EXPECT_TRUE(testsupport::Contains(RuntimeLog(), "more than the limit of 1048576 bytes"));
+  EXPECT_TRUE(CloseWindow(window));
+}
+
+TEST_F(EndlessDownload, AnUnfinishedFileGoesWithItsWindowAndABadLimitIsLogged) {
+  Limit("lots");
+  CEventTarget target;
+  CKWChromeWnd* window = OpenHostile(target, "bridge.html");
+  ASSERT_TRUE(window);
+  RunScript(BrowserOf(window)->Page(),
+            QString::fromStdString("location.href = " + Quoted(OtherOrigin("attachment.bin?endless"))));
+  ASSERT_TRUE(Grows(2 << 20)) << "past a limit of the settings that is no number";
+  EXPECT_TRUE(testsupport::Contains(RuntimeLog(), "MaxDownloadMB=lots"));
+  EXPECT_TRUE(CloseWindow(window));
+  EXPECT_TRUE(NoFileLeft());
+  Pump(500ms);
+  EXPECT_TRUE(NoFileLeft()) << "nothing written after the close";
+}
+
 TEST_F(HostilePage, AConsoleFloodFillsTwoBoundedFilesOfCutRecords) {
   const std::string log = ProgramFolder() + "/Logs/cef_console.log";
   const std::string older = ProgramFolder() + "/Logs/cef_console_0.log";
