@@ -169,6 +169,12 @@ LRESULT CALLBACK CFindInPage::FindDialogSubclassProc(HWND hwnd, UINT message, WP
                   : DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+void CFindInPage::TargetClosed(HWND target) {
+  if (!m_hFindDialog || m_hFindTarget != target) return;
+  m_hFindTarget = nullptr;  // the focus has nowhere to go back to
+  DestroyWindow(m_hFindDialog);
+}
+
 void CFindInPage::OnFindReplace() {
   CEngineBrowserRef target = m_findTarget ? m_findTarget(m_hFindTarget) : nullptr;
   if (!target) return;

@@ -1,8 +1,8 @@
 // Find in the page of a popup that shows a PDF: the find dialog of one client handler, owned
 // by a hidden window of the thread that made the handler, and the keyboard hook that gives the
 // dialog Enter and Escape. The dialog searches the popup whose host window it was shown for;
-// it closes by its own Cancel, by Escape, or by the cancel a later Ctrl+F posts to the dialog
-// shown last in the process.
+// it closes by its own Cancel, by Escape, by the cancel a later Ctrl+F posts to the dialog
+// shown last in the process, or with that popup.
 //
 // The hidden window and the dialog find this object through their user data; both go with it,
 // so no notification reaches a freed object. Engine's UI thread only.
@@ -30,6 +30,8 @@ class KWBROWSERCORE_API CFindInPage {
   void ShowFindDialog(HWND target);
   // Carries out the dialog's request on the target popup.
   void OnFindReplace();
+  // The popup with this host window closes: a dialog shown for it closes too.
+  void TargetClosed(HWND target);
 
   HWND Dialog() const { return m_hFindDialog; }
   HWND HiddenWindow() const { return m_hHiddenWnd; }

@@ -304,6 +304,7 @@ void CKWClientHandler::OnBeforeClose(const CEngineBrowserRef& browser) {
       break;
     }
     m_mapPopupTitle.erase(browser->GetIdentifier());
+    m_find.TargetClosed(browser->GetWindowHandle());
   }
   m_dialogGates.erase(browser->GetIdentifier());
   m_framesDialogsTold.erase(browser->GetIdentifier());

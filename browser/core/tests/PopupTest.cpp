@@ -458,6 +458,28 @@ TEST_F(Popup, AMailLinkGoesToTheDesktopAndScriptDialogsAreBoxesCaptioned) {
   fs::remove_all(folder);
 }
 
+TEST_F(Popup, TheFindDialogOfAPdfPopupClosesWithThePopup) {
+  CEventTarget target;
+  CKWChromeWnd* window = OpenMain(target);
+  ASSERT_TRUE(window);
+  CKWClientHandler& handler = *window->ClientHandler();
+  CEngineBrowserRef popup = OpenPopup(window, Web("title.html?doc.pdf"));
+  ASSERT_TRUE(popup);
+  ASSERT_TRUE(WaitUntil([&] { return !popup->IsLoading(); }));
+  // The user's Ctrl+F in the page.
+  QTest::keyClick(popup->Page()->view()->focusProxy(), Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(WaitUntil([&] { return CFindInPage::CurrentFindDialog() != nullptr; }));
+  const HWND dialog = CFindInPage::CurrentFindDialog();
+  EXPECT_EQ(handler.m_find.Target(), popup->GetWindowHandle());
+  // The popup closes: its dialog goes with it, nothing left searching nothing.
+  PostMessageW(popup->GetWindowHandle(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return handler.m_lstPopups.empty(); }));
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+  EXPECT_EQ(CFindInPage::CurrentFindDialog(), nullptr);
+  EXPECT_EQ(handler.m_find.Dialog(), nullptr);
+  EXPECT_TRUE(CloseWindow(window));
+}
+
 TEST_F(Popup, CtrlFInAPdfPopupFindsInItsPage) {
   CEventTarget target;
   CKWChromeWnd* window = OpenMain(target);
