@@ -19,11 +19,6 @@ void CLatestTicks::Put(const CQuoteTick& tick) {
   m_gui.Post([this] { Take(); });
 }
 
-size_t CLatestTicks::Waiting() const {
-  std::lock_guard<std::mutex> guard(m_lock);
-  return m_waiting.size();
-}
-
 void CLatestTicks::Take() {
   std::vector<CQuoteTick> taken;
   {

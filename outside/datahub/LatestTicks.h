@@ -24,8 +24,6 @@ class CLatestTicks {
 
   // Any thread: the tick waits (merged over one of its stock still waiting).
   void Put(const CQuoteTick& tick);
-  // How many stocks have a tick waiting.
-  size_t Waiting() const;
 
  private:
   // On the GUI thread: hands over the waiting ticks in the order their stocks first came.
@@ -33,7 +31,7 @@ class CLatestTicks {
 
   CGuiThread& m_gui;
   std::function<void(std::vector<CQuoteTick>&&)> m_take;
-  mutable std::mutex m_lock;
+  std::mutex m_lock;
   std::vector<CQuoteTick> m_waiting;
   std::map<_STOCK_DEFINE, size_t> m_index;  // a stock's place in m_waiting
   bool m_takeQueued = false;

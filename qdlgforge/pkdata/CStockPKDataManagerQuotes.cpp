@@ -37,6 +37,11 @@ bool isMissing(double value) { return qFuzzyCompare(value, DBL_MAX); }
 // An input from the centre, or a value computed from inputs, that no value can be counts as
 // none (DBL_MAX): an overflowed product or a ratio over a tiny divisor is never shown.
 double plausibleOrMissing(double value) { return pkIsPlausible(value) ? value : DBL_MAX; }
+double productOrMissing(double a, double b) {
+  return isMissing(a) || isMissing(b) ? DBL_MAX : plausibleOrMissing(a * b);
+}
+// The caller settles a divisor of zero first.
+double ratioOrMissing(double a, double b) { return isMissing(a) || isMissing(b) ? DBL_MAX : plausibleOrMissing(a / b); }
 
 // The board's name (GB18030) from its own stock information; false when it is unknown.
 bool boardNameOf(CDataMgr& centre, int board, QString& name) {
@@ -127,32 +132,24 @@ bool CStockPKDataManager::calcQuoteDerivedValues(const STOCK_DEFINE& stock) {
   const double basicA = plausibleOrMissing(basic.dBasicA);
   const double basicB = plausibleOrMissing(basic.dBasicB);
   const double basicC = plausibleOrMissing(basic.dBasicC);
-  record.totalMarketValue = isMissing(totalShares) ? DBL_MAX : plausibleOrMissing(totalShares * h);
+  record.totalMarketValue = productOrMissing(totalShares, h);
   record.totalShares = totalShares;
   double circulating = 0;
   if (CDataComFun::GetLTG(info, circulating)) record.circulatingShares = plausibleOrMissing(circulating);
-  record.pricePerBasicA = isNearZero(basicA) ? 0 : (isMissing(basicA) ? DBL_MAX : plausibleOrMissing(h / basicA));
+  record.pricePerBasicA = isNearZero(basicA) ? 0 : ratioOrMissing(h, basicA);
   record.pe = plausibleOrMissing(centre->GetPeValue(key.market, key.code));
-  record.valuePerBasicB = isNearZero(basicB) ? 0
-                          : (isMissing(basicB) || isMissing(record.totalMarketValue))
-                              ? DBL_MAX
-                              : plausibleOrMissing(record.totalMarketValue / basicB);
+  record.valuePerBasicB = isNearZero(basicB) ? 0 : ratioOrMissing(record.totalMarketValue, basicB);
   record.pb = plausibleOrMissing(centre->GetPbValue(key.market, key.code));
 
   const auto normal = m_normalDataCache.find(key);
   const bool hasNormal = normal != m_normalDataCache.end();
   const double cash = hasNormal ? normal->second.netcashOperateTtm : DBL_MAX;
-  record.valuePerOperateCash = (!hasNormal || isNearZero(cash) || isMissing(cash) || isMissing(record.totalMarketValue))
-                                   ? DBL_MAX
-                                   : plausibleOrMissing(record.totalMarketValue / cash);
+  record.valuePerOperateCash =
+      (!hasNormal || isNearZero(cash)) ? DBL_MAX : ratioOrMissing(record.totalMarketValue, cash);
   const double dividend = hasNormal ? normal->second.dividendNew : DBL_MAX;
-  record.dividendYield =
-      (!hasNormal || isNearZero(h) || isMissing(dividend)) ? DBL_MAX : plausibleOrMissing(dividend / h * 100);
-  record.valuePerBasicC = (isNearZero(basicC) || isMissing(basicC) || isMissing(record.totalMarketValue))
-                              ? DBL_MAX
-                              : plausibleOrMissing(record.totalMarketValue / basicC);
-  record.circulatingMarketValue =
-      isMissing(record.circulatingShares) ? DBL_MAX : plausibleOrMissing(h * record.circulatingShares);
+  record.dividendYield = (!hasNormal || isNearZero(h)) ? DBL_MAX : productOrMissing(ratioOrMissing(dividend, h), 100);
+  record.valuePerBasicC = isNearZero(basicC) ? DBL_MAX : ratioOrMissing(record.totalMarketValue, basicC);
+  record.circulatingMarketValue = productOrMissing(h, record.circulatingShares);
   return true;
 }
 
