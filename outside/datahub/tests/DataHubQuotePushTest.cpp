@@ -145,7 +145,9 @@ TEST_F(DataHubQuotePush, AFloodOfTicksLeavesTheGuiThreadAnsweringAndMemoryBounde
   uitest::PumpUntil([] { return false; }, 3);  // three seconds of flood
   EXPECT_GE(ticks - ticksBefore, 15);          // 150 at 20 ms; a loaded machine gives fewer
   EXPECT_GT(requester.answers.size(), pushesBefore);
-  EXPECT_LT(testsupport::ResidentBytes() - residentBefore, 64LL << 20);
+  // Unbounded, a flood takes gigabytes within seconds; the bound leaves room for the address
+  // sanitizer's quarantine of freed memory.
+  EXPECT_LT(testsupport::ResidentBytes() - residentBefore, 256LL << 20);
   // Each push names only subscribed stocks, each once.
   for (const CRequester::CAnswer& answer : requester.answers) {
     EXPECT_LE(answer.stocks.size(), 2u);
