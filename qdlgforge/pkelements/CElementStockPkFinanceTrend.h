@@ -18,11 +18,8 @@
 #include "qdlgforge/pkelements/FinanceTrendData.h"
 #include "qshellkit/CKWWidget.h"
 
-class CExComboBox;
 class CStockPKDataManager;
-class QButtonGroup;
-class QLabel;
-class QPushButton;
+struct CElementStockPkFinanceTrendUi;
 
 class QDLGFORGE_EXPORT CElementStockPkFinanceTrend : public CKWWidget {
   Q_OBJECT
@@ -42,6 +39,9 @@ class QDLGFORGE_EXPORT CElementStockPkFinanceTrend : public CKWWidget {
   double minValue() const { return m_minValue; }
   double maxValue() const { return m_maxValue; }
   QRect plotRect() const { return m_plotRect; }
+  // The text drawn in place of the chart: "暂无股票" without stocks, "暂无数据" while no data
+  // can be asked for (the data centre's address is not set); empty while the chart draws.
+  QString emptyText() const;
   QColor stockColor(int i) const { return i < m_stockColors.size() ? m_stockColors[i] : QColor(); }
   // The point of stock i at the g-th date, or a null point when it has none.
   QPoint seriesPoint(int stock, int g) const;
@@ -58,8 +58,8 @@ class QDLGFORGE_EXPORT CElementStockPkFinanceTrend : public CKWWidget {
  private:
   CStockPKDataManager& m_manager;
 
-  void buildChildren();
   void onStockPKListChanged();
+  void layOutLegend();
   void onCycleIndexChanged(int index);
   void onSeriesClicked(int series);
   void requestFinanceTrendData();
@@ -101,15 +101,8 @@ class QDLGFORGE_EXPORT CElementStockPkFinanceTrend : public CKWWidget {
   // The URL of the last request: an answer to an earlier one (another period or other stocks)
   // is dropped.
   QString m_lastUrl;
+  // The last request could not be sent: the data centre's address is not set.
+  bool m_noDataCentre = false;
 
-  QList<QWidget*> m_legendEntries;
-  QList<QLabel*> m_legendLabels;
-  QList<QWidget*> m_tipRows;
-  QList<QLabel*> m_tipNames;
-  QList<QLabel*> m_tipValues;
-  QButtonGroup* m_buttonGroup = nullptr;
-  CExComboBox* m_cycleList = nullptr;
-  QWidget* m_paintWidget = nullptr;
-  QWidget* m_tip = nullptr;
-  QLabel* m_tipTotal = nullptr;
+  CElementStockPkFinanceTrendUi* m_pUi = nullptr;
 };

@@ -379,10 +379,10 @@ TEST_F(Popup, CtrlFInAPdfPopupFindsInItsPage) {
   ASSERT_TRUE(WaitUntil([&] { return !popup->IsLoading(); }));
   HWND host = popup->GetWindowHandle();
   EXPECT_TRUE(handler.OnKeyEvent(popup, Key(kDown, 'F', kEventFlagControlDown)));
-  HWND dialog = CKWClientHandler::CurrentFindDialog();
+  HWND dialog = CFindInPage::CurrentFindDialog();
   ASSERT_TRUE(dialog);
-  EXPECT_EQ(dialog, handler.m_hFindDialog);
-  EXPECT_EQ(GetWindow(dialog, GW_OWNER), handler.m_hHiddenWnd);
+  EXPECT_EQ(dialog, handler.m_find.Dialog());
+  EXPECT_EQ(GetWindow(dialog, GW_OWNER), handler.m_find.HiddenWindow());
   RECT popupRect{}, dialogRect{};
   GetWindowRect(host, &popupRect);
   GetWindowRect(dialog, &dialogRect);
@@ -416,14 +416,14 @@ TEST_F(Popup, CtrlFInAPdfPopupFindsInItsPage) {
   }
   // Ctrl+F again: the dialog is shown again, then the cancel posted before it closes it.
   EXPECT_TRUE(handler.OnKeyEvent(popup, Key(kDown, 'F', kEventFlagControlDown)));
-  EXPECT_EQ(CKWClientHandler::CurrentFindDialog(), dialog);
+  EXPECT_EQ(CFindInPage::CurrentFindDialog(), dialog);
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
-  EXPECT_EQ(CKWClientHandler::CurrentFindDialog(), nullptr);
-  EXPECT_EQ(handler.m_hFindDialog, nullptr);
+  EXPECT_EQ(CFindInPage::CurrentFindDialog(), nullptr);
+  EXPECT_EQ(handler.m_find.Dialog(), nullptr);
   EXPECT_EQ(GetFocus(), host) << "the focus goes back to the popup";
   // Escape through the hook closes a new dialog.
   EXPECT_TRUE(handler.OnKeyEvent(popup, Key(kDown, 'F', kEventFlagControlDown)));
-  dialog = CKWClientHandler::CurrentFindDialog();
+  dialog = CFindInPage::CurrentFindDialog();
   ASSERT_TRUE(dialog);
   EXPECT_EQ(win32::WidgetFromHandle(dialog)->findChild<QLineEdit*>("text")->text(), QStringLiteral("page"))
       << "the text of the earlier dialog";
