@@ -11,6 +11,7 @@
 #include "BrowserMessages.h"
 #include "CEngineBrowser.h"
 #include "CoreModule.h"
+#include "DownloadFileName.h"
 #include "ExportPage.h"
 #include "HostMessageTexts.h"
 #include "KWBrowserLoader.h"
@@ -421,10 +422,8 @@ std::wstring CKWClientHandler::GetDownloadPath(const std::wstring& suggestedName
   wchar_t folder[MAX_PATH] = {};
   if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder)))
     return std::wstring();
-  const size_t slash = suggestedName.find_last_of(L"\\/");
-  std::wstring name = slash == std::wstring::npos ? suggestedName : suggestedName.substr(slash + 1);
-  if (name == L"." || name == L"..") name.clear();
-  return std::wstring(folder) + L"\\" + name;
+  // The page names the file: never a hidden one, a device or a name that hides its extension.
+  return std::wstring(folder) + L"\\" + kwcore::SafeDownloadName(suggestedName);
 }
 
 void CKWClientHandler::OnBeforeDownload(const CEngineBrowserRef& browser, const std::wstring& suggestedName,

@@ -84,8 +84,8 @@ class KWBROWSERCORE_API CKWClientHandler : public IEngineBrowserClient,
 
   // The engine's developer tools for the browser, in a window "DevTools" owned by its host.
   void OpenDevTools(const CEngineBrowserRef& browser);
-  // Where a download is offered: the user's Documents folder and the last component of the
-  // suggested name (a name cannot lead out of the folder); empty without the folder.
+  // Where a download is offered: the user's Documents folder and the suggested name made safe
+  // (SafeDownloadName: its last component, nothing hidden); empty without the folder.
   static std::wstring GetDownloadPath(const std::wstring& suggestedName);
 
   // The browsers of every handler alive in the process (main browsers and popups).

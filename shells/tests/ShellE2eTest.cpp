@@ -51,9 +51,7 @@ class ShellE2e : public ::testing::Test {
   void SetUp() override {
     const CSampleLayout& layout = CSampleLayout::Get(SampleClients::kShells);
     ASSERT_TRUE(layout.Ready()) << "lay-out-sample failed";
-    fs::create_directories(m_temp / "served");
-    fs::copy(layout.Packs(), m_temp / "served" / "packs",
-             fs::copy_options::recursive | fs::copy_options::create_hard_links);
+    testsupport::CopySamplePacks(m_temp / "served" / "packs", SampleClients::kShells);
     m_server = std::make_unique<testbed::CTestbedProcess>((m_temp / "served").string());
     ASSERT_TRUE(m_server->Start());
     fs::create_directories(m_temp / "user");
