@@ -4,7 +4,7 @@
 // data requests, show and paint), against constructing the same dialog directly as a QDialog
 // over a plain parent, handing it the same stock and showing it. Both in one process, many
 // rounds, each with a fresh frame and fresh dialogs; prints both medians and the ratio
-// (bridge / direct).
+// (bridge / direct). Each round's dialogs go before the next round starts.
 //
 //   qlinkcore_dialog_bench [rounds]     (default 51; the skin and item list come from build/bin)
 //
@@ -85,7 +85,6 @@ int Measure(int rounds) {
   CGlobalEnv::SetMember(env->m_pQDlgForgeFactory, static_cast<IQDlgForge*>(factory));
 
   std::vector<double> bridged, direct;
-  std::vector<QWidget*> parents;
   std::vector<HWND> frames;
   for (int round = 0; round < rounds; ++round) {
     HWND frame = MakeFrame();
@@ -105,10 +104,9 @@ int Measure(int rounds) {
     }
     Settle(dialog);
     bridged.push_back(clock.nsecsElapsed() / 1e6);
-    dialog->hide();
+    delete dialog;  // the factory forgets it; no round pays for the dialogs of earlier ones
 
     auto* parent = new QWidget;
-    parents.push_back(parent);
     clock.restart();
     CComPtr<CPackager<_STOCK_DEFINE>> same(new CPackager<_STOCK_DEFINE>(Stock()));
     auto* plain = new CStocksPKDlg(*CStockPKDataManager::getInstance(), parent);
@@ -116,12 +114,12 @@ int Measure(int rounds) {
     plain->show();
     Settle(plain);
     direct.push_back(clock.nsecsElapsed() / 1e6);
-    plain->hide();
+    delete parent;
+    QApplication::processEvents();  // what the deletions posted runs outside the time
   }
   const double bridgedMedian = Median(bridged), directMedian = Median(direct);
   std::printf("rounds %d: bridge %.3f ms, direct %.3f ms, ratio %.2f\n", rounds, bridgedMedian, directMedian,
               bridgedMedian / directMedian);
-  qDeleteAll(parents);
   CGlobalEnv::SetMember(env->m_pQDlgForgeFactory, nullptr);
   factory.Release();
   for (HWND frame : frames) DestroyWindow(frame);
