@@ -97,12 +97,15 @@ TEST_F(HostilePage, AScriptsAddressesOfOtherSchemesPostNothing) {
   ASSERT_TRUE(window);
   CKWWebPage* page = BrowserOf(window)->Page();
   const QUrl shown = page->url();
-  const std::vector<UINT> heardBefore = target.BrowserMessages();
+  // The page's own load may still be heard while it settles: what the refusals could add counts.
+  const size_t endsBefore = target.Count(WM_BROWSER_LOAD_END);
   for (const char* url : {"kwtestscheme://run?cmd=y", "ssh://other", "mailto:x%20y@example.com"}) {
     RunScript(page, QString::fromStdString("go(" + Quoted(url) + ")"));
     Pump(700ms);
   }
-  EXPECT_EQ(target.BrowserMessages(), heardBefore) << "no load error, no load end for what was refused";
+  EXPECT_EQ(target.Count(WM_BROWSER_LOAD_ERROR), 0u) << "no load error for what was refused";
+  EXPECT_EQ(target.Count(WM_BROWSER_LOAD_ERROR_SSL), 0u);
+  EXPECT_EQ(target.Count(WM_BROWSER_LOAD_END), endsBefore) << "no load end either";
   EXPECT_EQ(page->url(), shown);
   // A page that does load afterwards is heard as always.
   RunScript(page, "go('title.html')");
