@@ -263,11 +263,17 @@ TEST_F(HostilePage, ATrustedPageKeepsItsChannelAroundOtherOriginsAndTooLongCalls
   ASSERT_EQ(window->LoadURL(W(Web("bridge.html")).c_str(), nullptr), CEF_LOAD_URL_CREATING);
   ASSERT_TRUE(target.WaitFor(WM_BROWSER_CLICK_EVENT));  // the page's call while it loaded
   CKWWebPage* page = BrowserOf(window)->Page();
+  // The page's own call while a page of it loads may come first: the click with this text counts.
   const auto clickArrives = [&](const std::string& text, std::chrono::milliseconds patience) {
     const size_t before = target.Count(WM_BROWSER_CLICK_EVENT);
     RunScript(page, QString::fromStdString("external.OnClickEvent(" + Quoted(text) + ")"));
-    return testsupport::PumpUntil([&] { return target.Count(WM_BROWSER_CLICK_EVENT) > before; }, patience) &&
-           target.Of(WM_BROWSER_CLICK_EVENT).back().text == W(text);
+    return testsupport::PumpUntil(
+        [&] {
+          const auto clicks = target.Of(WM_BROWSER_CLICK_EVENT);
+          return std::any_of(clicks.begin() + static_cast<std::ptrdiff_t>(before), clicks.end(),
+                             [&](const auto& click) { return click.text == W(text); });
+        },
+        patience);
   };
   // A download from another origin brings no document: the page keeps its channel.
   RunScript(page, QString::fromStdString("location.href = " + Quoted(OtherOrigin("attachment.bin"))));
