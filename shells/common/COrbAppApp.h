@@ -93,5 +93,8 @@ class COrbAppApp : public CWinApp {
   SHELL_KIND m_kind;
   CAppConfig m_appConfig;
   std::wstring m_strObjectName;
+  // The name of ClientInstanceMutex and of the activation window: the object name, or a
+  // name after the program folder when there is none.
+  std::wstring m_strInstanceName;
   bool m_bHasWriteRight = true;
 };
