@@ -24,9 +24,13 @@ class CNotifyLoader;
 // The handle of ClientInstanceMutex (null until the single-instance step); closed, never
 // released, by the exit or by the crash reporter's handler.
 extern HANDLE g_hInstanceMutex;
-// Closes that handle once, whoever comes first: the exit or the crash handler (which may run
-// on another thread while the exit runs).
+// Closes that handle once (the exit).
 void CloseInstanceMutex();
+// For the crash handler, which may take no lock: the hold on the mutex's name is read once
+// the mutex is made, and dropped, async-signal-safely, by the handler (the handle stays; the
+// process ends right after). A new instance can then start while the report is written.
+void PrepareInstanceMutexForCrash();
+void DropInstanceMutexHold();
 
 class COrbAppApp : public CWinApp {
  public:

@@ -6,6 +6,7 @@
 #include "CMainFrame.h"
 #include "CNotifyLoader.h"
 #include "COrbAppApp.h"
+#include "CrashPlan.h"
 #include "CrashReporting.h"
 #include "EnvKit.h"
 #include "InstallationChecks.h"
@@ -58,6 +59,7 @@ BOOL COrbAppApp::InitInstance() {
   OpenLogsAndConfiguration();
   if (!TakeInstanceMutex()) return FALSE;
   if (IsUpdaterReplacingFiles()) return FALSE;
+  FinishCrashFollowUp(m_kind);  // what the last crash's handler could not do
   CreateActivationWindow();
 
   // 8 to 10: the installation is the updater's business when it is broken.
@@ -137,6 +139,7 @@ bool COrbAppApp::TakeInstanceMutex() {
   if (!IsOrbApp()) MiscKitFuncNamespace::CreatTradeDllMD5();
   g_hInstanceMutex = CreateMutexW(nullptr, TRUE, m_strInstanceName.c_str());
   bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+  PrepareInstanceMutexForCrash();
   if (!IsOrbApp()) WriteAppLine(L"CreateMutex End");
   if (!existed) {
     if (IsOrbApp()) WriteAppLine(L"CreateMutex End");

@@ -7,8 +7,11 @@
 //   kProbeState     prints {"probe":"state","frame":..,"visible":..,"iconic":..,"zoomed":..,"rect":[..],...}
 //   kProbeMinimise  minimises the main frame, then prints the state
 //   kProbePlace     restores the main frame to 1000 x 700 at (wParam, lParam), then prints the state
+//   kProbeCrash     has the crash hooks, when they are preloaded too, crash the shell (wParam: how)
 #include <QCoreApplication>
 #include <QTimer>
+
+#include <dlfcn.h>
 
 #include <cstdio>
 
@@ -57,6 +60,12 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     PrintState();
     return 0;
   }
+  if (message == kProbeCrash) {
+    using CrashHook = void (*)(int how);
+    if (auto crash = reinterpret_cast<CrashHook>(dlsym(RTLD_DEFAULT, "ShellCrashHooksCrash")))
+      crash(static_cast<int>(wParam));
+    return 0;
+  }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
@@ -70,6 +79,7 @@ void MakeProbeWindow() {
   ChangeWindowMessageFilterEx(probe, kProbeState, MSGFLT_ALLOW, nullptr);
   ChangeWindowMessageFilterEx(probe, kProbeMinimise, MSGFLT_ALLOW, nullptr);
   ChangeWindowMessageFilterEx(probe, kProbePlace, MSGFLT_ALLOW, nullptr);
+  ChangeWindowMessageFilterEx(probe, kProbeCrash, MSGFLT_ALLOW, nullptr);
   std::printf("{\"probe\":\"ready\",\"window\":%d}\n", win32::HandleToInt(probe));
   std::fflush(stdout);
 }
