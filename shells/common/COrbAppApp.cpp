@@ -68,6 +68,10 @@ BOOL COrbAppApp::ShowReadyDlg() {
   return FALSE;
 }
 
+void COrbAppApp::PumpReadyDlg() {
+  if (m_hReadyDlg) CReadyDlg::Pump(m_hReadyDlg);
+}
+
 void COrbAppApp::EndReadyDlg() {
   if (m_hReadyDlg) ::PostMessageW(m_hReadyDlg, WM_CLOSE, 0, 0);
 }

@@ -50,8 +50,10 @@ class COrbAppApp : public CWinApp {
   void OnAppAbout();
 
   // The splash (orbapp): made, shown and painted at step 19; m_hReadyDlg is its window while
-  // it lives. EndReadyDlg asks it to close (a posted WM_CLOSE).
+  // it lives. PumpReadyDlg gives it its turn between the steps that follow (its queued
+  // messages, its due repaints); EndReadyDlg asks it to close (a posted WM_CLOSE).
   BOOL ShowReadyDlg();
+  void PumpReadyDlg();
   void EndReadyDlg();
 
   SHELL_KIND GetKind() const { return m_kind; }

@@ -77,14 +77,20 @@ BOOL COrbAppApp::InitInstance() {
   LoadProfile();
   CheckWriteRight();
 
+  // From here to its end (26) the splash lives on this thread, which the steps keep busy:
+  // each step gives it its turn (PumpReadyDlg).
   bool qtAllowed = StartQtOrSkin();
+  PumpReadyDlg();
   if (!StartEnvironment(qtAllowed)) return FALSE;
+  PumpReadyDlg();
   if (!CheckSystemLibraries()) return TRUE;
 
   if (!CreateDocTemplate()) return FALSE;
   CMainFrame* frame = CreateMainFrame();
   if (!frame) return FALSE;
+  PumpReadyDlg();
   if (!InitFrameEnvironment(frame)) return FALSE;
+  PumpReadyDlg();
 
   if (progressWorks) progress.WriteProgress(4, L"初始化完毕，准备登录窗口...");  // 25
   if (IsOrbApp()) EndReadyDlg();                                                 // 26
@@ -132,8 +138,8 @@ void COrbAppApp::OpenLogsAndConfiguration() {
   }
 }
 
-// 4, 5. One instance per object name (or per program folder without one). A second orbapp asks the first to come forward when
-// the first already has its activation window; otherwise the user is told.
+// 4, 5. One instance per object name (or per program folder without one). A second orbapp asks the first to come
+// forward when the first already has its activation window; otherwise the user is told.
 bool COrbAppApp::TakeInstanceMutex() {
   WriteAppLine(L"CreateMutex Start");
   if (!IsOrbApp()) MiscKitFuncNamespace::CreatTradeDllMD5();
@@ -264,6 +270,7 @@ bool COrbAppApp::StartQtOrSkin() {
     return false;
   }
   ShowReadyDlg();
+  PumpReadyDlg();
   WriteAppLine(L"QtModule begin!");
   bool allowed = IsQtModuleAllowed();
   QBridgeInterface::setQtModuleState(allowed);

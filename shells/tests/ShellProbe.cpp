@@ -4,21 +4,64 @@
 // waits for the first turn of the event loop (after the start-up, in the message loop), then
 // makes a hidden window of class "ShellTestProbe", prints {"probe":"ready","window":<hwnd>}
 // on standard output and takes these messages from the test process:
-//   kProbeState     prints {"probe":"state","frame":..,"visible":..,"iconic":..,"zoomed":..,"rect":[..],...}
+//   kProbeState     prints {"probe":"state","frame":..,"visible":..,"iconic":..,"zoomed":..,"rect":[..],...},
+//                   with "splashPaints": how often the splash was painted before the message
+//                   loop ran; from its application's start the probe asks for a repaint of the
+//                   splash soon after each of its paints, so that number tells whether the
+//                   splash gets its paints while the start-up runs
 //   kProbeMinimise  minimises the main frame, then prints the state
 //   kProbePlace     restores the main frame to 1000 x 700 at (wParam, lParam), then prints the state
 //   kProbeCrash     has the crash hooks, when they are preloaded too, crash the shell (wParam: how)
 #include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cwchar>
 
 #include "platform/mfc.h"
 #include "shells/tests/ShellProbeMessages.h"
 
 namespace {
+
+bool s_loopRuns = false;
+int s_splashPaints = 0;
+
+bool IsSplash(QWidget* widget) {
+  HWND window = win32::HandleFromWidget(widget);
+  wchar_t className[64] = {}, title[64] = {};
+  return window && ::GetClassNameW(window, className, 64) && std::wcscmp(className, L"#32770") == 0 &&
+         ::GetWindowTextW(window, title, 64) && std::wcscmp(title, L"青川终端") == 0;
+}
+
+// Counts the splash's paints during the start-up. After each one the next event of any other
+// object (the start-up makes many) asks for a repaint of the splash, as the window system
+// would when the splash is uncovered.
+class CSplashPaints : public QObject {
+ public:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (s_loopRuns) return false;
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (event->type() == QEvent::Paint && widget && widget->isWindow() && IsSplash(widget)) {
+      ++s_splashPaints;
+      m_splash = widget;
+      m_repaintAsked = false;
+    } else if (m_splash && object != m_splash && !m_repaintAsked) {
+      m_repaintAsked = true;
+      m_splash->update();
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> m_splash;
+  bool m_repaintAsked = false;
+};
 
 void PrintState() {
   CWinApp* app = AfxGetApp();
@@ -31,12 +74,12 @@ void PrintState() {
   if (frameWnd) ::GetWindowRect(frameWnd, &rect);
   std::printf(
       "{\"probe\":\"state\",\"frame\":%d,\"visible\":%s,\"iconic\":%s,\"zoomed\":%s,"
-      "\"rect\":[%ld,%ld,%ld,%ld],\"splash\":%s,\"sharedGl\":%s}\n",
+      "\"rect\":[%ld,%ld,%ld,%ld],\"splash\":%s,\"sharedGl\":%s,\"splashPaints\":%d}\n",
       win32::HandleToInt(frameWnd), frameWnd && ::IsWindowVisible(frameWnd) ? "true" : "false",
       frameWnd && ::IsIconic(frameWnd) ? "true" : "false", frameWnd && ::IsZoomed(frameWnd) ? "true" : "false",
       static_cast<long>(rect.left), static_cast<long>(rect.top), static_cast<long>(rect.right),
       static_cast<long>(rect.bottom), splash && owner == GetCurrentProcessId() ? "true" : "false",
-      QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts) ? "true" : "false");
+      QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts) ? "true" : "false", s_splashPaints);
   std::fflush(stdout);
 }
 
@@ -84,7 +127,21 @@ void MakeProbeWindow() {
   std::fflush(stdout);
 }
 
-void StartProbe() { QTimer::singleShot(0, &MakeProbeWindow); }
+// The start-up lets Qt's queued work run while it paints its splash: the probe waits for the
+// message loop itself.
+void WhenTheLoopRuns() {
+  if (QThread::currentThread()->loopLevel() == 0) {
+    QTimer::singleShot(0, &WhenTheLoopRuns);
+    return;
+  }
+  s_loopRuns = true;
+  MakeProbeWindow();
+}
+
+void StartProbe() {
+  QCoreApplication::instance()->installEventFilter(new CSplashPaints);
+  QTimer::singleShot(0, &WhenTheLoopRuns);
+}
 
 }  // namespace
 

@@ -62,6 +62,9 @@ TEST(ShellRoad, OrbAppStartsItsFrameAndEndsInOrderOnAPostedClose) {
   EXPECT_TRUE(state["visible"].asBool());
   EXPECT_FALSE(state["iconic"].asBool());
   EXPECT_FALSE(state["splash"].asBool());  // closed at step 26
+  // Asked for a repaint each time it was painted, the splash is painted again at the steps
+  // after it was shown, not only once the start-up has ended.
+  EXPECT_GE(state["splashPaints"].asInt(), 4);
   EXPECT_TRUE(state["sharedGl"].asBool());
 
   std::vector<std::string> road = Texts(installation.Log(), "COrbAppApp");
