@@ -19,6 +19,7 @@
 #include "qdlgforge/pkelements/CElementPKCompare.h"
 #include "qdlgforge/pkelements/PKCompareAxis.h"
 #include "testsupport/qt/QtTestApplication.h"
+#include "qdlgforge/tests/PkManagerState.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ struct ChartFixture {
     CGlobalEnv::SetMember(env->m_pDataMgr, centre);
     manager = CStockPKDataManager::getInstance();
     values = std::make_shared<CTestValues>(manager);
-    chart = std::make_unique<CElementPKCompare>();
+    chart = std::make_unique<CElementPKCompare>(*manager);
     chart->setObjectName("widgetPkCompare");
     chart->setValueSource(values);
     chart->setGeometry(100, 100, 460, 320);
@@ -154,7 +155,7 @@ struct ChartFixture {
     CGlobalEnv::UninitGlobalEnv();
   }
   void SetStocks(std::initializer_list<STOCK_DEFINE> stocks) {
-    manager->m_vecCurStock = Stocks(stocks);
+    CPkManagerState(*manager).m_vecCurStock = Stocks(stocks);
     emit manager->currentStockPKListChanged();
   }
   QImage Picture() { return chart->grab().toImage(); }
@@ -251,7 +252,7 @@ TEST(ElementPKCompare, DrawsTheManagersValues) {
   QSHELLKIT_UI_IN_INSTALLATION(files);
   pktest::CPkCentre centre;
   CStockPKDataManager* manager = CStockPKDataManager::getInstance();
-  CElementPKCompare chart;
+  CElementPKCompare chart{*CStockPKDataManager::getInstance()};
   chart.resize(460, 320);
   chart.show();
   QSignalSpy finance(manager, &CStockPKDataManager::refreshStockPKFinanceData);

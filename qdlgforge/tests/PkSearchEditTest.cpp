@@ -11,8 +11,15 @@
 #include <QAbstractItemModelTester>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QProcess>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
 
 #include "AddStocksTestSupport.h"
+#include "outside/testing/HostProgram.h"
 #include "qdlgforge/search/CSearchEdit.h"
 #include "qdlgforge/search/CSearchResultDlg.h"
 #include "qdlgforge/search/CSearchTableModel.h"
@@ -205,6 +212,63 @@ TEST(SearchEdit, EscapeHidesKeysOfAHiddenPopupReachTheDialogAndLeavingClears) {
   EXPECT_FALSE(host.box->popup()->isVisible());
   EXPECT_EQ(host.box->property("HoverStatus").toString(), "false");
   EXPECT_EQ(host.box->findChild<QPushButton*>("btnSearchIcon")->property("HoverStatus").toString(), "false");
+}
+
+std::string FindOnPath(const char* name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const std::string candidate = folder + "/" + name;
+    if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+// A real click under an X server with a window manager, which hands the focus to the window
+// under the mouse (twm's default): the popup opens without taking the activation, and the row
+// clicked is chosen once, the text cleared, the popup hidden. The test's copy runs in its
+// installation under xvfb-run beside twm; xdotool moves the mouse and clicks.
+TEST(SearchEdit, ARealClickUnderAWindowManagerChoosesTheRow) {
+  if (!shellui::InInstallation()) {
+    const std::string xvfbRun = FindOnPath("xvfb-run"), twm = FindOnPath("twm"), xdotool = FindOnPath("xdotool");
+    if (xvfbRun.empty() || twm.empty() || xdotool.empty())
+      GTEST_SKIP() << "xvfb-run, twm and xdotool are not installed (scripts/install-deps)";
+    outside_testing::CProgramFolder folder;
+    const std::string name = program_invocation_short_name;
+    const std::string program = folder.Install(name, name);
+    for (const auto& [file, content] : Installation({{"config/datahub/stocks.json", SearchStocks()}}))
+      folder.Put(file, content);
+    // The window manager first; the test waits for its dialog to be active before it clicks.
+    const outside_testing::CRunResult run = outside_testing::RunProgram(
+        xvfbRun,
+        {"-a", "-s", "-screen 0 1280x800x24", "sh", "-c", twm + " & exec \"$0\" \"$1\"", program,
+         "--gtest_filter=SearchEdit.ARealClickUnderAWindowManagerChoosesTheRow"},
+        {{"QSHELLKIT_UI_IN_INSTALLATION", "1"}, {"QT_QPA_PLATFORM", "xcb"}}, folder.Native());
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    return;
+  }
+  shellui::CApplication app;
+  CEnvironment environment;
+  CHost host;
+  ASSERT_TRUE(host.Shown());
+  ASSERT_TRUE(shellui::PumpUntil([&] { return host.isActiveWindow(); }, 10));
+  QSignalSpy chosen(host.box, &CSearchEdit::itemSelected);
+  host.box->lineEdit()->setText("6001");
+  CSearchResultDlg* popup = host.box->popup();
+  ASSERT_TRUE(shellui::PumpUntil([&] { return popup->isVisible(); }, 10));
+  EXPECT_TRUE(host.isActiveWindow());
+  QTableView* table = host.Table();
+  const QPoint row = table->viewport()->mapToGlobal(table->visualRect(host.box->model()->index(2, 1)).center());
+  QProcess click;
+  click.start(QString::fromStdString(FindOnPath("xdotool")),
+              {"mousemove", QString::number(row.x()), QString::number(row.y()), "sleep", "0.2", "click", "1"});
+  ASSERT_TRUE(shellui::PumpUntil([&] { return click.state() == QProcess::NotRunning && chosen.count() > 0; }, 15))
+      << click.readAllStandardError().toStdString();
+  ASSERT_EQ(chosen.count(), 1);
+  EXPECT_EQ(chosen[0][0].value<SEARCH_ITEM>().code, "600102");
+  EXPECT_TRUE(host.box->lineEdit()->text().isEmpty());
+  EXPECT_FALSE(popup->isVisible());
 }
 
 }  // namespace

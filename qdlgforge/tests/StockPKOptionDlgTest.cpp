@@ -28,6 +28,7 @@
 #include "qdlgforge/pkdialogs/CStockPKOptionItemWidget.h"
 #include "qshellkit/CKWBroadcastManager.h"
 #include "qshellkit/CKWPaletteLoad.h"
+#include "qdlgforge/tests/PkManagerState.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ QSet<int> SelectedRows(QWidget* dialog) {
 
 QSet<int> VisibleIds() {
   QSet<int> ids;
-  for (const FormulaItem& item : CStockPKDataManager::getInstance()->m_vecVisibleFormula) ids.insert(item.id);
+  for (const FormulaItem& item : CStockPKDataManager::getInstance()->visibleFormulas()) ids.insert(item.id);
   return ids;
 }
 
@@ -133,7 +134,7 @@ bool HasPixel(const QImage& image, const QRect& area, QRgb colour) {
 TEST(StockPKOptionDlg, AShowBuildsGroupsSubGroupsAndItemsWithTheirButtonsAndChecksTheFirstGroup) {
   QSHELLKIT_UI_IN_INSTALLATION(Installation());
   shellui::CApplication app;
-  CStockPKOptionDlg dialog;
+  CStockPKOptionDlg dialog{*CStockPKDataManager::getInstance()};
   EXPECT_EQ(dialog.qt_metacast("CStockPKOptionDlg"), static_cast<void*>(&dialog));
   EXPECT_EQ(dialog.qssFile(), "stockPKOptionDlg.qss");
   EXPECT_EQ(dialog.size(), QSize(350, 440));
@@ -188,7 +189,7 @@ TEST(StockPKOptionDlg, TogglingKeepsOneItemSelectedAndCancelDropsTheWorkingSelec
   setenv("PLATFORM_MESSAGEBOX_SCRIPT", "script.txt", 1);
   setenv("PLATFORM_MESSAGEBOX_TRANSCRIPT", "transcript.jsonl", 1);
   shellui::CApplication app;
-  CStockPKOptionDlg dialog;
+  CStockPKOptionDlg dialog{*CStockPKDataManager::getInstance()};
   dialog.show();
 
   // Deleting all but the last selected item works; deleting that one shows the tip only.
@@ -218,7 +219,7 @@ TEST(StockPKOptionDlg, TogglingKeepsOneItemSelectedAndCancelDropsTheWorkingSelec
 TEST(StockPKOptionDlg, SaveByButtonReturnOrEnterHandsTheSelectionToTheManagerAndCloses) {
   QSHELLKIT_UI_IN_INSTALLATION(Installation());
   shellui::CApplication app;
-  CStockPKOptionDlg dialog;
+  CStockPKOptionDlg dialog{*CStockPKDataManager::getInstance()};
   const QString userFile = pkUserFormulaListPath("guest");
   struct Row {
     const char* how;
@@ -251,7 +252,7 @@ TEST(StockPKOptionDlg, SaveByButtonReturnOrEnterHandsTheSelectionToTheManagerAnd
 TEST(StockPKOptionDlg, DefaultsReplaceTheUsersSelectionAndSaveWritesThem) {
   QSHELLKIT_UI_IN_INSTALLATION(Installation({{kUserFileName, UserFile("10005 10040")}}));
   shellui::CApplication app;
-  CStockPKOptionDlg dialog;
+  CStockPKOptionDlg dialog{*CStockPKDataManager::getInstance()};
   dialog.show();
   EXPECT_EQ(SelectedRows(&dialog), (QSet<int>{10005, 10040}));
   dialog.findChild<QPushButton*>("buttonDefault")->click();
@@ -267,7 +268,7 @@ TEST(StockPKOptionDlg, DefaultsReplaceTheUsersSelectionAndSaveWritesThem) {
 TEST(StockPKOptionDlg, ADoubleClickTogglesAnItemRowAndLeavesGroupRowsAlone) {
   QSHELLKIT_UI_IN_INSTALLATION(Installation());
   shellui::CApplication app;
-  CStockPKOptionDlg dialog;
+  CStockPKOptionDlg dialog{*CStockPKDataManager::getInstance()};
   dialog.show();
   std::vector<CStockPKOptionItemWidget*> rows = Rows(&dialog);
   for (QWidget* groupRow : {static_cast<QWidget*>(rows[0]), static_cast<QWidget*>(rows[12])}) {  // group, sub-group
@@ -289,7 +290,7 @@ TEST(StockPKOptionDlg, ADoubleClickTogglesAnItemRowAndLeavesGroupRowsAlone) {
 TEST(StockPKOptionDlg, TheCheckedNavigationButtonFollowsTheGroupAtTheTopOfTheTree) {
   QSHELLKIT_UI_IN_INSTALLATION(Installation());
   shellui::CApplication app;
-  CStockPKOptionDlg dialog;
+  CStockPKOptionDlg dialog{*CStockPKDataManager::getInstance()};
   dialog.show();
   QTreeWidget* tree = Tree(&dialog);
   QList<QPushButton*> navigation = NavigationButtons(&dialog);
@@ -315,8 +316,8 @@ TEST(StockPKOptionDlg, NavigationButtonsAreMadeForNewGroupsAndHiddenWhenSurplus)
   QSHELLKIT_UI_IN_INSTALLATION(Installation());
   shellui::CApplication app;
   CStockPKDataManager* manager = CStockPKDataManager::getInstance();
-  const QVector<FormulaType> all = manager->m_vecFormulaType;
-  CStockPKOptionDlg dialog;
+  const QVector<FormulaType> all = manager->formulaTypes();
+  CStockPKOptionDlg dialog{*CStockPKDataManager::getInstance()};
   struct Row {
     int groups;
     int made;
@@ -324,7 +325,7 @@ TEST(StockPKOptionDlg, NavigationButtonsAreMadeForNewGroupsAndHiddenWhenSurplus)
   QList<QPushButton*> first;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.groups);
-    manager->m_vecFormulaType = all.mid(0, row.groups);
+    CPkManagerState(*manager).m_vecFormulaType = all.mid(0, row.groups);
     dialog.show();
     QList<QPushButton*> navigation = NavigationButtons(&dialog);
     ASSERT_EQ(navigation.size(), row.made);
@@ -342,7 +343,7 @@ TEST(StockPKOptionDlg, NavigationButtonsAreMadeForNewGroupsAndHiddenWhenSurplus)
 TEST(StockPKOptionDlg, ASkinChangeAppliesTheStylesheetOfTheNewSkin) {
   QSHELLKIT_UI_IN_INSTALLATION(Installation());
   shellui::CApplication app;
-  CStockPKOptionDlg dialog;
+  CStockPKOptionDlg dialog{*CStockPKDataManager::getInstance()};
   dialog.show();
   QSharedPointer<CKWPaletteLoad> palette = CKWPaletteLoad::getSharedInstance(KWAPP_PALETTE_FIRST);
   ASSERT_TRUE(palette);
@@ -361,7 +362,7 @@ TEST(StockPKOptionDlg, ASkinChangeAppliesTheStylesheetOfTheNewSkin) {
 TEST(StockPKOptionDlg, APictureShowsTheItemButtonsAndTheFramesCloseButton) {
   QSHELLKIT_UI_IN_INSTALLATION(Installation());
   shellui::CApplication app;
-  CStockPKOptionDlg dialog;
+  CStockPKOptionDlg dialog{*CStockPKDataManager::getInstance()};
   dialog.move(40, 40);
   dialog.show();
   ASSERT_TRUE(shellui::PumpUntil([&] { return dialog.windowHandle() && dialog.windowHandle()->isExposed(); }));

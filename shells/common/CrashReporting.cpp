@@ -1,8 +1,8 @@
 #include "CrashReporting.h"
 
 #include "COrbAppApp.h"
-#include "CUrlDlg.h"
 #include "CrashPlan.h"
+#include "urldialog/CUrlDlg.h"
 #include "CrashReporter.h"
 #include "MiscKit.h"
 #include "ShellHelpers.h"

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -160,17 +161,27 @@ std::map<std::string, std::string> CShellInstallation::Environment(bool probe) c
 
 CShellRun::CShellRun(const CShellInstallation& installation, bool probe,
                      const std::map<std::string, std::string>& extraEnvironment)
-    : m_installation(installation) {
+    : m_installation(&installation), m_folder(installation.Path()) {
   std::map<std::string, std::string> env = installation.Environment(probe);
   for (const auto& [key, value] : extraEnvironment) env[key] = value;
   m_program =
       std::make_unique<CRunningProgram>(installation.Program(), std::vector<std::string>{}, env, installation.Native());
 }
 
+CShellRun::CShellRun(const std::string& program, const std::map<std::string, std::string>& environment)
+    : m_folder(fs::path(program).parent_path().string()) {
+  m_program = std::make_unique<CRunningProgram>(program, std::vector<std::string>{}, environment, m_folder);
+}
+
+std::string CShellRun::LogPath(const std::string& file) const {
+  if (m_installation) return file.empty() ? m_installation->RuntimeLog() : m_installation->Path(file);
+  return m_folder + "/" + (file.empty() ? std::string("Logs/Runtime.log") : file);
+}
+
 bool CShellRun::WaitForLine(const std::string& text, const std::string& file) const {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
   while (std::chrono::steady_clock::now() < deadline) {
-    for (const CLogLine& line : m_installation.Log(file))
+    for (const CLogLine& line : ReadLog(LogPath(file)))
       if (line.level == 20000 && line.text == text) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -215,5 +226,24 @@ int CShellRun::PostWithWinPost(const std::string& message) {
                                   std::to_string(Pid()), message});
   return result.code;
 }
+
+std::string FindOnPath(const char* name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    std::string candidate = folder + "/" + name;
+    if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+CXvfb::CXvfb(const std::string& program, const std::string& screen)
+    : m_server(program, {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"}) {
+  std::string number = m_server.ReadLine(std::chrono::seconds(60));
+  while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
+  if (!number.empty()) m_display = ":" + number;
+}
+
+CXvfb::~CXvfb() { m_server.Stop(); }  // its lock and socket go with it
 
 }  // namespace shelltest
