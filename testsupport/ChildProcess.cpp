@@ -50,6 +50,8 @@ std::chrono::milliseconds Left(Clock::time_point deadline) {
 
 }  // namespace
 
+std::string TestProgram(const std::string& name) { return std::string(SUITE_TEST_BIN_DIR) + "/" + name; }
+
 ChildOptions OnPath() {
   ChildOptions options;
   options.searchPath = true;

@@ -1,14 +1,19 @@
 // The test kit itself: every other test leans on it, so a fault here would hide faults there.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 
 #include "testsupport/ChildProcess.h"
 #include "testsupport/Files.h"
+#include "testsupport/Md5sum.h"
+#include "testsupport/ProgramCopy.h"
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/TempFolder.h"
+#include "testsupport/TestEnvironment.h"
 #include "testsupport/WaitUntil.h"
 
 namespace {
@@ -102,6 +107,76 @@ TEST(ScopedEnv, PutsBackTheValueOrTheAbsence) {
   EXPECT_EQ(std::getenv("KIT_ABSENT"), nullptr);
   EXPECT_STREQ(std::getenv("KIT_PRESENT"), "old");
   unsetenv("KIT_PRESENT");
+}
+
+TEST(ScopedTimeZone, ChangesLocalTimeForItsScopeOnly) {
+  const std::time_t epoch = 0;
+  std::tm local{};
+  const testsupport::CScopedTimeZone utc("UTC");
+  {
+    const testsupport::CScopedTimeZone beijing("CST-8");
+    localtime_r(&epoch, &local);
+    EXPECT_EQ(local.tm_hour, 8);
+  }
+  localtime_r(&epoch, &local);
+  EXPECT_EQ(local.tm_hour, 0);
+}
+
+TEST(ProgramCopy, RunsTheTestAloneInAFolderOfItsOwnHoldingItsFiles) {
+  TESTSUPPORT_IN_PROGRAM_COPY({{"config/a.txt", "bytes"}});
+  const std::string folder = ProgramCopyFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_FALSE(fs::equivalent(folder, SUITE_TEST_BIN_DIR));
+  EXPECT_TRUE(fs::equivalent(fs::read_symlink("/proc/self/exe").parent_path(), folder));
+  EXPECT_TRUE(fs::equivalent(fs::current_path(), folder));
+  EXPECT_EQ(ReadFile(folder + "/config/a.txt"), "bytes");
+  // A program the copy starts from elsewhere inherits the copy's environment but is no copy.
+  const RunResult other =
+      RunProgram(TestProgram("testsupport_tests"), {"--gtest_filter=ProgramCopy.IsNoCopyInTheBuild"});
+  EXPECT_EQ(other.code, 0) << other.output;
+}
+
+TEST(ProgramCopy, IsNoCopyInTheBuild) {
+  EXPECT_FALSE(InProgramCopy());
+  EXPECT_EQ(ProgramCopyFolder(), "");
+}
+
+TEST(ProgramCopy, ATestFailingInItsCopyFailsInTheTestProcess) {
+  if (InProgramCopy()) {
+    ADD_FAILURE() << "failing in the copy";
+    return;
+  }
+  EXPECT_NONFATAL_FAILURE(RunTestInProgramCopy(), "failing in the copy");
+}
+
+TEST(TestEnvironment, GivesTheProgramAPrivateFolderForTheUsersState) {
+  const char* folder = std::getenv("MISCKIT_USER_DIR");
+  ASSERT_NE(folder, nullptr);
+  struct stat info {};
+  ASSERT_EQ(stat(folder, &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  if (const char* home = std::getenv("HOME")) {
+    EXPECT_NE(std::string(folder).rfind(std::string(home) + "/", 0), 0u) << "not under the home folder";
+  }
+  // Each program its own, and gone with it.
+  std::string other;
+  {
+    CTestEnvironment nested;
+    other = std::getenv("MISCKIT_USER_DIR");
+    EXPECT_NE(other, folder);
+  }
+  EXPECT_STREQ(std::getenv("MISCKIT_USER_DIR"), folder);
+  EXPECT_FALSE(fs::exists(other));
+}
+
+TEST(Md5sum, IsTheToolsDigestWhateverTheFileIsNamed) {
+  CTempFolder folder("kit");
+  for (const std::string name : {"plain.txt", "back\\slash", "it's quoted"}) {
+    folder.Write(name, "abc");
+    EXPECT_EQ(Md5sumOf(folder.Native(name)), "900150983cd24fb0d6963f7d28e17f72") << name;
+  }
+  EXPECT_EQ(Md5sumOf(folder.Native("missing")), "");
 }
 
 }  // namespace
