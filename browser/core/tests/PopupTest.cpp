@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -25,6 +24,8 @@
 #include "UrlCatcher.h"
 #include "WindowTestSupport.h"
 #include "platform/win32/paths.h"
+#include "testsupport/ScopedEnv.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -36,18 +37,17 @@ std::wstring W(const std::string& text) { return win32::Utf8ToWide(text); }
 // A picture of `widget` in build/tests/browser-output/, for people to look at; a web view is
 // taken once it has painted its page.
 bool SaveShot(QWidget* widget, const char* name, bool webPage) {
-  const QString output = QStringLiteral(SUITE_TEST_BIN_DIR "/browser-output");
-  if (!widget || !QDir().mkpath(output)) return false;
+  if (!widget) return false;
   QImage shot;
-  const bool painted = WaitUntil(
+  const bool painted = PumpUntil(
       [&] {
-        RunFor(100);  // a grab right after painting can still be blank
+        PumpFor(std::chrono::milliseconds(100));  // a grab right after painting can still be blank
         shot = widget->grab().toImage();
         const QColor middle = shot.pixelColor(shot.width() / 2, shot.height() / 2);
         return !webPage || (middle != QColor(Qt::white) && middle != QColor(Qt::black));
       },
-      20);
-  return shot.save(output + "/" + name) && painted;
+      std::chrono::seconds(20));
+  return shot.save(testsupport::OutputFolder("browser") + "/" + name) && painted;
 }
 
 TEST(PopupDpi, IsTheEffectiveDpiOfTheScreenAtTheTopLeftMeasuredOnce) {
@@ -62,9 +62,9 @@ TEST(PopupDpi, IsTheEffectiveDpiOfTheScreenAtTheTopLeftMeasuredOnce) {
 }
 
 TEST(DownloadPath, IsTheLastComponentOfTheNameInTheDocumentsFolder) {
-  const std::string home = testbed::MakeTempDir("browser-home");
-  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-  setenv("HOME", home.c_str(), 1);
+  const testsupport::CTempFolder homeFolder("browser-home");
+  const testsupport::CScopedEnv homeVariable("HOME", homeFolder.Native());
+  const std::string home = homeFolder.Native();
   const std::wstring documents = win32::FromNativePath(home + "/Documents");
   const struct {
     const wchar_t* suggested;
@@ -75,17 +75,10 @@ TEST(DownloadPath, IsTheLastComponentOfTheNameInTheDocumentsFolder) {
                {L"..", documents + L"\\"}};
   for (const auto& c : cases) EXPECT_EQ(CKWClientHandler::GetDownloadPath(c.suggested), c.path) << c.suggested;
   EXPECT_TRUE(fs::is_directory(home + "/Documents")) << "made when missing";
-  setenv("HOME", oldHome.c_str(), 1);
-  fs::remove_all(home);
 }
 
 class Popup : public BridgeTest {
  protected:
-  void TearDown() override {
-    for (const char* name :
-         {"PLATFORM_FILEDIALOG_SCRIPT", "PLATFORM_MESSAGEBOX_SCRIPT", "PLATFORM_MESSAGEBOX_TRANSCRIPT"})
-      unsetenv(name);
-  }
   // A browser window showing popup.html in `target`.
   CKWChromeWnd* OpenMain(CEventTarget& target, const std::string& page = "popup.html") {
     CKWChromeWnd* window = MakeWindow(target);
@@ -99,7 +92,7 @@ class Popup : public BridgeTest {
     CKWClientHandler& handler = *window->ClientHandler();
     const size_t before = handler.m_lstPopups.size();
     RunScript(BrowserOf(window)->Page(), QString::fromStdString("openPopup(" + Quoted(url) + ")"));
-    if (!WaitUntil([&] { return handler.m_lstPopups.size() > before; })) return nullptr;
+    if (!PumpUntil([&] { return handler.m_lstPopups.size() > before; })) return nullptr;
     return handler.m_lstPopups.back();
   }
   static std::wstring WindowText(HWND hwnd) {
@@ -107,11 +100,11 @@ class Popup : public BridgeTest {
     GetWindowTextW(hwnd, text, 256);
     return text;
   }
-  static std::string TempScript(const std::string& name, const std::string& lines) {
-    const std::string path = testbed::MakeTempDir("browser-popup") + "/" + name;
-    std::ofstream(path) << lines;
-    return path;
+  std::string TempScript(const std::string& name, const std::string& lines) const {
+    m_scripts.Write(name, lines);
+    return m_scripts.Native(name);
   }
+  const testsupport::CTempFolder m_scripts{"browser-popup"};
 };
 
 TEST_F(Popup, OpensCentredOnTheEventTargetSizedByTheDpiOwnedWithTheIcon) {
@@ -140,7 +133,7 @@ TEST_F(Popup, OpensCentredOnTheEventTargetSizedByTheDpiOwnedWithTheIcon) {
   EXPECT_FALSE(win32::WidgetFromHandle(host)->windowIcon().isNull());
   EXPECT_EQ(CKWClientHandler::ProcessBrowserCount(), 2);
   // The popup's title is its page's.
-  EXPECT_TRUE(WaitUntil([&] { return WindowText(host) == L"新标题 Changed title"; }));
+  EXPECT_TRUE(PumpUntil([&] { return WindowText(host) == L"新标题 Changed title"; }));
   if (GetCachedMonitorDpi() != 144) {
     EXPECT_TRUE(SaveShot(popup->Page()->view(), "popup.png", false));  // a white page
   }
@@ -157,7 +150,7 @@ TEST_F(Popup, ABlockedTargetOrNoEventTargetOpensNothing) {
   const HWND eventTarget = handler.m_hParentHandle;
   handler.m_hParentHandle = nullptr;
   RunScript(BrowserOf(window)->Page(), QString::fromStdString("openPopup(" + Quoted(Web("title.html")) + ")"));
-  RunFor(1500);
+  PumpFor(std::chrono::milliseconds(1500));
   EXPECT_TRUE(handler.m_lstPopups.empty());
   handler.m_hParentHandle = eventTarget;
   EXPECT_TRUE(CloseWindow(window));
@@ -168,20 +161,21 @@ TEST_F(Popup, ATitleSetByTheMainPageGoesToTheNextPopupOnly) {
   CKWChromeWnd* window = OpenMain(target);
   ASSERT_TRUE(window);
   RunScript(BrowserOf(window)->Page(), "windowexternal.SetOpenTitle('我的窗口')");
-  ASSERT_TRUE(WaitUntil([&] { return window->ClientHandler()->m_mapPopupTitle.size() == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return window->ClientHandler()->m_mapPopupTitle.size() == 1; }));
   CEngineBrowserRef first = OpenPopup(window, Web("title.html"));
   CEngineBrowserRef second = OpenPopup(window, Web("title.html"));
   ASSERT_TRUE(first && second);
-  EXPECT_TRUE(WaitUntil([&] { return WindowText(second->GetWindowHandle()) == L"新标题 Changed title"; }));
+  EXPECT_TRUE(PumpUntil([&] { return WindowText(second->GetWindowHandle()) == L"新标题 Changed title"; }));
   EXPECT_EQ(WindowText(first->GetWindowHandle()), L"我的窗口");
   EXPECT_TRUE(CloseWindow(window));
 }
 
 TEST_F(Popup, AnAttachmentInAPopupHidesItIsSavedInDocumentsAndClosesIt) {
-  const std::string home = testbed::MakeTempDir("browser-home");
-  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-  setenv("HOME", home.c_str(), 1);
-  setenv("PLATFORM_FILEDIALOG_SCRIPT", TempScript("dialogs.txt", "IDOK\nIDCANCEL\n").c_str(), 1);
+  const testsupport::CTempFolder homeFolder("browser-home");
+  const testsupport::CScopedEnv homeVariable("HOME", homeFolder.Native());
+  const std::string home = homeFolder.Native();
+  const testsupport::CScopedEnv dialogsVariable("PLATFORM_FILEDIALOG_SCRIPT",
+                                                TempScript("dialogs.txt", "IDOK\nIDCANCEL\n"));
   CEventTarget target;
   CKWChromeWnd* window = OpenMain(target);
   ASSERT_TRUE(window);
@@ -194,7 +188,7 @@ TEST_F(Popup, AnAttachmentInAPopupHidesItIsSavedInDocumentsAndClosesIt) {
   EXPECT_EQ(target.Of(WM_BROWSER_DOWNLOAD_STATE)[0].wParam, static_cast<WPARAM>(popupId));
   EXPECT_EQ(target.Of(WM_BROWSER_DOWNLOAD_STATE)[0].lParam, 1);
   EXPECT_EQ(ReadFile(home + "/Documents/attachment.bin"), "attachment bytes\n");
-  EXPECT_TRUE(WaitUntil([&] { return handler.m_lstPopups.empty(); })) << "the popup closed";
+  EXPECT_TRUE(PumpUntil([&] { return handler.m_lstPopups.empty(); })) << "the popup closed";
   // The second save is cancelled.
   popup = OpenPopup(window, Web("slow.html"));
   ASSERT_TRUE(popup);
@@ -204,8 +198,6 @@ TEST_F(Popup, AnAttachmentInAPopupHidesItIsSavedInDocumentsAndClosesIt) {
   EXPECT_EQ(target.Of(WM_BROWSER_DOWNLOAD_STATE)[1].lParam, 0);
   EXPECT_FALSE(IsWindowVisible(popup->GetWindowHandle())) << "hidden while it downloaded";
   EXPECT_TRUE(CloseWindow(window));
-  setenv("HOME", oldHome.c_str(), 1);
-  fs::remove_all(home);
 }
 
 std::vector<std::pair<UINT, WPARAM>> KeysHeard(const CEventTarget& target) {
@@ -253,8 +245,8 @@ TEST_F(Popup, TheMainBrowsersKeysArePostedToTheBrowserWindowExceptTheEnginesOwn)
   const std::vector<std::pair<UINT, WPARAM>> expected = {
       {WM_KEYDOWN, 115},     {WM_KEYDOWN, 123}, {WM_KEYDOWN, VK_BACK}, {WM_KEYDOWN, VK_ESCAPE},
       {WM_KEYUP, VK_ESCAPE}, {WM_CHAR, 'a'},    {WM_KEYDOWN, 'F'}};
-  EXPECT_TRUE(WaitUntil([&] { return KeysHeard(target).size() >= expected.size(); }));
-  RunFor(200);
+  EXPECT_TRUE(PumpUntil([&] { return KeysHeard(target).size() >= expected.size(); }));
+  PumpFor(std::chrono::milliseconds(200));
   EXPECT_EQ(KeysHeard(target), expected);
   // A real key the page leaves alone takes the same way: the view, the content window, the
   // handler, the browser window, the event target.
@@ -262,7 +254,7 @@ TEST_F(Popup, TheMainBrowsersKeysArePostedToTheBrowserWindowExceptTheEnginesOwn)
   QWidget* input = BrowserOf(window)->Page()->view()->focusProxy();
   ASSERT_TRUE(input);
   QTest::keyClick(input, Qt::Key_F4);
-  EXPECT_TRUE(WaitUntil([&] { return !KeysHeard(target).empty(); }));
+  EXPECT_TRUE(PumpUntil([&] { return !KeysHeard(target).empty(); }));
   EXPECT_EQ(KeysHeard(target)[0], (std::pair<UINT, WPARAM>{WM_KEYDOWN, 115}));
   EXPECT_TRUE(CloseWindow(window));
 }
@@ -279,10 +271,10 @@ TEST_F(Popup, EscapeClosesAPopupOnReleaseAndCtrlShiftEOpensDevToolsWithExactFlag
   // With caps lock the flags are no longer exactly Shift + Control.
   EXPECT_FALSE(
       handler.OnKeyEvent(popup, Key(kDown, 'E', kEventFlagShiftDown | kEventFlagControlDown | kEventFlagCapsLockOn)));
-  RunFor(300);
+  PumpFor(std::chrono::milliseconds(300));
   EXPECT_EQ(handler.m_lstPopups.size(), 1u);
   EXPECT_TRUE(handler.OnKeyEvent(popup, Key(kDown, 'E', kEventFlagShiftDown | kEventFlagControlDown)));
-  ASSERT_TRUE(WaitUntil([&] { return handler.m_lstPopups.size() == 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return handler.m_lstPopups.size() == 2; }));
   HWND tools = handler.m_lstPopups.back()->GetWindowHandle();
   EXPECT_EQ(WindowText(tools), L"DevTools");
   EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(tools, GWL_STYLE)), 0x16CF0000u);
@@ -292,9 +284,9 @@ TEST_F(Popup, EscapeClosesAPopupOnReleaseAndCtrlShiftEOpensDevToolsWithExactFlag
   EXPECT_GT(rect.right - rect.left, 100) << "sized by the system";
   EXPECT_TRUE(SaveShot(handler.m_lstPopups.back()->Page()->view(), "devtools.png", true));
   EXPECT_TRUE(handler.OnKeyEvent(BrowserOf(window), Key(kDown, 'E', kEventFlagShiftDown | kEventFlagControlDown)));
-  ASSERT_TRUE(WaitUntil([&] { return handler.m_lstPopups.size() == 3; }));
+  ASSERT_TRUE(PumpUntil([&] { return handler.m_lstPopups.size() == 3; }));
   EXPECT_TRUE(handler.OnKeyEvent(popup, Key(kUp, VK_ESCAPE)));
-  EXPECT_TRUE(WaitUntil([&] {
+  EXPECT_TRUE(PumpUntil([&] {
     return std::find(handler.m_lstPopups.begin(), handler.m_lstPopups.end(), popup) == handler.m_lstPopups.end();
   }));
   EXPECT_TRUE(CloseWindow(window));
@@ -309,7 +301,7 @@ TEST_F(Popup, TheContextMenuLosesViewSourceAndGainsReload) {
   QWidget* input = main->Page()->view()->focusProxy();
   QTest::mouseClick(input, Qt::RightButton, Qt::NoModifier, QPoint(200, 300));
   QMenu* menu = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+  ASSERT_TRUE(PumpUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
   const QList<QAction*> actions = menu->actions();
   ASSERT_GE(actions.size(), 2);
   EXPECT_FALSE(actions.contains(main->Page()->action(QWebEnginePage::ViewSource)));
@@ -323,7 +315,7 @@ TEST_F(Popup, TheContextMenuLosesViewSourceAndGainsReload) {
   const size_t before = requests();
   actions.back()->trigger();
   menu->close();
-  EXPECT_TRUE(WaitUntil([&] { return requests() == before + 1; })) << "reloaded";
+  EXPECT_TRUE(PumpUntil([&] { return requests() == before + 1; })) << "reloaded";
   // An empty menu stays empty.
   QMenu empty;
   CContextMenuModel model(&empty, main->Page());
@@ -335,11 +327,10 @@ TEST_F(Popup, TheContextMenuLosesViewSourceAndGainsReload) {
 TEST_F(Popup, AMailLinkGoesToTheDesktopAndScriptDialogsAreBoxesCaptioned) {
   CUrlCatcher catcher;
   QDesktopServices::setUrlHandler("mailto", &catcher, "open");
-  const std::string folder = testbed::MakeTempDir("browser-boxes");
-  const std::string transcript = folder + "/boxes.jsonl";
-  std::ofstream(folder + "/answers.txt") << "IDOK\nIDCANCEL\n";
-  setenv("PLATFORM_MESSAGEBOX_SCRIPT", (folder + "/answers.txt").c_str(), 1);
-  setenv("PLATFORM_MESSAGEBOX_TRANSCRIPT", transcript.c_str(), 1);
+  const std::string transcript = m_scripts.Native("boxes.jsonl");
+  const testsupport::CScopedEnv answersVariable("PLATFORM_MESSAGEBOX_SCRIPT",
+                                                TempScript("answers.txt", "IDOK\nIDCANCEL\n"));
+  const testsupport::CScopedEnv transcriptVariable("PLATFORM_MESSAGEBOX_TRANSCRIPT", transcript);
   CEventTarget target;
   CKWChromeWnd* window = OpenMain(target);
   ASSERT_TRUE(window);
@@ -352,9 +343,9 @@ TEST_F(Popup, AMailLinkGoesToTheDesktopAndScriptDialogsAreBoxesCaptioned) {
                               .toList();
   ASSERT_EQ(at.size(), 2);
   QTest::mouseClick(page->view()->focusProxy(), Qt::LeftButton, Qt::NoModifier, QPoint(at[0].toInt(), at[1].toInt()));
-  ASSERT_TRUE(WaitUntil([&] { return !catcher.m_urls.empty(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !catcher.m_urls.empty(); }));
   EXPECT_EQ(catcher.m_urls[0].toString(), QStringLiteral("mailto:someone@example.com?subject=hello"));
-  RunFor(300);
+  PumpFor(std::chrono::milliseconds(300));
   EXPECT_EQ(page->url(), before) << "the page stays";
   QDesktopServices::unsetUrlHandler("mailto");
 
@@ -364,7 +355,6 @@ TEST_F(Popup, AMailLinkGoesToTheDesktopAndScriptDialogsAreBoxesCaptioned) {
   EXPECT_NE(boxes.find("\"caption\":\"提示\",\"text\":\"注意\""), std::string::npos) << boxes;
   EXPECT_NE(boxes.find("\"text\":\"sure?\""), std::string::npos) << boxes;
   EXPECT_TRUE(CloseWindow(window));
-  fs::remove_all(folder);
 }
 
 TEST_F(Popup, CtrlFInAPdfPopupFindsInItsPage) {
@@ -376,7 +366,7 @@ TEST_F(Popup, CtrlFInAPdfPopupFindsInItsPage) {
   // An HTML page at a URL that ends ".pdf": the engine's PDF viewer is not needed.
   CEngineBrowserRef popup = OpenPopup(window, Web("title.html?doc.pdf"));
   ASSERT_TRUE(popup);
-  ASSERT_TRUE(WaitUntil([&] { return !popup->IsLoading(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !popup->IsLoading(); }));
   HWND host = popup->GetWindowHandle();
   EXPECT_TRUE(handler.OnKeyEvent(popup, Key(kDown, 'F', kEventFlagControlDown)));
   HWND dialog = CKWClientHandler::CurrentFindDialog();
@@ -408,16 +398,16 @@ TEST_F(Popup, CtrlFInAPdfPopupFindsInItsPage) {
     text->setText(f.text);
     matchCase->setChecked(f.matchCase);
     SetActiveWindow(dialog);
-    EXPECT_TRUE(WaitUntil([&] { return GetActiveWindow() == dialog; }, 10));
+    EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == dialog; }, std::chrono::seconds(10)));
     PostMessageW(dialog, WM_KEYDOWN, VK_RETURN, 0);  // Enter, through the hook
-    EXPECT_TRUE(WaitUntil([&] { return !results.empty(); })) << f.text;
-    RunFor(300);
+    EXPECT_TRUE(PumpUntil([&] { return !results.empty(); })) << f.text;
+    PumpFor(std::chrono::milliseconds(300));
     EXPECT_EQ(results.empty() ? -1 : results.back(), f.matches) << f.text;
   }
   // Ctrl+F again: the dialog is shown again, then the cancel posted before it closes it.
   EXPECT_TRUE(handler.OnKeyEvent(popup, Key(kDown, 'F', kEventFlagControlDown)));
   EXPECT_EQ(CKWClientHandler::CurrentFindDialog(), dialog);
-  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(dialog); }));
   EXPECT_EQ(CKWClientHandler::CurrentFindDialog(), nullptr);
   EXPECT_EQ(handler.m_hFindDialog, nullptr);
   EXPECT_EQ(GetFocus(), host) << "the focus goes back to the popup";
@@ -428,9 +418,9 @@ TEST_F(Popup, CtrlFInAPdfPopupFindsInItsPage) {
   EXPECT_EQ(win32::WidgetFromHandle(dialog)->findChild<QLineEdit*>("text")->text(), QStringLiteral("page"))
       << "the text of the earlier dialog";
   SetActiveWindow(dialog);
-  EXPECT_TRUE(WaitUntil([&] { return GetActiveWindow() == dialog; }, 10));
+  EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == dialog; }, std::chrono::seconds(10)));
   PostMessageW(dialog, WM_KEYDOWN, VK_ESCAPE, 0);
-  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(dialog); }));
   EXPECT_NE(RuntimeLog().find("VK_ESCAPE Close FindWindow"), std::string::npos);
   EXPECT_TRUE(CloseWindow(window));
 }
