@@ -47,13 +47,13 @@ QString Quote(CStockPKDataManager& manager, const STOCK_DEFINE& stock, int id) {
 }
 
 TEST(PkQuotes, ATickRecomputesTheQuoteValuesOfTheComparedStocks) {
-  QSHELLKIT_UI_IN_INSTALLATION(pktest::Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation());
   pktest::CPkCentre centre;
   CStockPKDataManager manager;
   QSignalSpy quotes(&manager, &CStockPKDataManager::refreshQuoteData);
   manager.setCurrentStockPK({kA}, kQ3, true);
   ASSERT_TRUE(centre.Control().InjectQuote(R"({"code":"600000","market":1,"latest":12.34,"prev_close":11.62})"));
-  ASSERT_TRUE(shellui::PumpUntil([&] { return quotes.count() >= 1; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return quotes.count() >= 1; }));
   EXPECT_EQ(quotes.last()[0].value<QVector<STOCK_DEFINE>>(), QVector<STOCK_DEFINE>{kA});
   EXPECT_EQ(Quote(manager, kA, 10001), "12.34");
   EXPECT_EQ(Quote(manager, kA, 10002), "6.20%");
@@ -64,7 +64,7 @@ TEST(PkQuotes, ATickRecomputesTheQuoteValuesOfTheComparedStocks) {
   // Before the opening: the previous close stands in for the price.
   const int before = quotes.count();
   ASSERT_TRUE(centre.Control().InjectQuote(R"({"code":"600000","market":1,"latest":0,"prev_close":10})"));
-  ASSERT_TRUE(shellui::PumpUntil([&] { return quotes.count() > before; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return quotes.count() > before; }));
   EXPECT_EQ(Quote(manager, kA, 10001), "--");
   EXPECT_EQ(Quote(manager, kA, 10002), "--");
   EXPECT_EQ(manager.m_quoteDataCache[kA].direction, 0);
@@ -73,7 +73,7 @@ TEST(PkQuotes, ATickRecomputesTheQuoteValuesOfTheComparedStocks) {
 
 TEST(PkQuotes, ZeroDivisorsBoardsAndTheCustomReportColumns) {
   // A stock with zero basic values and no board, and one whose board name needs GB18030.
-  QSHELLKIT_UI_IN_INSTALLATION(std::map<std::string, std::string>{
+  TESTSUPPORT_IN_PROGRAM_COPY(std::map<std::string, std::string>{
       {"config/StockPkFormulaList.xml", pktest::ShippedList(true)}, {"config/datahub/stocks.json", R"({"stocks":[
         {"code":"600000","market":1,"name":"甲","kind":"a_share","quote":{"latest":10.5,"prev_close":10},
          "basic":{"total_shares":1000,"circulating_shares":500,"eps":0,"revenue":0,"net_profit_deducted":0},
@@ -89,7 +89,7 @@ TEST(PkQuotes, ZeroDivisorsBoardsAndTheCustomReportColumns) {
   QVector<STOCK_DEFINE> both;  // appended: GCC misreads an initializer list of packed keys here
   both << kA << kB;
   manager.setCurrentStockPK(both, kQ3, true);
-  ASSERT_TRUE(shellui::PumpUntil([&] { return normal.count() >= 1; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return normal.count() >= 1; }));
   // The custom answer's cash flow and dividend (600000.SH: 45376464696 and 0.7955) were taken up.
   STOCK_PK_QUOTE_DATA a = manager.m_quoteDataCache[kA];
   EXPECT_DOUBLE_EQ(a.valuePerOperateCash, 10500.0 / 45376464696.0);
@@ -108,19 +108,19 @@ TEST(PkQuotes, ZeroDivisorsBoardsAndTheCustomReportColumns) {
 }
 
 TEST(PkQuotes, LogOnsMakeReportValuesStaleOncePerTradingDayAndRenewThePushWhileADialogShows) {
-  QSHELLKIT_UI_IN_INSTALLATION(pktest::Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation());
   pktest::CPkCentre centre;
   CStockPKDataManager manager;
   CNoted noted({BROADCAST_QUOTE_LOGON});
   QSignalSpy normal(&manager, &CStockPKDataManager::refreshStockPKNormalData);
   QSignalSpy finance(&manager, &CStockPKDataManager::refreshStockPKFinanceData);
   manager.setCurrentStockPK({kA}, kQ3, true);
-  ASSERT_TRUE(shellui::PumpUntil([&] { return normal.count() == 1 && finance.count() == 1; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return normal.count() == 1 && finance.count() == 1; }));
   ASSERT_FALSE(manager.m_normalDataCache[kA].receivedTicks.isEmpty());
   ASSERT_EQ(centre.Requests(105).size(), 1u);
 
   ASSERT_TRUE(centre.Control().SetMarketDate(20251114));
-  ASSERT_TRUE(shellui::PumpUntil([&] { return noted.counts[BROADCAST_QUOTE_LOGON] == 1; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return noted.counts[BROADCAST_QUOTE_LOGON] == 1; }));
   EXPECT_TRUE(manager.m_normalDataCache[kA].receivedTicks.isEmpty());
   EXPECT_NE(manager.m_financeDataCache[kA][kQ3].epsjb, DBL_MAX);  // values stay shown
   EXPECT_TRUE(manager.m_financeDataCache[kA][kQ3].receivedTicks.isEmpty());
@@ -128,13 +128,13 @@ TEST(PkQuotes, LogOnsMakeReportValuesStaleOncePerTradingDayAndRenewThePushWhileA
 
   manager.m_normalDataCache[kA].receivedTicks[10036] = 1;
   ASSERT_TRUE(centre.Control().SetMarketDate(20251114));
-  ASSERT_TRUE(shellui::PumpUntil([&] { return noted.counts[BROADCAST_QUOTE_LOGON] == 2; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return noted.counts[BROADCAST_QUOTE_LOGON] == 2; }));
   EXPECT_EQ(manager.m_normalDataCache[kA].receivedTicks.value(10036), 1u);  // the same day
 
   CStocksPKDlg dialog;
   dialog.show();
   ASSERT_TRUE(centre.Control().SetMarketDate(20251117));
-  ASSERT_TRUE(shellui::PumpUntil([&] { return noted.counts[BROADCAST_QUOTE_LOGON] == 3; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return noted.counts[BROADCAST_QUOTE_LOGON] == 3; }));
   EXPECT_TRUE(manager.m_normalDataCache[kA].receivedTicks.isEmpty());
   const std::vector<QJsonObject> pushes = centre.Requests(105);
   ASSERT_EQ(pushes.size(), 3u);
@@ -144,13 +144,13 @@ TEST(PkQuotes, LogOnsMakeReportValuesStaleOncePerTradingDayAndRenewThePushWhileA
 }
 
 TEST(PkQuotes, ConfigurationUserAndDialogBroadcasts) {
-  QSHELLKIT_UI_IN_INSTALLATION(pktest::Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation());
   pktest::CPkCentre centre;
   CStockPKDataManager manager;
 
   // 214 with a value other than 0 is someone else's.
   ASSERT_TRUE(centre.Control().SetSysIntValue(L"StockPKHttpSameRequestFilterTime", 50));
-  ASSERT_TRUE(shellui::PumpUntil([&] { return manager.m_nSameReqFilterTime == 50; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return manager.m_nSameReqFilterTime == 50; }));
   EXPECT_TRUE(pktest::BusLog().contains("[CStockPKDataManager][recvBroadcast][1] msg:SCMD_CONFIG_MGR_SYS_CHANGED"));
   manager.m_nSameReqFilterTime = 7;
   EXPECT_FALSE(manager.recvBroadcast(SCMD_CONFIG_MGR_SYS_CHANGED, BROADCAST_DATA(new IBroadcastLParam(1))));
@@ -162,7 +162,7 @@ TEST(PkQuotes, ConfigurationUserAndDialogBroadcasts) {
   // A new user: the lists are read again and signalled.
   QSignalSpy formulaList(&manager, &CStockPKDataManager::refreshFormulaList);
   ASSERT_TRUE(centre.Control().SetLogonUid("user1"));
-  ASSERT_TRUE(shellui::PumpUntil([&] { return formulaList.count() == 1; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return formulaList.count() == 1; }));
   EXPECT_TRUE(pktest::BusLog().contains(
       QRegularExpression("\\[CStockPKDataManager\\]\\[onUserChanged\\] bSuc:[01], bShowDlg:0")));
 

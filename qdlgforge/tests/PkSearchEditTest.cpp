@@ -37,7 +37,7 @@ std::string SearchStocks() {
 }
 
 #define SEARCH_IN_INSTALLATION() \
-  QSHELLKIT_UI_IN_INSTALLATION(Installation({{"config/datahub/stocks.json", SearchStocks()}}))
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation({{"config/datahub/stocks.json", SearchStocks()}}))
 
 // The box inside a dialog that notes the keys reaching it.
 class CHost : public QDialog {
@@ -60,7 +60,7 @@ class CHost : public QDialog {
     show();
     activateWindow();
     box->setFocus();
-    return shellui::PumpUntil([this] { return box->lineEdit()->hasFocus(); });
+    return testsupport::PumpUntil([this] { return box->lineEdit()->hasFocus(); });
   }
   QTableView* Table() const { return box->popup()->tableView(); }
   int CurrentRow() const { return Table()->currentIndex().row(); }
@@ -73,7 +73,7 @@ class CHost : public QDialog {
 
 TEST(SearchEdit, ListsOnlyASharesInAPopupOfAtMostEightRowsUnderTheBox) {
   SEARCH_IN_INSTALLATION();
-  shellui::CApplication app;
+  testsupport::CQtApplication app;
   CEnvironment environment;
   CHost host;
   ASSERT_TRUE(host.Shown());
@@ -132,7 +132,7 @@ TEST(SearchEdit, ListsOnlyASharesInAPopupOfAtMostEightRowsUnderTheBox) {
 
 TEST(SearchEdit, EnterClickOrDoubleClickChoosesOnceClearsAndSearchesNoMore) {
   SEARCH_IN_INSTALLATION();
-  shellui::CApplication app;
+  testsupport::CQtApplication app;
   CEnvironment environment;
   CHost host;
   ASSERT_TRUE(host.Shown());
@@ -182,7 +182,7 @@ TEST(SearchEdit, EnterClickOrDoubleClickChoosesOnceClearsAndSearchesNoMore) {
 
 TEST(SearchEdit, EscapeHidesKeysOfAHiddenPopupReachTheDialogAndLeavingClears) {
   SEARCH_IN_INSTALLATION();
-  shellui::CApplication app;
+  testsupport::CQtApplication app;
   CEnvironment environment;
   CHost host;
   ASSERT_TRUE(host.Shown());
@@ -200,7 +200,7 @@ TEST(SearchEdit, EscapeHidesKeysOfAHiddenPopupReachTheDialogAndLeavingClears) {
   host.box->lineEdit()->setText("600");
   ASSERT_TRUE(host.box->popup()->isVisible());
   host.other->setFocus();
-  ASSERT_TRUE(shellui::PumpUntil([&] { return !host.box->lineEdit()->hasFocus(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !host.box->lineEdit()->hasFocus(); }));
   EXPECT_TRUE(host.box->lineEdit()->text().isEmpty());
   EXPECT_FALSE(host.box->popup()->isVisible());
   EXPECT_EQ(host.box->property("HoverStatus").toString(), "false");

@@ -57,7 +57,7 @@ TEST(PkValues, BestStocksByHighlightType) {
 }
 
 TEST(PkValues, FormattersShowEachStyleAndDashesForMissingValues) {
-  QSHELLKIT_UI_IN_INSTALLATION(pktest::Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation());
   CStockPKDataManager manager;
   manager.m_mapQuoteFormula = {
       {10001, Item(10001, "元")}, {10002, Item(10002, "%")}, {10004, Item(10004, "元")}, {10050, Item(10050, "股")}};
@@ -111,7 +111,7 @@ TEST(PkValues, FormattersShowEachStyleAndDashesForMissingValues) {
 }
 
 TEST(PkValues, BestFlagsOfOneKindFollowTheCurrentStocksAndTheHighlightSwitch) {
-  QSHELLKIT_UI_IN_INSTALLATION(pktest::Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation());
   CStockPKDataManager manager;
   const STOCK_DEFINE a = Stock("600000", 1), b = Stock("600036", 1), c = Stock("000001", 0);
   manager.m_vecVisibleFormula = {Item(10036, "", 3), Item(10015, "名", 2), Item(10006, "", 0)};
