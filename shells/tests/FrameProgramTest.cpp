@@ -12,7 +12,7 @@
 
 #include "ShellTestSupport.h"
 #include "shells/tests/ShellProbeMessages.h"
-#include "ui_test_support.h"
+#include "testsupport/qt/QtChildProcess.h"
 
 using namespace shelltest;
 
@@ -98,8 +98,8 @@ std::string FindOnPath(const char* name) {
 class CXvfb {
  public:
   explicit CXvfb(const std::string& program)
-      : m_server({program, "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}) {
-    std::string number = m_server.ReadLine(60);
+      : m_server(program, {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}) {
+    std::string number = m_server.ReadLine(std::chrono::seconds(60));
     while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
     if (!number.empty()) m_display = ":" + number;
   }
@@ -110,7 +110,7 @@ class CXvfb {
   const std::string& Display() const { return m_display; }
 
  private:
-  uitest::CChildProcess m_server;
+  testsupport::CQtChildProcess m_server;
   std::string m_display;
 };
 

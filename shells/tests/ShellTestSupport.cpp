@@ -6,9 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "shells/tests/ShellProbeMessages.h"
+#include "testsupport/WaitUntil.h"
+#include "testsupport/qt/QtTestApplication.h"
 
 namespace fs = std::filesystem;
 using namespace outside_testing;
@@ -16,6 +17,9 @@ using namespace outside_testing;
 namespace shelltest {
 
 namespace {
+
+// The shells' tests make windows, or read their children while the event loop runs.
+const bool s_qt = testsupport::UseQtTestApplication();
 
 // Hard links where the file system allows them (the libraries are large), copies otherwise.
 void LinkOrCopy(const std::string& from, const std::string& to) {
@@ -45,7 +49,7 @@ int s_installations = 0;
 
 std::vector<CLogLine> ReadLog(const std::string& path) {
   std::vector<CLogLine> lines;
-  std::istringstream text(ReadWholeFile(path));
+  std::istringstream text(testsupport::ReadFile(path));
   for (std::string line; std::getline(text, line);) {
     // "<date> <time> <level> [<channel>] <text>"
     size_t first = line.find(' ');
@@ -168,13 +172,13 @@ CShellRun::CShellRun(const CShellInstallation& installation, bool probe,
 }
 
 bool CShellRun::WaitForLine(const std::string& text, const std::string& file) const {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-  while (std::chrono::steady_clock::now() < deadline) {
-    for (const CLogLine& line : m_installation.Log(file))
-      if (line.level == 20000 && line.text == text) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  return testsupport::WaitUntil(
+      [&] {
+        for (const CLogLine& line : m_installation.Log(file))
+          if (line.level == 20000 && line.text == text) return true;
+        return false;
+      },
+      std::chrono::seconds(90), std::chrono::milliseconds(20));
 }
 
 bool CShellRun::WaitForProbe() {
