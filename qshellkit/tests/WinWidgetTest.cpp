@@ -1,6 +1,9 @@
 // A Qt widget living in a native host frame made by CreateWindowExW: the enabled state and the
 // focus handed between the two worlds, its own visibility and life, its placement, and the
 // test picture of QBaseWidget.
+#include <gtest/gtest.h>
+
+#include <QApplication>
 #include <QDialog>
 #include <QImage>
 #include <QKeyEvent>
@@ -10,7 +13,10 @@
 #include <QPushButton>
 #include <QWindow>
 
-#include "UiTestSupport.h"
+#include "platform/win32.h"
+#include "testsupport/ProgramCopy.h"
+#include "testsupport/qt/QtTestApplication.h"
+#include "testsupport/ui/TestWindows.h"
 #include "platform/win32/ui/qt_bridge.h"
 #include "qshellkit/QBaseWidget.h"
 #include "qshellkit/QWinWidget.h"
@@ -18,7 +24,7 @@
 namespace {
 
 bool Exposed(QWidget* widget) {
-  return shellui::PumpUntil([widget] { return widget->windowHandle() && widget->windowHandle()->isExposed(); });
+  return testsupport::PumpUntil([widget] { return widget->windowHandle() && widget->windowHandle()->isExposed(); });
 }
 
 void Click(QWidget* widget) {
@@ -36,9 +42,9 @@ void Key(QWidget* widget, QEvent::Type type, int key, Qt::KeyboardModifiers modi
 }
 
 TEST(WinWidget, AModalChildKeepsTheFrameDisabledWhileShownTakesClicksAndTheWidgetHidesMeanwhile) {
-  QSHELLKIT_UI_IN_INSTALLATION();
-  shellui::CApplication app;
-  HWND frame = shellui::MakeFrame(L"host frame");
+  TESTSUPPORT_IN_PROGRAM_COPY();
+  testsupport::CQtApplication app;
+  HWND frame = testsupport::MakeFrame(L"host frame");
   QWinWidget host(frame);
   EXPECT_EQ(GetParent(win32::WindowHandleOf(&host)), frame);
   EXPECT_TRUE(GetWindowLongW(win32::WindowHandleOf(&host), GWL_STYLE) & WS_CHILD);
@@ -69,15 +75,15 @@ TEST(WinWidget, AModalChildKeepsTheFrameDisabledWhileShownTakesClicksAndTheWidge
 }
 
 TEST(WinWidget, AChildThatDeletesOnCloseTakesTheWidgetWithIt) {
-  QSHELLKIT_UI_IN_INSTALLATION();
-  shellui::CApplication app;
-  HWND frame = shellui::MakeFrame(L"host frame");
+  TESTSUPPORT_IN_PROGRAM_COPY();
+  testsupport::CQtApplication app;
+  HWND frame = testsupport::MakeFrame(L"host frame");
   QPointer<QWinWidget> host = new QWinWidget(frame);
   auto* child = new QDialog(host);
   child->setAttribute(Qt::WA_DeleteOnClose);
   child->show();
   child->close();
-  EXPECT_TRUE(shellui::PumpUntil([&] { return host.isNull(); }));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return host.isNull(); }));
   DestroyWindow(frame);
 }
 
@@ -85,9 +91,9 @@ QString g_warnings;
 void NoteWarning(QtMsgType, const QMessageLogContext&, const QString& text) { g_warnings += text + "\n"; }
 
 TEST(WinWidget, CenterPlacesItAtTheMiddleOfTheFramesRectangle) {
-  QSHELLKIT_UI_IN_INSTALLATION();
-  shellui::CApplication app;
-  HWND frame = shellui::MakeFrame(L"host frame", 50, 60, 400, 300);
+  TESTSUPPORT_IN_PROGRAM_COPY();
+  testsupport::CQtApplication app;
+  HWND frame = testsupport::MakeFrame(L"host frame", 50, 60, 400, 300);
   QWinWidget host(frame);
   host.center();
   EXPECT_EQ(host.geometry(), QRect(250, 210, 0, 0));
@@ -103,11 +109,11 @@ TEST(WinWidget, CenterPlacesItAtTheMiddleOfTheFramesRectangle) {
 }
 
 TEST(WinWidget, FocusIsSavedRestoredAndHandedBackToTheFrameAtBothEndsOfTheChain) {
-  QSHELLKIT_UI_IN_INSTALLATION();
-  shellui::CApplication app;
-  HWND frame = shellui::MakeFrame(L"host frame");
+  TESTSUPPORT_IN_PROGRAM_COPY();
+  testsupport::CQtApplication app;
+  HWND frame = testsupport::MakeFrame(L"host frame");
   SetFocus(frame);
-  ASSERT_TRUE(shellui::PumpUntil([&] { return GetFocus() == frame; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return GetFocus() == frame; }));
   QWinWidget host(frame);
   auto* first = new QLineEdit(&host);
   auto* second = new QLineEdit(&host);
@@ -117,39 +123,39 @@ TEST(WinWidget, FocusIsSavedRestoredAndHandedBackToTheFrameAtBothEndsOfTheChain)
 
   // From the native side: Tab lands on the first, Shift+Tab on the last; a click moves nothing.
   SetFocus(hostHandle);
-  ASSERT_TRUE(shellui::PumpUntil([&] { return first->hasFocus(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return first->hasFocus(); }));
   SetFocus(frame);
-  ASSERT_TRUE(shellui::PumpUntil([&] { return GetFocus() == frame; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return GetFocus() == frame; }));
   Key(first, QEvent::KeyPress, Qt::Key_Shift);  // the thread's key state: Shift held
   SetFocus(hostHandle);
-  ASSERT_TRUE(shellui::PumpUntil([&] { return second->hasFocus(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return second->hasFocus(); }));
   Key(first, QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
 
   // Inside the chain the focus moves among the Qt widgets; at either end it goes to the frame.
   Key(second, QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
-  ASSERT_TRUE(shellui::PumpUntil([&] { return first->hasFocus(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return first->hasFocus(); }));
   Key(first, QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
-  EXPECT_TRUE(shellui::PumpUntil([&] { return GetFocus() == frame; }));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return GetFocus() == frame; }));
   second->setFocus();
   host.activateWindow();
-  ASSERT_TRUE(shellui::PumpUntil([&] { return second->hasFocus(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return second->hasFocus(); }));
   Key(second, QEvent::KeyPress, Qt::Key_Tab);
-  EXPECT_TRUE(shellui::PumpUntil([&] { return GetFocus() == frame; }));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return GetFocus() == frame; }));
 
   // A window of its own saves nothing new (the frame is noted) and gives the focus back when it hides.
   QDialog dialog(&host);
   auto* edit = new QLineEdit(&dialog);
   dialog.show();
   dialog.activateWindow();
-  ASSERT_TRUE(shellui::PumpUntil([&] { return edit->hasFocus(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return edit->hasFocus(); }));
   dialog.hide();
-  EXPECT_TRUE(shellui::PumpUntil([&] { return GetFocus() == frame; }));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return GetFocus() == frame; }));
   DestroyWindow(frame);
 }
 
 TEST(WinWidget, QBaseWidgetPaintsItsTestPicture) {
-  QSHELLKIT_UI_IN_INSTALLATION();
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY();
+  testsupport::CQtApplication app;
   QBaseWidget base;
   QStyleWidget style;
   for (QWidget* w : {static_cast<QWidget*>(&base), static_cast<QWidget*>(&style)}) {
@@ -157,7 +163,7 @@ TEST(WinWidget, QBaseWidgetPaintsItsTestPicture) {
     w->resize(240, 160);
   }
   const QImage picture = base.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-  EXPECT_TRUE(picture.save(shellui::OutputFolder() + "/qbasewidget-picture.png"));
+  EXPECT_TRUE(picture.save(testsupport::OutputFolder("qshellkit") + "/qbasewidget-picture.png"));
   EXPECT_EQ(style.grab().toImage().convertToFormat(QImage::Format_ARGB32), picture);
 
   // The glow: rectangle i from (12 - i, 12 - i), alpha 120 - 40·√i, gone from i = 9 on.

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "outside/testing/HostProgram.h"
+#include "testsupport/Files.h"
 
 using namespace outside_testing;
 
@@ -58,7 +59,7 @@ TEST(MiscKitPalette, ColoursBySectionOfTheConfigurationFoldersPaletteIni) {
     Json::Value answer = folder.Run({"palette", c.kind, c.configType, c.key});
     EXPECT_EQ(answer["colors"][c.key].asInt64(), c.color) << c.kind << " " << c.configType << " " << c.key;
   }
-  std::string log = ReadWholeFile(folder.Native("Logs/Runtime.log"));
+  std::string log = testsupport::ReadFile(folder.Native("Logs/Runtime.log"));
   EXPECT_NE(log.find("Bad"), std::string::npos) << log;
 }
 
@@ -95,7 +96,7 @@ TEST(MiscKitFileList, FinfoListsEachPathWithMd5sumsDigestInTheProgramFolder) {
   std::string expected;
   for (const std::string& path : present) expected += path + "\t" + digests[path] + "\n";
   expected += folder.Native("data/missing.txt") + "\t\n" + folder.Native("data/folder") + "\t\n";
-  EXPECT_EQ(ReadWholeFile(folder.Native("finfo.txt")), expected);
+  EXPECT_EQ(testsupport::ReadFile(folder.Native("finfo.txt")), expected);
   ASSERT_EQ(answer["list"].size(), 5u);
   EXPECT_EQ(answer["list"][0].asString(), present[0] + "\t" + digests[present[0]]);
 
