@@ -101,8 +101,10 @@ TEST(LogKit, ThreadsWriteWholeLines) {
 
 TEST(LogKit, AFileAtItsBoundMovesToItsZeroNameSoTwoFloodingProcessesFillAtMostTwoBounds) {
   CProgramFolder folder;
-  std::thread other([&] { EXPECT_EQ(RunHost(folder, "flood"), 0); });
-  ASSERT_EQ(RunHost(folder, "flood"), 0);
+  // Installed once: a copy over the program while the other process runs it fails (text file busy).
+  const std::string host = folder.Install("logkit_host", "orbapp.exe");
+  std::thread other([&] { EXPECT_EQ(RunProgram(host, {"flood"}).code, 0); });
+  ASSERT_EQ(RunProgram(host, {"flood"}).code, 0);
   other.join();
 
   const long long bound = 4LL << 20;
