@@ -3,6 +3,7 @@
 namespace testsupport {
 
 // Set before any thread of the tests runs: changing the environment later races with readers.
-CTestEnvironment::CTestEnvironment() : m_userStateVariable("MISCKIT_USER_DIR", m_userState.Native()) {}
+CTestEnvironment::CTestEnvironment()
+    : m_homeVariable("HOME", m_home.Native()), m_userStateVariable("MISCKIT_USER_DIR", m_userState.Native()) {}
 
 }  // namespace testsupport

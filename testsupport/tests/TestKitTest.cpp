@@ -149,25 +149,33 @@ TEST(ProgramCopy, ATestFailingInItsCopyFailsInTheTestProcess) {
   EXPECT_NONFATAL_FAILURE(RunTestInProgramCopy(), "failing in the copy");
 }
 
-TEST(TestEnvironment, GivesTheProgramAPrivateFolderForTheUsersState) {
-  const char* folder = std::getenv("MISCKIT_USER_DIR");
-  ASSERT_NE(folder, nullptr);
-  struct stat info {};
-  ASSERT_EQ(stat(folder, &info), 0);
-  EXPECT_TRUE(S_ISDIR(info.st_mode));
-  EXPECT_EQ(info.st_mode & 0777, 0700u);
-  if (const char* home = std::getenv("HOME")) {
-    EXPECT_NE(std::string(folder).rfind(std::string(home) + "/", 0), 0u) << "not under the home folder";
+TEST(TestEnvironment, GivesTheProgramAPrivateHomeAndUserStateFolder) {
+  for (const char* name : {"HOME", "MISCKIT_USER_DIR"}) {
+    const char* folder = std::getenv(name);
+    ASSERT_NE(folder, nullptr) << name;
+    struct stat info {};
+    ASSERT_EQ(stat(folder, &info), 0) << name;
+    EXPECT_TRUE(S_ISDIR(info.st_mode)) << name;
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << name;
   }
-  // Each program its own, and gone with it.
-  std::string other;
+  const std::string home = std::getenv("HOME");
+  EXPECT_NE(std::string(std::getenv("MISCKIT_USER_DIR")), home);
+  const std::string userState = std::getenv("MISCKIT_USER_DIR");
+  // Each program its own, gone with it.
+  std::string otherHome, otherUserState;
   {
     CTestEnvironment nested;
-    other = std::getenv("MISCKIT_USER_DIR");
-    EXPECT_NE(other, folder);
+    otherHome = std::getenv("HOME");
+    otherUserState = std::getenv("MISCKIT_USER_DIR");
+    EXPECT_NE(otherHome, home);
+    EXPECT_NE(otherUserState, userState);
+    EXPECT_EQ(nested.Home().Native(), otherHome);
+    EXPECT_EQ(nested.UserState().Native(), otherUserState);
   }
-  EXPECT_STREQ(std::getenv("MISCKIT_USER_DIR"), folder);
-  EXPECT_FALSE(fs::exists(other));
+  EXPECT_EQ(std::getenv("HOME"), home);
+  EXPECT_EQ(std::getenv("MISCKIT_USER_DIR"), userState);
+  EXPECT_FALSE(fs::exists(otherHome));
+  EXPECT_FALSE(fs::exists(otherUserState));
 }
 
 TEST(Md5sum, IsTheToolsDigestWhateverTheFileIsNamed) {
