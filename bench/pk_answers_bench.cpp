@@ -26,6 +26,7 @@
 #include "datahub/RequestRecords.h"
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
 #include "qdlgforge/pkdata/PkReportColumns.h"
+#include "qdlgforge/tests/PkManagerState.h"
 
 namespace {
 
@@ -106,32 +107,33 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 201;
 
   CStockPKDataManager manager;
-  manager.m_bHighLightSel = true;
-  manager.m_vecVisibleFormula.clear();
-  manager.m_mapNormalFormula.clear();
-  manager.m_mapFinanceFormula.clear();
-  manager.m_mapQuoteFormula.clear();
+  CPkManagerState state(manager);
+  state.m_bHighLightSel = true;
+  state.m_vecVisibleFormula.clear();
+  state.m_mapNormalFormula.clear();
+  state.m_mapFinanceFormula.clear();
+  state.m_mapQuoteFormula.clear();
   auto show = [&](int id, QMap<int, FormulaItem>& map) {
     FormulaItem item;
     item.id = id;
     item.visible = true;
     item.highLightType = 1 + id % 3;
-    manager.m_vecVisibleFormula.append(item);
+    state.m_vecVisibleFormula.append(item);
     map.insert(id, item);
   };
   for (const PkNormalColumn& column : pkNormalColumns())
-    if (column.id != 0 && column.id != 10034 && column.id != 10037) show(column.id, manager.m_mapNormalFormula);
-  for (const PkFinanceColumn& column : pkFinanceColumns()) show(column.id, manager.m_mapFinanceFormula);
-  manager.m_strCurReport = kPeriods[0];
+    if (column.id != 0 && column.id != 10034 && column.id != 10037) show(column.id, state.m_mapNormalFormula);
+  for (const PkFinanceColumn& column : pkFinanceColumns()) show(column.id, state.m_mapFinanceFormula);
+  state.m_strCurReport = kPeriods[0];
   for (const char* code : kCodes) {
     STOCK_DEFINE stock;
     CStockPKDataManager::parseSecuCode(stock, code);
-    manager.m_vecCurStock.append(stock);
+    state.m_vecCurStock.append(stock);
   }
 
   std::vector<QByteArray> bodies;
   std::vector<CComPtr<IUnknown>> answers;
-  const QString filter = CStockPKDataManager::buildSecuCodeFilter(manager.m_vecCurStock);
+  const QString filter = CStockPKDataManager::buildSecuCodeFilter(manager.currentStocks());
   for (int period = 0; period < 9; ++period) {
     bodies.push_back(answerBody(pkFinanceColumns(), period));
     answers.push_back(answerObject(bodies.back(), QString("stock_pk_finance#%1#%2").arg(filter, kPeriods[period])));

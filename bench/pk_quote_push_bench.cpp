@@ -4,10 +4,12 @@
 // once their prices show, ticks are injected into the centre one after another: each updates
 // its stock's record and is pushed through QLinkCore's sendData(id, 105, handle) to the PK data
 // manager, which recomputes the quote values of the five, the best values and updates the
-// table's model. Against it, a bare loop of QLinkCore's sendData(id, 105, handle) over one
-// registered push answer to a requester that only resolves and releases the handle. Both in one
-// process, alternating rounds; prints both medians in pushes per second and their ratio
-// (bare / dialog: how many times longer a push takes with the dialog).
+// table's model and the comparison chart. Against it, the same tick's visible work done plainly:
+// DataHub's share (the tick pushed to a requester that only resolves the handle) plus a
+// QStandardItemModel behind a QTableView taking the same cells' texts and colours with the same
+// one dataChanged, and the same chart update. Both in one process, alternating rounds; prints
+// the medians in pushes per second and their ratio (reference / dialog: how many times longer a
+// tick takes in the dialog than done plainly).
 //
 //   pk_quote_push [rounds]     (default 7; each round runs each loop for at least 300 ms)
 //

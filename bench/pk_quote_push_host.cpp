@@ -1,13 +1,20 @@
 // The measuring side of pk_quote_push: pkhost's session; first DataHub's share alone (ticks
 // pushed to a requester that only resolves the handle), then with the stock PK dialog open for
 // five stocks alternating rounds of (a) ticks injected into DataHub's centre, each pushed to the
-// dialog's data manager, and (b) a bare loop of QLinkCore's sendData(id, 105, handle) to a
-// requester that only resolves and releases the handle. Prints the medians and the ratio.
+// dialog's data manager, and (b) the same tick's visible work done plainly: a QStandardItemModel
+// of the table's shape behind a shown QTableView takes the texts and colours of the cells the
+// dialog refreshes (the quote values of the five formatted anew, the best of each row marked)
+// with one dataChanged over them, and the comparison chart updates as on a push. The reference
+// is DataHub's share plus (b), per tick. Prints the medians and the ratio (reference / dialog:
+// how many times longer the dialog takes for a tick than the plain way).
 //
 //   pk-quote-push-host --server URL [--rounds N]     (run from the installation it lies in)
 #include <QJsonArray>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTimer>
 
 #include <algorithm>
@@ -21,11 +28,11 @@
 #include "datahub/AnswerRecords.h"
 #include "datahub/DataHubControl.h"
 #include "datahub/RequestRecords.h"
-#include "outside/recorder/QLinkCoreExports.h"
 #include "platform/mfc.h"
 #include "platform/win32.h"
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
 #include "qdlgforge/pkdialogs/CStocksPKDlg.h"
+#include "qdlgforge/pkelements/CElementPKCompare.h"
 #include "qdlgforge/pklist/CStockPKList.h"
 #include "qdlgforge/pklist/StockPKModel.h"
 #include "qshellkit/IDataRequestDelegate.h"
@@ -112,6 +119,71 @@ double CallsPerSecond(const std::function<void(long long)>& step, long long& cal
   return (calls - first) * 1e9 / timer.nsecsElapsed();
 }
 
+// The table's cells as a plain model would keep them: a QStandardItemModel of the dialog
+// model's shape behind a shown QTableView. A tick sets its price; every stock column's quote
+// rows get their texts formatted anew and their colours (the best of a row marked, rises and
+// falls of the price rows), all other cells their texts and colours again, announced by one
+// dataChanged over the stock columns as the dialog's model does; then the comparison chart
+// recalculates as it does on a push.
+class CPlainTable {
+ public:
+  explicit CPlainTable(CStocksPKDlg* dialog) : m_dialog(dialog) {
+    const QJsonArray rows = pkhost::TableTexts(dialog);
+    StockPKModel* shown = dialog->ui.widgetPkList->model();
+    m_model.setRowCount(rows.size());
+    m_model.setColumnCount(rows.isEmpty() ? 0 : rows.first().toArray().size());
+    for (int r = 0; r < rows.size(); ++r) {
+      const QJsonArray cells = rows.at(r).toArray();
+      for (int c = 0; c < cells.size(); ++c) m_model.setItem(r, c, new QStandardItem(cells.at(c).toString()));
+      const int id = shown->formulaIdAt(r);
+      m_quoteRow.push_back(r > 0 && id != 0 &&
+                           CStockPKDataManager::getInstance()->getFormulaKind(static_cast<STOCK_PK_FORMULA_ID>(id)) ==
+                               0);
+      m_factor.push_back(1.0 + r * 0.37);
+    }
+    m_values.assign(static_cast<size_t>(rows.size()) * kStockCount, 1.0);
+    m_view.setModel(&m_model);
+    m_view.horizontalHeader()->hide();
+    m_view.verticalHeader()->hide();
+    m_view.resize(dialog->ui.widgetPkList->size());
+    m_view.show();
+  }
+  void Tick(int stock, double price) {
+    const int rows = m_model.rowCount();
+    for (int r = 1; r < rows; ++r) Value(r, stock) = price * m_factor[static_cast<size_t>(r)];
+    {
+      const QSignalBlocker quiet(&m_model);
+      for (int r = 1; r < rows; ++r) {
+        double best = -1;
+        for (int s = 0; s < kStockCount; ++s) best = std::max(best, Value(r, s));
+        for (int s = 0; s < kStockCount; ++s) {
+          QStandardItem* item = m_model.item(r, 2 + s);
+          if (m_quoteRow[static_cast<size_t>(r)]) item->setText(QString::number(Value(r, s), 'f', 2));
+          else item->setText(item->text());
+          const bool priceRow = r <= 2;
+          item->setForeground(Value(r, s) == best ? m_best : priceRow ? (s % 2 ? m_rise : m_fall) : m_text);
+        }
+      }
+    }
+    emit m_model.dataChanged(m_model.index(1, 2), m_model.index(rows - 1, 1 + kStockCount));
+    QMetaObject::invokeMethod(m_dialog->ui.widgetPkCompare, "onRefreshQuoteData", Qt::DirectConnection,
+                              Q_ARG(QVector<STOCK_DEFINE>, m_dialog->ui.widgetPkList->stocks()));
+  }
+
+ private:
+  static constexpr int kStockCount = 5;
+  double& Value(int row, int stock) { return m_values[static_cast<size_t>(row) * kStockCount + stock]; }
+
+  CStocksPKDlg* m_dialog;
+  QStandardItemModel m_model;
+  QTableView m_view;
+  std::vector<bool> m_quoteRow;
+  std::vector<double> m_factor;
+  std::vector<double> m_values;
+  const QBrush m_best{QColor(255, 102, 0)}, m_rise{QColor(227, 31, 39)}, m_fall{QColor(0, 168, 74)},
+      m_text{QColor(220, 222, 226)};
+};
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -159,48 +231,38 @@ int Measure(pkhost::CSession& session, int rounds, double hubRate) {
                    [&pushesSeen] { ++pushesSeen; });
   const std::vector<CTick> ticks = MakeTicks(1000);
 
-  // The bare path: one push answer as DataHub makes it, registered once, sent again and again.
-  std::string failure;
-  outside::QLinkSendDataFn sendData = outside::BindQLinkSendData(L"DataHub.dll", failure);
-  if (!sendData) return std::fprintf(stderr, "QLinkCore's sendData: %s\n", failure.c_str()), 2;
-  CBareRequester requester;
-  CComPtr<CPackager<_NEEDDATA_SAFE>> answer(new CPackager<_NEEDDATA_SAFE>());
-  CComPtr<CPackager<_FIELD_DATA_SAFE_TAG_N>> body(new CPackager<_FIELD_DATA_SAFE_TAG_N>());
-  CComPtr<CPackager<_APPLY_PUSH_FAV_DATA_>> echo(new CPackager<_APPLY_PUSH_FAV_DATA_>());
-  echo->m_data.vecStock = FiveStocks();
-  body->m_data.vecStock.push_back(echo->m_data.vecStock.front());
-  answer->m_data.spData = body;
-  answer->m_data.spApply = echo;
-  CComPtr<CGlobalEnv> env = CGlobalEnv::GetGlobalEnv();
-  const UINT handle = env->RegisterObjectHandle(answer);
-
-  std::vector<double> dialogRates, bareRates;
-  long long injected = 0, sent = 0, refused = 0;
+  CPlainTable plain(dialog);
+  std::vector<double> dialogRates, plainRates;
+  long long injected = 0, plainTicks = 0, refused = 0;
   for (int round = 0; round < rounds; ++round) {
     dialogRates.push_back(CallsPerSecond(
         [&](long long i) { refused += !control.InjectQuote(ticks[static_cast<size_t>(i % 1000)].line); }, injected));
     QApplication::processEvents();  // what the model updates queued (painting) runs between rounds
-    bareRates.push_back(
-        CallsPerSecond([&](long long) { sendData(requester.dataID(), REQUEST_CMD_PUSH_FAV_DATA, int(handle)); }, sent));
+    plainRates.push_back(CallsPerSecond(
+        [&](long long i) { plain.Tick(int(i % 5), ticks[static_cast<size_t>(i % 1000)].price.toDouble()); },
+        plainTicks));
+    QApplication::processEvents();
   }
-  env->RemoveObjectHandle(handle);
 
   // Every tick reached the data manager, and the last one shows in the table.
   const CTick& last = ticks[static_cast<size_t>((injected - 1) % 1000)];
   const bool lastShown = LatestPrice(dialog, last.code) == last.price;
-  const double dialogRate = Median(dialogRates), bareRate = Median(bareRates);
+  const double dialogRate = Median(dialogRates), plainRate = Median(plainRates);
+  const double referenceRate = 1 / (1 / hubRate + 1 / plainRate);
   std::printf(
       "%d rounds; %lld ticks pushed to the dialog (%lld refused, %lld pushes handled, last tick shown: %s); "
-      "%lld bare sends (%lld resolved)\n",
-      rounds, injected, refused, pushesSeen, lastShown ? "yes" : "no", sent, requester.m_resolved);
-  std::printf("stock PK dialog (tick, push, recomputation, best values, model): %.0f pushes/s (%.2f us each)\n",
+      "%lld plain ticks\n",
+      rounds, injected, refused, pushesSeen, lastShown ? "yes" : "no", plainTicks);
+  std::printf("stock PK dialog (tick, push, recomputation, best values, model, chart): %.0f pushes/s (%.2f us each)\n",
               dialogRate, 1e6 / dialogRate);
-  std::printf("  of which DataHub (tick, push to a resolving requester, no dialog): %.0f pushes/s (%.2f us each)\n",
-              hubRate, 1e6 / hubRate);
-  std::printf("bare QLinkCore sendData to a resolving requester: %.0f pushes/s (%.2f us each)\n", bareRate,
-              1e6 / bareRate);
-  std::printf("ratio: %.2f\n", bareRate / dialogRate);
-  return pushesSeen == injected && requester.m_resolved == sent && lastShown ? 0 : 3;
+  std::printf("reference: DataHub's share plus the plain table and chart: %.0f pushes/s (%.2f us each)\n",
+              referenceRate, 1e6 / referenceRate);
+  std::printf("  DataHub (tick, push to a resolving requester, no dialog): %.0f pushes/s (%.2f us each)\n", hubRate,
+              1e6 / hubRate);
+  std::printf("  plain QStandardItemModel behind a QTableView, and the chart: %.0f ticks/s (%.2f us each)\n", plainRate,
+              1e6 / plainRate);
+  std::printf("ratio: %.2f\n", referenceRate / dialogRate);
+  return pushesSeen == injected && lastShown ? 0 : 3;
 }
 
 QString Option(int argc, char** argv, const char* name, const QString& fallback) {

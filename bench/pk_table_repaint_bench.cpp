@@ -85,7 +85,7 @@ int measure(int frames) {
   QVector<STOCK_DEFINE> stocks;
   for (int i = 0; i < 5; ++i) stocks.append(CBenchDataMgr::stockAt(i));
 
-  CStockPKList table;
+  CStockPKList table{*CStockPKDataManager::getInstance()};
   table.resize(1200, 800);
   table.setStocks(stocks, true);
   table.show();

@@ -22,6 +22,7 @@
 #include "qdlgforge/pkelements/CElementStockPkFinanceTrend.h"
 #include "testbed/server/TestbedProcess.h"
 #include "testsupport/TempFolder.h"
+#include "qdlgforge/tests/PkManagerState.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
 
   int result = 0;
   {
-    CElementStockPkFinanceTrend chart;
+    CElementStockPkFinanceTrend chart{*CStockPKDataManager::getInstance()};
     chart.show();
     CStockPKDataManager* manager = CStockPKDataManager::getInstance();
     QVector<STOCK_DEFINE> stocks;
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
       std::memcpy(stock.code, s.code, std::strlen(s.code));  // six characters, zero-padded
       stocks.append(stock);
     }
-    manager->m_vecCurStock = stocks;
+    CPkManagerState(*manager).m_vecCurStock = stocks;
     emit manager->currentStockPKListChanged();
     QElapsedTimer wait;
     wait.start();

@@ -49,10 +49,12 @@ function(_suite_windows_name target winname subdir)
 endfunction()
 
 # A GoogleTest executable whose tests CTest lists as <prefix>.<Suite>.<Test>, linked with the
-# test kit (testsupport/) and its main (each test program's user state in a folder of its own):
-# suite_add_gtest(<target> PREFIX <prefix> SOURCES ... LIBS ... [ENVIRONMENT VAR=value ...])
+# test kit (testsupport/) and its main (each test program's home and user state in folders of its
+# own); FIXTURES names CTest fixtures its tests require (such as sample_layout, the sample
+# installation laid out before them):
+# suite_add_gtest(<target> PREFIX <prefix> SOURCES ... LIBS ... [ENVIRONMENT VAR=value ...] [FIXTURES name ...])
 function(suite_add_gtest target)
-  cmake_parse_arguments(ARG "" "PREFIX" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "PREFIX" "SOURCES;LIBS;ENVIRONMENT;FIXTURES" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} testsupport testsupport_main GTest::gtest Threads::Threads)
   target_compile_definitions(${target} PRIVATE
@@ -65,10 +67,15 @@ function(suite_add_gtest target)
   if(NOT ARG_PREFIX)
     set(ARG_PREFIX ${target})
   endif()
+  set(fixtures)
+  if(ARG_FIXTURES)
+    string(REPLACE ";" "\\;" required "${ARG_FIXTURES}")
+    set(fixtures FIXTURES_REQUIRED "${required}")
+  endif()
   gtest_discover_tests(${target}
     TEST_PREFIX "${ARG_PREFIX}."
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}" ${fixtures})
 endfunction()
 
 # Gives a program or library a version resource ("a.b.c.d" as file and product version),

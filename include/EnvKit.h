@@ -6,7 +6,8 @@
 // any module is loaded.
 //
 // Settings: EnvKit.ini in the configuration folder ("config", or "tradeConfig" for the trade
-// configuration), section [EnvKit], read when the environment is built:
+// configuration), section [EnvKit], read when the environment is built (the bars' settings when
+// a bar is made or used):
 //   InitResult=1               what InitEnvRoot answers; 0 builds no environment
 //   Bars=1,2,3,5,7             the bar kinds the window-tool factory makes
 //   HandledMessages=           message numbers (decimal or 0x hex, comma-separated) that the
@@ -14,6 +15,32 @@
 //   InputHookGate=1            0 leaves m_pInputHookGate null
 //   ConfigOperator=1           0 leaves m_pConfigOperator null
 //   RemoteConfigLoaded=0  SkipFrameBorder=0  StartHidden=0    the byte members
+//   HomePage=                  the http or https address the tool bar's "首页" opens; without
+//                              one the button is disabled
+//   PkStock=600000.SH          the stock (code.SH, .SZ or .BJ) "股票PK" opens the stock PK
+//                              dialog for
+//   ToolHeight=30              the tool bar's height at 96 DPI, which the tool bar gives the
+//                              main frame (WM_FRAME_TOOL_HEIGHT) when it is made; 0 gives none
+//
+// The bars (IWindowToolFactory, windows of the classes named), each placed by the main frame:
+//   1 "EnvKitCaptionBar": the frame's title, and the buttons "最小化", "最大化" ("还原" while the
+//     frame is maximised) and "关闭", which act through the frame's own WM_SYSCOMMAND
+//     (SC_MINIMIZE, SC_MAXIMIZE or SC_RESTORE, SC_CLOSE); pressing and dragging the bar moves a
+//     frame that is neither maximised nor minimised, a double click maximises or restores it.
+//   2 "EnvKitToolBar": "首页" opens HomePage in a browser window (the browser loader's
+//     CChromeWndManager) inside an MDI child of the frame, titled by the page; a second press
+//     brings that child forward. "股票PK" opens the stock PK dialog for PkStock as any host
+//     does: QLinkCore's setQDialogParam (type 1, the frame, a CPackager<_STOCK_DEFINE>), then
+//     showQDialog, through MiscKit's QBridgeInterface; the first press loads the market-data
+//     centre (DataHub.dll) and the dialog factory (QDlgForge.dll) into the environment through
+//     ModuleKit.
+//   3 "EnvKitBottomBar": the status line (the bar's window text, set by SetStatusText) and the
+//     local time.
+//   5 "EnvKitTradeBar", 7 "EnvKitTreeBar": plain coloured windows.
+// Their colours come from the quotes palette (Palette.ini [Quote]): "Bar.Caption", "Bar.Tool",
+// "Bar.Bottom", "Bar.Text", "Bar.TextDisabled", "Bar.Notice" (the status line), "Bar.Button",
+// "Bar.ButtonPressed", "Bar.CloseHot"; each key left out has the skin's dark default.
+//
 // Calls are noted in the shared call log (library "EnvKit"); errors go to the LogKit channel
 // "EnvKit".
 #pragma once
@@ -40,6 +67,15 @@ class OUTSIDE_API CEnvRoot : public CUnknown {
   virtual int InitEnvRoot() = 0;
 };
 
+// The bars' buttons: child windows of class "Button" with these ids (and the titles above).
+enum ENVKIT_BAR_BUTTON {
+  ENVKIT_BUTTON_MINIMIZE = 101,
+  ENVKIT_BUTTON_MAXIMIZE = 102,
+  ENVKIT_BUTTON_CLOSE = 103,
+  ENVKIT_BUTTON_HOME = 201,
+  ENVKIT_BUTTON_STOCK_PK = 202,
+};
+
 // Bar windows for the main frame.
 class OUTSIDE_API IWindowToolFactory : public CUnknown {
  public:
@@ -49,7 +85,8 @@ class OUTSIDE_API IWindowToolFactory : public CUnknown {
   virtual CWnd* CreateBarWnd(int kind) = 0;
 };
 
-// Every frame message the frame does not consume itself.
+// Every frame message the frame does not consume itself. This one shows the notice of
+// WM_OP_UPDATE_NOTICE (a new version waits for the next start) on the status line.
 class OUTSIDE_API IBusinessProcessor : public CUnknown {
  public:
   // *handled non-zero: the message is consumed and the frame does no default handling.
@@ -112,6 +149,11 @@ class OUTSIDE_API CGlobalEnv : public CUnknown {
   // Posts the message to the command centre, which acts on it later on the UI thread:
   // WM_OP_LOGON_SHOW shows the modeless log-on window. Other messages are noted only.
   BOOL PostCommandCenterMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+  // The bottom bar's status line: shown there at once (or when the bar is made), without
+  // activating anything, and noted ("BottomBar::Status"). UI thread.
+  void SetStatusText(const std::wstring& text);
+  std::wstring GetStatusText() const;
 
   // Stores `object` in one of the object members below: the environment takes a reference
   // of its own and releases the one the member held. UninitGlobalEnv releases them all.

@@ -149,16 +149,23 @@ OUTSIDE_API bool installQtApp(CWinApp* app);
 // QLinkCore's runQtApp with the application: its result, or -1 when it cannot be called or
 // the Qt layer is not allowed.
 OUTSIDE_API int runQtApp(void* app);
+// QLinkCore's setQDialogParam and showQDialog: the dialog of the environment's dialog factory
+// for (type, parent window) takes the parameter, which it reads during the call / shows. The
+// answer, or false when they cannot be called or the Qt layer is not allowed.
+OUTSIDE_API bool setQDialogParam(int type, HWND parent, const void* param);
+OUTSIDE_API bool showQDialog(int type, HWND parent);
 }  // namespace QBridgeInterface
 
 // ---- The GUI part ----
 
 namespace QZDPI {
-// The logical DPI of the primary screen (96 = 100 %), 96 without a screen. MISCKIT_DPI, when
-// it holds a number from 48 to 960, answers instead for every screen (tests set it).
+// The logical DPI of the primary screen (96 = 100 %) on the nearest of the scale steps Windows
+// offers (96, 120, 144, 168, 192, ...: 25 % apart, never below 100 %), 96 without a screen.
+// MISCKIT_DPI, when it holds a number from 48 to 960, answers instead for every screen, as it
+// is (tests set it).
 OUTSIDE_API int GetMainMonitorDPI();
-// The logical DPI of the screen that shows the window; the primary screen's for a window
-// without a widget or a null one. MISCKIT_DPI as above.
+// The logical DPI of the screen that shows the window, on the same steps; the primary screen's
+// for a window without a widget or a null one. MISCKIT_DPI as above.
 OUTSIDE_API int GetDPIofMonitorFromWindow(HWND window);
 // value x dpi / 96, rounded half away from zero as MulDiv rounds: 310 at 120 DPI is 388,
 // -310 is -388.

@@ -27,7 +27,8 @@ OUTSIDE_API void MonitorExit();
 OUTSIDE_API void RecStatisticsDataFuncType(int type, const wchar_t* value);
 // Asks for the statistics to be uploaded in the given mode, answering to the window.
 OUTSIDE_API void RequestStatisticsDataMode(int uploadType, HWND window);
-// The updater's notice that a new version was downloaded (WM_CLIENT_DOWNFINISH's parameters).
+// The updater's notice that a new version was downloaded (WM_CLIENT_DOWNFINISH's parameters):
+// recorded, and posted on to the window as WM_OP_UPDATE_NOTICE with the same parameters.
 OUTSIDE_API void CheckUpdatePackageStateByMsg(HWND window, WPARAM wParam, LPARAM lParam);
 
 // The processor's name ("model name" of /proc/cpuinfo, blanks collapsed), "" when unknown.

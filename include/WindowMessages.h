@@ -11,6 +11,12 @@
 // value lParam on the Qt layer's bus once the loop turns.
 #define WM_VIEW_BROADCAST_COMMAND 0x514
 
+// MonitorKit to the client's main frame once the updater's WM_CLIENT_DOWNFINISH has reached it
+// (CheckUpdatePackageStateByMsg): a new version is downloaded and installs at the next start.
+// The frame offers it to the environment's business processor, which tells the user on the
+// bottom bar. wParam and lParam: the updater's.
+#define WM_OP_UPDATE_NOTICE 0x515
+
 // A second start of the quotes client to the running one's hidden activation window (a
 // "#32770" window titled with the configured object name): bring your main window forward.
 // wParam and lParam 0; accepted from other processes.

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "outside/webauthn/webauthn.h"
+#include "webauthn/webauthn.h"
 #include "passkey/Client.h"
 #include "passkey/ModuleLoader.h"
 

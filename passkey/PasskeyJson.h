@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "outside/webauthn/webauthn.h"
+#include "webauthn/webauthn.h"
 #include "platform/win32/types.h"
 
 namespace quokka::webauthn::detail {

@@ -29,9 +29,12 @@ QDialog* CQDlgForge::createDialogByType(int type, QWidget* parent, bool modal) {
   QDialog* dialog = nullptr;
   switch (type) {
     case DIALOG_TYPE_TEST: dialog = new QDlgTest(parent); break;
-    case DIALOG_TYPE_STOCKS_PK: dialog = new CStocksPKDlg(parent); break;
+    // The process's one data manager goes to the PK dialogs here and down to their elements.
+    case DIALOG_TYPE_STOCKS_PK: dialog = new CStocksPKDlg(*CStockPKDataManager::getInstance(), parent); break;
     case DIALOG_TYPE_ADD_PK_STOCKS: dialog = new CAddPKStocksDlg(parent); break;
-    case DIALOG_TYPE_STOCK_PK_OPTION: dialog = new CStockPKOptionDlg(parent); break;
+    case DIALOG_TYPE_STOCK_PK_OPTION:
+      dialog = new CStockPKOptionDlg(*CStockPKDataManager::getInstance(), parent);
+      break;
     default: return nullptr;
   }
   // Asking for the handle makes the native window the property is set on.

@@ -20,6 +20,9 @@ QLINKCORE_EXPORT int initQtApp(CWinApp* app) {
   try {
     if (QCoreApplication::instance()) {
       qDebug() << "Qt application already exists";
+      // The host's own application (the shells make one before any window) gets QMfcApp's
+      // filters, so MFC's idle time and pre-translation reach the Qt windows as they would.
+      QMfcApp::carryInto(app);
       return 0;
     }
     QMfcApp::instance(app);

@@ -34,8 +34,8 @@ QLINKCORE_EXPORT bool sendData(unsigned int requestId, unsigned int code, int va
 QLINKCORE_EXPORT void broadcastMsg(int type, int value);
 
 // Makes the Qt application for the MFC application (a QMfcApp) unless one exists, which then
-// serves: 0; -1 for a null application; -3 / -4 when making it threw a std::exception /
-// anything else.
+// serves and is given QMfcApp's native filters for the application: 0; -1 for a null
+// application; -3 / -4 when making it threw a std::exception / anything else.
 QLINKCORE_EXPORT int initQtApp(CWinApp* app);
 // Runs Qt's loop and then the application's ExitInstance: the loop's result (ExitInstance's
 // when the loop ended with 0); -1 for a null application; -2 / -3 when it threw a

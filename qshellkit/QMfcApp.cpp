@@ -26,6 +26,29 @@ int s_modalLoopCount = 0;
 bool s_inEventFilter = false;
 bool s_inMessageHook = false;
 
+// The idle state of a Qt application that carries QMfcApp's filters without being one.
+struct CCarriedIdle {
+  int count = 0;
+  bool doIdle = false;
+};
+CCarriedIdle s_carried;
+bool s_carriedInto = false;
+
+// The two filters stay installed for the life of the process, once.
+void InstallFilters() {
+  static auto* s_mfcFilter = new QMfcAppEventFilter();
+  static auto* s_showWindowFilter = new QMfcShowWindowFilter();
+  static bool s_installed = false;
+  if (s_installed) return;
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+    dispatcher->installNativeEventFilter(s_mfcFilter);
+    dispatcher->installNativeEventFilter(s_showWindowFilter);
+    s_installed = true;
+  }
+}
+
+bool FilterForMfc(MSG* msg, int& idleCount, bool& doIdle);
+
 // The Qt widget behind a Qt window's handle. The window layer's own windows are the MFC
 // side's, as QWidget::find finds no MFC window on Windows.
 QWidget* QtWidgetOf(HWND hwnd) {
@@ -97,12 +120,7 @@ QMfcApp::QMfcApp(CWinApp* app, int& argc, char** argv) : QApplication(argc, argv
   m_idleCount = 0;
   m_doIdle = false;
   mfc_app = app;
-  static auto* s_mfcFilter = new QMfcAppEventFilter();  // for the life of the process
-  static auto* s_showWindowFilter = new QMfcShowWindowFilter();
-  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
-    dispatcher->installNativeEventFilter(s_mfcFilter);
-    dispatcher->installNativeEventFilter(s_showWindowFilter);
-  }
+  InstallFilters();
   setQuitOnLastWindowClosed(false);
   if (QZDPI::IsSystemAware()) {
     // Windows' own step; the library does not exist elsewhere and the step is then skipped.
@@ -155,7 +173,21 @@ void QMfcApp::enterModalLoop() { ++s_modalLoopCount; }
 
 void QMfcApp::exitModalLoop() { --s_modalLoopCount; }
 
-bool QMfcApp::winEventFilter(MSG* msg, long*) {
+bool QMfcApp::carryInto(CWinApp* app) {
+  QCoreApplication* existing = QCoreApplication::instance();
+  if (!existing || dynamic_cast<QMfcApp*>(existing)) return false;
+  mfc_app = app;
+  s_carriedInto = true;
+  InstallFilters();
+  return true;
+}
+
+bool QMfcApp::winEventFilter(MSG* msg, long*) { return FilterForMfc(msg, m_idleCount, m_doIdle); }
+
+namespace {
+
+bool FilterForMfc(MSG* msg, int& idleCount, bool& doIdle) {
+  CWinApp* app = QMfcApp::mfc_app;
   // A message this filter sends on is not filtered again.
   if (s_inEventFilter) return false;
   s_inEventFilter = true;
@@ -181,31 +213,35 @@ bool QMfcApp::winEventFilter(MSG* msg, long*) {
         return true;
       }
     }
-  } else if (mfc_app) {
+  } else if (app) {
     // MFC's idle time: while the queue is empty after an idle message, OnIdle(0, 1, ...)
     // until it asks for no more.
     MSG next{};
-    while (m_doIdle && !::PeekMessageW(&next, nullptr, 0, 0, PM_NOREMOVE)) {
-      if (!mfc_app->OnIdle(m_idleCount++)) {
-        m_doIdle = false;
+    while (doIdle && !::PeekMessageW(&next, nullptr, 0, 0, PM_NOREMOVE)) {
+      if (!app->OnIdle(idleCount++)) {
+        doIdle = false;
         break;
       }
     }
-    if (mfc_app->IsIdleMessage(msg)) {
-      m_doIdle = true;
-      m_idleCount = 0;
+    if (app->IsIdleMessage(msg)) {
+      doIdle = true;
+      idleCount = 0;
     }
   }
-  if (mfc_app != AfxGetModuleState()->m_pCurrentWinApp) return false;
+  if (app != AfxGetModuleState()->m_pCurrentWinApp) return false;
   // MFC's accelerators and dialog navigation.
-  return mfc_app && mfc_app->PreTranslateMessage(msg);
+  return app && app->PreTranslateMessage(msg);
 }
+
+}  // namespace
 
 bool QMfcAppEventFilter::nativeEventFilter(const QByteArray& eventType, void* message, long* result) {
   // Another platform's event is no MSG.
   if (eventType != "windows_generic_MSG") return false;
-  auto* app = dynamic_cast<QMfcApp*>(QCoreApplication::instance());
-  return app && app->winEventFilter(static_cast<MSG*>(message), result);
+  QCoreApplication* instance = QCoreApplication::instance();
+  if (auto* app = dynamic_cast<QMfcApp*>(instance)) return app->winEventFilter(static_cast<MSG*>(message), result);
+  // The host's own application, given the filters by carryInto.
+  return instance && s_carriedInto && FilterForMfc(static_cast<MSG*>(message), s_carried.count, s_carried.doIdle);
 }
 
 bool QMfcShowWindowFilter::nativeEventFilter(const QByteArray& eventType, void* message, long*) {

@@ -2,7 +2,9 @@
 // inside the MFC loop, its two native filters see every queued message, hand MFC its idle
 // processing and message pre-translation, and keep a Qt dialog's visibility in line with its
 // window; or QMfcApp::run runs Qt's own loop in the MFC loop's place. pluginInstance makes a
-// plain Qt application for a plug-in library inside a host that has none.
+// plain Qt application for a plug-in library inside a host that has none. A Qt application the
+// host made itself before (the shells' AfxWinMain makes one for their windows) is given the same
+// filters by carryInto, so MFC's idle time and pre-translation reach Qt's windows there too.
 //
 // Everything runs on the UI thread, which is both the MFC thread and the Qt GUI thread; the
 // process-wide values here are plain variables.
@@ -35,6 +37,10 @@ class QSHELLKIT_EXPORT QMfcApp : public QApplication {
   static bool pluginInstance(void* plugin = nullptr);
   static void enterModalLoop();
   static void exitModalLoop();
+  // Gives the existing Qt application, which is no QMfcApp, QMfcApp's two native filters for
+  // `app`; once per process (a later call only changes the MFC application). False without a
+  // Qt application or when it is a QMfcApp.
+  static bool carryInto(CWinApp* app);
 
   // MFC's share of every queued message: idle processing for messages that are not a Qt
   // window's, then PreTranslateMessage; true consumes the message.

@@ -73,7 +73,12 @@ RunResult RunProgramCopy(const std::vector<std::string>& args, const ProgramCopy
   options.environment[kFolderVariable] = folder.Native();
   options.workingFolder = folder.Native();
   options.searchPath = false;
-  CChildProcess copy((folder.Path() / program.filename()).string(), args, options);
+  const std::string copyPath = (folder.Path() / program.filename()).string();
+  std::vector<std::string> launched(layout.launcher.empty() ? layout.launcher.begin() : layout.launcher.begin() + 1,
+                                    layout.launcher.end());
+  if (!layout.launcher.empty()) launched.push_back(copyPath);
+  launched.insert(launched.end(), args.begin(), args.end());
+  CChildProcess copy(layout.launcher.empty() ? copyPath : layout.launcher.front(), launched, options);
   result.code = copy.Wait(limit);
   result.signal = copy.Signal();
   result.output = copy.Output();

@@ -34,6 +34,9 @@ struct ProgramCopyLayout {
   bool linkBuildLibraries = false;
   // Set over the test's own environment for the copy.
   std::map<std::string, std::string> environment;
+  // A program (its path) and its arguments the copy is started through (an X server's wrapper, say):
+  // the copy's path and arguments follow them.
+  std::vector<std::string> launcher;
 };
 
 // Lays out `folder` (which exists) with a copy of `program` and the files `layout` names (its

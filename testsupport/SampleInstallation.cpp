@@ -1,5 +1,9 @@
 #include "testsupport/SampleInstallation.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <sstream>
 
@@ -7,6 +11,31 @@
 #include "testsupport/Files.h"
 
 namespace testsupport {
+
+namespace {
+
+const char* KindName(SampleClients clients) { return clients == SampleClients::kShells ? "shells" : "sample"; }
+
+}  // namespace
+
+// Holds the layout's lock shared while a copy is read from it, so that sample-layout never
+// replaces a layout under a reader (it lays out again only after the build changed).
+class CSampleLayoutReading {
+ public:
+  explicit CSampleLayoutReading(const CSampleLayout& layout) {
+    const fs::path lock = layout.m_dir.parent_path() / (std::string(KindName(layout.m_clients)) + ".lock");
+    m_fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (m_fd >= 0) flock(m_fd, LOCK_SH);
+  }
+  ~CSampleLayoutReading() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  CSampleLayoutReading(const CSampleLayoutReading&) = delete;
+  CSampleLayoutReading& operator=(const CSampleLayoutReading&) = delete;
+
+ private:
+  int m_fd = -1;
+};
 
 std::string SampleClientPath() { return std::string(SUITE_TEST_BIN_DIR) + "/sample_client"; }
 
@@ -19,12 +48,11 @@ const CSampleLayout& CSampleLayout::Get(SampleClients clients) {
   return s_sample;
 }
 
-CSampleLayout::CSampleLayout(SampleClients clients) {
-  const RunResult run = RunProgram("bash",
-                                   {SUITE_SOURCE_DIR "/testbed/sample/lay-out-sample", "--client",
-                                    clients == SampleClients::kShells ? "shells" : "sample", SUITE_BUILD_DIR,
-                                    m_dir.Native(), "http://127.0.0.1:9/packs"},
-                                   Quiet(OnPath()));
+CSampleLayout::CSampleLayout(SampleClients clients)
+    : m_clients(clients), m_dir(fs::path(SUITE_BUILD_DIR) / "tests" / "sample-layout" / KindName(clients)) {
+  // Current already when the CTest fixture ran before this test: then only a check.
+  const RunResult run = RunProgram(
+      "bash", {SUITE_SOURCE_DIR "/testbed/sample/sample-layout", SUITE_BUILD_DIR, KindName(clients)}, Quiet(OnPath()));
   m_ready = run.code == 0;
 }
 
@@ -37,8 +65,19 @@ std::vector<std::string> CSampleLayout::PackageNames() const {
 }
 
 void CopySampleVersion(int version, const fs::path& folder, const std::string& packageUrl, SampleClients clients) {
-  fs::copy(CSampleLayout::Get(clients).Version(version), folder, fs::copy_options::recursive);
+  const CSampleLayout& layout = CSampleLayout::Get(clients);
+  {
+    CSampleLayoutReading reading(layout);
+    fs::copy(layout.Version(version), folder, fs::copy_options::recursive);
+  }
   WriteFile(folder / "InternalDownloadURL.ini", "[DownloadURL]\r\nDefaultDownloadURL=" + packageUrl + "\r\n");
+}
+
+void CopySamplePacks(const fs::path& packs, SampleClients clients) {
+  const CSampleLayout& layout = CSampleLayout::Get(clients);
+  CSampleLayoutReading reading(layout);
+  fs::create_directories(packs.parent_path());
+  fs::copy(layout.Packs(), packs, fs::copy_options::recursive);
 }
 
 std::string ClientEvents(const fs::path& folder) { return ReadFile(folder / "client-events.log"); }

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "COpFile.h"
-#include "ClientFileList.h"
+#include "installation/ClientFileList.h"
 #include "FileSystemUtil.h"
 #include "LogFile.h"
 

@@ -1,26 +1,44 @@
 #include "TextUtil.h"
 
-#include <cwctype>
-
 #include <cstdio>
 #include <cwchar>
-#include <regex>
 #include <vector>
 
 #include "platform/win32.h"
 
 namespace {
 
-const std::wregex& Ipv6Literal() {
-  // Built once (thread-safe static); matching against a const regex is safe from any thread.
-  static const std::wregex expression(
-      L"((([0-9a-fA-F]{1,4}:){7}[0-9a-fA-F]{1,4})|(([0-9a-fA-F]{1,4}:){1,7}:)|"
-      L"(([0-9a-fA-F]{1,4}:){1,6}:[0-9a-fA-F]{1,4})|(([0-9a-fA-F]{1,4}:){1,5}(:[0-9a-fA-F]{1,4}){1,2})|"
-      L"(([0-9a-fA-F]{1,4}:){1,4}(:[0-9a-fA-F]{1,4}){1,3})|(([0-9a-fA-F]{1,4}:){1,3}(:[0-9a-fA-F]{1,4}){1,4})|"
-      L"(([0-9a-fA-F]{1,4}:){1,2}(:[0-9a-fA-F]{1,4}){1,5})|([0-9a-fA-F]{1,4}:(:[0-9a-fA-F]{1,4}){1,6})|"
-      L"(:(:[0-9a-fA-F]{1,4}){1,7}))",
-      std::regex_constants::ECMAScript);
-  return expression;
+bool IsHexDigit(wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F'); }
+
+// The number of colon-separated groups of 1 to 4 hex digits that make up `text` ("1:ab:0"
+// gives 3, "" gives 0), or -1 when it is anything else (an empty or a longer group).
+int CountHexGroups(const std::wstring& text) {
+  if (text.empty()) return 0;
+  int groups = 0;
+  size_t digits = 0;
+  for (wchar_t c : text) {
+    if (c == L':') {
+      if (digits == 0) return -1;
+      ++groups;
+      digits = 0;
+    } else if (IsHexDigit(c) && digits < 4) {
+      ++digits;
+    } else {
+      return -1;
+    }
+  }
+  return digits == 0 ? -1 : groups + 1;
+}
+
+// An IPv6 address in hex groups: eight groups, or fewer with one "::" standing for the
+// rest, at least one group written ("::" alone is not one). No embedded IPv4 part, no zone.
+// For example fe80::1, ::1 and 1:2:3:4:5:6:7:8 are; 1::2::3 and 1:2:3:4:5:6:7:8:9 are not.
+bool IsIpv6Literal(const std::wstring& text) {
+  const size_t gap = text.find(L"::");
+  if (gap == std::wstring::npos) return CountHexGroups(text) == 8;
+  const int before = CountHexGroups(text.substr(0, gap));
+  const int after = CountHexGroups(text.substr(gap + 2));
+  return before >= 0 && after >= 0 && before + after >= 1 && before + after <= 7;
 }
 
 }  // namespace
@@ -32,7 +50,7 @@ std::wstring BracketIPv6Host(const std::wstring& host) {
     bare.erase(0, 1);
     if (!bare.empty() && bare.back() == L']') bare.pop_back();
   }
-  if (std::regex_match(bare, Ipv6Literal())) return L"[" + bare + L"]";
+  if (IsIpv6Literal(bare)) return L"[" + bare + L"]";
   return host;
 }
 
@@ -82,14 +100,6 @@ void ReadFileToString(const std::wstring& path, std::string& out) {
   bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (!failed) out.swap(content);
-}
-
-std::wstring TrimBlanks(const std::wstring& text) {
-  size_t first = 0;
-  while (first < text.size() && std::iswspace(text[first])) ++first;
-  size_t last = text.size();
-  while (last > first && std::iswspace(text[last - 1])) --last;
-  return text.substr(first, last - first);
 }
 
 namespace {

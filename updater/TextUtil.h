@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "text/TrimBlanks.h"  // TrimBlanks, shared with the stand-ins that read the same files
+
 // An IPv6 literal comes back enclosed in "[" and "]" (once); anything else unchanged.
 std::wstring BracketIPv6Host(const std::wstring& host);
 // Strict UTF-8 decoding: false and out unchanged on invalid input.
@@ -16,8 +18,6 @@ std::string WideToAnsiDup(const wchar_t* wide);
 // A new random GUID as "XXXXXXXX-XXXX-xxxx-XXXX-XXXXXXXXXXXX" (36 characters, no braces),
 // or empty text when the system cannot create one. Each call returns its own text.
 std::wstring NewGuidString();
-// The text without the white space at its ends.
-std::wstring TrimBlanks(const std::wstring& text);
 // Reads the whole file into out; on any error out is left as it was.
 void ReadFileToString(const std::wstring& path, std::string& out);
 

@@ -5,6 +5,7 @@
 #include "CPageScriptBridge.h"
 #include "CV8Handler.h"
 #include "LogToChannel.h"
+#include "PageFunctions.h"
 #include "engine/CEngineCommandLine.h"
 
 void CAppRenderHandler::OnBeforeCommandLineProcessing(const std::wstring&, CEngineCommandLine& commandLine) {
@@ -27,9 +28,8 @@ void CAppRenderHandler::OnWebKitInitialized() {
   }
   auto handler = std::make_shared<CV8Handler>(shared_from_this());
   CPageScriptBridge::Instance().RegisterExtension(
-      L"v8/external", QString::fromUtf8(text.readAll()).toStdWString(), handler,
-      {L"ExportHtmlTableToExcel", L"GetUserID", L"SetOpenTitle", L"SetWindow", L"SetFontSize", L"SaveString",
-       L"GetString", L"OnWebCallNativeJsCommon", L"OnClickEvent"});
+      L"v8/external", kwcore::PageObjectsScript(QString::fromUtf8(text.readAll()).toStdWString()), handler,
+      kwcore::PageFunctionNames());
 }
 
 int ProcessTypeOf(const CEngineCommandLine& commandLine) {

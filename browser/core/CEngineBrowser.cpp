@@ -15,6 +15,7 @@
 
 #include "CKWWebPage.h"
 #include "LogToChannel.h"
+#include "NavigationStatus.h"
 #include "engine/EngineRuntime.h"
 #include "platform/win32/file_dialog.h"
 #include "platform/win32/message.h"
@@ -73,6 +74,9 @@ class CBrowserView : public QWebEngineView {
 };
 
 constexpr char kMenuCommandProperty[] = "kwCommandId";
+
+// How long a finished load waits for its document's status before it is reported without.
+constexpr int kStatusPatienceMilliseconds = 5000;
 
 const wchar_t* ErrorTextOf(int code) {
   switch (code) {
@@ -374,6 +378,7 @@ void CEngineBrowser::StopFinding(bool) {
 void CEngineBrowser::ConnectPage() {
   HookPage();
   connect(m_page, &QWebEnginePage::loadStarted, this, [this] {
+    ReportWaitingLoadEnd();
     m_loading = true;
     CEngineBrowserRef self = shared_from_this();
     m_client->OnLoadingStateChange(self, true, m_page->history()->canGoBack(), m_page->history()->canGoForward());
@@ -390,6 +395,7 @@ void CEngineBrowser::ConnectPage() {
             m_client->OnConsoleMessage(shared_from_this(), level, message.toStdWString(), source.toStdWString(), line);
           });
   connect(m_page, &CKWWebPage::certificateRefused, this, [this](const QUrl& url) { m_refusedCertificateURL = url; });
+  connect(m_page, &CKWWebPage::navigationReported, this, &CEngineBrowser::OnNavigationReported);
   connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
           [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
             m_client->OnRenderProcessTerminated(shared_from_this(), static_cast<int>(status));
@@ -423,6 +429,7 @@ void CEngineBrowser::NoteInterruption() {
 }
 
 void CEngineBrowser::NoteNewLoad() {
+  ReportWaitingLoadEnd();
   NoteInterruption();
   m_loading = true;  // from the request on: the engine may report its start later
 }
@@ -457,10 +464,63 @@ void CEngineBrowser::ExecuteJavaScript(const std::wstring& code) {
 }
 
 void CEngineBrowser::OnLoadFinished(bool ok) {
-  CEngineBrowserRef self = shared_from_this();
+  ReportWaitingLoadEnd();
   m_loading = false;
+  // A load that ended in a document of its own waits for that document's status, which the
+  // page reports soon after (usually before).
+  const bool ownEnd = m_refusedCertificateURL.isEmpty() && !m_interrupted;
+  if (ownEnd && !m_document.isEmpty() && !m_documentIsErrorPage && !m_documentStatus) {
+    m_waitingLoadEnd = ok;
+    if (!m_statusPatience) {
+      m_statusPatience = new QTimer(this);
+      m_statusPatience->setSingleShot(true);
+      connect(m_statusPatience, &QTimer::timeout, this, [this] {
+        LogToChannel(kCoreChannel, L"Page #%d: no status came for its document", m_id);
+        ReportWaitingLoadEnd();
+      });
+    }
+    m_statusPatience->start(kStatusPatienceMilliseconds);
+    return;
+  }
+  ReportLoadEnd(ok);
+}
+
+void CEngineBrowser::OnNavigationReported(int kind, const QString& document, int status) {
+  if (kind == CNavigationReport::kStatus) {
+    if (document != m_document) return;  // a document gone before its answer came
+    m_documentStatus = status;
+    ReportWaitingLoadEnd();
+    return;
+  }
+  ReportWaitingLoadEnd();  // a new document: the load before it has ended
+  m_document = document;
+  m_documentIsErrorPage = kind == CNavigationReport::kErrorPage;
+  m_documentStatus.reset();
+}
+
+void CEngineBrowser::ReportWaitingLoadEnd() {
+  if (!m_waitingLoadEnd) return;
+  const bool ok = *m_waitingLoadEnd;
+  m_waitingLoadEnd.reset();
+  if (m_statusPatience) m_statusPatience->stop();
+  ReportLoadEnd(ok);
+}
+
+void CEngineBrowser::ReportLoadEnd(bool ok) {
+  if (m_closed || !m_client) return;
+  CEngineBrowserRef self = shared_from_this();
+  // The status of the response the document came from; 0 when the engine's cache does not
+  // hold it (never made up).
+  const int status = m_documentStatus.value_or(0);
+  const bool errorPage = m_documentIsErrorPage;
+  m_document.clear();
+  m_documentIsErrorPage = false;
+  m_documentStatus.reset();
   if (ok) {
-    m_client->OnLoadEnd(self, true, 200);
+    m_client->OnLoadEnd(self, true, status);
+  } else if (m_refusedCertificateURL.isEmpty() && !m_interrupted && !errorPage && status >= 400) {
+    // An HTTP error page with the server's own body: loaded, with its status.
+    m_client->OnLoadEnd(self, true, status);
   } else {
     const int code = !m_refusedCertificateURL.isEmpty() ? kLoadCertificateRefused
                      : m_interrupted                    ? kLoadAborted
@@ -513,6 +573,8 @@ void CEngineBrowser::Finish(bool hostDestroying) {
   }
   m_closed = true;
   m_loading = false;
+  m_waitingLoadEnd.reset();
+  if (m_statusPatience) m_statusPatience->stop();
   disconnect(qApp, nullptr, this, nullptr);
   if (m_page) m_page->disconnect(this);
   delete m_view.data();

@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "CKWWebPage.h"
@@ -27,6 +28,7 @@
 #include "platform/win32/types.h"
 
 class QPoint;
+class QTimer;
 class QWebEngineDownloadItem;
 class QWebEngineView;
 class QWidget;
@@ -105,6 +107,11 @@ class KWBROWSERCORE_API CEngineBrowser : public QObject, public std::enable_shar
   void ConnectPage();
   void ReportCreated();
   void OnLoadFinished(bool ok);
+  // The page's report on its main-frame document (NavigationStatus.h).
+  void OnNavigationReported(int kind, const QString& document, int status);
+  // Tells the client how the load ended, with its document's status as far as it is known.
+  void ReportLoadEnd(bool ok);
+  void ReportWaitingLoadEnd();
   void OnCloseRequested();
   void OnFocusChanged(QWidget* old, QWidget* now);
   // A load, stop or history step while a load runs ends that load: it is reported aborted.
@@ -135,4 +142,11 @@ class KWBROWSERCORE_API CEngineBrowser : public QObject, public std::enable_shar
   bool m_closed = false;
   QUrl m_refusedCertificateURL;
   std::wstring m_lastFind;
+  // The main-frame document of the load under way, as its page reported it, and the load's
+  // end while it waits for that document's status (whether the load succeeded).
+  QString m_document;
+  bool m_documentIsErrorPage = false;
+  std::optional<int> m_documentStatus;
+  std::optional<bool> m_waitingLoadEnd;
+  QTimer* m_statusPatience = nullptr;
 };

@@ -5,29 +5,25 @@
 #include <QTimer>
 
 #include <atomic>
-#include <cwchar>
 #include <cwctype>
-#include <iterator>
 #include <cstdio>
 
 #include "BrowserMessages.h"
 #include "CEngineBrowser.h"
 #include "CoreModule.h"
+#include "DownloadFileName.h"
 #include "ExportPage.h"
 #include "HostMessageTexts.h"
 #include "KWBrowserLoader.h"
 #include "LiveBrowserRegistry.h"
 #include "LogToChannel.h"
 #include "MonitorDpi.h"
+#include "PageFunctions.h"
 #include "ScriptText.h"
 #include "engine/EngineRuntime.h"
 #include "platform/mfc/file.h"
 #include "platform/mfc/gdi.h"
-#include "platform/win32/errors.h"
 #include "platform/win32/files.h"
-#include "platform/win32/module.h"
-#include "platform/win32/process.h"
-#include "platform/win32/thread.h"
 #include "platform/win32/message.h"
 #include "platform/win32/messagebox.h"
 #include "platform/win32/shell_execute.h"
@@ -57,11 +53,6 @@ constexpr int kKeyF1 = 112;
 constexpr int kKeyF11 = 122;
 constexpr int kKeyF4 = 115;
 
-// The find dialog shown last in the process, and the keyboard hook that serves it (engine's
-// UI thread only).
-HWND s_findDialog = nullptr;
-HHOOK s_findHook = nullptr;
-
 std::wstring TrimmedRight(std::wstring text) {
   while (!text.empty() && iswspace(text.back())) text.pop_back();
   return text;
@@ -90,27 +81,12 @@ const wchar_t* Log(const std::wstring& url) {
 }  // namespace
 
 CKWClientHandler::CKWClientHandler(HWND parent, HWND chromeWnd)
-    : m_hParentHandle(parent), m_hChromeWnd(chromeWnd), m_serial(++s_lastSerial) {
-  m_uFindMsg = RegisterWindowMessageW(FINDMSGSTRINGW);
-  m_hHiddenWnd = CreateHiddenHostWindow();
-}
+    : m_hParentHandle(parent),
+      m_hChromeWnd(chromeWnd),
+      m_find([this](HWND hwnd) { return FindPopupByWindow(hwnd); }),
+      m_serial(++s_lastSerial) {}
 
-CKWClientHandler::~CKWClientHandler() {
-  // The find dialog and the hidden window go with their handler, which their procedures
-  // find no longer: no notification reaches a freed handler.
-  if (m_hFindDialog && IsWindow(m_hFindDialog)) {
-    SetUserDataPtr(m_hFindDialog, nullptr);
-    if (m_pfnFindDlgProc) SetWindowLongPtrW(m_hFindDialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnFindDlgProc));
-    if (s_findDialog == m_hFindDialog) s_findDialog = nullptr;
-    if (s_findHook && UnhookWindowsHookEx(s_findHook)) s_findHook = nullptr;
-    DestroyWindow(m_hFindDialog);
-  }
-  if (m_hHiddenWnd && IsWindow(m_hHiddenWnd)) {
-    SetUserDataPtr(m_hHiddenWnd, nullptr);
-    DestroyWindow(m_hHiddenWnd);
-  }
-  LogToChannel(kCoreChannel, L"#%u CloseRequestContext", m_serial);
-}
+CKWClientHandler::~CKWClientHandler() { LogToChannel(kCoreChannel, L"#%u CloseRequestContext", m_serial); }
 
 int CKWClientHandler::ProcessBrowserCount() { return s_processBrowserCount; }
 
@@ -168,27 +144,47 @@ void CKWClientHandler::NotifyMoveOrResize() {
 }
 
 bool CKWClientHandler::OnProcessMessageReceived(CKWWebPage* page, const CKWProcessMessage& message) {
+  struct CPosted {
+    PageFunctionId id;
+    void (CKWClientHandler::*run)(const CEngineBrowserRef& browser, int reported, const CKWProcessMessage& message);
+  };
+  static constexpr CPosted kPosted[] = {
+      {PageFunctionId::kOnClickEvent, &CKWClientHandler::OnClickEventMessage},
+      {PageFunctionId::kOnWebCallNativeJsCommon, &CKWClientHandler::OnCommonCallMessage},
+      {PageFunctionId::kSetOpenTitle, &CKWClientHandler::OnSetOpenTitleMessage},
+      {PageFunctionId::kExportHtmlTableToExcel, &CKWClientHandler::OnExportMessage},
+  };
+  static_assert(kwcore::CoversRoute(kPosted, PageCallRoute::kPostedToHost),
+                "the client handler carries out exactly the page functions posted to the host");
+
   CEngineBrowserRef browser = CEngineBrowser::FromPage(page);
   if (!browser || (!browser->IsPopup() && !IsMainBrowser(browser))) return false;
-  if (message.name.empty()) return false;
+  const CPageFunction* function = kwcore::FindPageFunction(message.name);
+  if (!function) return false;
   const int reported = browser->IsPopup() ? m_nMainBrowserId : browser->GetIdentifier();
-  if (message.name == L"OnClickEvent") {
-    Post(WM_BROWSER_CLICK_EVENT, reported, kwcore::HostText(WM_BROWSER_CLICK_EVENT, Argument(message, 0)));
-    return true;
-  }
-  if (message.name == L"OnWebCallNativeJsCommon") {
-    Post(WM_BROWSER_COMMON_CALL, reported, kwcore::HostText(WM_BROWSER_COMMON_CALL, Argument(message, 0)));
-    return true;
-  }
-  if (message.name == L"SetOpenTitle") {
-    m_mapPopupTitle[browser->GetIdentifier()] = Argument(message, 0);
-    return true;
-  }
-  if (message.name == L"ExportHtmlTableToExcel") {
-    ExportHtmlTableFile(reported, Argument(message, 0), Argument(message, 1));
+  for (const CPosted& posted : kPosted) {
+    if (posted.id != function->id) continue;
+    (this->*posted.run)(browser, reported, message);
     return true;
   }
   return false;
+}
+
+void CKWClientHandler::OnClickEventMessage(const CEngineBrowserRef&, int reported, const CKWProcessMessage& message) {
+  Post(WM_BROWSER_CLICK_EVENT, reported, kwcore::HostText(WM_BROWSER_CLICK_EVENT, Argument(message, 0)));
+}
+
+void CKWClientHandler::OnCommonCallMessage(const CEngineBrowserRef&, int reported, const CKWProcessMessage& message) {
+  Post(WM_BROWSER_COMMON_CALL, reported, kwcore::HostText(WM_BROWSER_COMMON_CALL, Argument(message, 0)));
+}
+
+void CKWClientHandler::OnSetOpenTitleMessage(const CEngineBrowserRef& browser, int, const CKWProcessMessage& message) {
+  // Under the sender's own identifier; the next popup takes it over (OnAfterCreated).
+  m_mapPopupTitle[browser->GetIdentifier()] = Argument(message, 0);
+}
+
+void CKWClientHandler::OnExportMessage(const CEngineBrowserRef&, int reported, const CKWProcessMessage& message) {
+  ExportHtmlTableFile(reported, Argument(message, 0), Argument(message, 1));
 }
 
 void CKWClientHandler::ExportHtmlTableFile(int browserId, const std::wstring& fileName, const std::wstring& table) {
@@ -426,10 +422,8 @@ std::wstring CKWClientHandler::GetDownloadPath(const std::wstring& suggestedName
   wchar_t folder[MAX_PATH] = {};
   if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder)))
     return std::wstring();
-  const size_t slash = suggestedName.find_last_of(L"\\/");
-  std::wstring name = slash == std::wstring::npos ? suggestedName : suggestedName.substr(slash + 1);
-  if (name == L"." || name == L"..") name.clear();
-  return std::wstring(folder) + L"\\" + name;
+  // The page names the file: never a hidden one, a device or a name that hides its extension.
+  return std::wstring(folder) + L"\\" + kwcore::SafeDownloadName(suggestedName);
 }
 
 void CKWClientHandler::OnBeforeDownload(const CEngineBrowserRef& browser, const std::wstring& suggestedName,
@@ -465,8 +459,8 @@ bool CKWClientHandler::OnKeyEvent(const CEngineBrowserRef& browser, const CEngin
   } else if (key == 'F' && event.modifiers == kEventFlagControlDown && browser->IsPopup()) {
     if (EndsWithPdf(TrimmedRight(browser->MainFrameURL()))) {
       if (HWND host = browser->GetWindowHandle()) {
-        if (HWND current = CurrentFindDialog()) PostMessageW(current, WM_COMMAND, IDCANCEL, 0);
-        ShowFindDialog(host);
+        if (HWND current = CFindInPage::CurrentFindDialog()) PostMessageW(current, WM_COMMAND, IDCANCEL, 0);
+        m_find.ShowFindDialog(host);
       }
       return true;
     }
@@ -542,160 +536,8 @@ bool CKWClientHandler::OnJSDialog(const CEngineBrowserRef& browser, const std::w
   return false;
 }
 
-HWND CKWClientHandler::CurrentFindDialog() { return s_findDialog; }
-
-void CKWClientHandler::SetUserDataPtr(HWND hwnd, void* pointer) {
-  SetLastError(0);
-  const LONG_PTR previous = SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pointer));
-  if (previous == 0 && GetLastError() != 0)
-    LogToChannel(kCoreChannel, L"[Faild] SetUserDataPtr[%d] ", static_cast<int>(previous));
-}
-
-HWND CKWClientHandler::CreateHiddenHostWindow() {
-  const std::wstring className =
-      L"KWBrowserWindowHide" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(GetCurrentThreadId());
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = 0x0002 | 0x0001;  // CS_HREDRAW | CS_VREDRAW
-  wc.lpfnWndProc = HiddenWindowProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_WINDOW + 1));
-  wc.lpszClassName = className.c_str();
-  constexpr DWORD kClassExists = 1410;  // ERROR_CLASS_ALREADY_EXISTS: made by an earlier handler of the thread
-  if (!RegisterClassExW(&wc) && GetLastError() != kClassExists) {
-    LogToChannel(kCoreChannel, L"[Faild] RegisterClassEx");
-    return nullptr;
-  }
-  HWND hwnd = CreateWindowExW(WS_EX_NOACTIVATE, className.c_str(), L"KWBrowserWindowHide",
-                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 100, 100, nullptr, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
-  if (hwnd) ShowWindow(hwnd, SW_HIDE);
-  return hwnd;
-}
-
-void CKWClientHandler::PlaceFindDialog(const RECT& target) {
-  s_findDialog = m_hFindDialog;
-  ShowWindow(m_hFindDialog, SW_SHOW);
-  SetFocus(m_hFindDialog);
-  SetWindowPos(m_hFindDialog, HWND_TOPMOST, target.left + 20, target.top + (target.bottom - target.top) / 4, 0, 0,
-               SWP_NOSIZE | SWP_NOACTIVATE);
-}
-
-void CKWClientHandler::ShowFindDialog(HWND target) {
-  m_hFindTarget = target;
-  RECT rect{};
-  GetWindowRect(target, &rect);
-  if (m_hFindDialog) {
-    PlaceFindDialog(rect);
-    return;
-  }
-  m_findReplace = FINDREPLACEW{};
-  m_findReplace.lStructSize = sizeof m_findReplace;
-  m_findReplace.hwndOwner = m_hHiddenWnd;
-  m_findReplace.lpstrFindWhat = m_szFindWhat;  // keeps the text of an earlier dialog
-  // The window layer's dialog counts the buffer in characters.
-  m_findReplace.wFindWhatLen = static_cast<WORD>(std::size(m_szFindWhat));
-  m_findReplace.Flags = FR_DOWN | FR_HIDEWHOLEWORD;
-  m_hFindDialog = FindTextW(&m_findReplace);
-  if (!m_hFindDialog) return;  // a later Ctrl+F tries again
-  PlaceFindDialog(rect);
-  s_findHook = SetWindowsHookExW(WH_GETMESSAGE, FindDialogHookProc, nullptr, GetCurrentThreadId());
-  LogToChannel(kCoreChannel, L"SetWindowsHookEx");
-  s_findDialog = m_hFindDialog;
-  const auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_hFindDialog, GWLP_WNDPROC));
-  m_pfnFindDlgProc = nullptr;
-  if (previous && SetWindowLongPtrW(m_hFindDialog, GWLP_WNDPROC,
-                                    reinterpret_cast<LONG_PTR>(&CKWClientHandler::FindDialogSubclassProc)))
-    m_pfnFindDlgProc = previous;
-  SetUserDataPtr(m_hFindDialog, this);
-  SetUserDataPtr(m_hHiddenWnd, this);
-}
-
-LRESULT CALLBACK CKWClientHandler::FindDialogHookProc(int code, WPARAM wParam, LPARAM lParam) {
-  auto* msg = reinterpret_cast<MSG*>(lParam);
-  if (s_findDialog && GetActiveWindow() == s_findDialog && code >= 0 && msg && msg->message == WM_KEYDOWN) {
-    if (msg->wParam == VK_RETURN) {
-      PostMessageW(s_findDialog, WM_COMMAND, IDOK, 0);
-    } else if (msg->wParam == VK_ESCAPE) {
-      LogToChannel(kCoreChannel, L"VK_ESCAPE Close FindWindow");
-      PostMessageW(s_findDialog, WM_COMMAND, IDCANCEL, 0);
-    }
-    if (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE) {
-      msg->message = WM_NULL;
-      return 1;
-    }
-  }
-  return CallNextHookEx(s_findHook, code, wParam, lParam);
-}
-
-LRESULT CALLBACK CKWClientHandler::HiddenWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* handler = reinterpret_cast<CKWClientHandler*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (handler && message == handler->m_uFindMsg) {
-    handler->OnFindReplace();
-    return 0;
-  }
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-LRESULT CALLBACK CKWClientHandler::FindDialogSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* handler = reinterpret_cast<CKWClientHandler*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  // The handler restores the dialog's procedure before it lets go of it.
-  if (!handler) return DefWindowProcW(hwnd, message, wParam, lParam);
-  if (message == handler->m_uFindMsg) {
-    handler->OnFindReplace();
-    return 0;
-  }
-  const WNDPROC previous = handler->m_pfnFindDlgProc;
-  if (message == WM_NCDESTROY) {
-    SetUserDataPtr(hwnd, nullptr);
-    if (s_findDialog == hwnd) {
-      s_findDialog = nullptr;
-      SetFocus(handler->m_hFindTarget);
-    }
-    handler->m_hFindDialog = nullptr;
-    if (s_findHook) {
-      if (UnhookWindowsHookEx(s_findHook)) {
-        s_findHook = nullptr;
-        LogToChannel(kCoreChannel, L"UnhookWindowsHookEx");
-      } else {
-        LogToChannel(kCoreChannel, L"UnhookWindowsHookEx Error Code = [%d] ", static_cast<int>(GetLastError()));
-      }
-    }
-  } else if (message == WM_COMMAND && lParam == reinterpret_cast<LPARAM>(&handler->m_findReplace)) {
-    handler->OnFindReplace();
-  }
-  return previous ? CallWindowProcW(previous, hwnd, message, wParam, lParam)
-                  : DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
 CEngineBrowserRef CKWClientHandler::FindPopupByWindow(HWND hwnd) const {
   for (const CEngineBrowserRef& popup : m_lstPopups)
     if (popup->GetWindowHandle() && popup->GetWindowHandle() == hwnd) return popup;
   return nullptr;
-}
-
-void CKWClientHandler::OnFindReplace() {
-  CEngineBrowserRef target = FindPopupByWindow(m_hFindTarget);
-  if (!target) return;
-  const DWORD flags = m_findReplace.Flags;
-  if (flags & FR_DIALOGTERM) {
-    target->StopFinding(true);
-    m_strLastFind.clear();
-    m_bFindNext = false;
-    return;
-  }
-  if (!(flags & FR_FINDNEXT)) return;
-  const bool matchCase = (flags & FR_MATCHCASE) != 0;
-  const std::wstring text(m_szFindWhat, wcsnlen(m_szFindWhat, std::size(m_szFindWhat)));
-  if (matchCase != m_bLastMatchCase || text != m_strLastFind) {
-    if (!text.empty()) {
-      target->StopFinding(true);
-      m_bFindNext = false;
-    }
-    m_bLastMatchCase = matchCase;
-    m_strLastFind = text;
-  }
-  target->Find(text, (flags & FR_DOWN) != 0, matchCase, m_bFindNext);
-  m_bFindNext = true;
 }

@@ -19,10 +19,10 @@
 #include <mutex>
 #include <string>
 
+#include "CFindInPage.h"
 #include "ChromeWndInterface.h"
 #include "IEngineBrowserClient.h"
 #include "KWBrowserCoreExport.h"
-#include "platform/win32/find_dialog.h"
 #include "platform/win32/types.h"
 #include "platform/win32/window.h"
 
@@ -79,20 +79,13 @@ class KWBROWSERCORE_API CKWClientHandler : public IEngineBrowserClient,
                   const std::wstring& message, const std::wstring& defaultPrompt, bool& answer,
                   bool& suppress) override;
 
-  // Find in a popup's page: the find dialog for the popup whose host window is `target`,
-  // owned by the hidden window; its requests run OnFindReplace.
-  void ShowFindDialog(HWND target);
-  void OnFindReplace();
+  // The live popup whose host window is `hwnd`, or none.
   CEngineBrowserRef FindPopupByWindow(HWND hwnd) const;
-  HWND CreateHiddenHostWindow();
-  static void SetUserDataPtr(HWND hwnd, void* pointer);
-  // The find dialog of the process shown last, or null.
-  static HWND CurrentFindDialog();
 
   // The engine's developer tools for the browser, in a window "DevTools" owned by its host.
   void OpenDevTools(const CEngineBrowserRef& browser);
-  // Where a download is offered: the user's Documents folder and the last component of the
-  // suggested name (a name cannot lead out of the folder); empty without the folder.
+  // Where a download is offered: the user's Documents folder and the suggested name made safe
+  // (SafeDownloadName: its last component, nothing hidden); empty without the folder.
   static std::wstring GetDownloadPath(const std::wstring& suggestedName);
 
   // The browsers of every handler alive in the process (main browsers and popups).
@@ -101,16 +94,6 @@ class KWBROWSERCORE_API CKWClientHandler : public IEngineBrowserClient,
   // "\NewCefEngine" (either separator), else the whole folder, then "\Logs\cef_console.log".
   static std::wstring ConsoleLogPathOf(const std::wstring& coreFolder);
 
-  HWND m_hFindDialog = nullptr;
-  HWND m_hHiddenWnd = nullptr;
-  HWND m_hFindTarget = nullptr;
-  UINT m_uFindMsg = 0;
-  WNDPROC m_pfnFindDlgProc = nullptr;
-  FINDREPLACEW m_findReplace{};
-  wchar_t m_szFindWhat[80] = {};
-  std::wstring m_strLastFind;
-  bool m_bFindNext = false;
-  bool m_bLastMatchCase = false;
   std::list<CEngineBrowserRef> m_lstPopups;
   HWND m_hParentHandle;
   HWND m_hChromeWnd;
@@ -124,15 +107,18 @@ class KWBROWSERCORE_API CKWClientHandler : public IEngineBrowserClient,
   std::unique_ptr<bool> m_pNavFocusSetting;
   std::map<int, std::wstring> m_mapPopupTitle;
   std::recursive_mutex m_lock;
+  // Find in the page of a popup showing a PDF (Ctrl+F).
+  CFindInPage m_find;
 
  private:
+  // The page functions posted to the host, each from a process message of its name.
+  void OnClickEventMessage(const CEngineBrowserRef& browser, int reported, const CKWProcessMessage& message);
+  void OnCommonCallMessage(const CEngineBrowserRef& browser, int reported, const CKWProcessMessage& message);
+  void OnSetOpenTitleMessage(const CEngineBrowserRef& browser, int reported, const CKWProcessMessage& message);
+  void OnExportMessage(const CEngineBrowserRef& browser, int reported, const CKWProcessMessage& message);
   bool IsMainBrowser(const CEngineBrowserRef& browser) const;
   void Post(UINT message, WPARAM wParam, LPARAM lParam) const;
   void PostReadyExitLater() const;
-  void PlaceFindDialog(const RECT& target);
-  static LRESULT CALLBACK FindDialogHookProc(int code, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK FindDialogSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK HiddenWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
   const unsigned m_serial;
   // The main browser was counted among the process's browsers (it is lowered only then).

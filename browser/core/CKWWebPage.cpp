@@ -2,12 +2,14 @@
 
 #include <QWebChannel>
 #include <QWebEngineCertificateError>
+#include <QWebEngineScriptCollection>
 
 #include <algorithm>
 
 #include "CBridgeChannelObject.h"
 #include "CPageScriptBridge.h"
 #include "LogToChannel.h"
+#include "NavigationStatus.h"
 #include "ScriptText.h"
 #include "engine/EngineRuntime.h"
 
@@ -42,6 +44,7 @@ CKWWebPage::CKWWebPage(QWebEngineProfile* profile, IKWPageClient* client, std::s
       m_channel(new QWebChannel(this)) {
   m_channel->registerObject(QStringLiteral("kwbridge"), new CBridgeChannelObject(this));
   setWebChannel(m_channel);
+  scripts().insert(NavigationStatusScript());
   connect(this, &QWebEnginePage::featurePermissionRequested, this, &CKWWebPage::OnFeaturePermissionRequested);
   Pages().push_back(this);
 }
@@ -108,6 +111,10 @@ bool CKWWebPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& me
 
 void CKWWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
                                           const QString& sourceID) {
+  if (std::optional<CNavigationReport> report = ParseNavigationReport(message)) {
+    emit navigationReported(report->kind, report->document, report->status);
+    return;  // the core's own line, not the page's
+  }
   emit consoleMessage(static_cast<int>(level), message, sourceID, lineNumber);
 }
 

@@ -2,7 +2,8 @@
 // identifier unique in the process, a client that hears its process messages, the trusted
 // origins of its window, and one web channel for the script bridge. It answers the bridge's
 // prompts, refuses certificate errors (logged) and lets only trusted origins use camera and
-// microphone. Pages live on the engine's UI thread (the Qt GUI thread); the engine's shutdown
+// microphone. Each main-frame document reports the HTTP status of its response
+// (NavigationStatus.h). Pages live on the engine's UI thread (the Qt GUI thread); the engine's shutdown
 // deletes every page still alive, and its view with it.
 #pragma once
 
@@ -62,6 +63,9 @@ class KWBROWSERCORE_API CKWWebPage : public QWebEnginePage {
   void consoleMessage(int level, const QString& message, const QString& source, int line);
   // A load of `url` failed on a refused certificate.
   void certificateRefused(const QUrl& url);
+  // The core's own script reported on the main frame's document (NavigationStatus.h): `kind`
+  // a CNavigationReport::Kind, `document` its identifier, `status` the HTTP status.
+  void navigationReported(int kind, const QString& document, int status);
 
  protected:
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,

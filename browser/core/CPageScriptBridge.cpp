@@ -10,6 +10,7 @@
 #include "CTrustedOrigins.h"
 #include "CV8Handler.h"
 #include "LogToChannel.h"
+#include "PageFunctions.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ void CPageScriptBridge::Clear() {
 QString CPageScriptBridge::ProfileScript() const {
   QString bridge = ResourceText(QStringLiteral(":/kwbrowsercore/bridge.js"));
   bridge.replace(QStringLiteral("@@MARKER@@"), QStringLiteral("\\x01kwbridge:"));
+  bridge.replace(QStringLiteral("@@ANSWERED_AT_ONCE@@"), QString::fromStdWString(kwcore::AnsweredAtOnceLiteral()));
   // One closure holds the page side's `native`, so the page never sees it.
   return ResourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + QStringLiteral("\n(function () {\n") + bridge +
          QStringLiteral("\n") + QString::fromStdWString(m_code) + QStringLiteral("\n})();\n");

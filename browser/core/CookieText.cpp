@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cctype>
 #include <cstring>
 
 #include "platform/win32.h"
@@ -15,6 +16,13 @@ namespace {
 bool KeptAsIs(unsigned char byte) {
   return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
          (byte != 0 && std::strchr("!%'()*-./:_~", byte) != nullptr);
+}
+
+// `prefix` in lower case.
+bool StartsWithIgnoringCase(const std::string& text, const char* prefix) {
+  for (size_t i = 0; prefix[i]; ++i)
+    if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  return true;
 }
 
 }  // namespace
@@ -33,6 +41,20 @@ std::string EscapeCookieValue(const std::wstring& value) {
     if (escaped.size() > kMaxEscapedCookieValue) return std::string();
   }
   return escaped;
+}
+
+bool IsCookieName(const std::string& name) {
+  if (name.empty() || StartsWithIgnoringCase(name, "__secure-") || StartsWithIgnoringCase(name, "__host-"))
+    return false;
+  for (unsigned char c : name)
+    if (c <= 0x20 || c >= 0x7F || std::strchr("()<>@,;:\\\"/[]?={}", c) != nullptr) return false;
+  return true;
+}
+
+bool IsCookieValue(const std::string& value) {
+  for (unsigned char c : value)
+    if (c <= 0x20 || c >= 0x7F || c == '"' || c == ',' || c == ';' || c == '\\') return false;
+  return true;
 }
 
 bool IsPlainCookieDomain(const std::wstring& domain) {

@@ -2,6 +2,7 @@
 // asks for (a JSON text) and the answer it gets (compact JSON).
 //
 //   EscapeCookieValue(L"x y&z")                       -> "x%20y%26z"
+//   IsCookieName("sid") -> true, IsCookieName("a;b") -> false
 //   ParseCookieNames(R"({"cookies":["sid","lang"]})", names)  -> true, names {"sid","lang"}
 //   BuildCookieResultJson({"sid"}, {{"sid","1"}})    -> {"cookies":[{"key":"sid","value":"1"}]}
 #pragma once
@@ -18,10 +19,21 @@ namespace kwcore {
 constexpr size_t kMaxEscapedCookieValue = 2083;
 // The longest domain a cookie URL is built for ("http://" + domain fits 260 characters).
 constexpr size_t kMaxCookieDomain = 252;
+// The longest cookie line the engine parses (name, value and attributes as the store gets
+// them); a longer one is dropped without a word.
+constexpr size_t kMaxCookieLine = 4096;
 
 // The value's UTF-8 bytes: letters, digits and !%'()*-./:_~ kept, every other byte as "%xx"
 // in lower case; empty when the result would be longer than kMaxEscapedCookieValue.
 KWBROWSERCORE_API std::string EscapeCookieValue(const std::wstring& value);
+// RFC 6265's token: one or more visible US-ASCII characters, none of the separators
+// ()<>@,;:\"/[]?={} (a ";" or "=" would start another cookie or attribute). Names with the
+// prefixes "__Secure-" and "__Host-" (in any case) are refused too: the engine keeps them only for secure
+// cookies, which the core never sets.
+KWBROWSERCORE_API bool IsCookieName(const std::string& name);
+// RFC 6265's cookie-octets: visible US-ASCII except the blank, '"', ',', ';' and '\'.
+// Every escaped value is one (or empty).
+KWBROWSERCORE_API bool IsCookieValue(const std::string& value);
 // True for a domain a cookie URL can be made of: not empty, at most kMaxCookieDomain
 // characters, and no character that would end the host part of a URL ("/", "?", "#", "@",
 // "\") or a blank or control character.

@@ -61,7 +61,7 @@ int StartBrowserEngine(HINSTANCE instance) {
   }
   app->OnWebKitInitialized();
   CPageScriptBridge::Instance().InstallInto(kwengine::Profile());
-  CCookieMirror::Instance().Attach(kwengine::Profile()->cookieStore());
+  CCookieMirror::Instance().Attach(kwengine::Profile());
   // A local page (the table export's, which holds a page's table as it came) reads no other
   // local file.
   kwengine::Profile()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);

@@ -7,7 +7,7 @@
 #include "datahub/DataComFun.h"
 #include "elementkit/ElementKit.h"
 #include "platform/win32/text.h"
-#include "qdlgforge/pkdata/PkUrlEscapeRule.h"
+#include "text/UrlEscape.h"
 
 namespace {
 
@@ -50,6 +50,6 @@ CStringW URLEncode(const wchar_t* text, int maxLength, int /*flags*/) {
   std::string utf8;
   if (!text || !win32::TryWideToUtf8(text, utf8)) return CStringW();
   std::string escaped;
-  if (!pkurl::EscapeUtf8(utf8, maxLength, escaped)) return CStringW();
+  if (!urlescape::EscapeUtf8(utf8, maxLength, escaped)) return CStringW();
   return CStringW(std::wstring(escaped.begin(), escaped.end()));  // ASCII only
 }

@@ -5,7 +5,9 @@
 
 #include "EnvKit.h"
 #include "MiscKit.h"
+#include "ModuleKit.h"
 #include "outside/envkit/CommandCenter.h"
+#include "outside/envkit/EnvBars.h"
 #include "outside/envkit/EnvKitSupport.h"
 #include "outside/envkit/EnvServices.h"
 #include "outside/recorder/CallRecord.h"
@@ -16,7 +18,9 @@ struct CGlobalEnv::CState {
   std::map<UINT, IUnknown*> handles;  // each holds one reference of the table's
   UINT nextHandle = 1;
   HWND commandCenter = nullptr;
-  IUnknown* root = nullptr;  // the root that built the environment, kept alive by it
+  IUnknown* root = nullptr;                 // the root that built the environment, kept alive by it
+  CModuleLoaderManager* modules = nullptr;  // the business modules the environment loaded itself
+  std::wstring statusText;
 };
 
 namespace {
@@ -70,6 +74,8 @@ class CGlobalEnvBuilder {
                             &env->m_pBusinessProcessor, &env->m_pProductInfo,       &env->m_pDialogFactory,
                             &env->m_pQDlgForgeFactory,  &env->m_pDataMgr,           &env->m_pElementEventProcessor};
     for (IUnknown** member : members) CGlobalEnv::SetMember(*member, nullptr);
+    // After the objects they made (the dialog factory, the market-data centre).
+    if (state->modules) std::exchange(state->modules, nullptr)->Release();
     env->m_hMainFrameWnd = env->m_hAuxTopWnd = env->m_hWorkspaceHostWnd = nullptr;
     std::map<UINT, IUnknown*> handles;
     {
@@ -85,10 +91,35 @@ class CGlobalEnvBuilder {
     root->AddRef();
     env->m_pState->root = root;
   }
+
+  static bool ProvideFromModule(CGlobalEnv* env, IUnknown* CGlobalEnv::*member, const wchar_t* fileName,
+                                const wchar_t* classId) {
+    if (!env->m_pState) return false;
+    if (env->*member) return true;
+    CGlobalEnv::CState* state = env->m_pState;
+    if (!state->modules) {
+      state->modules = new CModuleLoaderManager();
+      state->modules->AddRef();
+    }
+    IUnknown* object = nullptr;
+    if (!state->modules->AddMoudle(fileName) ||
+        !state->modules->GetClassObject(classId, reinterpret_cast<void**>(&object)) || !object) {
+      envkit::LogLine(std::wstring(L"the module ") + fileName + L" gave no object for " + classId);
+      return false;
+    }
+    CGlobalEnv::SetMember(env->*member, object);
+    object->Release();  // the member holds it now
+    return true;
+  }
 };
 
 // Keeps the root alive with the environment it built (InitEnvRoot's side).
 void EnvKitKeepRoot(CGlobalEnv* env, IUnknown* root) { CGlobalEnvBuilder::KeepRoot(env, root); }
+
+bool EnvKitProvideFromModule(CGlobalEnv* env, IUnknown* CGlobalEnv::*member, const wchar_t* fileName,
+                             const wchar_t* classId) {
+  return CGlobalEnvBuilder::ProvideFromModule(env, member, fileName, classId);
+}
 
 CConfigOperator::CConfigOperator() = default;
 CConfigOperator::~CConfigOperator() = default;
@@ -191,3 +222,12 @@ BOOL CGlobalEnv::PostCommandCenterMessage(UINT message, WPARAM wParam, LPARAM lP
       .Write();
   return posted;
 }
+
+void CGlobalEnv::SetStatusText(const std::wstring& text) {
+  if (!m_pState) return;
+  m_pState->statusText = text;
+  envkit::ShowStatusText(text);
+  outside::CCallRecord("EnvKit", "BottomBar::Status").Arg("text", text).Write();
+}
+
+std::wstring CGlobalEnv::GetStatusText() const { return m_pState ? m_pState->statusText : std::wstring(); }

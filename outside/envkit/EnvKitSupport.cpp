@@ -1,5 +1,6 @@
 #include "outside/envkit/EnvKitSupport.h"
 
+#include <cwctype>
 #include <vector>
 
 #include "LogKit.h"
@@ -104,6 +105,24 @@ bool ParseNumber(const std::wstring& text, long long& value) {
   return true;
 }
 
+namespace {
+
+// The address, when it is an http or https one: the button opens nothing else (no file, no
+// program).
+void ReadAddress(const std::wstring& file, const wchar_t* key, std::wstring& value) {
+  std::wstring text = Trim(Text(file, key));
+  if (text == L"\x01" || text.empty()) return;
+  std::wstring lower = text;
+  for (wchar_t& c : lower) c = static_cast<wchar_t>(towlower(c));
+  if (lower.rfind(L"http://", 0) == 0 || lower.rfind(L"https://", 0) == 0) {
+    value = text;
+    return;
+  }
+  LogLine(std::wstring(L"EnvKit.ini: ") + key + L" is not an http or https address: " + text);
+}
+
+}  // namespace
+
 CSettings ReadSettings() {
   CSettings settings;
   std::wstring file = ConfigurationFile(L"EnvKit.ini");
@@ -115,6 +134,10 @@ CSettings ReadSettings() {
   ReadNumber(file, L"RemoteConfigLoaded", 0, 1, settings.remoteConfigLoaded);
   ReadNumber(file, L"SkipFrameBorder", 0, 1, settings.skipFrameBorder);
   ReadNumber(file, L"StartHidden", 0, 1, settings.startHidden);
+  ReadAddress(file, L"HomePage", settings.homePage);
+  std::wstring stock = Trim(Text(file, L"PkStock"));
+  if (stock != L"\x01" && !stock.empty()) settings.pkStock = stock;
+  ReadNumber(file, L"ToolHeight", 0, 200, settings.toolHeight);
   return settings;
 }
 

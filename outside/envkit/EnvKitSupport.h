@@ -23,6 +23,9 @@ struct CSettings {
   BYTE remoteConfigLoaded = 0;
   BYTE skipFrameBorder = 0;
   BYTE startHidden = 0;
+  std::wstring homePage;  // empty: none, or not an http(s) address (logged)
+  std::wstring pkStock = L"600000.SH";
+  int toolHeight = 30;
 };
 CSettings ReadSettings();
 
@@ -39,3 +42,9 @@ class CGlobalEnv;
 struct IUnknown;
 // Keeps the root alive with the environment it built (the first root only).
 void EnvKitKeepRoot(CGlobalEnv* env, IUnknown* root);
+// Fills the object member with the object that `classId` names, from the library `fileName` of
+// the program folder loaded through the environment's own module loader (kept until the
+// environment ends); a member that holds an object already stays. False when none is made
+// (logged).
+bool EnvKitProvideFromModule(CGlobalEnv* env, IUnknown* CGlobalEnv::*member, const wchar_t* fileName,
+                             const wchar_t* classId);

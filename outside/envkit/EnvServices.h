@@ -1,6 +1,6 @@
-// The environment's service objects as this stand-in makes them: plain coloured bars that
-// note their messages, and a hot-key manager, business processor, product texts and dialog
-// factory that note what they are asked.
+// The environment's service objects as this stand-in makes them: the bars (EnvBars.h), and a
+// hot-key manager, business processor, product texts and dialog factory that note what they are
+// asked.
 #pragma once
 
 #include <set>
@@ -18,8 +18,6 @@ class CWindowToolFactory : public IWindowToolFactory {
  private:
   std::set<int> m_kinds;
 };
-// Destroys the bars that still have windows (the environment's end).
-void DestroyBars();
 
 class CHotKeyManager : public IHotKeyManager {
  public:
@@ -34,7 +32,8 @@ class CHotKeyManager : public IHotKeyManager {
   CKeyboardSearch m_search;
 };
 
-// Reports the messages of its setting handled (and notes them); others pass.
+// Reports the messages of its setting handled (and notes them); others pass. WM_OP_UPDATE_NOTICE
+// puts the notice of a downloaded version on the status line, handled.
 class CBusinessProcessor : public IBusinessProcessor {
  public:
   explicit CBusinessProcessor(const std::set<UINT>& handled) : m_handled(handled) {}

@@ -1,10 +1,11 @@
 // MonitorKit's record calls: each is kept as a JSON line in Logs/MonitorRecords.jsonl (the
 // records a monitoring service would receive; here they go nowhere else) and noted in the
-// shared call log.
+// shared call log. The check of a downloaded update package also tells the main frame.
 #include <cstdint>
 #include <string>
 
 #include "MonitorKit.h"
+#include "WindowMessages.h"
 #include "outside/recorder/CallRecord.h"
 #include "outside/recorder/ProgramFolder.h"
 #include "platform/win32.h"
@@ -72,5 +73,8 @@ void CheckUpdatePackageStateByMsg(HWND window, WPARAM wParam, LPARAM lParam) {
              .Arg("window", WindowNumber(window))
              .Arg("wParam", static_cast<int64_t>(wParam))
              .Arg("lParam", static_cast<int64_t>(lParam)));
+    // The package waits for the next start: the frame hands the notice on to the environment,
+    // which tells the user.
+    PostMessageW(window, WM_OP_UPDATE_NOTICE, wParam, lParam);
   } catch (...) {}
 }

@@ -11,7 +11,7 @@
 
 #include <openssl/crypto.h>
 
-#include "outside/webauthn/webauthn.h"
+#include "webauthn/webauthn.h"
 #include "platform/win32/errors.h"
 
 namespace {

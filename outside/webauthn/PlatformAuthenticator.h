@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "outside/webauthn/webauthn.h"
+#include "webauthn/webauthn.h"
 
 struct MADE_CREDENTIAL {
   std::vector<uint8_t> credentialId;

@@ -8,7 +8,7 @@
 
 #include "outside/webauthn/PlatformAuthenticator.h"
 #include "outside/webauthn/TestControl.h"
-#include "outside/webauthn/webauthn.h"
+#include "webauthn/webauthn.h"
 
 #define WEBAUTHN_EXPORT extern "C" __attribute__((visibility("default")))
 

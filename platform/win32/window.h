@@ -231,6 +231,22 @@ BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL ShowWindow(HWND hwnd, int cmdShow);
 BOOL IsIconic(HWND hwnd);
 BOOL IsZoomed(HWND hwnd);
+
+// Where a window is and goes back to: the show state (SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED, or
+// SW_SHOWNORMAL), the normal (restored) rectangle in its parent's client area or on the screen,
+// and WPF_RESTORETOMAXIMIZED for a minimised window that was maximised. The minimised and
+// maximised positions are not kept (-1, -1). FALSE when `length` is not the record's size.
+typedef struct tagWINDOWPLACEMENT {
+  UINT length;
+  UINT flags;
+  UINT showCmd;
+  POINT ptMinPosition;
+  POINT ptMaxPosition;
+  RECT rcNormalPosition;
+} WINDOWPLACEMENT;
+#define WPF_RESTORETOMAXIMIZED 0x0002
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
+
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);
 int GetWindowTextW(HWND hwnd, LPWSTR text, int maxCount);
 int GetWindowTextLengthW(HWND hwnd);

@@ -43,7 +43,8 @@ class QDLGFORGE_EXPORT CStockPKDataManager : public QObject,
   Q_OBJECT
 
  public:
-  // The process's instance, made by the first call (its item files read then).
+  // The process's instance, made by the first call (its item files read then). Taken where a
+  // dialog is made, which hands it down to its elements.
   static CStockPKDataManager* getInstance();
 
   // One per process through getInstance; tests make their own.
@@ -145,6 +146,29 @@ class QDLGFORGE_EXPORT CStockPKDataManager : public QObject,
   void currentSelectedFormulaChanged(STOCK_PK_FORMULA_ID formulaID);
 
  public:
+  // Read by the views and tests; changed only through the operations above.
+  const QVector<FormulaType>& formulaTypes() const { return m_vecFormulaType; }
+  const QVector<FormulaItem>& visibleFormulas() const { return m_vecVisibleFormula; }
+  const QMap<int, FormulaItem>& quoteFormulas() const { return m_mapQuoteFormula; }
+  const QMap<int, FormulaItem>& normalFormulas() const { return m_mapNormalFormula; }
+  const QMap<int, FormulaItem>& financeFormulas() const { return m_mapFinanceFormula; }
+  // The stocks under comparison, in column order, and those whose push is subscribed.
+  const QVector<STOCK_DEFINE>& currentStocks() const { return m_vecCurStock; }
+  const QVector<STOCK_DEFINE>& subscribedStocks() const { return m_vecSubscribedStock; }
+  // The report period of the finance values shown now.
+  const QString& currentReport() const { return m_strCurReport; }
+  bool highLightSel() const { return m_bHighLightSel; }
+  int validDurationOfCacheData() const { return m_nValidDurationOfCacheData; }
+  int sameRequestFilterTime() const { return m_nSameReqFilterTime; }
+
+  // The key name of each report's requests; the answer's key starts with it.
+  static constexpr char kNormalRequestKey[] = "stock_pk_normal";
+  static constexpr char kFinanceRequestKey[] = "stock_pk_finance";
+
+ private:
+  // Tests lay out cases in the state directly (qdlgforge/tests/PkManagerState.h).
+  friend struct CPkManagerState;
+
   QVector<FormulaType> m_vecFormulaType;
   QVector<STOCK_DEFINE> m_vecCurStock;
   QVector<STOCK_DEFINE> m_vecSubscribedStock;
@@ -162,7 +186,6 @@ class QDLGFORGE_EXPORT CStockPKDataManager : public QObject,
   QString m_strFinanceUrl;
   QString m_strCurReport = QStringLiteral("2024年报");
 
- private:
   // Insertion order of each cache's stocks (the hash maps keep none), for the bound of 80.
   std::deque<STOCK_DEFINE> m_normalCacheOrder;
   std::deque<STOCK_DEFINE> m_financeCacheOrder;

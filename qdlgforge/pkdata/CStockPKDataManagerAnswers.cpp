@@ -150,12 +150,12 @@ bool CStockPKDataManager::onReceiveHttpData(IUnknown* answer) {
 
   QVector<STOCK_DEFINE> answered;
   QVector<STOCK_DEFINE> current;
-  if (key.contains(QStringLiteral("stock_pk_normal"))) {
+  if (key.contains(QLatin1String(kNormalRequestKey))) {
     if (parseStockPKNormalData(json, answered)) {
       calcBestValues(1);
       if (filterCurrentStocks(answered, current)) emit refreshStockPKNormalData(current);
     }
-  } else if (key.contains(QStringLiteral("stock_pk_finance"))) {
+  } else if (key.contains(QLatin1String(kFinanceRequestKey))) {
     const int hash = key.lastIndexOf(QLatin1Char('#'));
     const QString report = hash < 0 ? QString() : key.mid(hash + 1);
     if (parseStockPKFinanceData(json, report, answered)) {

@@ -217,7 +217,7 @@ bool sendReportRequest(CStockPKDataManager& manager, const ReportRequest& reques
   if (filter.isEmpty() || columns.isEmpty()) return false;
 
   const quint64 now = GetTickCount64();
-  const qint64 filterTime = qMax(0, manager.m_nSameReqFilterTime);  // a negative time filters nothing
+  const qint64 filterTime = qMax(0, manager.sameRequestFilterTime());  // a negative time filters nothing
   QMap<QString, quint64>& sent = *request.sentUrls;
   if (sent.size() >= kSameUrlPruneSize) {
     for (auto it = sent.begin(); it != sent.end();)
@@ -264,7 +264,7 @@ bool CStockPKDataManager::requestStockPKNormalData(const QVector<STOCK_DEFINE>& 
   if (stocks.isEmpty()) return false;
   QMap<STOCK_DEFINE, QMap<int, FormulaItem>> due;
   collectNormalItemsToRequest(m_mapNormalFormula, stocks, due);
-  const ReportRequest request{kNormalLead, QStringLiteral("stock_pk_normal"), m_strNormalUrl, QString(), &s_sentUrls};
+  const ReportRequest request{kNormalLead, QLatin1String(kNormalRequestKey), m_strNormalUrl, QString(), &s_sentUrls};
   return sendReportRequest(*this, request, due, stocks);
 }
 
@@ -275,6 +275,6 @@ bool CStockPKDataManager::requestStockPKFinanceData(const QVector<STOCK_DEFINE>&
   collectFinanceItemsToRequest(m_mapFinanceFormula, stocks, due);
   // A non-null report name, even an empty one (the server answers it with 9201).
   const QString report = m_strCurReport.isNull() ? QStringLiteral("") : m_strCurReport;
-  const ReportRequest request{kFinanceLead, QStringLiteral("stock_pk_finance"), m_strFinanceUrl, report, &s_sentUrls};
+  const ReportRequest request{kFinanceLead, QLatin1String(kFinanceRequestKey), m_strFinanceUrl, report, &s_sentUrls};
   return sendReportRequest(*this, request, due, stocks);
 }

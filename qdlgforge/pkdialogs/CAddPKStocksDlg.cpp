@@ -160,6 +160,7 @@ void CAddPKStocksDlg::switchTab(int tab) {
     requestPkPairs();
     setFocus(Qt::OtherFocusReason);
   }
+  updateNoDataState();
 }
 
 void CAddPKStocksDlg::on_dlgCloseBtn_clicked() { reject(); }
@@ -223,6 +224,8 @@ void CAddPKStocksDlg::showCandidates(const QVector<PK_CANDIDATE_ROW>& rows) {
   m_pUi->tableViewStocks->scrollToTop();
   m_pUi->tableViewStocks->selectRow(0);
 }
+
+bool CAddPKStocksDlg::showsCandidates() const { return m_curTab == 0 && !m_pUi->widgetTagBar->stocks().isEmpty(); }
 
 void CAddPKStocksDlg::onSearchItemSelected(const SEARCH_ITEM& item) {
   const STOCK_INFO info{pkStockKey(item.market, item.code), item.name};

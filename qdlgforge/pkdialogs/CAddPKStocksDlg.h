@@ -19,6 +19,7 @@
 
 struct CAddPKStocksDlgUi;
 struct PK_CANDIDATE_ROW;
+class CDataMgr;
 class CStockStyleDelegate;
 class CStockTableModel;
 struct STK_PER;
@@ -80,11 +81,17 @@ class QDLGFORGE_EXPORT CAddPKStocksDlg : public CDialogBase, public IDataRequest
   bool onStockCheckChanged(const STOCK_INFO& info, bool selected);
   void onCapacityChanged(bool bFull);
   void showCandidates(const QVector<PK_CANDIDATE_ROW>& rows);
+  // The table shows recommended candidates: the recommendation tab with a chosen stock.
+  bool showsCandidates() const;
 
   // Recommendations.
   void requestRecommendLists();
   void requestPkPairs();
   void sendRecommendRequest(const QString& url, const QString& key);
+  // The data centre's base URL; empty (logged once) when its address is not set, which the
+  // recommendation tab then says.
+  QString dataCentreBase(CDataMgr* centre);
+  void updateNoDataState();
   bool onUrlAnswer(IUnknown* object);
   bool parseRecommendAnswer(const QByteArray& body, const QString& key);
   bool stockFromSecuCode(STOCK_INFO& out, const QString& secucode) const;
@@ -110,4 +117,5 @@ class QDLGFORGE_EXPORT CAddPKStocksDlg : public CDialogBase, public IDataRequest
   QList<STOCK_INFO> m_industryStocks;
   QList<STOCK_INFO> m_hotStocks;
   int m_curTab = 0;
+  bool m_noDataCentre = false;
 };

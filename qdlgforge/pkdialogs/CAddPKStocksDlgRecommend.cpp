@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QTableView>
 #include <set>
 
@@ -35,11 +36,7 @@ const char kPairReport[] = "PRT_STOCK_PKSECUODE_PK";
 // the URL is not absolute and the centre answers it as a failure.
 const char kDefaultBaseUrl[] = "";
 const wchar_t kLead[] = L"[CAddPKStocksDlg][onUrlAnswer]";
-
-QString BaseUrl(CDataMgr* centre) {
-  const QString base = QString::fromStdWString(centre->GetUrlConfig(L"datahub_domain_name").Str());
-  return base.isEmpty() ? QString(kDefaultBaseUrl) : base;
-}
+const wchar_t kRequestLead[] = L"[CAddPKStocksDlg][requestRecommendLists]";
 
 bool IsListReport(const QString& key) { return key == kMarketCapReport || key == kIndustryReport || key == kHotReport; }
 
@@ -49,6 +46,23 @@ void LogRejected(const QString& key, const char* reason) {
 }
 
 }  // namespace
+
+QString CAddPKStocksDlg::dataCentreBase(CDataMgr* centre) {
+  QString base = QString::fromStdWString(centre->GetUrlConfig(L"datahub_domain_name").Str());
+  if (base.isEmpty()) base = kDefaultBaseUrl;
+  m_noDataCentre = base.isEmpty();
+  static bool s_logged = false;  // once: every tab switch and batch would say it again
+  if (m_noDataCentre && !s_logged)
+    WriteBusCommonLog(kRequestLead, L"datahub_domain_name is not set: no recommendation is asked for");
+  s_logged = s_logged || m_noDataCentre;
+  return base;
+}
+
+void CAddPKStocksDlg::updateNoDataState() {
+  const bool pairMode = m_curTab == 0 && m_pUi->widgetTagBar->stocks().isEmpty();
+  m_pUi->labelNoDataPairs->setVisible(m_noDataCentre && pairMode);
+  m_pUi->labelNoDataList->setVisible(m_noDataCentre && showsCandidates() && m_pStockModel->rowCount() == 0);
+}
 
 void CAddPKStocksDlg::sendRecommendRequest(const QString& url, const QString& key) {
   sendUrlRequest(this, url, key);
@@ -65,6 +79,8 @@ void CAddPKStocksDlg::requestRecommendLists() {
   const std::wstring quoted =
       L"\"" + code + L"." + std::wstring(GetStringByStock(base.market, code.c_str()).Str()) + L"\"";
   const QString filter = QString::fromStdWString(URLEncode(quoted.c_str(), 1024, 0).Str());
+  const QString base_ = dataCentreBase(centre);
+  if (base_.isEmpty()) return;
   if (filter == m_lastFilter) {
     distributeRecommendations();
     return;
@@ -75,7 +91,6 @@ void CAddPKStocksDlg::requestRecommendLists() {
   m_marketCapStocks.clear();
   m_industryStocks.clear();
   m_hotStocks.clear();
-  const QString base_ = BaseUrl(centre);
   sendRecommendRequest(
       base_ +
           "securities/api/data/v1/get?reportName=RPT_STOCK_TOTAL_MARKETCAP_PK&columns=COLSE_SECUCODE_PK"
@@ -99,7 +114,9 @@ void CAddPKStocksDlg::requestRecommendLists() {
 void CAddPKStocksDlg::requestPkPairs() {
   CComPtr<CDataMgr> centre = pkDataCentre();
   if (!centre) return;
-  sendRecommendRequest(BaseUrl(centre) +
+  const QString base = dataCentreBase(centre);
+  if (base.isEmpty()) return;
+  sendRecommendRequest(base +
                            "securities/api/data/v1/get?reportName=PRT_STOCK_PKSECUODE_PK&columns=SECUCODE,SECUCODE_PK"
                            "&quoteColumns=&filter=&pageNumber=" +
                            QString::number(m_pkPage) +
@@ -152,7 +169,9 @@ bool CAddPKStocksDlg::onUrlAnswer(IUnknown* object) {
   }
   // A list that did not come asks again next time (the same base stock would else be stuck).
   if (isList && !parsed) m_lastFilter.clear();
-  if (distribute) distributeRecommendations();
+  // The candidates go to the table only while it shows them: on the own-stock tab the lists
+  // wait for the next visit of the recommendation tab, which shows them.
+  if (distribute && showsCandidates()) distributeRecommendations();
   return body != nullptr;
 }
 

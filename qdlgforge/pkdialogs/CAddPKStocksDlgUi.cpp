@@ -92,6 +92,10 @@ void CAddPKStocksDlgUi::setupUi(QWidget* content) {
   tableViewStocksPageVLayout->setContentsMargins(0, 0, 0, 0);
   tableViewStocks = Named(new QTableView(widgetStocksList), "tableViewStocks");
   tableViewStocksPageVLayout->addWidget(tableViewStocks);
+  labelNoDataList = Named(new QLabel(tr("暂无数据"), tableViewStocks->viewport()), "labelNoData");
+  labelNoDataList->setAlignment(Qt::AlignCenter);
+  labelNoDataList->hide();
+  (new QVBoxLayout(tableViewStocks->viewport()))->addWidget(labelNoDataList);
   widgetBottom = Named(new QWidget(widgetStocksList), "widgetBottom");
   widgetBottom->setFixedHeight(40);
   horizontalLayout_7 = Named(new QHBoxLayout(widgetBottom), "horizontalLayout_7");
@@ -112,6 +116,12 @@ void CAddPKStocksDlgUi::setupUi(QWidget* content) {
   verticalLayoutRecommendPkGroups = Named(new QVBoxLayout(widgetRecommendPkGroups), "verticalLayoutRecommendPkGroups");
   verticalLayoutRecommendPkGroups->setSpacing(10);
   verticalLayoutRecommendPkGroups->setContentsMargins(15, 0, 15, 0);
+  // Said where the recommendations would stand while none can be asked for.
+  labelNoDataPairs = Named(new QLabel(tr("暂无数据"), widgetRecommendPkGroups), "labelNoData");
+  labelNoDataPairs->setAlignment(Qt::AlignCenter);
+  labelNoDataPairs->setMinimumHeight(60);
+  labelNoDataPairs->hide();
+  verticalLayoutRecommendPkGroups->addWidget(labelNoDataPairs);
   verticalLayoutRecommendPkGroups->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
   horizontalLayout_5->addWidget(widgetStocksList, 1);

@@ -44,4 +44,7 @@ struct CAddPKStocksDlgUi {
   QPushButton* btnCancel = nullptr;
   QWidget* widgetRecommendPkGroups = nullptr;
   QVBoxLayout* verticalLayoutRecommendPkGroups = nullptr;
+  // "暂无数据" over the candidate table and in place of the pairs.
+  QLabel* labelNoDataList = nullptr;
+  QLabel* labelNoDataPairs = nullptr;
 };

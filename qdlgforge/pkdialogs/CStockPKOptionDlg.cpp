@@ -21,7 +21,8 @@ CStockPKOptionItemWidget* RowWidget(QTreeWidget* tree, QTreeWidgetItem* row) {
 
 }  // namespace
 
-CStockPKOptionDlg::CStockPKOptionDlg(QWidget* parent) : CDialogBase(parent), m_pUi(new CStockPKOptionDlgUi) {
+CStockPKOptionDlg::CStockPKOptionDlg(CStockPKDataManager& manager, QWidget* parent)
+    : CDialogBase(parent), m_manager(manager), m_pUi(new CStockPKOptionDlgUi) {
   m_pUi->setupUi(contentWidget());
   setTitleButtons(TITLE_BUTTON_CLOSE);
   setDialogAttribute(DIALOG_ATTRIBUTE_RESIZABLE, true);
@@ -74,7 +75,7 @@ void CStockPKOptionDlg::initFormulaTree() {
   m_mapTypeRow.clear();
   m_pUi->treeWidget->clear();
 
-  const QVector<FormulaType> groups = CStockPKDataManager::getInstance()->m_vecFormulaType;
+  const QVector<FormulaType> groups = m_manager.formulaTypes();
   for (const FormulaType& group : groups) {
     QTreeWidgetItem* groupRow = addRow(nullptr, group.name, 0, CStockPKOptionItemWidget::LEVEL_GROUP, false);
     m_mapTypeRow[group.name] = groupRow;
@@ -153,7 +154,7 @@ void CStockPKOptionDlg::onItemSelectChang(STOCK_PK_FORMULA_ID nId) {
 void CStockPKOptionDlg::onButtonDefaultClicked() {
   m_setSelectedId.clear();
   QVector<int> defaults;
-  CStockPKDataManager::getInstance()->getDefaultFormulaItems(defaults);
+  m_manager.getDefaultFormulaItems(defaults);
   for (int id : defaults) m_setSelectedId.insert(id);
   for (auto row = m_mapItemRow.constBegin(); row != m_mapItemRow.constEnd(); ++row) {
     CStockPKOptionItemWidget* widget = RowWidget(m_pUi->treeWidget, row.value());
@@ -163,8 +164,7 @@ void CStockPKOptionDlg::onButtonDefaultClicked() {
 }
 
 void CStockPKOptionDlg::onButtonSaveClicked() {
-  CStockPKDataManager::getInstance()->applySelectedFormulaItems(
-      QVector<int>(m_setSelectedId.begin(), m_setSelectedId.end()));
+  m_manager.applySelectedFormulaItems(QVector<int>(m_setSelectedId.begin(), m_setSelectedId.end()));
   close();
 }
 

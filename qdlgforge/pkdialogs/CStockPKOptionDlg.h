@@ -22,7 +22,8 @@ class QDLGFORGE_EXPORT CStockPKOptionDlg : public CDialogBase {
   Q_OBJECT
 
  public:
-  explicit CStockPKOptionDlg(QWidget* parent = nullptr);
+  // Shows and changes `manager`'s item selection; the manager outlives the dialog.
+  explicit CStockPKOptionDlg(CStockPKDataManager& manager, QWidget* parent = nullptr);
   ~CStockPKOptionDlg() override;
 
   QString qssFile() override;
@@ -49,6 +50,7 @@ class QDLGFORGE_EXPORT CStockPKOptionDlg : public CDialogBase {
   // Checks exactly the navigation buttons whose text is `name`.
   void checkNavigationButton(const QString& name);
 
+  CStockPKDataManager& m_manager;
   CStockPKOptionDlgUi* m_pUi = nullptr;
   QMap<int, QTreeWidgetItem*> m_mapItemRow;
   QMap<QString, QTreeWidgetItem*> m_mapTypeRow;

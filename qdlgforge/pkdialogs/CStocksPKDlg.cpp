@@ -52,8 +52,9 @@ std::vector<_STOCK_DEFINE> toRecordStocks(const QVector<STOCK_DEFINE>& stocks) {
 
 }  // namespace
 
-CStocksPKDlg::CStocksPKDlg(QWidget* parent) : CDialogBase(parent, false), m_clock(monotonicMs) {
-  ui.setupUi(contentWidget());
+CStocksPKDlg::CStocksPKDlg(CStockPKDataManager& manager, QWidget* parent)
+    : CDialogBase(parent, false), m_clock(monotonicMs), m_manager(manager) {
+  ui.setupUi(contentWidget(), manager);
   setTitleButtons(TITLE_BUTTON_CLOSE | TITLE_BUTTON_MAX | TITLE_BUTTON_MIN);
   setWindowFlags(windowFlags() | Qt::Dialog | Qt::FramelessWindowHint);
   setDialogAttribute(DIALOG_ATTRIBUTE_RESIZABLE, true);
@@ -143,9 +144,7 @@ void CStocksPKDlg::on_btnSaveRecord_clicked() {
 
   CComPtr<CDataMgr> dataMgr = pkDataCentre();
   if (!dataMgr) return;
-  CStockPKDataManager* manager = CStockPKDataManager::getInstance();
-  if (!manager) return;
-  const QVector<STOCK_DEFINE> stocks = manager->m_vecCurStock;
+  const QVector<STOCK_DEFINE> stocks = m_manager.currentStocks();
   if (stocks.isEmpty()) return;
 
   if (!m_currentRecordUuid.empty() && dataMgr->IsExistStockPkRecord(m_currentRecordUuid)) {

@@ -23,7 +23,8 @@ class QDLGFORGE_EXPORT CStocksPKDlg : public CDialogBase {
   Q_OBJECT
 
  public:
-  explicit CStocksPKDlg(QWidget* parent = nullptr);
+  // Its elements show `manager`'s comparison; the manager outlives the dialog.
+  explicit CStocksPKDlg(CStockPKDataManager& manager, QWidget* parent = nullptr);
   ~CStocksPKDlg() override;
 
   // A CPackager<_STOCK_DEFINE>: the comparison starts anew with that one stock. Anything else
@@ -66,6 +67,8 @@ class QDLGFORGE_EXPORT CStocksPKDlg : public CDialogBase {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  CStockPKDataManager& m_manager;
+
   // The stocks go to the comparison table, which hands them to the data manager.
   void showStocks(const QVector<STOCK_DEFINE>& stocks);
   void centreOnCursorScreen();

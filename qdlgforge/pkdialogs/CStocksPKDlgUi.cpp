@@ -25,7 +25,7 @@ QPushButton* tabButton(const char* name, const QString& text, QWidget* parent) {
 
 }  // namespace
 
-void CStocksPKDlgUi::setupUi(QWidget* content) {
+void CStocksPKDlgUi::setupUi(QWidget* content, CStockPKDataManager& manager) {
   content->resize(1290, 760);
   content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   content->setMinimumSize(0, 0);
@@ -88,14 +88,14 @@ void CStocksPKDlgUi::setupUi(QWidget* content) {
   horizontalLayout_4->setObjectName("horizontalLayout_4");
   horizontalLayout_4->setSpacing(1);
   horizontalLayout_4->setContentsMargins(0, 0, 0, 0);
-  widgetPkList = new CStockPKList(widgetPKDetail);
+  widgetPkList = new CStockPKList(manager, widgetPKDetail);
   widgetPkList->setObjectName("widgetPkList");
   verticalLayout_3 = new QVBoxLayout();
   verticalLayout_3->setObjectName("verticalLayout_3");
   verticalLayout_3->setSpacing(1);
-  widgetStockPkFinanceTrend = new CElementStockPkFinanceTrend(widgetPKDetail);
+  widgetStockPkFinanceTrend = new CElementStockPkFinanceTrend(manager, widgetPKDetail);
   widgetStockPkFinanceTrend->setObjectName("widgetStockPkFinanceTrend");
-  widgetPkCompare = new CElementPKCompare(widgetPKDetail);
+  widgetPkCompare = new CElementPKCompare(manager, widgetPKDetail);
   widgetPkCompare->setObjectName("widgetPkCompare");
   // The charts share the column's height: the comparison chart has no size hint of its own.
   verticalLayout_3->addWidget(widgetStockPkFinanceTrend, 1);

@@ -13,6 +13,7 @@ class CElementPkHistoryRecords;
 class CElementPKCompare;
 class CElementStockPkFinanceTrend;
 class CStockPKList;
+class CStockPKDataManager;
 
 struct CStocksPKDlgUi {
   QVBoxLayout* verticalLayout_2 = nullptr;
@@ -34,5 +35,6 @@ struct CStocksPKDlgUi {
   CElementPKCompare* widgetPkCompare = nullptr;
   CElementPkHistoryRecords* widgetPKHistory = nullptr;
 
-  void setupUi(QWidget* content);
+  // The elements show `manager`'s comparison.
+  void setupUi(QWidget* content, CStockPKDataManager& manager);
 };

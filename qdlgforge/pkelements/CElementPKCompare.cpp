@@ -28,12 +28,12 @@ void readFont(CKWPaletteLoad& palette, const char* key, QFont& font) {
 
 }  // namespace
 
-CElementPKCompare::CElementPKCompare(QWidget* parent) : CKWWidget(parent) {
+CElementPKCompare::CElementPKCompare(CStockPKDataManager& manager, QWidget* parent)
+    : CKWWidget(parent), m_pDataManager(&manager) {
   setQss();
   setMouseTracking(true);
   addRegisterBroadTypes({kSkinChanged});
   loadPalette();
-  m_pDataManager = CStockPKDataManager::getInstance();
   m_values = std::make_shared<CPKCompareManagerValues>(m_pDataManager);
   connectDataManager();
 }
@@ -87,8 +87,8 @@ void CElementPKCompare::onRefreshFormulaList() { recalculate(); }
 
 void CElementPKCompare::onCurrentStockPKListChanged() {
   if (!m_pDataManager) return;
-  m_vecStock = m_pDataManager->m_vecCurStock;
-  m_strReport = m_pDataManager->m_strCurReport;
+  m_vecStock = m_pDataManager->currentStocks();
+  m_strReport = m_pDataManager->currentReport();
   recalculate();
 
   CComPtr<CDataMgr> dataMgr = pkDataCentre();

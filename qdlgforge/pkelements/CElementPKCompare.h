@@ -29,7 +29,8 @@ class QDLGFORGE_EXPORT CElementPKCompare : public CKWWidget {
   Q_OBJECT
 
  public:
-  explicit CElementPKCompare(QWidget* parent = nullptr);
+  // Follows `manager`'s stocks, selected item and values; the manager outlives the chart.
+  explicit CElementPKCompare(CStockPKDataManager& manager, QWidget* parent = nullptr);
   ~CElementPKCompare() override;
 
   bool initObject(WIDGET_ATTRI attri) override;

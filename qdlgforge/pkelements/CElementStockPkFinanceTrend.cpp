@@ -1,14 +1,11 @@
 #include "qdlgforge/pkelements/CElementStockPkFinanceTrend.h"
 
-#include <QButtonGroup>
 #include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QSpacerItem>
-#include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "CPackager.h"
@@ -21,6 +18,7 @@
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
 #include "qdlgforge/pkdata/PkDataCentre.h"
 #include "qdlgforge/pkdata/PkUrlRequest.h"
+#include "qdlgforge/pkelements/CElementStockPkFinanceTrendUi.h"
 #include "qdlgforge/pkelements/CExComboBox.h"
 #include "qshellkit/CKWPaletteLoad.h"
 
@@ -29,6 +27,7 @@ namespace {
 constexpr int kSkinChanged = 135;
 constexpr int kMaxStocks = 5;
 const wchar_t kAnswerLead[] = L"[CElementStockPkFinanceTrend][onFinanceTrendAnswer]";
+const wchar_t kRequestLead[] = L"[CElementStockPkFinanceTrend][requestFinanceTrendData]";
 // The data centre's base is a deployment setting ("datahub_domain_name"); nothing is built in.
 const QString kDefaultBaseUrl;
 
@@ -36,174 +35,35 @@ void logIgnored(const QString& why) {
   WriteBusCommonLog(kAnswerLead, L"answer ignored: %s", why.toStdWString().c_str());
 }
 
-QHBoxLayout* rowLayout(QWidget* owner, const char* name, int spacing, const QMargins& margins) {
-  auto* layout = new QHBoxLayout(owner);
-  layout->setObjectName(name);
-  layout->setSpacing(spacing);
-  layout->setContentsMargins(margins);
-  return layout;
-}
-
-QLabel* label(QWidget* owner, const char* name, const QString& text = QString()) {
-  auto* made = new QLabel(text, owner);
-  made->setObjectName(name);
-  return made;
-}
-
-QLabel* marker(QWidget* owner, const char* name) {
-  QLabel* made = label(owner, name);
-  made->setFixedSize(10, 10);
-  return made;
-}
-
 }  // namespace
 
-CElementStockPkFinanceTrend::CElementStockPkFinanceTrend(QWidget* parent) : CKWWidget(parent) {
-  buildChildren();
+CElementStockPkFinanceTrend::CElementStockPkFinanceTrend(CStockPKDataManager& manager, QWidget* parent)
+    : CKWWidget(parent), m_manager(manager), m_pUi(new CElementStockPkFinanceTrendUi) {
+  m_pUi->setupUi(this);
   setMouseTracking(true);
   addRegisterBroadTypes({kSkinChanged});
   setQss();
   loadPaletteColors();
-  m_cycleList->installEventFilter(this);
+  m_pUi->dropListCycle->installEventFilter(this);
   // The layout moves the drawing area without resizing the element (the legend shows and hides).
-  m_paintWidget->installEventFilter(this);
-  m_tip->setParent(this);
+  m_pUi->widgetPaint->installEventFilter(this);
+  m_pUi->legend->installEventFilter(this);
+  m_pUi->widgetTip->setParent(this);
 
-  connect(m_cycleList, qOverload<int>(&QComboBox::currentIndexChanged), this,
+  connect(m_pUi->dropListCycle, qOverload<int>(&QComboBox::currentIndexChanged), this,
           &CElementStockPkFinanceTrend::onCycleIndexChanged, Qt::UniqueConnection);
-  const char* buttons[] = {"btnClosePrice", "btnRegionChange", "btnPeTtm", "btnPbMrq"};
-  for (int series = 0; series < 4; ++series) {
-    auto* button = findChild<QPushButton*>(buttons[series]);
-    connect(button, &QPushButton::clicked, this, [this, series] { onSeriesClicked(series); });
-  }
-  connect(CStockPKDataManager::getInstance(), &CStockPKDataManager::currentStockPKListChanged, this,
+  for (int series = 0; series < m_pUi->seriesButtons.size(); ++series)
+    connect(m_pUi->seriesButtons[series], &QPushButton::clicked, this, [this, series] { onSeriesClicked(series); });
+  connect(&m_manager, &CStockPKDataManager::currentStockPKListChanged, this,
           &CElementStockPkFinanceTrend::onStockPKListChanged, Qt::UniqueConnection);
 
-  for (QWidget* entry : m_legendEntries) entry->hide();
-  m_tip->hide();
+  for (QWidget* entry : m_pUi->legendEntries) entry->hide();
+  m_pUi->widgetTip->hide();
 }
 
-CElementStockPkFinanceTrend::~CElementStockPkFinanceTrend() = default;
+CElementStockPkFinanceTrend::~CElementStockPkFinanceTrend() { delete m_pUi; }
 
 QString CElementStockPkFinanceTrend::qssFile() { return QStringLiteral("element_stockpk_financetrend.qss"); }
-
-void CElementStockPkFinanceTrend::buildChildren() {
-  setObjectName("CElementStockPkFinanceTrend");
-  setWindowTitle("Form");
-  resize(648, 565);
-  auto* column = new QVBoxLayout(this);
-  column->setObjectName("verticalLayout");
-  column->setSpacing(0);
-  column->setContentsMargins(0, 0, 0, 0);
-
-  auto* buttonRow = new QWidget(this);
-  buttonRow->setObjectName("widget_2");
-  buttonRow->setMaximumHeight(24);
-  QHBoxLayout* buttonLayout = rowLayout(buttonRow, "horizontalLayout", 1, QMargins(0, 1, 0, 1));
-  m_buttonGroup = new QButtonGroup(this);
-  m_buttonGroup->setObjectName("buttonGroup");
-  m_buttonGroup->setExclusive(true);
-  const std::pair<const char*, QString> buttons[] = {{"btnClosePrice", QStringLiteral("收盘价")},
-                                                     {"btnRegionChange", QStringLiteral("区间涨幅")},
-                                                     {"btnPeTtm", QStringLiteral("市盈率TTM")},
-                                                     {"btnPbMrq", QStringLiteral("市净率MRQ")}};
-  for (const auto& [name, text] : buttons) {
-    auto* button = new QPushButton(text, buttonRow);
-    button->setObjectName(name);
-    button->setFlat(true);
-    button->setCheckable(true);
-    button->setMinimumHeight(22);
-    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Maximum);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::NoFocus);
-    m_buttonGroup->addButton(button);
-    buttonLayout->addWidget(button);
-  }
-  m_buttonGroup->buttons().first()->setChecked(true);
-  column->addWidget(buttonRow);
-
-  auto* cycleRow = new QWidget(this);
-  cycleRow->setObjectName("widget_3");
-  cycleRow->setMaximumHeight(50);
-  QHBoxLayout* cycleLayout = rowLayout(cycleRow, "horizontalLayout_2", -1, QMargins());
-  m_cycleList = new CExComboBox(cycleRow);
-  m_cycleList->setObjectName("dropListCycle");
-  m_cycleList->addItems({QStringLiteral(" 近1月"), QStringLiteral(" 近3月"), QStringLiteral(" 近1年")});
-  m_cycleList->setCurrentIndex(0);
-  m_cycleList->setMinimumWidth(90);
-  m_cycleList->setMaximumWidth(160);
-  cycleLayout->addWidget(m_cycleList);
-  cycleLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-  column->addWidget(cycleRow);
-
-  m_paintWidget = new QWidget(this);
-  m_paintWidget->setObjectName("widgetPaint");
-  m_paintWidget->setMouseTracking(true);
-  column->addWidget(m_paintWidget, 1);
-
-  m_tip = new QWidget(m_paintWidget);
-  m_tip->setObjectName("widgetTip");
-  m_tip->setGeometry(250, 150, 150, 90);
-  m_tip->setMinimumWidth(150);
-  auto* tipColumn = new QVBoxLayout(m_tip);
-  tipColumn->setObjectName("verticalLayout_2");
-  tipColumn->setSpacing(0);
-  tipColumn->setContentsMargins(0, 0, 0, 0);
-  auto* dateRow = new QWidget(m_tip);
-  dateRow->setObjectName("widget");
-  rowLayout(dateRow, "horizontalLayout_14", 0, QMargins(5, 0, 5, 0))
-      ->addWidget(m_tipTotal = label(dateRow, "tipLabelTotal", "--"));
-  tipColumn->addWidget(dateRow);
-  const char* tipMarkers[] = {"label", "label_6", "label_10", "label_12", "label_14"};
-  for (int i = 0; i < kMaxStocks; ++i) {
-    auto* row = new QWidget(m_tip);
-    row->setObjectName(QStringLiteral("tipWidget%1").arg(i + 1));
-    QHBoxLayout* layout = rowLayout(row, QStringLiteral("horizontalLayout_%1").arg(9 + i).toLatin1().constData(), 5,
-                                    QMargins(5, 0, 5, 0));
-    layout->addWidget(marker(row, tipMarkers[i]));
-    QLabel* name = label(row, QStringLiteral("tipLabel%1").arg(i + 1).toLatin1().constData(), "--");
-    name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QLabel* value = label(row, QStringLiteral("tipResultLabel%1").arg(i + 1).toLatin1().constData(), "--");
-    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    layout->addWidget(name);
-    layout->addWidget(value);
-    tipColumn->addWidget(row);
-    m_tipRows << row;
-    m_tipNames << name;
-    m_tipValues << value;
-  }
-
-  auto* legend = new QWidget(this);
-  legend->setObjectName("widget_4");
-  legend->setMaximumHeight(32);
-  QHBoxLayout* legendLayout = rowLayout(legend, "horizontalLayout_3", 20, QMargins());
-  legendLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-  const char* legendLayouts[] = {"horizontalLayout_5", "horizontalLayout_4", "horizontalLayout_6", "horizontalLayout_7",
-                                 "horizontalLayout_8"};
-  const char* legendMarkers[] = {"label_3", "label_2", "label_5", "label_7", "label_9"};
-  for (int i = 0; i < kMaxStocks; ++i) {
-    auto* entry = new QWidget(legend);
-    entry->setObjectName(QStringLiteral("stockwidget%1").arg(i + 1));
-    entry->setMaximumSize(70, 20);
-    QHBoxLayout* layout = rowLayout(entry, legendLayouts[i], 5, QMargins());
-    layout->addWidget(marker(entry, legendMarkers[i]));
-    QLabel* name = label(entry, QStringLiteral("labelStock%1").arg(i + 1).toLatin1().constData(), "-");
-    layout->addWidget(name);
-    legendLayout->addWidget(entry);
-    m_legendEntries << entry;
-    m_legendLabels << name;
-  }
-  legendLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-  column->addWidget(legend);
-
-  auto* note = new QWidget(this);
-  note->setObjectName("widget_5");
-  note->setMaximumHeight(24);
-  rowLayout(note, "horizontalLayout_15", 0, QMargins(10, 0, 0, 0))
-      ->addWidget(
-          label(note, "label_4", QStringLiteral("注：部分股票由于上市交易时间小于所选区间，数据可能存在缺失。")));
-  column->addWidget(note);
-}
 
 void CElementStockPkFinanceTrend::loadPaletteColors() {
   QSharedPointer<CKWPaletteLoad> palette = CKWPaletteLoad::getSharedInstance(KWAPP_PALETTE_FIRST);
@@ -236,13 +96,14 @@ void CElementStockPkFinanceTrend::loadPaletteColors() {
 bool CElementStockPkFinanceTrend::eventFilter(QObject* watched, QEvent* event) {
   // The wheel never changes the period.
   if (event->type() == QEvent::Wheel && qobject_cast<QComboBox*>(watched)) return true;
-  if (watched == m_paintWidget && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+  if (watched == m_pUi->widgetPaint && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
     updateChartRects();
+  if (watched == m_pUi->legend && event->type() == QEvent::Resize) layOutLegend();
   return QObject::eventFilter(watched, event);
 }
 
 void CElementStockPkFinanceTrend::onStockPKListChanged() {
-  const QVector<STOCK_DEFINE> stocks = CStockPKDataManager::getInstance()->m_vecCurStock;
+  const QVector<STOCK_DEFINE> stocks = m_manager.currentStocks();
   m_secuCodes.clear();
   for (int i = 0; i < stocks.size() && i < kMaxStocks; ++i) {
     const std::string code(stocks[i].code, strnlen(stocks[i].code, sizeof(stocks[i].code)));
@@ -256,10 +117,10 @@ void CElementStockPkFinanceTrend::onStockPKListChanged() {
   recalcValueRange();
   update();
 
-  if (m_legendEntries.size() != m_legendLabels.size()) return;
-  for (int i = 0; i < m_legendEntries.size(); ++i) {
-    QWidget* entry = m_legendEntries[i];
-    QLabel* name = m_legendLabels[i];
+  if (m_pUi->legendEntries.size() != m_pUi->legendLabels.size()) return;
+  for (int i = 0; i < m_pUi->legendEntries.size(); ++i) {
+    QWidget* entry = m_pUi->legendEntries[i];
+    QLabel* name = m_pUi->legendLabels[i];
     if (!entry || !name) continue;
     if (i >= m_secuCodes.size()) {
       entry->hide();
@@ -269,6 +130,35 @@ void CElementStockPkFinanceTrend::onStockPKListChanged() {
     name->setText(stockNameOf(m_secuCodes[i]));
     entry->setFixedWidth(QFontMetrics(name->font()).boundingRect(name->text()).width() + 20);
   }
+  layOutLegend();
+}
+
+void CElementStockPkFinanceTrend::layOutLegend() {
+  // Five names do not fit beside each other in a third of the default dialog: the entries go on
+  // as many centred lines as the legend's width needs, and the legend grows by a line each.
+  constexpr int kSpacing = 20, kLineHeight = 20, kLineGap = 6, kPadding = 6;
+  QWidget* legend = m_pUi->legend;
+  QList<QList<QWidget*>> lines{{}};
+  QList<int> widths{0};
+  for (QWidget* entry : m_pUi->legendEntries) {
+    if (entry->isHidden()) continue;
+    const int wider = widths.last() + (lines.last().isEmpty() ? 0 : kSpacing) + entry->width();
+    if (!lines.last().isEmpty() && wider > legend->width()) {
+      lines.append(QList<QWidget*>());
+      widths.append(0);
+    }
+    widths.last() += (lines.last().isEmpty() ? 0 : kSpacing) + entry->width();
+    lines.last().append(entry);
+  }
+  for (int line = 0; line < lines.size(); ++line) {
+    int x = std::max(0, (legend->width() - widths[line]) / 2);
+    const int y = kPadding + line * (kLineHeight + kLineGap);
+    for (QWidget* entry : lines[line]) {
+      entry->setGeometry(x, y, entry->width(), kLineHeight);
+      x += entry->width() + kSpacing;
+    }
+  }
+  legend->setFixedHeight(2 * kPadding + lines.size() * kLineHeight + (lines.size() - 1) * kLineGap);
 }
 
 void CElementStockPkFinanceTrend::pruneStockData() {
@@ -283,6 +173,13 @@ void CElementStockPkFinanceTrend::requestFinanceTrendData() {
   if (!centre) return;
   QString base = QString::fromStdWString(centre->GetUrlConfig(L"datahub_domain_name").Str());
   if (base.isEmpty()) base = kDefaultBaseUrl;
+  m_noDataCentre = base.isEmpty();
+  if (m_noDataCentre) {
+    static bool s_logged = false;  // once: every stock list and period would say it again
+    if (!s_logged) WriteBusCommonLog(kRequestLead, L"datahub_domain_name is not set: no trend data is asked for");
+    s_logged = true;
+    return;
+  }
   const QString url = financeTrendUrl(base, QStringList(m_secuCodes.begin(), m_secuCodes.end()), m_intervalType);
   if (url.isEmpty()) return;
   m_lastUrl = url;
@@ -344,7 +241,7 @@ void CElementStockPkFinanceTrend::resetRange() {
   m_minValue = DBL_MAX;
   m_maxValue = -DBL_MAX;
   m_hoverIndex = -1;
-  m_tip->hide();
+  m_pUi->widgetTip->hide();
 }
 
 void CElementStockPkFinanceTrend::recalcValueRange() {
@@ -390,7 +287,7 @@ void CElementStockPkFinanceTrend::resizeEvent(QResizeEvent* event) {
 }
 
 void CElementStockPkFinanceTrend::updateChartRects() {
-  const QRect g = m_paintWidget->geometry();
+  const QRect g = m_pUi->widgetPaint->geometry();
   m_yAxisRect = QRect(QPoint(g.left(), g.top() + 10), QPoint(g.left() + 50, g.bottom() - 30));
   m_xAxisRect = QRect(QPoint(m_yAxisRect.right(), g.bottom() - 30), QPoint(g.right() - 10, g.bottom() - 10));
   m_plotRect = QRect(QPoint(m_yAxisRect.right(), m_yAxisRect.top()), QPoint(m_xAxisRect.right(), m_xAxisRect.top()));
@@ -414,14 +311,19 @@ QPoint CElementStockPkFinanceTrend::seriesPoint(int stock, int g) const {
                 financeTrendY(seriesValue(*row), m_minValue, m_maxValue, m_plotRect));
 }
 
+QString CElementStockPkFinanceTrend::emptyText() const {
+  if (m_secuCodes.isEmpty()) return QStringLiteral("暂无股票");
+  return m_noDataCentre ? QStringLiteral("暂无数据") : QString();
+}
+
 void CElementStockPkFinanceTrend::paintEvent(QPaintEvent*) {
   if (rect().isEmpty()) return;
   QPainter painter(this);
   painter.fillRect(rect(), m_bkColor);
-  if (m_secuCodes.isEmpty()) {
+  if (!emptyText().isEmpty()) {
     painter.setPen(m_textColor);
     painter.setFont(m_emptyFont);
-    painter.drawText(rect(), Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("暂无股票"));
+    painter.drawText(rect(), Qt::AlignHCenter | Qt::AlignVCenter, emptyText());
     return;
   }
   if (!m_xAxisRect.isEmpty()) {
@@ -445,13 +347,13 @@ void CElementStockPkFinanceTrend::paintEvent(QPaintEvent*) {
       painter.setFont(m_axisFont);
       painter.setPen(m_textColor);
       const int h = m_yAxisRect.height() / 5;
+      const QStringList labels = financeTrendLabels(m_minValue, m_maxValue);
       for (int k = 0; k <= 5; ++k) {
-        const double value = (m_maxValue - m_minValue) / 5 * k + m_minValue;
         QRect box = m_yAxisRect;
         box.setRight(box.right() - 10);
         box.setTop(m_yAxisRect.bottom() - k * h - 10);
         box.setBottom(m_yAxisRect.bottom() - k * h + 10);
-        painter.drawText(box, Qt::AlignRight | Qt::AlignHCenter, financeTrendLabel(value));
+        painter.drawText(box, Qt::AlignRight | Qt::AlignHCenter, labels.value(k));
       }
     }
   }
@@ -506,7 +408,7 @@ void CElementStockPkFinanceTrend::mouseMoveEvent(QMouseEvent* event) {
     showHoverTip(m_hoverIndex, event->pos());
   } else {
     m_hoverIndex = -1;
-    m_tip->hide();
+    m_pUi->widgetTip->hide();
   }
   update();
   CKWWidget::mouseMoveEvent(event);
@@ -514,34 +416,34 @@ void CElementStockPkFinanceTrend::mouseMoveEvent(QMouseEvent* event) {
 
 void CElementStockPkFinanceTrend::leaveEvent(QEvent*) {
   m_hoverIndex = -1;
-  m_tip->hide();
+  m_pUi->widgetTip->hide();
   update();
 }
 
 void CElementStockPkFinanceTrend::showHoverTip(int index, const QPoint& mouse) {
   if (m_secuCodes.isEmpty()) return;
   const int tipHeight = 20 * m_secuCodes.size() + 20;
-  m_tip->setFixedHeight(tipHeight);
-  const int w = m_tip->width();
+  m_pUi->widgetTip->setFixedHeight(tipHeight);
+  const int w = m_pUi->widgetTip->width();
   const int x = m_plotRect.center().x() < mouse.x() ? mouse.x() - (w + 15) : mouse.x() + 15;
   int y = m_plotRect.center().y() < mouse.y() ? mouse.y() - (tipHeight + 10) : mouse.y() + 10;
   if (y < 0) y = 0;
   if (y + tipHeight > height()) y = height() - tipHeight;
 
   const int n = int(m_dates.size());
-  if (index < 0 || index >= n || m_secuCodes.size() > kMaxStocks || m_tipRows.size() != kMaxStocks ||
-      m_tipNames.size() != kMaxStocks || m_tipValues.size() != kMaxStocks)
+  if (index < 0 || index >= n || m_secuCodes.size() > kMaxStocks || m_pUi->tipRows.size() != kMaxStocks ||
+      m_pUi->tipNames.size() != kMaxStocks || m_pUi->tipValues.size() != kMaxStocks)
     return;
   const int date = *std::next(m_dates.begin(), index);
-  m_tipTotal->setText(formatTradeDate(date));
+  m_pUi->tipLabelTotal->setText(formatTradeDate(date));
   for (int i = 0; i < kMaxStocks; ++i) {
-    if (!m_tipRows[i] || !m_tipNames[i] || !m_tipValues[i]) continue;
+    if (!m_pUi->tipRows[i] || !m_pUi->tipNames[i] || !m_pUi->tipValues[i]) continue;
     if (i >= m_secuCodes.size()) {
-      m_tipRows[i]->hide();
+      m_pUi->tipRows[i]->hide();
       continue;
     }
-    m_tipRows[i]->show();
-    m_tipNames[i]->setText(stockNameOf(m_secuCodes[i]));
+    m_pUi->tipRows[i]->show();
+    m_pUi->tipNames[i]->setText(stockNameOf(m_secuCodes[i]));
     QString text = QStringLiteral("--");
     QString style = m_textStyle;
     const auto rows = m_trendData.constFind(m_secuCodes[i]);
@@ -556,12 +458,12 @@ void CElementStockPkFinanceTrend::showHoverTip(int index, const QPoint& mouse) {
         if (std::fabs(value) > 1e-6) style = value > 0 ? m_positiveStyle : m_negativeStyle;
       }
     }
-    m_tipValues[i]->setText(text);
-    m_tipValues[i]->setStyleSheet(style);
+    m_pUi->tipValues[i]->setText(text);
+    m_pUi->tipValues[i]->setStyleSheet(style);
   }
-  m_tip->move(x, y);
-  m_tip->show();
-  m_tip->raise();
+  m_pUi->widgetTip->move(x, y);
+  m_pUi->widgetTip->show();
+  m_pUi->widgetTip->raise();
 }
 
 QString CElementStockPkFinanceTrend::stockNameOf(const QString& secuCode) const {

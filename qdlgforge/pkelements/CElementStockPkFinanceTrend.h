@@ -18,16 +18,15 @@
 #include "qdlgforge/pkelements/FinanceTrendData.h"
 #include "qshellkit/CKWWidget.h"
 
-class CExComboBox;
-class QButtonGroup;
-class QLabel;
-class QPushButton;
+class CStockPKDataManager;
+struct CElementStockPkFinanceTrendUi;
 
 class QDLGFORGE_EXPORT CElementStockPkFinanceTrend : public CKWWidget {
   Q_OBJECT
 
  public:
-  explicit CElementStockPkFinanceTrend(QWidget* parent = nullptr);
+  // Follows `manager`'s list of stocks; the manager outlives the chart.
+  explicit CElementStockPkFinanceTrend(CStockPKDataManager& manager, QWidget* parent = nullptr);
   ~CElementStockPkFinanceTrend() override;
 
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,6 +39,9 @@ class QDLGFORGE_EXPORT CElementStockPkFinanceTrend : public CKWWidget {
   double minValue() const { return m_minValue; }
   double maxValue() const { return m_maxValue; }
   QRect plotRect() const { return m_plotRect; }
+  // The text drawn in place of the chart: "暂无股票" without stocks, "暂无数据" while no data
+  // can be asked for (the data centre's address is not set); empty while the chart draws.
+  QString emptyText() const;
   QColor stockColor(int i) const { return i < m_stockColors.size() ? m_stockColors[i] : QColor(); }
   // The point of stock i at the g-th date, or a null point when it has none.
   QPoint seriesPoint(int stock, int g) const;
@@ -54,8 +56,10 @@ class QDLGFORGE_EXPORT CElementStockPkFinanceTrend : public CKWWidget {
   QString qssFile() override;
 
  private:
-  void buildChildren();
+  CStockPKDataManager& m_manager;
+
   void onStockPKListChanged();
+  void layOutLegend();
   void onCycleIndexChanged(int index);
   void onSeriesClicked(int series);
   void requestFinanceTrendData();
@@ -97,15 +101,8 @@ class QDLGFORGE_EXPORT CElementStockPkFinanceTrend : public CKWWidget {
   // The URL of the last request: an answer to an earlier one (another period or other stocks)
   // is dropped.
   QString m_lastUrl;
+  // The last request could not be sent: the data centre's address is not set.
+  bool m_noDataCentre = false;
 
-  QList<QWidget*> m_legendEntries;
-  QList<QLabel*> m_legendLabels;
-  QList<QWidget*> m_tipRows;
-  QList<QLabel*> m_tipNames;
-  QList<QLabel*> m_tipValues;
-  QButtonGroup* m_buttonGroup = nullptr;
-  CExComboBox* m_cycleList = nullptr;
-  QWidget* m_paintWidget = nullptr;
-  QWidget* m_tip = nullptr;
-  QLabel* m_tipTotal = nullptr;
+  CElementStockPkFinanceTrendUi* m_pUi = nullptr;
 };

@@ -112,6 +112,24 @@ FinanceTrendRange financeTrendRange(double min, double max) {
 
 QString financeTrendLabel(double value) { return QString::number(value, 'f', std::fabs(value) < 10 ? 1 : 0); }
 
+QStringList financeTrendLabels(double min, double max) {
+  constexpr int kLabels = 6, kMostExtraDecimals = 4;
+  QStringList labels;
+  for (int extra = 0; extra <= kMostExtraDecimals; ++extra) {
+    labels.clear();
+    for (int k = 0; k < kLabels; ++k) {
+      const double value = (max - min) / 5 * k + min;
+      labels << QString::number(value, 'f', (std::fabs(value) < 10 ? 1 : 0) + extra);
+    }
+    if (labels.removeDuplicates() == 0 || !(max - min > 1e-6)) break;
+  }
+  if (labels.size() < kLabels) {  // equal labels of a flat axis, by the rule alone
+    labels.clear();
+    for (int k = 0; k < kLabels; ++k) labels << financeTrendLabel((max - min) / 5 * k + min);
+  }
+  return labels;
+}
+
 QString formatTradeDate(int date) {
   const QString text = QString::number(date);
   if (text.size() != 8) return QStringLiteral("-");

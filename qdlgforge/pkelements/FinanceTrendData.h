@@ -48,6 +48,10 @@ QDLGFORGE_EXPORT FinanceTrendRange financeTrendRange(double min, double max);
 
 // A value label: one decimal below 10 in magnitude, none from 10.
 QDLGFORGE_EXPORT QString financeTrendLabel(double value);
+// The six labels of the axis min..max, from the bottom: each by the rule above, with as many
+// more decimals for all as it takes to tell the labels apart (12 to 16 is 12.0, 12.8, 13.6, ...
+// rather than 12, 13, 14, 14, 15, 16). A flat axis keeps its equal labels.
+QDLGFORGE_EXPORT QStringList financeTrendLabels(double min, double max);
 // 20240105 as "2024-01-05"; "-" for any number that is not eight digits long.
 QDLGFORGE_EXPORT QString formatTradeDate(int date);
 

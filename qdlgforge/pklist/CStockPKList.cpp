@@ -27,6 +27,8 @@ namespace {
 
 const int kHeaderRowHeight = 60;
 const int kRowHeight = 32;
+const int kGroupColumnWidth = 80;
+const int kItemColumnWidth = 180;
 
 QString codeText(const STOCK_DEFINE& stock) {
   return QString::fromLatin1(stock.code, static_cast<int>(strnlen(stock.code, sizeof stock.code)));
@@ -39,7 +41,8 @@ bool centreKnows(CDataMgr* centre, const STOCK_DEFINE& stock) {
 
 }  // namespace
 
-CStockPKList::CStockPKList(QWidget* parent) : CKWWidget(parent), m_pUi(new CStockPKListUi) {
+CStockPKList::CStockPKList(CStockPKDataManager& manager, QWidget* parent)
+    : CKWWidget(parent), m_manager(manager), m_pUi(new CStockPKListUi) {
   m_pUi->setupUi(this);
   addRegisterBroadTypes({135, 237});
   initTable();
@@ -48,15 +51,18 @@ CStockPKList::CStockPKList(QWidget* parent) : CKWWidget(parent), m_pUi(new CStoc
 
 CStockPKList::~CStockPKList() { delete m_pUi; }
 
-QTableView* CStockPKList::tableView() const { return m_pUi->m_pStockPKTable; }
+CFrozenTableView* CStockPKList::tableView() const { return m_pUi->m_pStockPKTable; }
+QTableView* CStockPKList::frozenTableView() const { return m_pUi->m_pStockPKTable->frozenColumnsView(); }
+QTableView* CStockPKList::frozenTopTableView() const { return m_pUi->m_pStockPKTable->frozenRowsView(); }
+QTableView* CStockPKList::frozenTopLeftTableView() const { return m_pUi->m_pStockPKTable->frozenCornerView(); }
 
 QString CStockPKList::qssFile() { return QStringLiteral("element_stockpk_pklist.qss"); }
 
 void CStockPKList::initTable() {
-  QTableView* table = m_pUi->m_pStockPKTable;
-  if (!m_pModel) m_pModel = new StockPKModel(this);
+  CFrozenTableView* table = m_pUi->m_pStockPKTable;
+  if (!m_pModel) m_pModel = new StockPKModel(m_manager, this);
   if (!m_pDelegate) {
-    m_pDelegate = new StockPKDelegate(this);
+    m_pDelegate = new StockPKDelegate(m_manager, this);
     m_pDelegate->loadPalette();
   }
   if (!m_pTipLabel) {
@@ -68,37 +74,15 @@ void CStockPKList::initTable() {
   }
 
   table->setModel(m_pModel);
-  table->setItemDelegate(m_pDelegate);
+  table->setViewsItemDelegate(m_pDelegate);
   table->setSelectionMode(QAbstractItemView::SingleSelection);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->horizontalHeader()->setVisible(false);
   table->verticalHeader()->setVisible(false);
   table->setShowGrid(false);
-  table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   table->setAutoScroll(false);
   table->setFocusPolicy(Qt::NoFocus);
   table->setMouseTracking(true);
-
-  if (!m_pFrozenTableView) {
-    m_pFrozenTableView = new QTableView(table);
-    m_pFrozenTableView->setObjectName(QStringLiteral("m_pFrozenTableView"));
-    initFrozenTableView(m_pFrozenTableView);
-    m_pFrozenTableView->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_pFrozenTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-  }
-  if (!m_pFrozenTopTableView) {
-    m_pFrozenTopTableView = new QTableView(table);
-    m_pFrozenTopTableView->setObjectName(QStringLiteral("m_pFrozenTopTableView"));
-    initFrozenTableView(m_pFrozenTopTableView);
-  }
-  if (!m_pFrozenTopLeftTableView) {
-    m_pFrozenTopLeftTableView = new QTableView(table);
-    m_pFrozenTopLeftTableView->setObjectName(QStringLiteral("m_pFrozenTopLeftTableView"));
-    initFrozenTableView(m_pFrozenTopLeftTableView);
-  }
-  m_pFrozenTableView->raise();
-  m_pFrozenTopTableView->raise();
-  m_pFrozenTopLeftTableView->raise();
 
   if (!m_pReportComboBox) {
     m_pReportComboBox = new CExComboBox(this);
@@ -112,24 +96,8 @@ void CStockPKList::initTable() {
 
   m_pModel->rebuildRows();
   updateGroupSpans();
-  table->setColumnWidth(0, 80);
-  table->setColumnWidth(1, 180);
-  for (QTableView* view : {table, m_pFrozenTableView, m_pFrozenTopTableView, m_pFrozenTopLeftTableView}) {
-    view->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    view->setRowHeight(0, kHeaderRowHeight);
-    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view->verticalHeader()->setVisible(false);
-  }
+  table->setViewsDefaultRowHeight(kRowHeight);
   updateFrozenTableGeometry();
-
-  connect(table->verticalScrollBar(), &QScrollBar::valueChanged, m_pFrozenTableView->verticalScrollBar(),
-          &QScrollBar::setValue);
-  connect(m_pFrozenTableView->verticalScrollBar(), &QScrollBar::valueChanged, table->verticalScrollBar(),
-          &QScrollBar::setValue);
-  connect(table->horizontalScrollBar(), &QScrollBar::valueChanged, m_pFrozenTopTableView->horizontalScrollBar(),
-          &QScrollBar::setValue);
-  connect(m_pFrozenTopTableView->horizontalScrollBar(), &QScrollBar::valueChanged, table->horizontalScrollBar(),
-          &QScrollBar::setValue);
 
   connect(m_pDelegate, &StockPKDelegate::signalRemoveColumn, this, &CStockPKList::onRemoveColumn, Qt::UniqueConnection);
   connect(m_pDelegate, &StockPKDelegate::signalAddColumn, this, &CStockPKList::onAddStockColumn, Qt::UniqueConnection);
@@ -141,28 +109,12 @@ void CStockPKList::initTable() {
           Qt::UniqueConnection);
   connect(table->selectionModel(), &QItemSelectionModel::currentChanged, this, &CStockPKList::onCurrentRowChanged);
 
-  CStockPKDataManager* manager = CStockPKDataManager::getInstance();
+  CStockPKDataManager* manager = &m_manager;
   for (auto signal : {&CStockPKDataManager::refreshQuoteData, &CStockPKDataManager::refreshStockPKNormalData,
                       &CStockPKDataManager::refreshStockPKFinanceData, &CStockPKDataManager::refreshStockAllData})
     connect(manager, signal, this, &CStockPKList::onDataRefreshed, Qt::UniqueConnection);
   connect(manager, &CStockPKDataManager::refreshFormulaList, this, &CStockPKList::onFormulaListRefreshed,
           Qt::UniqueConnection);
-}
-
-void CStockPKList::initFrozenTableView(QTableView* view) {
-  view->setModel(m_pModel);
-  view->setItemDelegate(m_pDelegate);
-  view->setFocusPolicy(Qt::NoFocus);
-  view->horizontalHeader()->setVisible(false);
-  view->verticalHeader()->setVisible(false);
-  view->setShowGrid(false);
-  view->setStyleSheet(QStringLiteral("QTableView { border: none; background-color: transparent; }"));
-  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  view->setSelectionModel(m_pUi->m_pStockPKTable->selectionModel());
-  view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  view->setAutoScroll(false);
-  view->setMouseTracking(true);
 }
 
 void CStockPKList::updateReportPeriods() {
@@ -185,14 +137,15 @@ void CStockPKList::updateReportPeriods() {
 
 void CStockPKList::updateGroupSpans() {
   QTableView* table = m_pUi->m_pStockPKTable;
-  if (!m_pModel || !table || !m_pFrozenTableView) return;
+  QTableView* frozen = frozenTableView();
+  if (!m_pModel || !table || !frozen) return;
   table->clearSpans();
-  m_pFrozenTableView->clearSpans();
+  frozen->clearSpans();
   for (int r = 1; r <= m_pModel->m_vecRow.size(); ++r) {
     const StockPKRow& row = m_pModel->m_vecRow[r - 1];
     if (!row.firstInGroup || row.groupRowCount <= 1) continue;
     table->setSpan(r, 0, row.groupRowCount, 1);
-    m_pFrozenTableView->setSpan(r, 0, row.groupRowCount, 1);
+    frozen->setSpan(r, 0, row.groupRowCount, 1);
   }
   if (!m_pReportComboBox) return;
   int sectionRow = -1;
@@ -202,68 +155,44 @@ void CStockPKList::updateGroupSpans() {
   if (m_nComboRow >= 0) {
     // The old container is deleted with its index widget: the list comes back to us first.
     m_pReportComboBox->setParent(this);
-    if (m_pFrozenTableView->indexWidget(m_pModel->index(m_nComboRow, 1)))
-      m_pFrozenTableView->setIndexWidget(m_pModel->index(m_nComboRow, 1), nullptr);
+    if (frozen->indexWidget(m_pModel->index(m_nComboRow, 1)))
+      frozen->setIndexWidget(m_pModel->index(m_nComboRow, 1), nullptr);
   }
   if (sectionRow < 0 || !m_pModel->m_bHasFinanceSection) {
     m_pReportComboBox->hide();
     m_nComboRow = -1;
     return;
   }
-  auto* container = new QWidget(m_pFrozenTableView);
+  auto* container = new QWidget(frozen);
   container->setAttribute(Qt::WA_TranslucentBackground);
   container->setAutoFillBackground(false);
   auto* layout = new QVBoxLayout(container);
   layout->setContentsMargins(2, 1, 2, 1);
   layout->setSpacing(0);
   layout->addWidget(m_pReportComboBox);
-  m_pFrozenTableView->setIndexWidget(m_pModel->index(sectionRow, 1), container);
+  frozen->setIndexWidget(m_pModel->index(sectionRow, 1), container);
   m_pReportComboBox->show();
   m_nComboRow = sectionRow;
 }
 
 void CStockPKList::updateFrozenTableGeometry() {
-  QTableView* table = m_pUi->m_pStockPKTable;
-  if (!m_pModel || !m_pFrozenTableView || !m_pFrozenTopTableView || !m_pFrozenTopLeftTableView) return;
-  for (QTableView* view : {table, m_pFrozenTableView, m_pFrozenTopTableView, m_pFrozenTopLeftTableView})
-    view->setRowHeight(0, kHeaderRowHeight);
-  const int f = table->frameWidth();
-  const int w = table->columnWidth(0) + table->columnWidth(1);
-  const int h = table->rowHeight(0);
-  const QSize viewport = table->viewport()->size();
-  m_pFrozenTableView->setGeometry(f, f, w, viewport.height());
-  m_pFrozenTopTableView->setGeometry(f, f, viewport.width(), h);
-  m_pFrozenTopLeftTableView->setGeometry(f, f, w, h);
-
-  const int columns = m_pModel->columnCount();
-  for (int c = 0; c < columns; ++c) {
-    m_pFrozenTopTableView->setColumnWidth(c, table->columnWidth(c));
-    if (c > 1) {
-      m_pFrozenTableView->setColumnHidden(c, true);
-      m_pFrozenTopLeftTableView->setColumnHidden(c, true);
-    } else {
-      m_pFrozenTableView->setColumnWidth(c, table->columnWidth(c));
-      m_pFrozenTopLeftTableView->setColumnWidth(c, table->columnWidth(c));
-    }
-  }
-  for (int r = 1; r < m_pModel->rowCount(); ++r) {
-    m_pFrozenTopTableView->setRowHidden(r, true);
-    m_pFrozenTopLeftTableView->setRowHidden(r, true);
-  }
+  CFrozenTableView* table = m_pUi->m_pStockPKTable;
+  if (!m_pModel) return;
+  table->setColumnWidth(0, kGroupColumnWidth);
+  table->setColumnWidth(1, kItemColumnWidth);
+  table->setRowHeight(0, kHeaderRowHeight);
+  table->updateFrozenTableGeometry();
 }
 
-void CStockPKList::handStocks() {
-  CStockPKDataManager::getInstance()->setCurrentStockPK(m_vecStock, m_strReportPeriod, true);
-}
+void CStockPKList::handStocks() { m_manager.setCurrentStockPK(m_vecStock, m_strReportPeriod, true); }
 
 void CStockPKList::setStocks(const QVector<STOCK_DEFINE>& stocks, bool resetSelection) {
   QTableView* table = m_pUi->m_pStockPKTable;
   table->verticalScrollBar()->setValue(0);
   table->horizontalScrollBar()->setValue(0);
-  CStockPKDataManager* manager = CStockPKDataManager::getInstance();
   if (resetSelection && m_pDelegate && m_pModel) {
     m_pDelegate->m_nSelectedRow = 1;
-    manager->emitCurrentSelectedFormulaChanged(static_cast<STOCK_PK_FORMULA_ID>(m_pModel->formulaIdAt(1)));
+    m_manager.emitCurrentSelectedFormulaChanged(static_cast<STOCK_PK_FORMULA_ID>(m_pModel->formulaIdAt(1)));
   }
   if (stocks.isEmpty()) {
     m_vecStock.clear();
@@ -325,17 +254,16 @@ void CStockPKList::onRemoveColumn(int nCol) {
   // The column goes with its cells, so the later stocks keep their values whether or not the
   // data manager announces them again.
   if (m_pModel) m_pModel->removeStockAt(nCol - 2);
-  CStockPKDataManager::getInstance()->removeStockPK(stock);
+  m_manager.removeStockPK(stock);
   const int position = m_vecStock.indexOf(stock);
   if (position >= 0) m_vecStock.remove(position);
   QTimer::singleShot(0, this, &CStockPKList::updateFrozenTableGeometry);
 }
 
 void CStockPKList::onToggleHighlight() {
-  CStockPKDataManager* manager = CStockPKDataManager::getInstance();
-  manager->setHighLightSel(!manager->m_bHighLightSel);
+  m_manager.setHighLightSel(!m_manager.highLightSel());
   m_pUi->m_pStockPKTable->viewport()->update();
-  if (m_pFrozenTopTableView) m_pFrozenTopTableView->viewport()->update();
+  frozenTopTableView()->viewport()->update();
 }
 
 void CStockPKList::onOpenSettings() {
@@ -376,16 +304,15 @@ void CStockPKList::onFormulaListRefreshed() {
     if (m_pModel->m_vecRow[r].item.id == old) row = r + 1;
   if (row < 0) {
     row = 1;
-    CStockPKDataManager::getInstance()->emitCurrentSelectedFormulaChanged(
-        static_cast<STOCK_PK_FORMULA_ID>(m_pModel->formulaIdAt(1)));
+    m_manager.emitCurrentSelectedFormulaChanged(static_cast<STOCK_PK_FORMULA_ID>(m_pModel->formulaIdAt(1)));
   }
   m_pDelegate->m_nSelectedRow = row;
   updateFrozenTableGeometry();
   QTimer::singleShot(10, this, [this] {
     updateGroupSpans();
     m_pUi->m_pStockPKTable->viewport()->update();
-    if (m_pFrozenTopTableView) m_pFrozenTopTableView->viewport()->update();
-    if (m_pFrozenTopLeftTableView) m_pFrozenTopLeftTableView->viewport()->update();
+    frozenTopTableView()->viewport()->update();
+    frozenTopLeftTableView()->viewport()->update();
   });
 }
 
@@ -394,10 +321,9 @@ void CStockPKList::onCurrentRowChanged(const QModelIndex& current, const QModelI
   if (previous.isValid() && previous.row() == current.row()) return;
   const int row = current.row();
   if (row == 0 || row > m_pModel->m_vecRow.size() || m_pModel->m_vecRow[row - 1].isSection) return;
-  CStockPKDataManager::getInstance()->emitCurrentSelectedFormulaChanged(
-      static_cast<STOCK_PK_FORMULA_ID>(m_pModel->formulaIdAt(row)));
-  if (m_pFrozenTableView) {
-    QItemSelectionModel* selection = m_pFrozenTableView->selectionModel();
+  m_manager.emitCurrentSelectedFormulaChanged(static_cast<STOCK_PK_FORMULA_ID>(m_pModel->formulaIdAt(row)));
+  if (QTableView* frozen = frozenTableView()) {
+    QItemSelectionModel* selection = frozen->selectionModel();
     const QSignalBlocker blocker(selection);
     selection->setCurrentIndex(m_pModel->index(row, 0),
                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -407,18 +333,15 @@ void CStockPKList::onCurrentRowChanged(const QModelIndex& current, const QModelI
 }
 
 void CStockPKList::onSignalUpdateIndex(QModelIndex index) {
-  QTableView* table = m_pUi->m_pStockPKTable;
-  if (!table || !m_pFrozenTopTableView || !m_pFrozenTopLeftTableView) return;
-  const QTableView* views[] = {table, m_pFrozenTopTableView, m_pFrozenTopLeftTableView};
+  QTableView* views[] = {m_pUi->m_pStockPKTable, frozenTopTableView(), frozenTopLeftTableView()};
   if (!index.isValid()) {
-    for (const QTableView* view : views) view->viewport()->update();
+    for (QTableView* view : views) view->viewport()->update();
     return;
   }
-  for (const QTableView* view : views) {
-    auto* target = const_cast<QTableView*>(view);
+  for (QTableView* view : views) {
     if (index.row() == 0)
-      for (int c = 0; c < m_pModel->columnCount(); ++c) target->update(m_pModel->index(0, c));
-    target->update(index);
+      for (int c = 0; c < m_pModel->columnCount(); ++c) view->update(m_pModel->index(0, c));
+    view->update(index);
   }
 }
 
@@ -446,7 +369,7 @@ void CStockPKList::showEvent(QShowEvent* event) {
 
 void CStockPKList::hideEvent(QHideEvent* event) {
   CKWWidget::hideEvent(event);
-  CStockPKDataManager::getInstance()->stopQuotePush();
+  m_manager.stopQuotePush();
   m_bStocksHanded = false;
 }
 

@@ -1,8 +1,7 @@
 // The comparison table of the stock PK page ("widgetPkList"): one row per visible comparison
 // item, one column per stock (at most five), a header row with the stocks and an add column.
-// Columns 0 and 1 and the header row stay in place while the values scroll: three frozen views
-// over the main view's top-left corner show the same model through the same delegate and share
-// its selection. The report period of the finance items is picked in a list in the section row.
+// Columns 0 and 1 and the header row stay in place while the values scroll (CFrozenTableView).
+// The report period of the finance items is picked in a list in the section row.
 #pragma once
 
 #include <QModelIndex>
@@ -12,6 +11,7 @@
 #include "StockDefine.h"
 #include "qdlgforge/QDlgForgeGlobal.h"
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
+#include "qdlgforge/pklist/CFrozenTableView.h"
 #include "qdlgforge/pklist/PkReportPeriods.h"
 #include "qshellkit/CKWWidget.h"
 
@@ -26,7 +26,8 @@ class QDLGFORGE_EXPORT CStockPKList : public CKWWidget {
   Q_OBJECT
 
  public:
-  explicit CStockPKList(QWidget* parent = nullptr);
+  // Hands its stocks to `manager` and shows its values; the manager outlives the table.
+  explicit CStockPKList(CStockPKDataManager& manager, QWidget* parent = nullptr);
   ~CStockPKList() override;
 
   // Shows `stocks` the market-data centre knows (at most five) and hands them to the data
@@ -36,10 +37,10 @@ class QDLGFORGE_EXPORT CStockPKList : public CKWWidget {
   bool recvBroadcast(int type, BROADCAST_DATA data) override;
 
   // For the host and tests.
-  QTableView* tableView() const;
-  QTableView* frozenTableView() const { return m_pFrozenTableView; }
-  QTableView* frozenTopTableView() const { return m_pFrozenTopTableView; }
-  QTableView* frozenTopLeftTableView() const { return m_pFrozenTopLeftTableView; }
+  CFrozenTableView* tableView() const;
+  QTableView* frozenTableView() const;
+  QTableView* frozenTopTableView() const;
+  QTableView* frozenTopLeftTableView() const;
   CExComboBox* reportComboBox() const { return m_pReportComboBox; }
   StockPKModel* model() const { return m_pModel; }
   StockPKDelegate* delegate() const { return m_pDelegate; }
@@ -69,22 +70,21 @@ class QDLGFORGE_EXPORT CStockPKList : public CKWWidget {
 
  private:
   void initTable();
-  void initFrozenTableView(QTableView* view);
   void updateReportPeriods();
   void updateGroupSpans();
+  // The item columns' widths and the heading row's height (a new row layout resets them), and
+  // the panes laid out again.
   void updateFrozenTableGeometry();
   // The data manager takes the stocks and the period.
   void handStocks();
   STOCK_DEFINE stockOfColumn(int nCol) const;
 
+  CStockPKDataManager& m_manager;
   CStockPKListUi* m_pUi = nullptr;
   QLabel* m_pTipLabel = nullptr;
   StockPKModel* m_pModel = nullptr;
   StockPKDelegate* m_pDelegate = nullptr;
   CExComboBox* m_pReportComboBox = nullptr;
-  QTableView* m_pFrozenTableView = nullptr;
-  QTableView* m_pFrozenTopTableView = nullptr;
-  QTableView* m_pFrozenTopLeftTableView = nullptr;
   QString m_strReportPeriod;
   QVector<STOCK_DEFINE> m_vecStock;
   int m_nComboRow = -1;

@@ -9,7 +9,8 @@ void CStockPKListUi::setupUi(QWidget* form) {
   gridLayout->setObjectName(QStringLiteral("gridLayout"));
   gridLayout->setSpacing(0);
   gridLayout->setContentsMargins(0, 0, 0, 0);
-  m_pStockPKTable = new QTableView(form);
+  // Columns 0 and 1 (group and item) and row 0 (the stocks) stay in place.
+  m_pStockPKTable = new CFrozenTableView(form, 2, 1);
   m_pStockPKTable->setObjectName(QStringLiteral("m_pStockPKTable"));
   m_pStockPKTable->setFocusPolicy(Qt::NoFocus);
   m_pStockPKTable->setFrameShape(QFrame::NoFrame);

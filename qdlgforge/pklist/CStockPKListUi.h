@@ -1,14 +1,15 @@
 // The comparison table's form "CStockPKListClass", written out in code: a grid layout without
-// margins holding the main table view.
+// margins holding the table view, whose item columns and heading row stay in place.
 #pragma once
 
 #include <QGridLayout>
-#include <QTableView>
 #include <QWidget>
+
+#include "qdlgforge/pklist/CFrozenTableView.h"
 
 struct CStockPKListUi {
   QGridLayout* gridLayout = nullptr;
-  QTableView* m_pStockPKTable = nullptr;
+  CFrozenTableView* m_pStockPKTable = nullptr;
 
   void setupUi(QWidget* form);
 };

@@ -36,7 +36,8 @@ void setCursorOn(const QStyleOptionViewItem& option, Qt::CursorShape shape) {
 
 }  // namespace
 
-StockPKDelegate::StockPKDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+StockPKDelegate::StockPKDelegate(CStockPKDataManager& manager, QObject* parent)
+    : QStyledItemDelegate(parent), m_manager(manager) {}
 
 StockPKDelegate::~StockPKDelegate() = default;
 
@@ -121,7 +122,7 @@ void StockPKDelegate::paintHeader(QPainter* painter, const QRect& rect, int colu
     painter->setPen(m_titleTextColor);
     painter->drawText(upperLine(rect).adjusted(10, 0, 0, 0), kLeft, QStringLiteral("对比项目"));
     const QRect lower = lowerLine(rect);
-    const bool on = CStockPKDataManager::getInstance()->m_bHighLightSel;
+    const bool on = m_manager.highLightSel();
     drawIcon(painter, QPoint(lower.left() + 10, lower.top() + (lower.height() - kIconSize) / 2),
              on ? m_pCheckedImage : m_pUncheckedImage);
     const int x = lower.left() + 30;

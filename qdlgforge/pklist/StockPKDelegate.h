@@ -10,6 +10,7 @@
 
 #include "qdlgforge/QDlgForgeGlobal.h"
 
+class CStockPKDataManager;
 class QImage;
 class QLabel;
 class QFont;
@@ -29,7 +30,8 @@ class QDLGFORGE_EXPORT StockPKDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
  public:
-  explicit StockPKDelegate(QObject* parent = nullptr);
+  // `manager` tells whether best values are highlighted (the header's check box).
+  explicit StockPKDelegate(CStockPKDataManager& manager, QObject* parent = nullptr);
   ~StockPKDelegate() override;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -77,6 +79,8 @@ class QDLGFORGE_EXPORT StockPKDelegate : public QStyledItemDelegate {
   void signalJumpToStock(int nCol);
 
  private:
+  CStockPKDataManager& m_manager;
+
   void paintHeader(QPainter* painter, const QRect& rect, int column, int columnCount, const QString& text) const;
   void paintDataRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
   void drawIcon(QPainter* painter, const QPoint& at, const QImage* image) const;

@@ -42,7 +42,8 @@ StockPKRow sectionRow() {
 
 }  // namespace
 
-StockPKModel::StockPKModel(QObject* parent) : QAbstractTableModel(parent) {}
+StockPKModel::StockPKModel(CStockPKDataManager& manager, QObject* parent)
+    : QAbstractTableModel(parent), m_manager(manager) {}
 
 int StockPKModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_vecRow.size() + 1; }
 
@@ -64,7 +65,7 @@ void StockPKModel::rebuildRows() {
   m_vecRow.clear();
   m_bHasFinanceSection = false;
   QVector<FormulaType> tree;
-  CStockPKDataManager::getInstance()->getVisibleFormulaTypes(tree);
+  m_manager.getVisibleFormulaTypes(tree);
   for (const FormulaType& group : tree) {
     bool finance = group.name == kFinanceGroup;
     if (group.subTypes.isEmpty()) {
@@ -93,15 +94,14 @@ void StockPKModel::refreshCells(const QVector<STOCK_DEFINE>& stocks, bool notify
     if (stocks.isEmpty() || stocks.contains(m_vecStock[c])) positions.append(c);
   if (positions.isEmpty()) return;
 
-  CStockPKDataManager* manager = CStockPKDataManager::getInstance();
   for (StockPKRow& row : m_vecRow) {
     row.cells.resize(m_vecStock.size());
     if (row.isSection) continue;
     const int id = row.item.id;
-    const int kind = pkFormulaKindOf(*manager, id);
+    const int kind = pkFormulaKindOf(m_manager, id);
     for (int c : positions) {
       row.cells[c] = StockPKCell();
-      pkFillCell(*manager, kind, id, m_vecStock[c], m_strReport, row.cells[c]);
+      pkFillCell(m_manager, kind, id, m_vecStock[c], m_strReport, row.cells[c]);
     }
   }
   if (notify) emit dataChanged(index(1, positions.first() + 2), index(rowCount() - 1, positions.last() + 2), {});
@@ -187,6 +187,6 @@ QVariant StockPKModel::data(const QModelIndex& index, int role) const {
   if (position >= data.cells.size()) return QVariant();
   const StockPKCell& cell = data.cells[position];
   if (role == Qt::DisplayRole) return cell.text;
-  if (role == StockPKBestRole) return CStockPKDataManager::getInstance()->m_bHighLightSel && cell.best;
+  if (role == StockPKBestRole) return m_manager.highLightSel() && cell.best;
   return cell.direction;
 }

@@ -13,6 +13,8 @@
 #include "qdlgforge/QDlgForgeGlobal.h"
 #include "qdlgforge/pklist/StockPKRow.h"
 
+class CStockPKDataManager;
+
 enum StockPKRole {
   StockPKSectionRole = Qt::UserRole + 1,    // bool: the row is the section row
   StockPKBestRole = Qt::UserRole + 2,       // bool: highlighting is on and the cell is best
@@ -23,7 +25,7 @@ class QDLGFORGE_EXPORT StockPKModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  explicit StockPKModel(QObject* parent = nullptr);
+  explicit StockPKModel(CStockPKDataManager& manager, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -50,6 +52,8 @@ class QDLGFORGE_EXPORT StockPKModel : public QAbstractTableModel {
   bool m_bHasFinanceSection = true;
 
  private:
+  CStockPKDataManager& m_manager;
+
   QString headerText(int column) const;
   void appendGroupRows(const QString& groupName, const QVector<FormulaItem>& items);
 };

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QHeaderView>
+#include <QLabel>
 #include <QTableView>
 #include <QTest>
 #include <QWheelEvent>
@@ -22,6 +24,7 @@
 
 #include "CPackager.h"
 #include "IQDlgForge.h"
+#include "elementkit/IElementEventProcessor.h"
 #include "PkInstalledSkin.h"
 #include "PkDataTestSupport.h"
 #include "PkTableTestSupport.h"
@@ -87,7 +90,7 @@ class CShownTable {
   bool waitFor(int row, int column, const QString& text) {
     return testsupport::PumpUntil([&] { return cell(row, column) == text; }, std::chrono::seconds(20));
   }
-  CStockPKList table;
+  CStockPKList table{*CStockPKDataManager::getInstance()};
   QAbstractItemModelTester tester;
 };
 
@@ -110,7 +113,7 @@ TEST(CStockPKList, SevenStocksWithAnUnknownSecondKeepAndHandOnTheFirstFiveKnown)
   const QVector<STOCK_DEFINE> expected = Stocks({kA, kB, kC, kD, kE});
   EXPECT_EQ(table.stocks(), expected);
   EXPECT_EQ(table.model()->m_vecStock, expected);
-  EXPECT_EQ(manager().m_vecCurStock, expected);
+  EXPECT_EQ(manager().currentStocks(), expected);
   EXPECT_EQ(table.model()->columnCount(), 8);
   EXPECT_EQ(shown.cell(0, 3), QStringLiteral("600036\n海陵银行"));
   EXPECT_EQ(table.delegate()->m_nSelectedRow, 1);
@@ -124,7 +127,7 @@ TEST(CStockPKList, SevenStocksWithAnUnknownSecondKeepAndHandOnTheFirstFiveKnown)
   // An empty list drops every column and reaches the manager; the period list keeps its state.
   table.setStocks({}, false);
   EXPECT_TRUE(table.stocks().isEmpty());
-  EXPECT_TRUE(manager().m_vecCurStock.isEmpty());
+  EXPECT_TRUE(manager().currentStocks().isEmpty());
   EXPECT_EQ(table.model()->columnCount(), 3);
   EXPECT_TRUE(table.reportComboBox()->isVisible());
 }
@@ -207,7 +210,7 @@ TEST(CStockPKList, Broadcast237MovesListCellsAndRequestToTheNewPreselection) {
   EXPECT_EQ(combo->itemText(0), QStringLiteral("2026一季报"));
   EXPECT_EQ(combo->currentText(), QStringLiteral("2025年报"));
   EXPECT_EQ(indexChanged.count(), 0);  // filled with its signals blocked
-  EXPECT_EQ(manager().m_strCurReport, QStringLiteral("2025年报"));
+  EXPECT_EQ(manager().currentReport(), QStringLiteral("2025年报"));
   // The sample data has no 2025年报: asked for, answered empty, shown as "--".
   EXPECT_TRUE(testsupport::PumpUntil([&] { return asksFor(world.centre, "2025年报"); }, std::chrono::seconds(20)));
   EXPECT_EQ(shown.cell(5, 2), QStringLiteral("--"));
@@ -242,7 +245,7 @@ TEST(CStockPKList, HidingStopsThePushAndShowingHandsTheStocksAgainFromRowOne) {
   EXPECT_EQ(table.delegate()->m_nSelectedRow, 1);
   ASSERT_EQ(announced.count(), 2);
   EXPECT_EQ(announced[1][0].value<STOCK_PK_FORMULA_ID>(), 10001);
-  EXPECT_EQ(manager().m_vecCurStock, Stocks({kA, kB}));
+  EXPECT_EQ(manager().currentStocks(), Stocks({kA, kB}));
 }
 
 // The selected item keeps its selection where it moves to; when it is gone, row 1 is selected and
@@ -322,7 +325,7 @@ TEST(CStockPKList, ACancelledAddDialogChangesNothing) {
     EXPECT_EQ(factory->handed, 2u);
     EXPECT_EQ(table.stocks(), Stocks({kA, kB}));
     EXPECT_EQ(table.model()->columnCount(), 5);
-    EXPECT_EQ(manager().m_vecCurStock, Stocks({kA, kB}));
+    EXPECT_EQ(manager().currentStocks(), Stocks({kA, kB}));
     EXPECT_EQ(world.centre.Requests(31).size(), requests);
   }
   CGlobalEnv::SetMember(env->m_pQDlgForgeFactory, nullptr);
@@ -375,7 +378,7 @@ TEST(CStockPKList, APictureOfThreeStocksWithHighlighting) {
   CStockPKList& table = shown.table;
   table.setStocks(Stocks({kA, kB, kC}), true);
   emit table.delegate()->signalToggleHighlight();
-  EXPECT_TRUE(manager().m_bHighLightSel);
+  EXPECT_TRUE(manager().highLightSel());
   ASSERT_TRUE(shown.waitFor(2, 4, "1106"));
   // The lowest popularity rank is best: 600000's 295.
   EXPECT_TRUE(
@@ -385,6 +388,156 @@ TEST(CStockPKList, APictureOfThreeStocksWithHighlighting) {
   QApplication::processEvents();  // the layout the last answers asked for, before the picture
   const QImage image = table.grab().toImage();
   EXPECT_TRUE(image.save(testsupport::OutputFolder("qdlgforge") + "/pk-table.png"));
+}
+
+// Sideways the values scroll per pixel beside the frozen columns, never beneath them, and a
+// table whose columns all fit has no scroll bar.
+TEST(CStockPKList, SidewaysTheValuesScrollPerPixelBesideTheFrozenColumns) {
+  PK_TABLE_IN_INSTALLATION();
+  CWorld world;
+  CShownTable shown;
+  CStockPKList& table = shown.table;
+  CFrozenTableView* view = table.tableView();
+  const QModelIndex firstStock = table.model()->index(1, 2);
+
+  table.setStocks(Stocks({kA}), true);  // 80 + 180 + 100 + 100 in 900 pixels
+  ASSERT_TRUE(
+      testsupport::PumpUntil([&] { return view->visualRect(firstStock).left() == 260; }, std::chrono::seconds(5)));
+  EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+  EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+
+  table.setStocks(Stocks({kA, kB, kC, kD, kE}), true);
+  table.resize(600, 400);
+  const int lastColumn = table.model()->columnCount() - 1;
+  ASSERT_TRUE(
+      testsupport::PumpUntil([&] { return view->horizontalScrollBar()->isVisible(); }, std::chrono::seconds(5)));
+  const int total = view->horizontalHeader()->length();
+  EXPECT_EQ(view->horizontalScrollBar()->maximum(), total - view->viewport()->width());
+  for (int value : {1, 37, view->horizontalScrollBar()->maximum()}) {
+    view->horizontalScrollBar()->setValue(value);
+    EXPECT_EQ(view->visualRect(firstStock).left(), 260 - value) << value;
+    // The heading row follows; the frozen columns and their corner stay.
+    EXPECT_EQ(table.frozenTopTableView()->visualRect(table.model()->index(0, 2)).left(), 260 - value) << value;
+    EXPECT_EQ(table.frozenTableView()->visualRect(table.model()->index(1, 1)).left(), 80) << value;
+    EXPECT_EQ(table.frozenTopLeftTableView()->visualRect(table.model()->index(0, 1)).left(), 80) << value;
+  }
+  EXPECT_EQ(view->visualRect(table.model()->index(1, lastColumn)).right() + 1, view->viewport()->width());
+
+  // A stock column scrolled to stands beside the frozen columns, whichever way it comes from.
+  view->scrollTo(table.model()->index(1, 3));
+  EXPECT_EQ(view->visualRect(table.model()->index(1, 3)).left(), 260);
+  view->horizontalScrollBar()->setValue(0);
+  view->scrollTo(table.model()->index(1, lastColumn));
+  EXPECT_EQ(view->visualRect(table.model()->index(1, lastColumn)).right() + 1, view->viewport()->width());
+  view->scrollTo(table.model()->index(1, 1));  // a frozen cell: nothing scrolls
+  EXPECT_EQ(view->horizontalScrollBar()->value(), view->horizontalScrollBar()->maximum());
+}
+
+// Column 0 shows each group's name once over its rows, in both views that hold it, and again
+// after the item list changes.
+TEST(CStockPKList, TheGroupColumnSpansEachGroupsRows) {
+  PK_TABLE_IN_INSTALLATION();
+  CWorld world;
+  CShownTable shown;
+  CStockPKList& table = shown.table;
+  for (QTableView* view : {static_cast<QTableView*>(table.tableView()), table.frozenTableView()}) {
+    EXPECT_EQ(view->rowSpan(1, 0), 1);  // 行情指标: one item
+    EXPECT_EQ(view->rowSpan(2, 0), 2);  // 市场关注: 人气排名 and PEG
+    EXPECT_EQ(view->rowSpan(4, 0), 1);  // the section row
+  }
+  ASSERT_TRUE(manager().applySelectedFormulaItems({10001, 10015, 10036, 10070}));
+  ASSERT_TRUE(manager().applySelectedFormulaItems({10015, 10036, 10070}));
+  ASSERT_TRUE(
+      testsupport::PumpUntil([&] { return table.frozenTableView()->rowSpan(1, 0) == 2; }, std::chrono::seconds(5)));
+  EXPECT_EQ(table.frozenTableView()->rowSpan(3, 0), 1);  // the section row
+}
+
+// The mouse leaving the table clears the heading's hover: the icon's normal image, the tip gone.
+TEST(CStockPKList, LeavingTheTableClearsTheHover) {
+  PK_TABLE_IN_INSTALLATION();
+  CWorld world;
+  CShownTable shown;
+  CStockPKList& table = shown.table;
+  table.setStocks(Stocks({kA, kB}), true);
+  QTableView* heading = table.frozenTopLeftTableView();
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return heading->visualRect(table.model()->index(0, 1)).width() == 180; },
+                                     std::chrono::seconds(5)));
+  const QRect itemCell = heading->visualRect(table.model()->index(0, 1));
+  // The tip icon after "高亮最优" in the lower half of the item column's heading cell.
+  const int text = heading->fontMetrics().horizontalAdvance(QStringLiteral("高亮最优"));
+  const QPoint tipIcon(itemCell.left() + text + 34 + 7, itemCell.top() + itemCell.height() * 3 / 4);
+  QTest::mouseMove(heading->viewport(), tipIcon);
+  ASSERT_TRUE(
+      testsupport::PumpUntil([&] { return table.delegate()->m_nHoverPart == HoverTip; }, std::chrono::seconds(5)));
+  EXPECT_TRUE(table.tipLabel()->isVisible());
+
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&table, &leave);
+  EXPECT_EQ(table.delegate()->m_nHoverPart, HoverNone);
+  EXPECT_EQ(table.delegate()->m_nHoverColumn, -1);
+  EXPECT_FALSE(table.tipLabel()->isVisible());
+}
+
+// A factory that notes which dialogs the table asks for and runs.
+class CRecordingFactory : public CCancellingFactory {
+ public:
+  class COptionDialog : public QDialog {
+   public:
+    explicit COptionDialog(QWidget* parent, int& runs) : QDialog(parent), m_runs(runs) {}
+    int exec() override {
+      ++m_runs;
+      return QDialog::Accepted;
+    }
+    int& m_runs;
+  };
+  QDialog* getDialog(int type, QWidget* parent) override {
+    types.push_back(type);
+    if (type != DIALOG_TYPE_STOCK_PK_OPTION) return CCancellingFactory::getDialog(type, parent);
+    if (!options) options = new COptionDialog(parent, optionRuns);
+    return options;
+  }
+  std::vector<int> types;
+  QDialog* options = nullptr;
+  int optionRuns = 0;
+};
+
+// A processor of the host's element commands that keeps what it is asked.
+class CRecordingProcessor : public IElementEventProcessor {
+ public:
+  void ProcessElementEvent(int source, const char* command, const char* params, const char* kind, int, int) override {
+    calls.push_back(std::to_string(source) + "|" + command + "|" + params + "|" + kind);
+  }
+  std::vector<std::string> calls;
+};
+
+// The heading's settings icon opens the item options; a stock's name asks the host for its
+// chart; neither touches the stocks.
+TEST(CStockPKList, TheHeadingOpensTheOptionsAndAStocksChart) {
+  PK_TABLE_IN_INSTALLATION();
+  CWorld world;
+  CComPtr<CGlobalEnv> env = CGlobalEnv::GetGlobalEnv();
+  CComPtr<CRecordingFactory> factory(new CRecordingFactory());
+  CComPtr<CRecordingProcessor> processor(new CRecordingProcessor());
+  CGlobalEnv::SetMember(env->m_pQDlgForgeFactory, factory);
+  CGlobalEnv::SetMember(env->m_pElementEventProcessor, processor);
+  {
+    CShownTable shown;
+    CStockPKList& table = shown.table;
+    table.setStocks(Stocks({kA, kF}), true);
+    emit table.delegate()->signalOpenSettings();
+    EXPECT_EQ(factory->types, std::vector<int>{DIALOG_TYPE_STOCK_PK_OPTION});
+    EXPECT_EQ(factory->optionRuns, 1);
+
+    emit table.delegate()->signalJumpToStock(3);
+    emit table.delegate()->signalJumpToStock(1);  // no stock column: the host is not asked
+    const std::vector<std::string> expected = {
+        "0|fszs|<params><code>000001</code><market>0</market><change_style_with_cyc>1</change_style_with_cyc>"
+        "</params>|COMMAND"};
+    EXPECT_EQ(processor->calls, expected);
+    EXPECT_EQ(table.stocks(), Stocks({kA, kF}));
+  }
+  CGlobalEnv::SetMember(env->m_pQDlgForgeFactory, nullptr);
+  CGlobalEnv::SetMember(env->m_pElementEventProcessor, nullptr);
 }
 
 }  // namespace

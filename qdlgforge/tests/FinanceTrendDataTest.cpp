@@ -96,6 +96,19 @@ TEST(FinanceTrendData, ValueAxis) {
   EXPECT_EQ(financeTrendLabel(10), "10");
   EXPECT_EQ(financeTrendLabel(12.4), "12");
   EXPECT_EQ(financeTrendLabel(1e13), "10000000000000");
+
+  // The labels of one axis differ: as many more decimals for all as that takes.
+  struct Axis {
+    double min, max;
+    QStringList labels;
+  } axes[] = {
+      {0, 300, {"0.0", "60", "120", "180", "240", "300"}},
+      {12, 16, {"12.0", "12.8", "13.6", "14.4", "15.2", "16.0"}},
+      {0, 0.05, {"0.00", "0.01", "0.02", "0.03", "0.04", "0.05"}},
+      {-10, 0, {"-10", "-8.0", "-6.0", "-4.0", "-2.0", "0.0"}},
+      {12.3, 12.3, {"12", "12", "12", "12", "12", "12"}},  // a flat axis: equal by nature
+  };
+  for (const Axis& axis : axes) EXPECT_EQ(financeTrendLabels(axis.min, axis.max), axis.labels) << axis.min;
 }
 
 TEST(FinanceTrendData, DatesAndPixels) {

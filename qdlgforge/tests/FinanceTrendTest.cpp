@@ -24,6 +24,7 @@
 #include "qdlgforge/pkelements/CElementStockPkFinanceTrend.h"
 #include "testbed/server/TestbedProcess.h"
 #include "testsupport/qt/QtTestApplication.h"
+#include "qdlgforge/tests/PkManagerState.h"
 
 namespace {
 
@@ -52,15 +53,19 @@ struct TrendFixture {
   testsupport::CQtApplication app;  // first made, last gone
   testbed::CTestbedProcess server;
 
-  explicit TrendFixture(const std::string& data = SUITE_SOURCE_DIR "/qdlgforge/tests/data/trend") : server(data) {
+  // Without `withAddress` the centre's settings name no data centre.
+  explicit TrendFixture(const std::string& data = SUITE_SOURCE_DIR "/qdlgforge/tests/data/trend",
+                        bool withAddress = true)
+      : server(data) {
     EXPECT_TRUE(server.Start());
     std::ofstream(moduleDirectory().toStdString() + "/config/datahub/datahub.ini")
-        << "[url]\ndatahub_domain_name=" << server.Url() << "/\n";
+        << "[url]\n"
+        << (withAddress ? "datahub_domain_name=" + server.Url() + "/\n" : std::string());
     env = CGlobalEnv::InitGlobalEnv().p;
     centre = CDataHubControl::CreateDataMgr(moduleDirectory().toStdWString());
     CGlobalEnv::SetMember(env->m_pDataMgr, centre);
     manager = CStockPKDataManager::getInstance();
-    chart = std::make_unique<CElementStockPkFinanceTrend>();
+    chart = std::make_unique<CElementStockPkFinanceTrend>(*manager);
     chart->setObjectName("widgetStockPkFinanceTrend");
     chart->move(0, 0);
     chart->show();
@@ -78,7 +83,7 @@ struct TrendFixture {
   void SetStocks(std::initializer_list<STOCK_DEFINE> stocks) {
     QVector<STOCK_DEFINE> vector;  // one by one: GCC misreads a list of the packed keys
     for (const STOCK_DEFINE& stock : stocks) vector.append(stock);
-    manager->m_vecCurStock = vector;
+    CPkManagerState(*manager).m_vecCurStock = vector;
     emit manager->currentStockPKListChanged();
   }
   // The report requests the server saw, by their raw query.
@@ -327,6 +332,21 @@ TEST(FinanceTrend, ALateAnswerIsNotDrawn) {
   ASSERT_TRUE(f.WaitForDate(20240205));
   ASSERT_TRUE(testsupport::PumpUntil([&f] { return f.BusLog().contains("an earlier request's answer"); }));
   EXPECT_EQ(f.chart->dates(), (std::set<int>{20240205, 20250207}));
+}
+
+// Without the data centre's address the chart says there is no data instead of staying blank,
+// and the log tells why, once.
+TEST(FinanceTrend, WithoutTheDataCentresAddressItShowsNoDataAndLogsItOnce) {
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation());
+  TrendFixture f(SUITE_SOURCE_DIR "/qdlgforge/tests/data/trend", false);
+  EXPECT_EQ(f.chart->emptyText(), QStringLiteral("暂无股票"));
+  f.SetStocks({kBank});
+  f.SetStocks({kBank, kSouth});
+  f.Child<QComboBox>("dropListCycle")->setCurrentIndex(2);
+  EXPECT_EQ(f.chart->emptyText(), QStringLiteral("暂无数据"));
+  EXPECT_TRUE(f.Requests().empty());
+  EXPECT_EQ(f.BusLog().count("datahub_domain_name is not set"), 1) << f.BusLog().toStdString();
+  EXPECT_TRUE(testsupport::SavePng(f.Picture(), "qdlgforge", "pk-trend-no-data-centre").size());
 }
 
 }  // namespace

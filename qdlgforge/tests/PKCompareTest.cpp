@@ -22,6 +22,7 @@
 #include "qdlgforge/pkelements/CElementPKCompare.h"
 #include "qdlgforge/pkelements/PKCompareAxis.h"
 #include "testsupport/qt/QtTestApplication.h"
+#include "qdlgforge/tests/PkManagerState.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ struct ChartFixture {
     CGlobalEnv::SetMember(env->m_pDataMgr, centre);
     manager = CStockPKDataManager::getInstance();
     values = std::make_shared<CTestValues>(manager);
-    chart = std::make_unique<CElementPKCompare>();
+    chart = std::make_unique<CElementPKCompare>(*manager);
     chart->setObjectName("widgetPkCompare");
     chart->setValueSource(values);
     chart->setGeometry(100, 100, 460, 320);
@@ -157,7 +158,7 @@ struct ChartFixture {
     CGlobalEnv::UninitGlobalEnv();
   }
   void SetStocks(std::initializer_list<STOCK_DEFINE> stocks) {
-    manager->m_vecCurStock = Stocks(stocks);
+    CPkManagerState(*manager).m_vecCurStock = Stocks(stocks);
     emit manager->currentStockPKListChanged();
   }
   QImage Picture() { return chart->grab().toImage(); }
@@ -254,7 +255,7 @@ TEST(ElementPKCompare, DrawsTheManagersValues) {
   TESTSUPPORT_IN_PROGRAM_COPY(files);
   pktest::CPkCentre centre;
   CStockPKDataManager* manager = CStockPKDataManager::getInstance();
-  CElementPKCompare chart;
+  CElementPKCompare chart{*CStockPKDataManager::getInstance()};
   chart.resize(460, 320);
   chart.show();
   QSignalSpy finance(manager, &CStockPKDataManager::refreshStockPKFinanceData);

@@ -38,6 +38,7 @@
 #include "qdlgforge/pklist/StockPKDelegate.h"
 #include "qdlgforge/pklist/StockPKModel.h"
 #include "testbed/pkhost/PkHostSession.h"
+#include "qdlgforge/tests/PkManagerState.h"
 
 namespace {
 
@@ -71,8 +72,9 @@ bool AllFilled(CStocksPKDlg* dialog, const QString& item, int stocks) {
 
 int CacheEntries() {
   CStockPKDataManager* manager = CStockPKDataManager::getInstance();
-  return static_cast<int>(manager->m_quoteDataCache.size() + manager->m_normalDataCache.size() +
-                          manager->m_financeDataCache.size());
+  CPkManagerState state(*manager);
+  return static_cast<int>(state.m_quoteDataCache.size() + state.m_normalDataCache.size() +
+                          state.m_financeDataCache.size());
 }
 
 void Scenario(pkhost::CSession& session, const QString& output) {

@@ -23,9 +23,13 @@
 #include "testsupport/qt/QtTestApplication.h"
 #include "platform/win32.h"
 #include "qdlgforge/pkdialogs/CStocksPKDlg.h"
+#include "qdlgforge/pkelements/CElementPKCompare.h"
 #include "qdlgforge/pkelements/CElementPkHistoryRecords.h"
+#include "qdlgforge/pkelements/CElementStockPkFinanceTrend.h"
 #include "qdlgforge/pkelements/CPkRecordTableViewModel.h"
+#include "qdlgforge/pklist/CStockPKList.h"
 #include "qshellkit/CKWPaletteLoad.h"
+#include "qdlgforge/tests/PkManagerState.h"
 
 namespace {
 
@@ -66,11 +70,13 @@ class PkHostDialog : public ::testing::Test {
   }
 
   CStocksPKDlg* Make() {
-    m_dialog = std::make_unique<CStocksPKDlg>();
+    m_dialog = std::make_unique<CStocksPKDlg>(*CStockPKDataManager::getInstance());
     m_dialog->m_clock = [this] { return m_now; };
     return m_dialog.get();
   }
-  void Compare(const QVector<STOCK_DEFINE>& stocks) { CStockPKDataManager::getInstance()->m_vecCurStock = stocks; }
+  void Compare(const QVector<STOCK_DEFINE>& stocks) {
+    CPkManagerState(*CStockPKDataManager::getInstance()).m_vecCurStock = stocks;
+  }
   QString Toast() const {
     QLabel* tip = m_dialog->m_shortTimeTip;
     return tip && tip->isVisible() ? tip->text() : QString();
@@ -216,6 +222,42 @@ TEST_F(PkHostDialog, StoredSizeIsTakenSideBySideAndOnlyANormalSizeIsStored) {
   EXPECT_EQ(Posts(), "1,0,1,0");  // each show and hide posted
 }
 
+// At its default size the detail page gives the table two thirds of its width and the charts
+// one, also with five stocks in the trend chart's legend: no child's minimum width pushes the
+// split or widens the dialog.
+TEST_F(PkHostDialog, TheDefaultSizeSplitsTableAndChartsTwoToOne) {
+  PK_HOST_IN_INSTALLATION();
+  m_centre->AddStock(0, "300750", QStringLiteral("宁川新能"));
+  m_centre->AddStock(1, "601318", QStringLiteral("安泰保险"));
+  CStocksPKDlg* dialog = Make();
+  dialog->show();
+  const QVector<STOCK_DEFINE> five{S::Stock(1, "600000"), S::Stock(1, "600036"), S::Stock(0, "000001"),
+                                   S::Stock(0, "300750"), S::Stock(1, "601318")};
+  dialog->ui.widgetPkList->setStocks(five, true);
+  // The centre in memory is no DataHub, whose A-share test the data manager asks: the list is
+  // announced as the manager announces it.
+  Compare(five);
+  emit CStockPKDataManager::getInstance()->currentStockPKListChanged();
+  QWidget* trend = dialog->ui.widgetStockPkFinanceTrend;
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
+    QWidget* last = trend->findChild<QWidget*>("stockwidget5");
+    return last && last->isVisible();
+  }));
+  QApplication::processEvents();
+
+  EXPECT_EQ(dialog->size(), QSize(850, 600));
+  const int table = dialog->ui.widgetPkList->width();
+  const int charts = trend->width();
+  EXPECT_EQ(dialog->ui.widgetPkCompare->width(), charts);
+  EXPECT_NEAR(table, 2 * charts, 3) << table << " : " << charts;
+  EXPECT_LE(trend->minimumSizeHint().width(), charts);
+  for (QWidget* child : trend->findChildren<QWidget*>()) {
+    if (!child->isVisible()) continue;
+    EXPECT_LE(child->geometry().right(), trend->width()) << child->objectName().toStdString();
+  }
+  EXPECT_TRUE(dialog->grab().save(testsupport::OutputFolder("qdlgforge") + "/pk-host-default.png"));
+}
+
 TEST_F(PkHostDialog, PagesBroadcastsAndAPicture) {
   PK_HOST_IN_INSTALLATION();
   m_centre->AddRecord("a", "2025-11-13 10:00", {S::Stock(1, "600000"), S::Stock(1, "600036")});
@@ -280,6 +322,10 @@ TEST_F(PkHostDialog, PagesBroadcastsAndAPicture) {
   EXPECT_EQ(m_centre->m_listings, before);
   dialog->show();
   EXPECT_EQ(dialog->m_currentPage, 0);
+  // The picture once the page is laid out: before, the table and charts stand at their made sizes
+  // (the chart wider than the table).
+  ASSERT_TRUE(testsupport::PumpUntil(
+      [&] { return dialog->ui.widgetPkList->width() > dialog->ui.widgetStockPkFinanceTrend->width(); }));
   EXPECT_TRUE(dialog->grab().save(testsupport::OutputFolder("qdlgforge") + "/pk-host-detail.png"));
 
   // 183 (another user) closes it.

@@ -14,6 +14,7 @@
 #include "qshellkit/BroadcastTypes.h"
 #include "qshellkit/IBroadcastBase.h"
 #include "qshellkit/IBroadcastClass.h"
+#include "qdlgforge/tests/PkManagerState.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ TEST(PkQuotes, ATickRecomputesTheQuoteValuesOfTheComparedStocks) {
   TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation());
   pktest::CPkCentre centre;
   CStockPKDataManager manager;
+  CPkManagerState state(manager);
   QSignalSpy quotes(&manager, &CStockPKDataManager::refreshQuoteData);
   manager.setCurrentStockPK({kA}, kQ3, true);
   ASSERT_TRUE(centre.Control().InjectQuote(R"({"code":"600000","market":1,"latest":12.34,"prev_close":11.62})"));
@@ -59,7 +61,7 @@ TEST(PkQuotes, ATickRecomputesTheQuoteValuesOfTheComparedStocks) {
   EXPECT_EQ(Quote(manager, kA, 10002), "6.20%");
   EXPECT_EQ(Quote(manager, kA, 10004), formatBigNumber(29352000000.0 * 12.34, false));
   EXPECT_EQ(Quote(manager, kA, 10003), "银行");  // the board's GB18030 name
-  EXPECT_EQ(manager.m_quoteDataCache[kA].direction, 1);
+  EXPECT_EQ(state.m_quoteDataCache[kA].direction, 1);
 
   // Before the opening: the previous close stands in for the price.
   const int before = quotes.count();
@@ -67,7 +69,7 @@ TEST(PkQuotes, ATickRecomputesTheQuoteValuesOfTheComparedStocks) {
   ASSERT_TRUE(testsupport::PumpUntil([&] { return quotes.count() > before; }));
   EXPECT_EQ(Quote(manager, kA, 10001), "--");
   EXPECT_EQ(Quote(manager, kA, 10002), "--");
-  EXPECT_EQ(manager.m_quoteDataCache[kA].direction, 0);
+  EXPECT_EQ(state.m_quoteDataCache[kA].direction, 0);
   EXPECT_EQ(Quote(manager, kA, 10004), formatBigNumber(29352000000.0 * 10, false));
 }
 
@@ -84,14 +86,15 @@ TEST(PkQuotes, ZeroDivisorsBoardsAndTheCustomReportColumns) {
         {"code":"BK0007","market":90,"name":"𠮷野板块","kind":"board"}]})"}});
   pktest::CPkCentre centre;
   CStockPKDataManager manager;
+  CPkManagerState state(manager);
   QSignalSpy normal(&manager, &CStockPKDataManager::refreshStockPKNormalData);
-  manager.m_quoteDataCache[kA].boardName = "kept";
+  state.m_quoteDataCache[kA].boardName = "kept";
   QVector<STOCK_DEFINE> both;  // appended: GCC misreads an initializer list of packed keys here
   both << kA << kB;
   manager.setCurrentStockPK(both, kQ3, true);
   ASSERT_TRUE(testsupport::PumpUntil([&] { return normal.count() >= 1; }));
   // The custom answer's cash flow and dividend (600000.SH: 45376464696 and 0.7955) were taken up.
-  STOCK_PK_QUOTE_DATA a = manager.m_quoteDataCache[kA];
+  STOCK_PK_QUOTE_DATA a = state.m_quoteDataCache[kA];
   EXPECT_DOUBLE_EQ(a.valuePerOperateCash, 10500.0 / 45376464696.0);
   EXPECT_EQ(Quote(manager, kA, 10037), "7.58%");
   EXPECT_EQ(Quote(manager, kA, 10030), "0.00");  // A and B zero: 0
@@ -104,38 +107,39 @@ TEST(PkQuotes, ZeroDivisorsBoardsAndTheCustomReportColumns) {
   EXPECT_EQ(Quote(manager, kB, 10030), "4.00");
   EXPECT_EQ(Quote(manager, kB, 10035), "4.00");
   EXPECT_EQ(Quote(manager, kB, 10002), "0.00%");
-  EXPECT_EQ(manager.m_quoteDataCache[kB].direction, 0);
+  EXPECT_EQ(state.m_quoteDataCache[kB].direction, 0);
 }
 
 TEST(PkQuotes, LogOnsMakeReportValuesStaleOncePerTradingDayAndRenewThePushWhileADialogShows) {
   TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation());
   pktest::CPkCentre centre;
   CStockPKDataManager manager;
+  CPkManagerState state(manager);
   CNoted noted({BROADCAST_QUOTE_LOGON});
   QSignalSpy normal(&manager, &CStockPKDataManager::refreshStockPKNormalData);
   QSignalSpy finance(&manager, &CStockPKDataManager::refreshStockPKFinanceData);
   manager.setCurrentStockPK({kA}, kQ3, true);
   ASSERT_TRUE(testsupport::PumpUntil([&] { return normal.count() == 1 && finance.count() == 1; }));
-  ASSERT_FALSE(manager.m_normalDataCache[kA].receivedTicks.isEmpty());
+  ASSERT_FALSE(state.m_normalDataCache[kA].receivedTicks.isEmpty());
   ASSERT_EQ(centre.Requests(105).size(), 1u);
 
   ASSERT_TRUE(centre.Control().SetMarketDate(20251114));
   ASSERT_TRUE(testsupport::PumpUntil([&] { return noted.counts[BROADCAST_QUOTE_LOGON] == 1; }));
-  EXPECT_TRUE(manager.m_normalDataCache[kA].receivedTicks.isEmpty());
-  EXPECT_NE(manager.m_financeDataCache[kA][kQ3].epsjb, DBL_MAX);  // values stay shown
-  EXPECT_TRUE(manager.m_financeDataCache[kA][kQ3].receivedTicks.isEmpty());
+  EXPECT_TRUE(state.m_normalDataCache[kA].receivedTicks.isEmpty());
+  EXPECT_NE(state.m_financeDataCache[kA][kQ3].epsjb, DBL_MAX);  // values stay shown
+  EXPECT_TRUE(state.m_financeDataCache[kA][kQ3].receivedTicks.isEmpty());
   EXPECT_EQ(centre.Requests(105).size(), 1u);  // no dialog: no new push
 
-  manager.m_normalDataCache[kA].receivedTicks[10036] = 1;
+  state.m_normalDataCache[kA].receivedTicks[10036] = 1;
   ASSERT_TRUE(centre.Control().SetMarketDate(20251114));
   ASSERT_TRUE(testsupport::PumpUntil([&] { return noted.counts[BROADCAST_QUOTE_LOGON] == 2; }));
-  EXPECT_EQ(manager.m_normalDataCache[kA].receivedTicks.value(10036), 1u);  // the same day
+  EXPECT_EQ(state.m_normalDataCache[kA].receivedTicks.value(10036), 1u);  // the same day
 
   CStocksPKDlg dialog;
   dialog.show();
   ASSERT_TRUE(centre.Control().SetMarketDate(20251117));
   ASSERT_TRUE(testsupport::PumpUntil([&] { return noted.counts[BROADCAST_QUOTE_LOGON] == 3; }));
-  EXPECT_TRUE(manager.m_normalDataCache[kA].receivedTicks.isEmpty());
+  EXPECT_TRUE(state.m_normalDataCache[kA].receivedTicks.isEmpty());
   const std::vector<QJsonObject> pushes = centre.Requests(105);
   ASSERT_EQ(pushes.size(), 3u);
   EXPECT_EQ(pushes[1]["subCommand"].toInt(), 2);
@@ -147,16 +151,17 @@ TEST(PkQuotes, ConfigurationUserAndDialogBroadcasts) {
   TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation());
   pktest::CPkCentre centre;
   CStockPKDataManager manager;
+  CPkManagerState state(manager);
 
   // 214 with a value other than 0 is someone else's.
   ASSERT_TRUE(centre.Control().SetSysIntValue(L"StockPKHttpSameRequestFilterTime", 50));
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return manager.m_nSameReqFilterTime == 50; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return manager.sameRequestFilterTime() == 50; }));
   EXPECT_TRUE(pktest::BusLog().contains("[CStockPKDataManager][recvBroadcast][1] msg:SCMD_CONFIG_MGR_SYS_CHANGED"));
-  manager.m_nSameReqFilterTime = 7;
+  state.m_nSameReqFilterTime = 7;
   EXPECT_FALSE(manager.recvBroadcast(SCMD_CONFIG_MGR_SYS_CHANGED, BROADCAST_DATA(new IBroadcastLParam(1))));
-  EXPECT_EQ(manager.m_nSameReqFilterTime, 7);
+  EXPECT_EQ(manager.sameRequestFilterTime(), 7);
   EXPECT_TRUE(manager.recvBroadcast(SCMD_CONFIG_MGR_SYS_CHANGED, BROADCAST_DATA()));
-  EXPECT_EQ(manager.m_nSameReqFilterTime, 50);
+  EXPECT_EQ(manager.sameRequestFilterTime(), 50);
   EXPECT_TRUE(pktest::BusLog().contains("[CStockPKDataManager][recvBroadcast][0] msg:SCMD_CONFIG_MGR_SYS_CHANGED"));
 
   // A new user: the lists are read again and signalled.
@@ -167,17 +172,16 @@ TEST(PkQuotes, ConfigurationUserAndDialogBroadcasts) {
       QRegularExpression("\\[CStockPKDataManager\\]\\[onUserChanged\\] bSuc:[01], bShowDlg:0")));
 
   // The dialog hidden: the caches go, unless another one still shows.
-  manager.m_normalDataCache[kA];
-  manager.m_financeDataCache[kA][kQ3];
-  manager.m_quoteDataCache[kA];
+  state.m_normalDataCache[kA];
+  state.m_financeDataCache[kA][kQ3];
+  state.m_quoteDataCache[kA];
   CStocksPKDlg dialog;
   dialog.show();
   EXPECT_FALSE(manager.recvBroadcast(BROADCAST_PK_DIALOG_SHOWN, BROADCAST_DATA(new IBroadcastLParam(0))));
-  EXPECT_EQ(manager.m_normalDataCache.size() + manager.m_financeDataCache.size() + manager.m_quoteDataCache.size(), 3u);
+  EXPECT_EQ(state.m_normalDataCache.size() + state.m_financeDataCache.size() + state.m_quoteDataCache.size(), 3u);
   dialog.hide();
   EXPECT_TRUE(manager.recvBroadcast(BROADCAST_PK_DIALOG_SHOWN, BROADCAST_DATA(new IBroadcastLParam(0))));
-  EXPECT_TRUE(manager.m_normalDataCache.empty() && manager.m_financeDataCache.empty() &&
-              manager.m_quoteDataCache.empty());
+  EXPECT_TRUE(state.m_normalDataCache.empty() && state.m_financeDataCache.empty() && state.m_quoteDataCache.empty());
 }
 
 }  // namespace

@@ -372,3 +372,75 @@ TEST(Recommendations, CandidatesShowWhenTheSlowPairAnswerComesLast) {
 }
 
 }  // namespace
+
+// The own-stock tab opened while the three lists are on their way keeps the user's stocks
+// whatever the late answers bring; the recommendation tab shows them when it is back.
+TEST(Recommendations, LateListAnswersNeverTouchTheOwnStockTab) {
+  RECOMMEND_IN_INSTALLATION();
+  testsupport::CQtApplication app;
+  CServedDialog served;
+  ASSERT_TRUE(served.started);
+  CAddPKStocksDlg& dialog = *served.dialog;
+  struct Case {
+    const char* what;
+    const char* base;  // a new base stock each time, so the lists are asked for
+    QJsonObject answer;
+  } cases[] = {
+      {"lists answered late", "600000", QJsonObject{{"delay_ms", 800}}},
+      {"lists failing late", "600036", QJsonObject{{"delay_ms", 800}, {"status", 500}, {"body", "busy"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    served.Script({{"reportName=RPT_STOCK_TOTAL_MARKETCAP_PK", c.answer},
+                   {"reportName=PRT_STOCK_INDUSTRYDC_PK", c.answer},
+                   {"reportName=PRT_STOCK_HOT_PK", c.answer}});
+    std::vector<_STOCK_DEFINE> stocks = {Key(c.base, 1)};
+    ASSERT_TRUE(served.Open(stocks));
+    ASSERT_EQ(dialog.pendingUrls().size(), 3);
+    dialog.widgets().btnSelfStocks->click();
+    const QStringList own = served.Rows();
+    ASSERT_FALSE(own.isEmpty());
+    ASSERT_TRUE(served.Answered());
+    EXPECT_EQ(dialog.currentTab(), 1);
+    EXPECT_EQ(served.Rows(), own);
+    for (const PK_CANDIDATE_ROW& row : dialog.stockModel()->rows())
+      EXPECT_TRUE(row.category.isEmpty()) << row.code.toStdString();
+  }
+  // Back on the recommendation tab, the last base stock's lists are asked for again (they
+  // failed) and shown once answered.
+  served.Script({});
+  dialog.widgets().btnRecommend->click();
+  ASSERT_TRUE(served.Answered());
+  EXPECT_EQ(served.Rows().size(), 9);
+  EXPECT_EQ(served.Rows("行业相似").size(), 3);
+}
+
+// Without the data centre's address nothing is asked for: the recommendation tab says there is
+// no data in place of the pairs and over the candidate table, and the log tells why, once.
+TEST(Recommendations, WithoutTheDataCentresAddressTheTabSaysThereIsNoData) {
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation({{"config/datahub/datahub.ini", "[url]\n[datahub]\n[system]\n"}}));
+  testsupport::CQtApplication app;
+  CEnvironment environment;
+  CAddPKStocksDlg dialog;
+  std::vector<_STOCK_DEFINE> none;
+  ASSERT_TRUE(dialog.setDlgParam(new CStocksPackager(&none)));
+  dialog.show();
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return dialog.isVisible(); }));
+  EXPECT_TRUE(dialog.pendingPairUrls().isEmpty());
+  EXPECT_TRUE(dialog.widgets().labelNoDataPairs->isVisible());
+  EXPECT_EQ(dialog.widgets().labelNoDataPairs->text(), QStringLiteral("暂无数据"));
+  EXPECT_FALSE(dialog.widgets().labelNoDataList->isVisible());
+  EXPECT_FALSE(testsupport::SavePng(dialog.grab().toImage(), "qdlgforge", "add-stocks-no-data-centre").empty());
+
+  ASSERT_TRUE(dialog.widgets().widgetTagBar->addStock(STOCK_INFO{Key("600000", 1), "青川银行"}));
+  dialog.switchTab(0);
+  EXPECT_TRUE(dialog.pendingUrls().isEmpty());
+  EXPECT_TRUE(dialog.widgets().labelNoDataList->isVisible());
+  EXPECT_FALSE(dialog.widgets().labelNoDataPairs->isVisible());
+  dialog.widgets().btnChangeBatch->click();
+  dialog.widgets().btnSelfStocks->click();  // the own stocks come from the centre itself
+  EXPECT_FALSE(dialog.widgets().labelNoDataList->isVisible());
+  EXPECT_FALSE(dialog.stockModel()->rows().isEmpty());
+  const QString log = QString::fromStdString(ReadBytes(InstallFolder() + "/Logs/BusCommon.log", false));
+  EXPECT_EQ(log.count("datahub_domain_name is not set"), 1) << log.toStdString();
+}

@@ -10,6 +10,7 @@
 
 #include "PkDataTestSupport.h"
 #include "qdlgforge/pkdata/PkReportColumns.h"
+#include "qdlgforge/tests/PkManagerState.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST(PkReports, TheComparisonTakesSixAShares) {
   QSignalSpy all(&manager, &CStockPKDataManager::refreshStockAllData);
   QSignalSpy list(&manager, &CStockPKDataManager::currentStockPKListChanged);
   manager.setCurrentStockPK({Stock("510300", 1)}, kQ3, true);
-  EXPECT_TRUE(manager.m_vecCurStock.isEmpty());
+  EXPECT_TRUE(manager.currentStocks().isEmpty());
   EXPECT_TRUE(centre.Requests(31).empty());
   EXPECT_EQ(all.count(), 1);
   EXPECT_EQ(list.count(), 1);
@@ -133,14 +134,14 @@ TEST(PkReports, SameUrlsWithinTheFilterTimeAndFreshItemsAreNotAskedAgain) {
 
   // Validity 0 (read again on the configuration broadcast): everything again.
   ASSERT_TRUE(centre.Control().SetSysIntValue(L"StockPKValidDurationOfCacheData", 0));
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return manager.m_nValidDurationOfCacheData == 0; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return manager.validDurationOfCacheData() == 0; }));
   manager.setCurrentStockPK({kA}, kQ3, true);
   EXPECT_EQ(centre.Requests(31).size(), 4u);
   ASSERT_TRUE(WaitForAnswers(4));
 
   // 100000 minutes: 6e9 ms does not overflow into "stale".
   ASSERT_TRUE(centre.Control().SetSysIntValue(L"StockPKValidDurationOfCacheData", 100000));
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return manager.m_nValidDurationOfCacheData == 100000; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return manager.validDurationOfCacheData() == 100000; }));
   manager.setCurrentStockPK({kA}, kQ3, true);
   EXPECT_EQ(centre.Requests(31).size(), 4u);
 
@@ -167,7 +168,7 @@ TEST(PkReports, TheOrderOfTheStocksKeepsThePushAndRemovingTheLastColumnSignalsTh
   EXPECT_EQ(centre.Requests(105).size(), 1u);
   EXPECT_EQ(all.count(), 1);
   EXPECT_EQ(list.count(), 1);
-  EXPECT_EQ(manager.m_vecCurStock, (QVector<STOCK_DEFINE>{kB, kA}));
+  EXPECT_EQ(manager.currentStocks(), (QVector<STOCK_DEFINE>{kB, kA}));
 
   manager.removeStockPK(kC);  // not compared: nothing
   EXPECT_EQ(list.count(), 1);
@@ -180,8 +181,8 @@ TEST(PkReports, TheOrderOfTheStocksKeepsThePushAndRemovingTheLastColumnSignalsTh
   EXPECT_EQ(pushes[2]["subCommand"].toInt(), 0);
   EXPECT_EQ(pushes[2]["stocks"].toArray().size(), 1);
   manager.removeStockPK(kB);
-  EXPECT_TRUE(manager.m_vecCurStock.isEmpty());
-  EXPECT_TRUE(manager.m_vecSubscribedStock.isEmpty());
+  EXPECT_TRUE(manager.currentStocks().isEmpty());
+  EXPECT_TRUE(manager.subscribedStocks().isEmpty());
 }
 
 TEST(PkReports, AddingTheFirstQuoteItemSubscribesThePush) {
@@ -199,7 +200,7 @@ TEST(PkReports, AddingTheFirstQuoteItemSubscribesThePush) {
   const std::vector<QJsonObject> pushes = centre.Requests(105);
   ASSERT_EQ(pushes.size(), 1u);
   EXPECT_EQ(pushes[0]["subCommand"].toInt(), 0);
-  EXPECT_EQ(manager.m_vecSubscribedStock, QVector<STOCK_DEFINE>{kA});
+  EXPECT_EQ(manager.subscribedStocks(), QVector<STOCK_DEFINE>{kA});
 }
 
 TEST(PkReports, AnswersOfEveryShapeMergeByColumnOrLeaveTheRecordsAsTheyWere) {
@@ -242,9 +243,10 @@ TEST(PkReports, AnswersOfEveryShapeMergeByColumnOrLeaveTheRecordsAsTheyWere) {
   ASSERT_TRUE(centre.Server().SetScript("{\"rules\":[" + rules + "]}"));
 
   CStockPKDataManager manager;
-  manager.m_vecCurStock = {kA};
-  manager.m_nSameReqFilterTime = 0;
-  manager.m_nValidDurationOfCacheData = 0;  // every item every time
+  CPkManagerState state(manager);
+  state.m_vecCurStock = {kA};
+  state.m_nSameReqFilterTime = 0;
+  state.m_nValidDurationOfCacheData = 0;  // every item every time
   QSignalSpy normal(&manager, &CStockPKDataManager::refreshStockPKNormalData);
   STOCK_PK_NORMAL_DATA before;
   int answers = 0;
@@ -274,7 +276,7 @@ TEST(PkReports, AnswersOfEveryShapeMergeByColumnOrLeaveTheRecordsAsTheyWere) {
   EXPECT_EQ(after.issuePrice, 12.5);  // not in the row: value and stamp stay
   EXPECT_EQ(after.receivedTicks.value(10007), before.receivedTicks.value(10007));
   EXPECT_EQ(after.listingDate, "2001-02-03");
-  EXPECT_EQ(manager.m_normalDataCache.size(), 1u);  // ".sz" and no suffix were skipped
+  EXPECT_EQ(state.m_normalDataCache.size(), 1u);  // ".sz" and no suffix were skipped
   EXPECT_EQ(normal.last()[0].value<QVector<STOCK_DEFINE>>(), QVector<STOCK_DEFINE>{kA});
 }
 
@@ -285,7 +287,7 @@ TEST(PkReports, AFinanceAnswerFillsThePeriodItWasAskedFor) {
   CStockPKDataManager manager;
   manager.setCurrentStockPK({kA}, "2024年报", true);
   manager.setCurrentStockPK({kA}, kQ3, true);  // switched before the answer
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return manager.m_financeDataCache[kA].size() == 2; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return CPkManagerState(manager).m_financeDataCache[kA].size() == 2; }));
   STOCK_PK_FINANCE_DATA year, quarter;
   ASSERT_TRUE(manager.getStockFinanceData(kA, "2024年报", year));
   ASSERT_TRUE(manager.getStockFinanceData(kA, kQ3, quarter));
@@ -303,18 +305,19 @@ QByteArray Answer(const QVector<QJsonObject>& rows) {
 TEST(PkReports, EightyOneCachedStocksLoseTheThirtyOldestThatAreNotCompared) {
   TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation());
   CStockPKDataManager manager;
+  CPkManagerState state(manager);
   QVector<QJsonObject> rows;
   for (int code = 600100; code < 600181; ++code) rows.append({{"SECUCODE", QString("%1.SH").arg(code)}, {"PEG_PK", 1}});
   QVector<STOCK_DEFINE> answered;
   ASSERT_TRUE(manager.parseStockPKNormalData(Answer(rows), answered));
-  ASSERT_EQ(manager.m_normalDataCache.size(), 81u);
-  manager.m_vecCurStock = {Stock("600100", 1), Stock("600105", 1)};
+  ASSERT_EQ(state.m_normalDataCache.size(), 81u);
+  state.m_vecCurStock = {Stock("600100", 1), Stock("600105", 1)};
 
   ASSERT_TRUE(manager.parseStockPKNormalData(Answer({{{"SECUCODE", "600999.SH"}}}), answered));
-  EXPECT_EQ(manager.m_normalDataCache.size(), 52u);
+  EXPECT_EQ(state.m_normalDataCache.size(), 52u);
   for (int code = 600100; code < 600181; ++code) {
     const bool kept = code == 600100 || code == 600105 || code >= 600132;
-    EXPECT_EQ(manager.m_normalDataCache.count(Stock(std::to_string(code).c_str(), 1)), kept ? 1u : 0u) << code;
+    EXPECT_EQ(state.m_normalDataCache.count(Stock(std::to_string(code).c_str(), 1)), kept ? 1u : 0u) << code;
   }
 }
 

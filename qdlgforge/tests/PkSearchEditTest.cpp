@@ -11,11 +11,14 @@
 #include <QAbstractItemModelTester>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QProcess>
 
 #include "AddStocksTestSupport.h"
 #include "qdlgforge/search/CSearchEdit.h"
 #include "qdlgforge/search/CSearchResultDlg.h"
 #include "qdlgforge/search/CSearchTableModel.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/ProgramCopy.h"
 #include "testsupport/qt/QtTestApplication.h"
 
 using namespace addstocks_test;
@@ -205,6 +208,51 @@ TEST(SearchEdit, EscapeHidesKeysOfAHiddenPopupReachTheDialogAndLeavingClears) {
   EXPECT_FALSE(host.box->popup()->isVisible());
   EXPECT_EQ(host.box->property("HoverStatus").toString(), "false");
   EXPECT_EQ(host.box->findChild<QPushButton*>("btnSearchIcon")->property("HoverStatus").toString(), "false");
+}
+
+// A real click under an X server with a window manager, which hands the focus to the window
+// under the mouse (twm's default): the popup opens without taking the activation, and the row
+// clicked is chosen once, the text cleared, the popup hidden. The test's copy runs in its
+// installation under xvfb-run beside twm; xdotool moves the mouse and clicks.
+TEST(SearchEdit, ARealClickUnderAWindowManagerChoosesTheRow) {
+  if (!testsupport::InProgramCopy()) {
+    const std::string xvfbRun = testsupport::FindOnPath("xvfb-run"), twm = testsupport::FindOnPath("twm"),
+                      xdotool = testsupport::FindOnPath("xdotool");
+    if (xvfbRun.empty() || twm.empty() || xdotool.empty())
+      GTEST_SKIP() << "xvfb-run, twm and xdotool are not installed (scripts/install-deps)";
+    testsupport::ProgramCopyLayout layout;
+    layout.files = Installation({{"config/datahub/stocks.json", SearchStocks()}});
+    layout.environment = {{"QT_QPA_PLATFORM", "xcb"}};
+    // The window manager first; the test waits for its dialog to be active before it clicks.
+    layout.launcher = {xvfbRun, "-a", "-s", "-screen 0 1280x800x24", "sh", "-c", twm + " & exec \"$0\" \"$1\""};
+    const testsupport::RunResult run =
+        testsupport::RunProgramCopy({"--gtest_filter=SearchEdit.ARealClickUnderAWindowManagerChoosesTheRow"}, layout);
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    return;
+  }
+  testsupport::CQtApplication app;
+  CEnvironment environment;
+  CHost host;
+  ASSERT_TRUE(host.Shown());
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return host.isActiveWindow(); }, std::chrono::seconds(10)));
+  QSignalSpy chosen(host.box, &CSearchEdit::itemSelected);
+  host.box->lineEdit()->setText("6001");
+  CSearchResultDlg* popup = host.box->popup();
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return popup->isVisible(); }, std::chrono::seconds(10)));
+  EXPECT_TRUE(host.isActiveWindow());
+  QTableView* table = host.Table();
+  const QPoint row = table->viewport()->mapToGlobal(table->visualRect(host.box->model()->index(2, 1)).center());
+  QProcess click;
+  click.start(QString::fromStdString(testsupport::FindOnPath("xdotool")),
+              {"mousemove", QString::number(row.x()), QString::number(row.y()), "sleep", "0.2", "click", "1"});
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return click.state() == QProcess::NotRunning && chosen.count() > 0; },
+                                     std::chrono::seconds(15)))
+      << click.readAllStandardError().toStdString();
+  ASSERT_EQ(chosen.count(), 1);
+  EXPECT_EQ(chosen[0][0].value<SEARCH_ITEM>().code, "600102");
+  EXPECT_TRUE(host.box->lineEdit()->text().isEmpty());
+  EXPECT_FALSE(popup->isVisible());
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDrag>
 #include <QDropEvent>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "qdlgforge/pkdialogs/CFlowLayout.h"
@@ -199,6 +202,44 @@ TEST(TagBar, ADropReordersOnlyVisibleChipsOfThisBar) {
   EXPECT_EQ(bar.recentStocks(), recent);
   EXPECT_TRUE(Drop(bar, Number(bar.chip(0)), CentreOf(bar.chip(2))));
   EXPECT_EQ(Names(bar), (QStringList{"青川银行", "海陵银行", "宁山时代", "平川银行"}));
+}
+
+// A chip pressed and moved by the start distance with the left button held starts its own drag,
+// carrying its identity number; dropped on the first chip, it moves there.
+TEST(TagBar, AChipMovedWithTheButtonHeldStartsItsOwnDrag) {
+  CShownBar shown(4);
+  CTagBar& bar = shown.bar;
+  CTagChip* fourth = bar.chip(3);
+  const QPoint press(6, 6);
+  QTest::mousePress(fourth, Qt::LeftButton, Qt::NoModifier, press);
+
+  QByteArray carried;
+  QString formats;
+  bool dragged = false;
+  // Inside the drag's own loop where the platform runs one, else right after it.
+  QTimer::singleShot(0, [&] {
+    if (QDrag* drag = fourth->findChild<QDrag*>()) {
+      dragged = true;
+      formats = drag->mimeData()->formats().join(',');
+      carried = drag->mimeData()->data("application/x-tagchip");
+    }
+    QDrag::cancel();
+  });
+  const QPoint shortOfIt = press + QPoint(QApplication::startDragDistance() - 1, 0);
+  QMouseEvent nearly(QEvent::MouseMove, shortOfIt, fourth->mapToGlobal(shortOfIt), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+  QApplication::sendEvent(fourth, &nearly);
+  EXPECT_EQ(fourth->findChild<QDrag*>(), nullptr);  // one pixel short: no drag
+  const QPoint far = press + QPoint(QApplication::startDragDistance(), 0);
+  QMouseEvent move(QEvent::MouseMove, far, fourth->mapToGlobal(far), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(fourth, &move);
+  QApplication::processEvents();
+
+  ASSERT_TRUE(dragged);
+  EXPECT_EQ(formats, QStringLiteral("application/x-tagchip"));
+  EXPECT_EQ(carried, Number(fourth));
+  EXPECT_TRUE(Drop(bar, carried, CentreOf(bar.chip(0))));
+  EXPECT_EQ(ChipTexts(bar).first(), kStocks[3].name);
 }
 
 TEST(TagBar, ChipIdentitiesAreDistinctNonzeroSerials) {

@@ -6,6 +6,7 @@
 
 #include "PkDataTestSupport.h"
 #include "qdlgforge/pkdata/PkReportColumns.h"
+#include "qdlgforge/tests/PkManagerState.h"
 
 namespace {
 
@@ -59,10 +60,11 @@ TEST(PkValues, BestStocksByHighlightType) {
 TEST(PkValues, FormattersShowEachStyleAndDashesForMissingValues) {
   TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation());
   CStockPKDataManager manager;
-  manager.m_mapQuoteFormula = {
+  CPkManagerState state(manager);
+  state.m_mapQuoteFormula = {
       {10001, Item(10001, "元")}, {10002, Item(10002, "%")}, {10004, Item(10004, "元")}, {10050, Item(10050, "股")}};
-  manager.m_mapNormalFormula = {{10056, Item(10056, "户")}, {10057, Item(10057, "股")}, {10036, Item(10036, "")}};
-  manager.m_mapFinanceFormula = {{10160, Item(10160, "%")}, {10110, Item(10110, "%")}};
+  state.m_mapNormalFormula = {{10056, Item(10056, "户")}, {10057, Item(10057, "股")}, {10036, Item(10036, "")}};
+  state.m_mapFinanceFormula = {{10160, Item(10160, "%")}, {10110, Item(10110, "%")}};
 
   STOCK_PK_QUOTE_DATA quote;
   double value = 0;
@@ -113,30 +115,31 @@ TEST(PkValues, FormattersShowEachStyleAndDashesForMissingValues) {
 TEST(PkValues, BestFlagsOfOneKindFollowTheCurrentStocksAndTheHighlightSwitch) {
   TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation());
   CStockPKDataManager manager;
+  CPkManagerState state(manager);
   const STOCK_DEFINE a = Stock("600000", 1), b = Stock("600036", 1), c = Stock("000001", 0);
-  manager.m_vecVisibleFormula = {Item(10036, "", 3), Item(10015, "名", 2), Item(10006, "", 0)};
-  manager.m_mapQuoteFormula.clear();
-  manager.m_mapFinanceFormula.clear();
-  manager.m_mapNormalFormula.clear();
-  for (const FormulaItem& item : manager.m_vecVisibleFormula) manager.m_mapNormalFormula.insert(item.id, item);
-  manager.m_vecCurStock.clear();  // appended: GCC misreads an initializer list of packed keys here
-  manager.m_vecCurStock << a << b;
-  manager.m_normalDataCache[a].peg = 0.8;
-  manager.m_normalDataCache[a].popularityRank = 3;
-  manager.m_normalDataCache[b].peg = 0.5;
-  manager.m_normalDataCache[b].popularityRank = 3;
-  manager.m_normalDataCache[c].peg = 0.1;  // not under comparison
-  manager.m_normalDataCache[c].bestFlags[10036] = 1;
+  state.m_vecVisibleFormula = {Item(10036, "", 3), Item(10015, "名", 2), Item(10006, "", 0)};
+  state.m_mapQuoteFormula.clear();
+  state.m_mapFinanceFormula.clear();
+  state.m_mapNormalFormula.clear();
+  for (const FormulaItem& item : manager.visibleFormulas()) state.m_mapNormalFormula.insert(item.id, item);
+  state.m_vecCurStock.clear();  // appended: GCC misreads an initializer list of packed keys here
+  state.m_vecCurStock << a << b;
+  state.m_normalDataCache[a].peg = 0.8;
+  state.m_normalDataCache[a].popularityRank = 3;
+  state.m_normalDataCache[b].peg = 0.5;
+  state.m_normalDataCache[b].popularityRank = 3;
+  state.m_normalDataCache[c].peg = 0.1;  // not under comparison
+  state.m_normalDataCache[c].bestFlags[10036] = 1;
 
-  manager.m_bHighLightSel = false;
+  state.m_bHighLightSel = false;
   EXPECT_FALSE(manager.calcBestValues(1));
-  EXPECT_EQ(manager.m_normalDataCache[c].bestFlags.value(10036), 1);  // untouched while off
+  EXPECT_EQ(state.m_normalDataCache[c].bestFlags.value(10036), 1);  // untouched while off
 
-  manager.m_bHighLightSel = true;
+  state.m_bHighLightSel = true;
   EXPECT_TRUE(manager.calcBestValues(1));
-  EXPECT_EQ(manager.m_normalDataCache[b].bestFlags, (QMap<int, int>{{10036, 1}}));  // the rank ties: nobody
-  EXPECT_TRUE(manager.m_normalDataCache[a].bestFlags.isEmpty());
-  EXPECT_TRUE(manager.m_normalDataCache[c].bestFlags.isEmpty());
+  EXPECT_EQ(state.m_normalDataCache[b].bestFlags, (QMap<int, int>{{10036, 1}}));  // the rank ties: nobody
+  EXPECT_TRUE(state.m_normalDataCache[a].bestFlags.isEmpty());
+  EXPECT_TRUE(state.m_normalDataCache[c].bestFlags.isEmpty());
   STOCK_PK_NORMAL_DATA copy;
   EXPECT_TRUE(manager.getStockNormalData(b, copy));
   EXPECT_EQ(copy.bestFlags.value(10036), 1);
@@ -144,16 +147,16 @@ TEST(PkValues, BestFlagsOfOneKindFollowTheCurrentStocksAndTheHighlightSwitch) {
   EXPECT_FALSE(manager.getStockQuoteData(b, noQuote));
 
   // Finance flags live in the record of the current report period only.
-  manager.m_mapFinanceFormula = {{10070, Item(10070, "元", 1)}};
-  manager.m_vecVisibleFormula = {Item(10070, "元", 1)};
-  manager.m_strCurReport = "2025三季报";
-  manager.m_financeDataCache[a]["2025三季报"].epsjb = 1.2;
-  manager.m_financeDataCache[a]["2024年报"].epsjb = 9;
-  manager.m_financeDataCache[b]["2025三季报"].epsjb = 0.7;
+  state.m_mapFinanceFormula = {{10070, Item(10070, "元", 1)}};
+  state.m_vecVisibleFormula = {Item(10070, "元", 1)};
+  state.m_strCurReport = "2025三季报";
+  state.m_financeDataCache[a]["2025三季报"].epsjb = 1.2;
+  state.m_financeDataCache[a]["2024年报"].epsjb = 9;
+  state.m_financeDataCache[b]["2025三季报"].epsjb = 0.7;
   EXPECT_TRUE(manager.calcBestValues(2));
-  EXPECT_EQ(manager.m_financeDataCache[a]["2025三季报"].bestFlags.value(10070), 1);
-  EXPECT_TRUE(manager.m_financeDataCache[a]["2024年报"].bestFlags.isEmpty());
-  EXPECT_TRUE(manager.m_financeDataCache[b]["2025三季报"].bestFlags.isEmpty());
+  EXPECT_EQ(state.m_financeDataCache[a]["2025三季报"].bestFlags.value(10070), 1);
+  EXPECT_TRUE(state.m_financeDataCache[a]["2024年报"].bestFlags.isEmpty());
+  EXPECT_TRUE(state.m_financeDataCache[b]["2025三季报"].bestFlags.isEmpty());
   EXPECT_EQ(manager.getFormulaKind(10070), 2);
   EXPECT_EQ(manager.getFormulaKind(10037), 0);  // computed from quotes whatever its map
   EXPECT_EQ(manager.getFormulaItem(10070).unit, "元");

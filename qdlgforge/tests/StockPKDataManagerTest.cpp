@@ -18,6 +18,7 @@
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
 #include "qdlgforge/pkdata/PkFormulaLists.h"
 #include "qdlgforge/pkdata/PkModuleDirectory.h"
+#include "qdlgforge/tests/PkManagerState.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ QString readAll(const QString& path) {
 
 QVector<int> visibleIds(const CStockPKDataManager& manager) {
   QVector<int> ids;
-  for (const FormulaItem& item : manager.m_vecVisibleFormula) ids.append(item.id);
+  for (const FormulaItem& item : manager.visibleFormulas()) ids.append(item.id);
   return ids;
 }
 
@@ -85,7 +86,7 @@ TEST(StockPKDataManager, OneInstanceReadsItsFilesOnceAndRegistersWithElementKit)
   CStockPKDataManager* first = CStockPKDataManager::getInstance();
   EXPECT_EQ(CStockPKDataManager::getInstance(), first);
   EXPECT_EQ(visibleIds(*first), (QVector<int>{10001, 10002, 10006}));
-  EXPECT_EQ(first->m_mapQuoteFormula.keys(), (QList<int>{10001, 10002}));
+  EXPECT_EQ(first->quoteFormulas().keys(), (QList<int>{10001, 10002}));
   const QString log = readAll(moduleDirectory() + "/Logs/BusCommon.log");
   EXPECT_EQ(log.count("[CStockPKDataManager][loadPKListItemUserSavedXml] file not exists"), 1) << log.toStdString();
 
@@ -116,7 +117,7 @@ TEST(StockPKDataManager, ANewSelectionSignalsOnlyWhatChanged) {
   testsupport::CQtApplication app;
   CCentre centre;
   CStockPKDataManager manager;
-  manager.m_vecCurStock = {Stock("600000", 1), Stock("000001", 0)};
+  CPkManagerState(manager).m_vecCurStock = {Stock("600000", 1), Stock("000001", 0)};
   QSignalSpy formulaList(&manager, &CStockPKDataManager::refreshFormulaList);
   QSignalSpy allData(&manager, &CStockPKDataManager::refreshStockAllData);
   const QString userFile = pkUserFormulaListPath("guest");
@@ -132,7 +133,7 @@ TEST(StockPKDataManager, ANewSelectionSignalsOnlyWhatChanged) {
   EXPECT_EQ(formulaList.count(), 1);
   EXPECT_EQ(allData.count(), 0);
   EXPECT_EQ(visibleIds(manager), (QVector<int>{10002}));
-  EXPECT_TRUE(manager.m_mapNormalFormula.isEmpty());
+  EXPECT_TRUE(manager.normalFormulas().isEmpty());
   EXPECT_TRUE(readAll(userFile).contains("<FormulaItem id=\"10001\" visible=\"0\"/>"));
   EXPECT_TRUE(centre.control().RequestLines().empty());  // hiding asks the centre for nothing
 
@@ -142,7 +143,7 @@ TEST(StockPKDataManager, ANewSelectionSignalsOnlyWhatChanged) {
   EXPECT_TRUE(manager.applySelectedFormulaItems({10002, 10007}));
   EXPECT_EQ(formulaList.count(), 2);
   EXPECT_EQ(allData.count(), 2);
-  EXPECT_EQ(manager.m_mapNormalFormula.keys(), (QList<int>{10007}));
+  EXPECT_EQ(manager.normalFormulas().keys(), (QList<int>{10007}));
 
   // Switching off saves and signals nothing.
   manager.setHighLightSel(false);
@@ -184,10 +185,10 @@ TEST(StockPKDataManager, StoppingThePushWithNothingSubscribedSendsNoCancelAndKee
   CCentre centre;
   CStockPKDataManager manager;
   const QVector<STOCK_DEFINE> stocks = {Stock("600000", 1), Stock("000001", 0)};
-  manager.m_vecCurStock = stocks;
+  CPkManagerState(manager).m_vecCurStock = stocks;
   EXPECT_TRUE(manager.stopQuotePush());
-  EXPECT_TRUE(manager.m_vecSubscribedStock.isEmpty());
-  EXPECT_EQ(manager.m_vecCurStock, stocks);
+  EXPECT_TRUE(manager.subscribedStocks().isEmpty());
+  EXPECT_EQ(manager.currentStocks(), stocks);
   EXPECT_TRUE(centre.control().RequestLines().empty());
 }
 

@@ -20,6 +20,7 @@
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
 #include "qdlgforge/pklist/StockPKDelegate.h"
 #include "qdlgforge/pklist/StockPKModel.h"
+#include "qdlgforge/tests/PkManagerState.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ class CTable {
   Qt::CursorShape cursor() const { return view.cursor().shape(); }
 
   QStandardItemModel model;
-  StockPKDelegate delegate;
+  StockPKDelegate delegate{*CStockPKDataManager::getInstance()};
   QTableView view;
   QLabel* tip = nullptr;
 };
@@ -240,7 +241,7 @@ TEST(StockPKDelegate, PaintedCellsShowSelectionDirectionOverBestAndTheCheckBoxSt
   ASSERT_TRUE(d.m_pCheckedImage && !d.m_pCheckedImage->isNull());
   const QColor checkedFill(255, 102, 0);  // our checked box's fill
   EXPECT_FALSE(hasColour(image, box, checkedFill));
-  CStockPKDataManager::getInstance()->m_bHighLightSel = true;
+  CPkManagerState(*CStockPKDataManager::getInstance()).m_bHighLightSel = true;
   image = grab();
   EXPECT_TRUE(hasColour(image, box, checkedFill));
 }

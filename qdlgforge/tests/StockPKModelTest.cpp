@@ -12,6 +12,7 @@
 #include "platform/win32.h"
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
 #include "qdlgforge/pklist/StockPKModel.h"
+#include "qdlgforge/tests/PkManagerState.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ QString text(const StockPKModel& model, int row, int column, int role = Qt::Disp
 TEST(StockPKModel, RowsFollowTheVisibleTreeWithOneSectionBeforeTheFirstShownFinanceSubGroup) {
   TESTSUPPORT_IN_PROGRAM_COPY(kInstallation);
   testsupport::CQtApplication app;
-  StockPKModel model;
+  StockPKModel model{*CStockPKDataManager::getInstance()};
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
   model.rebuildRows();
 
@@ -97,7 +98,7 @@ TEST(StockPKModel, WithoutVisibleItemsOnlyTheHeaderRowStays) {
                                 "</FormulaType></L>"}});
   testsupport::CQtApplication app;
   pktable::CScopedCentre centre;
-  StockPKModel model;
+  StockPKModel model{*CStockPKDataManager::getInstance()};
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
   model.rebuildRows();
   // A finance group holding its items directly announces no section.
@@ -118,7 +119,7 @@ TEST(StockPKModel, StockHeadersReadTheCentresGb18030NamesAndKeepTheCodeOfAnUnkno
   pktable::CScopedCentre centre;
   centre->Add(Stock(1, "600000"), QStringLiteral("浦发银行"));
   centre->Add(Stock(0, "000001"), QStringLiteral("平安银行"));
-  StockPKModel model;
+  StockPKModel model{*CStockPKDataManager::getInstance()};
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
   model.rebuildRows();
   model.setStocks({Stock(1, "600000"), Stock(0, "000001"), Stock(0, "300999")});
@@ -141,15 +142,16 @@ TEST(StockPKModel, BestRoleFollowsTheSwitchWithoutRecomputingCells) {
   testsupport::CQtApplication app;
   pktable::CScopedCentre centre;
   CStockPKDataManager* manager = CStockPKDataManager::getInstance();
+  CPkManagerState state(*manager);
   const STOCK_DEFINE a = Stock(1, "600000"), b = Stock(0, "000001");
-  manager->m_quoteDataCache[a].bestFlags[10002] = 1;
-  manager->m_quoteDataCache[b].bestFlags[10031] = 1;
-  manager->m_financeDataCache[b][QStringLiteral("2024年报")].bestFlags[10080] = 1;
-  manager->m_financeDataCache[a][QStringLiteral("2025中报")].bestFlags[10080] = 1;
-  manager->m_quoteDataCache[a].direction = 1;
-  manager->m_quoteDataCache[b].direction = -1;
+  state.m_quoteDataCache[a].bestFlags[10002] = 1;
+  state.m_quoteDataCache[b].bestFlags[10031] = 1;
+  state.m_financeDataCache[b][QStringLiteral("2024年报")].bestFlags[10080] = 1;
+  state.m_financeDataCache[a][QStringLiteral("2025中报")].bestFlags[10080] = 1;
+  state.m_quoteDataCache[a].direction = 1;
+  state.m_quoteDataCache[b].direction = -1;
 
-  StockPKModel model;
+  StockPKModel model{*CStockPKDataManager::getInstance()};
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
   model.rebuildRows();
   model.setStocks({a, b});
@@ -159,8 +161,8 @@ TEST(StockPKModel, BestRoleFollowsTheSwitchWithoutRecomputingCells) {
   QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
   EXPECT_FALSE(best(2, 2));
 
-  manager->m_bHighLightSel = true;
-  manager->m_quoteDataCache[a].bestFlags.clear();  // not read again by the switch
+  state.m_bHighLightSel = true;
+  state.m_quoteDataCache[a].bestFlags.clear();  // not read again by the switch
   EXPECT_TRUE(best(2, 2));
   EXPECT_FALSE(best(2, 3));
   EXPECT_TRUE(best(3, 3));
@@ -187,7 +189,7 @@ TEST(StockPKModel, BestRoleFollowsTheSwitchWithoutRecomputingCells) {
 TEST(StockPKModel, RefreshAnnouncesTheSpanOfTheRefreshedColumnsOnly) {
   TESTSUPPORT_IN_PROGRAM_COPY(kInstallation);
   testsupport::CQtApplication app;
-  StockPKModel model;
+  StockPKModel model{*CStockPKDataManager::getInstance()};
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
   model.rebuildRows();
   const STOCK_DEFINE a = Stock(1, "600000"), b = Stock(0, "000001"), c = Stock(0, "000002");
@@ -216,10 +218,11 @@ TEST(StockPKModel, RemovingAStockTakesItsCellsAlong) {
   TESTSUPPORT_IN_PROGRAM_COPY(kInstallation);
   testsupport::CQtApplication app;
   CStockPKDataManager* manager = CStockPKDataManager::getInstance();
-  manager->m_bHighLightSel = true;
+  CPkManagerState state(*manager);
+  state.m_bHighLightSel = true;
   const STOCK_DEFINE a = Stock(1, "600000"), b = Stock(0, "000001"), hk = Stock(5, "00700");
-  manager->m_quoteDataCache[hk].bestFlags[10001] = 1;
-  StockPKModel model;
+  state.m_quoteDataCache[hk].bestFlags[10001] = 1;
+  StockPKModel model{*CStockPKDataManager::getInstance()};
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
   model.rebuildRows();
   model.setStocks({a, b, hk});

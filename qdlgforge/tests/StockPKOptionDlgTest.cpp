@@ -32,6 +32,7 @@
 #include "qdlgforge/pkdialogs/CStockPKOptionItemWidget.h"
 #include "qshellkit/CKWBroadcastManager.h"
 #include "qshellkit/CKWPaletteLoad.h"
+#include "qdlgforge/tests/PkManagerState.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ QSet<int> SelectedRows(QWidget* dialog) {
 
 QSet<int> VisibleIds() {
   QSet<int> ids;
-  for (const FormulaItem& item : CStockPKDataManager::getInstance()->m_vecVisibleFormula) ids.insert(item.id);
+  for (const FormulaItem& item : CStockPKDataManager::getInstance()->visibleFormulas()) ids.insert(item.id);
   return ids;
 }
 
@@ -134,7 +135,7 @@ bool HasPixel(const QImage& image, const QRect& area, QRgb colour) {
 TEST(StockPKOptionDlg, AShowBuildsGroupsSubGroupsAndItemsWithTheirButtonsAndChecksTheFirstGroup) {
   TESTSUPPORT_IN_PROGRAM_COPY(Installation());
   testsupport::CQtApplication app;
-  CStockPKOptionDlg dialog;
+  CStockPKOptionDlg dialog{*CStockPKDataManager::getInstance()};
   EXPECT_EQ(dialog.qt_metacast("CStockPKOptionDlg"), static_cast<void*>(&dialog));
   EXPECT_EQ(dialog.qssFile(), "stockPKOptionDlg.qss");
   EXPECT_EQ(dialog.size(), QSize(350, 440));
@@ -189,7 +190,7 @@ TEST(StockPKOptionDlg, TogglingKeepsOneItemSelectedAndCancelDropsTheWorkingSelec
   const testsupport::CScopedEnv script("PLATFORM_MESSAGEBOX_SCRIPT", "script.txt");
   const testsupport::CScopedEnv transcriptFile("PLATFORM_MESSAGEBOX_TRANSCRIPT", "transcript.jsonl");
   testsupport::CQtApplication app;
-  CStockPKOptionDlg dialog;
+  CStockPKOptionDlg dialog{*CStockPKDataManager::getInstance()};
   dialog.show();
 
   // Deleting all but the last selected item works; deleting that one shows the tip only.
@@ -219,7 +220,7 @@ TEST(StockPKOptionDlg, TogglingKeepsOneItemSelectedAndCancelDropsTheWorkingSelec
 TEST(StockPKOptionDlg, SaveByButtonReturnOrEnterHandsTheSelectionToTheManagerAndCloses) {
   TESTSUPPORT_IN_PROGRAM_COPY(Installation());
   testsupport::CQtApplication app;
-  CStockPKOptionDlg dialog;
+  CStockPKOptionDlg dialog{*CStockPKDataManager::getInstance()};
   const QString userFile = pkUserFormulaListPath("guest");
   struct Row {
     const char* how;
@@ -252,7 +253,7 @@ TEST(StockPKOptionDlg, SaveByButtonReturnOrEnterHandsTheSelectionToTheManagerAnd
 TEST(StockPKOptionDlg, DefaultsReplaceTheUsersSelectionAndSaveWritesThem) {
   TESTSUPPORT_IN_PROGRAM_COPY(Installation({{kUserFileName, UserFile("10005 10040")}}));
   testsupport::CQtApplication app;
-  CStockPKOptionDlg dialog;
+  CStockPKOptionDlg dialog{*CStockPKDataManager::getInstance()};
   dialog.show();
   EXPECT_EQ(SelectedRows(&dialog), (QSet<int>{10005, 10040}));
   dialog.findChild<QPushButton*>("buttonDefault")->click();
@@ -268,7 +269,7 @@ TEST(StockPKOptionDlg, DefaultsReplaceTheUsersSelectionAndSaveWritesThem) {
 TEST(StockPKOptionDlg, ADoubleClickTogglesAnItemRowAndLeavesGroupRowsAlone) {
   TESTSUPPORT_IN_PROGRAM_COPY(Installation());
   testsupport::CQtApplication app;
-  CStockPKOptionDlg dialog;
+  CStockPKOptionDlg dialog{*CStockPKDataManager::getInstance()};
   dialog.show();
   std::vector<CStockPKOptionItemWidget*> rows = Rows(&dialog);
   for (QWidget* groupRow : {static_cast<QWidget*>(rows[0]), static_cast<QWidget*>(rows[12])}) {  // group, sub-group
@@ -290,7 +291,7 @@ TEST(StockPKOptionDlg, ADoubleClickTogglesAnItemRowAndLeavesGroupRowsAlone) {
 TEST(StockPKOptionDlg, TheCheckedNavigationButtonFollowsTheGroupAtTheTopOfTheTree) {
   TESTSUPPORT_IN_PROGRAM_COPY(Installation());
   testsupport::CQtApplication app;
-  CStockPKOptionDlg dialog;
+  CStockPKOptionDlg dialog{*CStockPKDataManager::getInstance()};
   dialog.show();
   QTreeWidget* tree = Tree(&dialog);
   QList<QPushButton*> navigation = NavigationButtons(&dialog);
@@ -316,8 +317,8 @@ TEST(StockPKOptionDlg, NavigationButtonsAreMadeForNewGroupsAndHiddenWhenSurplus)
   TESTSUPPORT_IN_PROGRAM_COPY(Installation());
   testsupport::CQtApplication app;
   CStockPKDataManager* manager = CStockPKDataManager::getInstance();
-  const QVector<FormulaType> all = manager->m_vecFormulaType;
-  CStockPKOptionDlg dialog;
+  const QVector<FormulaType> all = manager->formulaTypes();
+  CStockPKOptionDlg dialog{*CStockPKDataManager::getInstance()};
   struct Row {
     int groups;
     int made;
@@ -325,7 +326,7 @@ TEST(StockPKOptionDlg, NavigationButtonsAreMadeForNewGroupsAndHiddenWhenSurplus)
   QList<QPushButton*> first;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.groups);
-    manager->m_vecFormulaType = all.mid(0, row.groups);
+    CPkManagerState(*manager).m_vecFormulaType = all.mid(0, row.groups);
     dialog.show();
     QList<QPushButton*> navigation = NavigationButtons(&dialog);
     ASSERT_EQ(navigation.size(), row.made);
@@ -343,7 +344,7 @@ TEST(StockPKOptionDlg, NavigationButtonsAreMadeForNewGroupsAndHiddenWhenSurplus)
 TEST(StockPKOptionDlg, ASkinChangeAppliesTheStylesheetOfTheNewSkin) {
   TESTSUPPORT_IN_PROGRAM_COPY(Installation());
   testsupport::CQtApplication app;
-  CStockPKOptionDlg dialog;
+  CStockPKOptionDlg dialog{*CStockPKDataManager::getInstance()};
   dialog.show();
   QSharedPointer<CKWPaletteLoad> palette = CKWPaletteLoad::getSharedInstance(KWAPP_PALETTE_FIRST);
   ASSERT_TRUE(palette);
@@ -362,7 +363,7 @@ TEST(StockPKOptionDlg, ASkinChangeAppliesTheStylesheetOfTheNewSkin) {
 TEST(StockPKOptionDlg, APictureShowsTheItemButtonsAndTheFramesCloseButton) {
   TESTSUPPORT_IN_PROGRAM_COPY(Installation());
   testsupport::CQtApplication app;
-  CStockPKOptionDlg dialog;
+  CStockPKOptionDlg dialog{*CStockPKDataManager::getInstance()};
   dialog.move(40, 40);
   dialog.show();
   ASSERT_TRUE(testsupport::PumpUntil([&] { return dialog.windowHandle() && dialog.windowHandle()->isExposed(); }));

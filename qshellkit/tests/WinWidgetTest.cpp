@@ -1,12 +1,13 @@
 // A Qt widget living in a native host frame made by CreateWindowExW: the enabled state and the
-// focus handed between the two worlds, its own visibility and life, its placement, and the
-// test picture of QBaseWidget.
+// focus handed between the two worlds, its own visibility and life, its placement, the test
+// picture of QBaseWidget, and the sample MFC window CQWnd holding a Qt form.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
@@ -18,6 +19,7 @@
 #include "testsupport/qt/QtTestApplication.h"
 #include "testsupport/ui/TestWindows.h"
 #include "platform/win32/ui/qt_bridge.h"
+#include "qshellkit/CQWnd.h"
 #include "qshellkit/QBaseWidget.h"
 #include "qshellkit/QWinWidget.h"
 
@@ -183,6 +185,63 @@ TEST(WinWidget, QBaseWidgetPaintsItsTestPicture) {
       if (c.alpha() > 128 && c.red() > 200 && c.green() < 60 && c.blue() < 60) ++red;
     }
   EXPECT_GT(red, 20);
+}
+
+// The form shows inside the window, at its client area's corner and size, follows
+// the window's size and goes with the window.
+TEST(WinWidget, CQWndHostsItsFormInsideTheNativeWindowAndFollowsItsSize) {
+  TESTSUPPORT_IN_PROGRAM_COPY();
+  testsupport::CQtApplication app;
+  auto* frame = new CFrameWnd;  // a frame deletes itself with its window
+  ASSERT_TRUE(frame->Create(nullptr, L"sample frame", WS_OVERLAPPEDWINDOW, CRect(40, 40, 560, 320)));
+  CQWnd view;
+  RECT area{};
+  frame->GetClientRect(&area);
+  ASSERT_TRUE(view.Create(nullptr, L"", WS_CHILD | WS_VISIBLE | WS_BORDER, area, frame, 1));
+  EXPECT_TRUE(view.GetExStyle() & WS_EX_CLIENTEDGE);
+  EXPECT_FALSE(view.GetStyle() & WS_BORDER);
+  EXPECT_TRUE(view.GetStyle() & WS_CLIPCHILDREN);
+  wchar_t className[64] = {};
+  GetClassNameW(view.m_hWnd, className, 64);
+  EXPECT_STREQ(className, L"QtHostWnd");
+  frame->ShowWindow(SW_SHOW);
+
+  QPointer<QBaseWidget> form = view.GetForm();
+  ASSERT_TRUE(form);
+  QWidget* window = win32::WidgetFromHandle(view.m_hWnd);
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->isAncestorOf(form));
+  auto* edit = window->findChild<QLineEdit*>();
+  auto* label = window->findChild<QLabel*>();
+  ASSERT_TRUE(edit && label);
+  EXPECT_EQ(label->text(), QStringLiteral("Enter 文本:"));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return edit->isVisible() && form->isVisible(); }));
+  RECT client{};
+  view.GetClientRect(&client);
+  EXPECT_EQ(form->geometry(), QRect(0, 0, client.right, client.bottom));
+  EXPECT_TRUE(QRect(0, 0, client.right, client.bottom).contains(edit->geometry()));
+
+  const QImage shot = window->grab().toImage();
+  EXPECT_TRUE(shot.save(testsupport::OutputFolder("qshellkit") + "/cqwnd-form.png"));
+  int dark = 0;  // the label's text
+  const QRect labelArea = label->geometry();
+  for (int y = labelArea.top(); y <= labelArea.bottom(); ++y)
+    for (int x = labelArea.left(); x <= labelArea.right(); ++x) dark += qGray(shot.pixel(x, y)) < 100;
+  EXPECT_GT(dark, 20);
+
+  view.MoveWindow(0, 0, 300, 120);
+  view.GetClientRect(&client);
+  EXPECT_EQ(form->size(), QSize(client.right, client.bottom));
+
+  view.BeginModalState();
+  EXPECT_FALSE(view.IsWindowEnabled());
+  view.EndModalState();
+  EXPECT_TRUE(view.IsWindowEnabled());
+
+  view.DestroyWindow();
+  EXPECT_TRUE(form.isNull());
+  EXPECT_EQ(view.GetForm(), nullptr);
+  frame->DestroyWindow();
 }
 
 }  // namespace

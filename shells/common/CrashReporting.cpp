@@ -1,7 +1,7 @@
 #include "CrashReporting.h"
 
 #include "COrbAppApp.h"
-#include "CUrlDlg.h"
+#include "urldialog/CUrlDlg.h"
 #include "CrashReporter.h"
 #include "InstallationChecks.h"
 #include "MiscKit.h"

@@ -4,13 +4,14 @@
 
 #include <pugixml.hpp>
 
-#include "CUrlDlg.h"
+#include "urldialog/CUrlDlg.h"
 #include "EnvKit.h"
 #include "MiscKit.h"
 #include "ShellHelpers.h"
 #include "ShellLog.h"
 #include "platform/win32.h"
-#include "updater/ClientFileList.h"
+#include "installation/ClientFileList.h"
+#include "resource.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ int RunUpdaterOrQuit(SHELL_KIND kind) {
   if (updaterPresent && manager) return manager->CreatUpdateExe(IsTradeOnlyClient() ? 0 : 1);
 
   // Nothing can repair this installation: the user is sent to reinstall it.
-  CUrlDlg dialog;
+  CUrlDlg dialog(IDC_URL_LINK);
   dialog.DoModal();
   KillChildProcessesByName(GetCurrentProcessId(), L"KWWeb.exe");
   TerminateProcess(GetCurrentProcess(), 0);

@@ -3,15 +3,12 @@
 // without a task bar (Xvfb), where the work area is as tall as the screen.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdlib>
-#include <sstream>
 
 #include "ShellTestSupport.h"
 #include "shells/tests/ShellProbeMessages.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/Xvfb.h"
 #include "testsupport/qt/QtChildProcess.h"
 
 using namespace shelltest;
@@ -84,42 +81,12 @@ TEST(ShellPosition, OrbAppComesBackWhereItWasAtTheSameDpi) {
   }
 }
 
-std::string FindOnPath(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path ? path : "");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    std::string candidate = folder + "/" + name;
-    if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
-
-// An X server of the test's own; it chooses a free display and names it.
-class CXvfb {
- public:
-  explicit CXvfb(const std::string& program)
-      : m_server(program, {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}) {
-    std::string number = m_server.ReadLine(std::chrono::seconds(60));
-    while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
-    if (!number.empty()) m_display = ":" + number;
-  }
-  ~CXvfb() {
-    kill(m_server.Pid(), SIGTERM);  // its lock and socket go with it
-    m_server.Wait();
-  }
-  const std::string& Display() const { return m_display; }
-
- private:
-  testsupport::CQtChildProcess m_server;
-  std::string m_display;
-};
-
 // Maximised on a full-height primary monitor the frame's border lies outside the screen and a
 // strip of S(4) stays free at the bottom: 4 pixels at 96 DPI, 6 at 144.
 TEST(ShellMaximised, TheFrameCoversTheScreenBesideItsBorderAndLeavesTheStripUnderXvfb) {
-  std::string xvfb = FindOnPath("Xvfb");
+  std::string xvfb = testsupport::FindOnPath("Xvfb");
   if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
-  CXvfb server(xvfb);
+  testsupport::CXvfb server(xvfb);
   ASSERT_FALSE(server.Display().empty());
   const struct {
     const char* program;

@@ -1,7 +1,8 @@
 // End to end: the sample installation with the real shells, its packages served by the
 // testbed server. The updater brings version 1 to 3 and starts the quotes shell, which shows
 // its frame with a silent updater beside it; a user's close ends both. A shell running at
-// version 2 hears from its silent updater that version 3 is downloaded.
+// version 2 hears from its silent updater that version 3 is downloaded and tells the user on its
+// bottom bar.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 
 #include "ShellTestSupport.h"
+#include "shells/tests/ShellProbeMessages.h"
 #include "platform/win32.h"
 #include "testbed/server/TestbedProcess.h"
 #include "testsupport/ChildProcess.h"
@@ -51,9 +53,7 @@ class ShellE2e : public ::testing::Test {
   void SetUp() override {
     const CSampleLayout& layout = CSampleLayout::Get(SampleClients::kShells);
     ASSERT_TRUE(layout.Ready()) << "lay-out-sample failed";
-    fs::create_directories(m_temp / "served");
-    fs::copy(layout.Packs(), m_temp / "served" / "packs",
-             fs::copy_options::recursive | fs::copy_options::create_hard_links);
+    testsupport::CopySamplePacks(m_temp / "served" / "packs", SampleClients::kShells);
     m_server = std::make_unique<testbed::CTestbedProcess>((m_temp / "served").string());
     ASSERT_TRUE(m_server->Start());
     fs::create_directories(m_temp / "user");
@@ -144,17 +144,33 @@ TEST_F(ShellE2e, TheUpdaterBringsVersionOneToThreeAndStartsTheQuotesShellWhichAU
       << "the silent updater ends after its client";
 }
 
+// The notice reaches the user on the bottom bar (read back from the bar's text, through the
+// probe preloaded into the shell), with the focus where it was.
 TEST_F(ShellE2e, AShellAtVersionTwoHearsFromItsSilentUpdaterThatThreeIsDownloaded) {
   Install(2);
-  testsupport::CChildProcess shell((m_install / "orbapp.exe").string(), {}, Options());
+  fs::copy_file(SUITE_TEST_BIN_DIR "/shell_probe.so", m_install / "shell_probe.so");
+  std::map<std::string, std::string> env = Env();
+  env["LD_PRELOAD"] = (m_install / "shell_probe.so").string();
+  CShellRun shell((m_install / "orbapp.exe").string(), env);
+  ASSERT_TRUE(shell.WaitForProbe());
   ASSERT_TRUE(WaitForFrame()) << testsupport::ReadFile(m_install / "Logs/Runtime.log");
+  const Json::Value before = shell.Probe(kProbeState);
+  EXPECT_EQ(before["bottom"].asString(), "");
   EXPECT_TRUE(testsupport::WaitUntil([&] { return SilentUpdaterOf(m_install, shell.Pid()) != 0; }));
   ASSERT_TRUE(testsupport::WaitUntil([&] { return !Calls("CheckUpdatePackageStateByMsg").empty(); },
                                      std::chrono::seconds(180)));
   Json::Value told = Calls("CheckUpdatePackageStateByMsg")[0];
   EXPECT_EQ(told["pid"].asInt64(), shell.Pid());
+  Json::Value after;
+  EXPECT_TRUE(testsupport::WaitUntil([&] {
+    after = shell.Probe(kProbeState);
+    return after["bottom"].asString() == "新版本已下载，重启客户端后完成升级";
+  })) << after;
+  EXPECT_EQ(after["active"], before["active"]);  // nothing took the focus
+  ASSERT_FALSE(Calls("BottomBar::Status").empty());
+  EXPECT_EQ(Calls("BottomBar::Status").back()["args"]["text"].asString(), "新版本已下载，重启客户端后完成升级");
   ASSERT_EQ(WinPostClose(shell.Pid()), 0);
-  EXPECT_EQ(shell.Wait(std::chrono::seconds(60)), 0);
+  EXPECT_EQ(shell.Wait(60), 0);
 }
 
 }  // namespace

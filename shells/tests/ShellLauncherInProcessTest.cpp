@@ -14,13 +14,13 @@
 
 #include "CNotifyLoader.h"
 #include "FakeLauncher.h"
-#include "CUrlDlg.h"
 #include "ShellResources.h"
 #include "WindowMessages.h"
 #include "platform/mfc.h"
 #include "resource.h"
 #include "testsupport/qt/QtTestApplication.h"
 #include "testsupport/ui/TestWindows.h"
+#include "urldialog/CUrlDlg.h"
 
 namespace {
 
@@ -139,19 +139,56 @@ TEST(ShellUrlDialog, AClickOnTheLinkOpensTheSiteAndEndsTheBoxWithOk) {
   QDesktopServices::unsetUrlHandler("http");
 }
 
-TEST(ShellUrlDialog, ALinkWithoutAnAddressOpensNothingAndTellsNobody) {
+TEST(ShellUrlDialog, ALinkOpensOnlyWebAddressesAndTellsNobodyOfAnythingElse) {
   RegisterShellResources(SHELL_ORBAPP);
   CUrlRecorder recorder;
-  QDesktopServices::setUrlHandler("http", &recorder, "open");
+  for (const char* scheme : {"http", "https", "mailto", "file"})
+    QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+  struct Case {
+    const wchar_t* url;
+    bool opened;  // opened, and the box ended by 2024
+    // clang-format off
+  } cases[] = {
+      {L"", false},                        {L"https://127.0.0.1/setup", true},
+      {L"HTTP://127.0.0.1/", true},        {L"mailto:help@127.0.0.1", false},
+      {L"file:///bin/sh", false},          {L"/bin/sh", false},
+      {L"C:\\Windows\\notepad.exe", false}, {L"javascript:alert('http://')", false},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString::fromWCharArray(c.url).toStdString());
+    CUrlDlg dialog;
+    ASSERT_TRUE(dialog.Create(IDD_URL_DIALOG));
+    dialog.m_link.m_strURL = c.url;
+    const size_t before = recorder.m_urls.size();
+    Click(dialog.m_link.m_hWnd);
+    EXPECT_EQ(recorder.m_urls.size(), before + (c.opened ? 1 : 0));
+    MSG told{};
+    EXPECT_EQ(::PeekMessageW(&told, dialog.m_hWnd, WM_HYPERLINK_CLICKED, WM_HYPERLINK_CLICKED, PM_NOREMOVE) != FALSE,
+              c.opened);
+    if (c.opened) {
+      EXPECT_TRUE(testsupport::PumpUntil([&] { return !dialog.IsWindowVisible(); })) << "ended by the link";
+    }
+    dialog.DestroyWindow();
+  }
+  for (const char* scheme : {"http", "https", "mailto", "file"}) QDesktopServices::unsetUrlHandler(scheme);
+}
+
+TEST(ShellUrlDialog, TheBoxOpensCentredOnTheScreen) {
+  RegisterShellResources(SHELL_ORBAPP);
+  RECT area{};
+  ASSERT_TRUE(::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
   CUrlDlg dialog;
-  ASSERT_TRUE(dialog.Create(IDD_URL_DIALOG));
-  dialog.m_link.m_strURL = L"";
-  Click(dialog.m_link.m_hWnd);
-  testsupport::PumpFor(std::chrono::seconds(1));
-  EXPECT_TRUE(recorder.m_urls.empty());
-  EXPECT_TRUE(::IsWindow(dialog.m_hWnd) && ::IsWindowVisible(dialog.m_hWnd));  // not ended by 2024
-  dialog.DestroyWindow();
-  QDesktopServices::unsetUrlHandler("http");
+  CRect box;
+  QTimer::singleShot(0, [&] {
+    dialog.GetWindowRect(&box);
+    dialog.EndDialog(IDOK);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  ASSERT_FALSE(box.IsRectEmpty());
+  EXPECT_GT(box.left, area.left);
+  EXPECT_NEAR(box.left - area.left, area.right - box.right, 1);
+  EXPECT_NEAR(box.top - area.top, area.bottom - box.bottom, 1);
 }
 
 TEST(ShellExecute, OnlyWebAndMailAddressesAreHandedToTheDesktop) {

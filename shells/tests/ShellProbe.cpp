@@ -1,21 +1,45 @@
 // A probe that a test preloads into a shell under test (LD_PRELOAD), so that the real
-// program can be asked what only its own process can see. It links the shared platform
-// layers, so it sees the shell's application and windows. When the Qt application exists it
-// waits for the first turn of the event loop (after the start-up, in the message loop), then
-// makes a hidden window of class "ShellTestProbe", prints {"probe":"ready","window":<hwnd>}
-// on standard output and takes these messages from the test process:
-//   kProbeState     prints {"probe":"state","frame":..,"visible":..,"iconic":..,"zoomed":..,"rect":[..],...}
-//   kProbeMinimise  minimises the main frame, then prints the state
-//   kProbePlace     restores the main frame to 1000 x 700 at (wParam, lParam), then prints the state
+// program can be asked what only its own process can see, and a user's pointer can act in it.
+// It links the shared platform layers, so it sees the shell's application and windows; the
+// shell's children (its silent updater, the browser engine's processes) start without it. When
+// the Qt application exists it waits for the first turn of the event loop (after the start-up,
+// in the message loop), then makes a hidden window of class "ShellTestProbe", prints
+// {"probe":"ready","window":<hwnd>} on standard output and takes these messages from the test
+// process (ShellProbeMessages.h), each answered by one line {"probe":"state",...}:
+//   kProbeState               the frame's state (below)
+//   kProbeMinimise            minimises the main frame
+//   kProbePlace               restores the main frame to 1000 x 700 at (wParam, lParam)
+//   kProbeClick               clicks the bar button wParam
+//   kProbeDragCaption         drags the caption bar by (wParam, lParam)
+//   kProbeDoubleClickCaption  double-clicks the caption bar
+//   kProbeShot                pictures the frame with its dialogs as $SHELL_PROBE_OUTPUT/<name>.png
+//   kProbeEscapeInPk          presses Escape in the active stock PK dialog
+// The state: "frame", "visible", "iconic", "zoomed", "rect", "splash", "sharedGl", and what
+// shellhand::State() tells (show state, bars, buttons, MDI children, the PK dialog and table),
+// "popupEscapes" (WM_POPUP_ESCAPE messages the PK dialog's window has had) and "shot".
+#include <QApplication>
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "EnvKit.h"
+#include "WindowMessages.h"
 #include "platform/mfc.h"
+#include "platform/win32/ui/qt_bridge.h"
 #include "shells/tests/ShellProbeMessages.h"
+#include "testbed/shellhand/ShellHand.h"
 
 namespace {
+
+int g_popupEscapes = 0;
+WNDPROC g_dialogProc = nullptr;
+QString g_shot;
+
+__attribute__((constructor)) void KeepChildrenFree() { unsetenv("LD_PRELOAD"); }
 
 void PrintState() {
   CWinApp* app = AfxGetApp();
@@ -24,40 +48,79 @@ void PrintState() {
   HWND splash = ::FindWindowW(L"#32770", L"青川终端");
   DWORD owner = 0;
   if (splash) ::GetWindowThreadProcessId(splash, &owner);
+  QJsonObject state = shellhand::State();
+  state["probe"] = "state";
+  state["frame"] = win32::HandleToInt(frameWnd);
+  state["visible"] = frameWnd && ::IsWindowVisible(frameWnd);
+  state["iconic"] = frameWnd && ::IsIconic(frameWnd);
+  state["zoomed"] = frameWnd && ::IsZoomed(frameWnd);
   RECT rect{};
   if (frameWnd) ::GetWindowRect(frameWnd, &rect);
-  std::printf(
-      "{\"probe\":\"state\",\"frame\":%d,\"visible\":%s,\"iconic\":%s,\"zoomed\":%s,"
-      "\"rect\":[%ld,%ld,%ld,%ld],\"splash\":%s,\"sharedGl\":%s}\n",
-      win32::HandleToInt(frameWnd), frameWnd && ::IsWindowVisible(frameWnd) ? "true" : "false",
-      frameWnd && ::IsIconic(frameWnd) ? "true" : "false", frameWnd && ::IsZoomed(frameWnd) ? "true" : "false",
-      static_cast<long>(rect.left), static_cast<long>(rect.top), static_cast<long>(rect.right),
-      static_cast<long>(rect.bottom), splash && owner == GetCurrentProcessId() ? "true" : "false",
-      QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts) ? "true" : "false");
+  state["rect"] = QJsonArray{int(rect.left), int(rect.top), int(rect.right), int(rect.bottom)};
+  state["splash"] = splash && owner == GetCurrentProcessId();
+  state["sharedGl"] = QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts);
+  state["popupEscapes"] = g_popupEscapes;
+  state["shot"] = g_shot;
+  std::printf("%s\n", QJsonDocument(state).toJson(QJsonDocument::Compact).constData());
   std::fflush(stdout);
 }
 
+// Notes the frame's WM_POPUP_ESCAPE on the PK dialog's window, then hands everything on.
+LRESULT CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_POPUP_ESCAPE) ++g_popupEscapes;
+  return ::CallWindowProcW(g_dialogProc, hwnd, message, wParam, lParam);
+}
+
+void EscapeInPk() {
+  QWidget* dialog = shellhand::PkDialog();
+  if (!dialog) return;
+  HWND handle = win32::WindowHandleOf(dialog);
+  if (!g_dialogProc)
+    g_dialogProc =
+        reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DialogProc)));
+  dialog->activateWindow();
+  shellhand::PumpUntil([dialog] { return QApplication::activeWindow() == dialog; }, 10);
+  // Where the keyboard puts a key: the window's focus widget, or the window.
+  QWidget* target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+  QTest::keyClick(target, Qt::Key_Escape);
+  QApplication::processEvents();
+}
+
+void Shot(WPARAM which) {
+  static const char* const kNames[] = {"frame", "frame-bars", "frame-home", "frame-pk"};
+  const QString folder = qEnvironmentVariable("SHELL_PROBE_OUTPUT");
+  if (folder.isEmpty() || which >= 4) return;
+  const QString path = folder + "/" + kNames[which] + ".png";
+  g_shot = shellhand::FramePicture().save(path) ? path : QString();
+}
+
+HWND CaptionBar() { return shellhand::Bar(L"EnvKitCaptionBar"); }
+
 LRESULT CALLBACK ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kProbeState) {
-    PrintState();
-    return 0;
+  CWinApp* app = AfxGetApp();
+  CWnd* frame = app ? app->m_pMainWnd : nullptr;
+  switch (message) {
+    case kProbeState: break;
+    case kProbeMinimise:
+      if (frame) frame->ShowWindow(SW_MINIMIZE);
+      break;
+    case kProbePlace:
+      if (frame) {
+        frame->ShowWindow(SW_RESTORE);
+        frame->MoveWindow(static_cast<int>(wParam), static_cast<int>(lParam), 1000, 700);
+      }
+      break;
+    case kProbeClick: shellhand::Click(shellhand::Button(static_cast<int>(wParam))); break;
+    case kProbeDragCaption:
+      shellhand::Drag(CaptionBar(), QPoint(100, 8), QPoint(static_cast<int>(wParam), static_cast<int>(lParam)));
+      break;
+    case kProbeDoubleClickCaption: shellhand::DoubleClick(CaptionBar(), QPoint(100, 8)); break;
+    case kProbeShot: Shot(wParam); break;
+    case kProbeEscapeInPk: EscapeInPk(); break;
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }
-  if (message == kProbeMinimise) {
-    CWinApp* app = AfxGetApp();
-    if (app && app->m_pMainWnd) app->m_pMainWnd->ShowWindow(SW_MINIMIZE);
-    PrintState();
-    return 0;
-  }
-  if (message == kProbePlace) {
-    CWinApp* app = AfxGetApp();
-    if (app && app->m_pMainWnd) {
-      app->m_pMainWnd->ShowWindow(SW_RESTORE);
-      app->m_pMainWnd->MoveWindow(static_cast<int>(wParam), static_cast<int>(lParam), 1000, 700);
-    }
-    PrintState();
-    return 0;
-  }
-  return DefWindowProcW(hwnd, message, wParam, lParam);
+  PrintState();
+  return 0;
 }
 
 void MakeProbeWindow() {
@@ -67,9 +130,8 @@ void MakeProbeWindow() {
   probeClass.lpszClassName = L"ShellTestProbe";
   RegisterClassExW(&probeClass);
   HWND probe = CreateWindowExW(0, L"ShellTestProbe", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-  ChangeWindowMessageFilterEx(probe, kProbeState, MSGFLT_ALLOW, nullptr);
-  ChangeWindowMessageFilterEx(probe, kProbeMinimise, MSGFLT_ALLOW, nullptr);
-  ChangeWindowMessageFilterEx(probe, kProbePlace, MSGFLT_ALLOW, nullptr);
+  for (UINT message = kProbeState; message <= kProbeEscapeInPk; ++message)
+    ChangeWindowMessageFilterEx(probe, message, MSGFLT_ALLOW, nullptr);
   std::printf("{\"probe\":\"ready\",\"window\":%d}\n", win32::HandleToInt(probe));
   std::fflush(stdout);
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -164,17 +165,27 @@ std::map<std::string, std::string> CShellInstallation::Environment(bool probe) c
 
 CShellRun::CShellRun(const CShellInstallation& installation, bool probe,
                      const std::map<std::string, std::string>& extraEnvironment)
-    : m_installation(installation) {
+    : m_installation(&installation), m_folder(installation.Path()) {
   std::map<std::string, std::string> env = installation.Environment(probe);
   for (const auto& [key, value] : extraEnvironment) env[key] = value;
   m_program =
       std::make_unique<CRunningProgram>(installation.Program(), std::vector<std::string>{}, env, installation.Native());
 }
 
+CShellRun::CShellRun(const std::string& program, const std::map<std::string, std::string>& environment)
+    : m_folder(fs::path(program).parent_path().string()) {
+  m_program = std::make_unique<CRunningProgram>(program, std::vector<std::string>{}, environment, m_folder);
+}
+
+std::string CShellRun::LogPath(const std::string& file) const {
+  if (m_installation) return file.empty() ? m_installation->RuntimeLog() : m_installation->Path(file);
+  return m_folder + "/" + (file.empty() ? std::string("Logs/Runtime.log") : file);
+}
+
 bool CShellRun::WaitForLine(const std::string& text, const std::string& file) const {
   return testsupport::WaitUntil(
       [&] {
-        for (const CLogLine& line : m_installation.Log(file))
+        for (const CLogLine& line : ReadLog(LogPath(file)))
           if (line.level == 20000 && line.text == text) return true;
         return false;
       },

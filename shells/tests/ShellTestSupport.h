@@ -15,6 +15,7 @@
 
 #include "outside/testing/HostProgram.h"
 #include "platform/win32.h"
+#include "testsupport/ChildProcess.h"
 
 namespace shelltest {
 
@@ -75,6 +76,9 @@ class CShellRun {
  public:
   CShellRun(const CShellInstallation& installation, bool probe = true,
             const std::map<std::string, std::string>& extraEnvironment = {});
+  // The shell `program` of another installation (the sample's), with this environment; a
+  // probe it should have is in its LD_PRELOAD. Its log is that installation's Logs/Runtime.log.
+  CShellRun(const std::string& program, const std::map<std::string, std::string>& environment);
   pid_t Pid() const { return m_program->Pid(); }
   // Waits (generously) until a line with this text at the shells' level is in the log.
   bool WaitForLine(const std::string& text, const std::string& file = "") const;
@@ -91,7 +95,11 @@ class CShellRun {
   int Signal() const { return m_program->Signal(); }
 
  private:
-  const CShellInstallation& m_installation;
+  // The log file: the runtime log, or a file below the installation.
+  std::string LogPath(const std::string& file) const;
+
+  const CShellInstallation* m_installation = nullptr;
+  std::string m_folder;
   std::unique_ptr<outside_testing::CRunningProgram> m_program;
   HWND m_probe = nullptr;
 };

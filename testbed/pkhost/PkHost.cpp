@@ -6,11 +6,13 @@
 // the first stock through QLinkCore's setQDialogParam and showQDialog.
 //
 //   pkhost --stocks 600000.SH[,600036.SH,...] [--server URL] [--output DIR] [--settle-ms N]
+//          [--highlight] [--save-record]
 //
 // With more than one stock the table is given all of them, as its add action would. With
-// --output it waits --settle-ms (default 4000), saves both pages as pk-detail.png and
-// pk-history.png, prints the table as a JSON line and quits; otherwise it runs until the dialog
-// closes.
+// --highlight the table marks the best values ("高亮最优"). With --output it waits --settle-ms
+// (default 4000), saves the detail page as pk-detail.png, with --save-record saves the
+// comparison as a PK record, saves the history page as pk-history.png, prints the table as a
+// JSON line and quits; otherwise it runs until the dialog closes.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -36,12 +38,23 @@ struct COptions {
   QString server;
   QString output;
   int settleMs = 4000;
+  bool highlight = false;
+  bool saveRecord = false;
 };
 
 bool ReadOptions(int argc, char** argv, COptions& options) {
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; ++i) {
     const std::string name = argv[i];
-    const QString value = QString::fromLocal8Bit(argv[i + 1]);
+    if (name == "--highlight") {
+      options.highlight = true;
+      continue;
+    }
+    if (name == "--save-record") {
+      options.saveRecord = true;
+      continue;
+    }
+    if (i + 1 >= argc) return false;
+    const QString value = QString::fromLocal8Bit(argv[++i]);
     if (name == "--stocks") options.stocks = value.split(',', Qt::SkipEmptyParts);
     else if (name == "--server") options.server = value;
     else if (name == "--output") options.output = value;
@@ -61,17 +74,21 @@ class CPkHostApp : public CWinApp {
 int main(int argc, char** argv) {
   COptions options;
   if (!ReadOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: %s --stocks 600000.SH[,...] [--server URL] [--output DIR] [--settle-ms N]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s --stocks 600000.SH[,...] [--server URL] [--output DIR] [--settle-ms N] [--highlight] "
+                 "[--save-record]\n",
+                 argv[0]);
     return 2;
   }
   CPkHostApp app;
   pkhost::CSession session;
   if (!session.Start(&app, options.server)) return 3;
   if (!session.Open(options.stocks)) return 4;
+  if (options.highlight) session.Highlight();
   if (!options.output.isEmpty()) {
     QDir().mkpath(options.output);
     QTimer::singleShot(options.settleMs, [&] {
-      session.Report(options.output);
+      session.Report(options.output, options.saveRecord);
       PostQuitMessage(0);
     });
   }

@@ -22,6 +22,7 @@
 #include "platform/win32/ui/qt_bridge.h"
 #include "qdlgforge/pkdialogs/CStocksPKDlg.h"
 #include "qdlgforge/pklist/CStockPKList.h"
+#include "qdlgforge/pklist/StockPKDelegate.h"
 #include "qdlgforge/pklist/StockPKModel.h"
 
 namespace pkhost {
@@ -155,14 +156,24 @@ CStocksPKDlg* CSession::Dialog() const {
   return dynamic_cast<CStocksPKDlg*>(win32::WidgetFromHandle(reinterpret_cast<HWND>(static_cast<intptr_t>(handle))));
 }
 
-void CSession::Report(const QString& folder) {
+void CSession::Highlight() {
+  if (CStocksPKDlg* dialog = Dialog()) emit dialog->ui.widgetPkList->delegate()->signalToggleHighlight();
+}
+
+void CSession::SaveRecord() {
+  if (CStocksPKDlg* dialog = Dialog()) dialog->ui.btnSaveRecord->click();
+}
+
+void CSession::Report(const QString& folder, bool saveRecord) {
   CStocksPKDlg* dialog = Dialog();
   if (!dialog) return;
   QJsonObject line;
   line["step"] = "report";
   QApplication::processEvents();
   line["detailPng"] = dialog->grab().save(folder + "/pk-detail.png");
+  line["size"] = QStringLiteral("%1x%2").arg(dialog->width()).arg(dialog->height());
   line["table"] = TableTexts(dialog);
+  if (saveRecord) SaveRecord();
   dialog->ui.btnPKHistory->click();
   QApplication::processEvents();
   line["historyPng"] = dialog->grab().save(folder + "/pk-history.png");

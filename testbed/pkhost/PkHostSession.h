@@ -41,8 +41,13 @@ class CSession {
   bool Open(const QStringList& stocks);
   // The dialog opened, or null.
   CStocksPKDlg* Dialog() const;
-  // Both pages as PNGs in `folder` and the table's texts as a JSON line on stdout.
-  void Report(const QString& folder);
+  // Turns on the table's "高亮最优", as its check box does.
+  void Highlight();
+  // Saves the comparison as a PK record, as "保存PK记录" does.
+  void SaveRecord();
+  // Both pages as PNGs in `folder` and the table's texts as a JSON line on stdout; with
+  // `saveRecord` the comparison is saved as a PK record between the two pictures.
+  void Report(const QString& folder, bool saveRecord = false);
   // runQtApp: Qt's loop until a quit message.
   int Run(CWinApp* app);
   void Stop();

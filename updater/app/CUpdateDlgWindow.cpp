@@ -2,7 +2,7 @@
 #include "CUpdateDlg.h"
 
 #include "CUpdateCanvas.h"
-#include "CUrlDlg.h"
+#include "urldialog/CUrlDlg.h"
 #include "LogFile.h"
 #include "PathUtil.h"
 #include "StateFiles.h"
@@ -199,7 +199,7 @@ void CUpdateDlg::ShowMissingFilesDialog() {
     CUpdateWork::ShowMissingFilesDialog();  // sent to this window's thread
     return;
   }
-  CUrlDlg dialog;
+  CUrlDlg dialog(IDC_URL_LINK);
   dialog.DoModal();
 }
 

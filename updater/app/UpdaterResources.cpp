@@ -4,6 +4,9 @@
 
 #include "platform/mfc.h"
 #include "resource.h"
+#include "urldialog/CUrlDlg.h"
+
+static_assert(IDD_URL_DIALOG == CUrlDlg::IDD, "the missing-files box's template number");
 
 namespace {
 
@@ -43,22 +46,6 @@ CDialogTemplate TipDialogTemplate() {
   return t;
 }
 
-CDialogTemplate UrlDialogTemplate() {
-  CDialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME;
-  t.exStyle = WS_EX_TOPMOST;
-  t.cx = 215;
-  t.cy = 73;
-  t.caption = L"提示";
-  t.items = {
-      {0xffff, L"Static", L"客户端缺失必要文件，请到", WS_VISIBLE | SS_RIGHT, 5, 21, 97, 8},
-      {IDC_URL_LINK, L"Static", L"青川网", WS_VISIBLE | SS_NOTIFY, 106, 21, 42, 8},
-      {0xffff, L"Static", L"重新下载安装！", WS_VISIBLE, 152, 21, 57, 8},
-      {IDOK, L"Button", L"确定", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 82, 50, 50, 16},
-  };
-  return t;
-}
-
 }  // namespace
 
 // Resources compiled into a static library are registered by hand, outside any namespace.
@@ -71,5 +58,5 @@ void RegisterUpdaterResources() {
   InitQtResources();
   AfxRegisterDialogTemplate(IDD_UPDATE_DIALOG, UpdateDialogTemplate());
   AfxRegisterDialogTemplate(IDD_TIP_DIALOG, TipDialogTemplate());
-  AfxRegisterDialogTemplate(IDD_URL_DIALOG, UrlDialogTemplate());
+  AfxRegisterDialogTemplate(IDD_URL_DIALOG, UrlDialogTemplate(IDC_URL_LINK));
 }

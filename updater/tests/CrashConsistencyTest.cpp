@@ -6,8 +6,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "TestBytes.h"
@@ -23,6 +27,11 @@ using namespace testutil;
 namespace {
 
 using Tree = std::map<std::string, std::string>;
+
+// Taken while a program is started and while an installation's files are written: a child
+// started meanwhile would inherit the descriptor of an executable being written, and starting
+// that executable would then fail with ETXTBSY (the kill points run on several threads).
+std::mutex s_startOrWrite;
 
 struct ChildResult {
   bool killed = false;
@@ -41,7 +50,10 @@ ChildResult RunChild(const std::vector<std::string>& args, const std::vector<std
   envp.push_back(nullptr);
   pid_t pid = 0;
   ChildResult result;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return result;
+  {
+    std::lock_guard<std::mutex> starting(s_startOrWrite);
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return result;
+  }
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return result;
   result.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
@@ -72,7 +84,11 @@ Tree ReadInstalledTree(const fs::path& root) {
 }
 
 std::string RunClient(const fs::path& exe) {
-  FILE* pipe = popen(("'" + exe.string() + "' 2>/dev/null").c_str(), "r");
+  FILE* pipe = nullptr;
+  {
+    std::lock_guard<std::mutex> starting(s_startOrWrite);
+    pipe = popen(("'" + exe.string() + "' 2>/dev/null").c_str(), "r");
+  }
   if (pipe == nullptr) return "<not started>";
   std::string out;
   char buffer[64];
@@ -113,6 +129,7 @@ class CrashConsistencyTest : public ::testing::Test {
   fs::path FreshInstallation(const std::string& name) {
     const fs::path run = m_dir / name;
     fs::remove_all(run);
+    std::lock_guard<std::mutex> writing(s_startOrWrite);
     fs::copy(m_dir / "template", run, fs::copy_options::recursive);
     return run;
   }
@@ -138,42 +155,64 @@ class CrashConsistencyTest : public ::testing::Test {
 };
 
 TEST_F(CrashConsistencyTest, KilledAtEveryFileOperationSettlesToOneWholeVersion) {
-  int killPoints = 0;
-  int settleKillPoints = 0;
-  for (int n = 1;; ++n) {
-    const fs::path run = FreshInstallation("run");
-    const ChildResult install = RunChild({(run / "ferrowin.exe").string(), "install", run.string()},
-                                         {"LD_PRELOAD=" KILL_SHIM, "KILLSHIM_AT=" + std::to_string(n)});
-    if (!install.killed) {
-      ASSERT_EQ(install.exitCode, 0) << "install failed without a kill";
-      ExpectWholeVersion(run, "uninterrupted install");
-      EXPECT_TRUE(ReadInstalledTree(run) == m_new);
-      break;
-    }
-    ++killPoints;
-    ASSERT_LT(n, 2000) << "the install never finished";
+  // An uninterrupted install first: the whole new version, and the number of its calls that
+  // change the file system, each of which is then a kill point.
+  const fs::path whole = FreshInstallation("whole");
+  const fs::path counted = m_dir / "calls.txt";
+  const ChildResult install = RunChild({(whole / "ferrowin.exe").string(), "install", whole.string()},
+                                       {"LD_PRELOAD=" KILL_SHIM, "KILLSHIM_COUNT=" + counted.string()});
+  ASSERT_FALSE(install.killed);
+  ASSERT_EQ(install.exitCode, 0) << "install failed without a kill";
+  ExpectWholeVersion(whole, "uninterrupted install");
+  EXPECT_TRUE(ReadInstalledTree(whole) == m_new);
+  const int calls = std::atoi(ReadFile(counted).c_str());
+  ASSERT_GT(calls, 20);
+  ASSERT_LT(calls, 2000);
 
-    // The next start settles; it may itself be killed, and the start after it settles again.
-    // While the updater's own file is being swapped its name is briefly free: the user then
-    // starts the client, whose name holds the updater's copy during the install.
-    for (int m = 1;; ++m) {
-      const fs::path updater = fs::exists(run / "ferrowin.exe") ? run / "ferrowin.exe" : run / "orbapp.exe";
-      const ChildResult settle = RunChild({updater.string(), "settle", run.string()},
-                                          {"LD_PRELOAD=" KILL_SHIM, "KILLSHIM_AT=" + std::to_string(m)});
-      if (!settle.killed) {
-        ASSERT_EQ(settle.exitCode, 0) << "settling failed after a kill at call " << n;
-        break;
+  // Each kill point in an installation of its own, several at a time (each run is a process
+  // start; the points are independent of one another).
+  std::atomic<int> next{1};
+  std::atomic<int> killPoints{0};
+  std::atomic<int> settleKillPoints{0};
+  auto killAtEachPoint = [&] {
+    for (int n = next++; n <= calls && !HasFailure(); n = next++) {
+      const fs::path run = FreshInstallation("run" + std::to_string(n));
+      const ChildResult killed = RunChild({(run / "ferrowin.exe").string(), "install", run.string()},
+                                          {"LD_PRELOAD=" KILL_SHIM, "KILLSHIM_AT=" + std::to_string(n)});
+      EXPECT_TRUE(killed.killed) << "the install made fewer calls than uninterrupted, killed at " << n;
+      if (!killed.killed) return;
+      ++killPoints;
+
+      // The next start settles; it may itself be killed, and the start after it settles again.
+      // While the updater's own file is being swapped its name is briefly free: the user then
+      // starts the client, whose name holds the updater's copy during the install.
+      for (int m = 1;; ++m) {
+        const fs::path updater = fs::exists(run / "ferrowin.exe") ? run / "ferrowin.exe" : run / "orbapp.exe";
+        const ChildResult settle = RunChild({updater.string(), "settle", run.string()},
+                                            {"LD_PRELOAD=" KILL_SHIM, "KILLSHIM_AT=" + std::to_string(m)});
+        if (!settle.killed) {
+          EXPECT_EQ(settle.exitCode, 0) << "settling failed after a kill at call " << n;
+          break;
+        }
+        ++settleKillPoints;
+        if (m >= 2000) {
+          ADD_FAILURE() << "settling never finished after a kill at call " << n;
+          return;
+        }
       }
-      ++settleKillPoints;
-      ASSERT_LT(m, 2000);
+      ExpectWholeVersion(run, "killed at file operation " + std::to_string(n));
+      fs::remove_all(run);
     }
-    ExpectWholeVersion(run, "killed at file operation " + std::to_string(n));
-    if (HasFailure()) break;
-  }
-  std::printf("install kill points tried: %d, settle kill points tried: %d\n", killPoints, settleKillPoints);
-  RecordProperty("install_kill_points", killPoints);
-  RecordProperty("settle_kill_points", settleKillPoints);
-  EXPECT_GT(killPoints, 20);
+  };
+  std::vector<std::thread> workers;
+  for (int i = 0; i < 4; ++i) workers.emplace_back(killAtEachPoint);
+  for (std::thread& worker : workers) worker.join();
+
+  std::printf("install kill points tried: %d, settle kill points tried: %d\n", killPoints.load(),
+              settleKillPoints.load());
+  RecordProperty("install_kill_points", killPoints.load());
+  RecordProperty("settle_kill_points", settleKillPoints.load());
+  EXPECT_EQ(killPoints.load(), calls);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <fstream>
 #include <QImage>
 #include <QTimer>
+#include <QUrl>
 
 #include "CUpdateDlg.h"
 #include "FerrowinFixture.h"
@@ -16,6 +18,8 @@
 #include "resource.h"
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/qt/QtTestApplication.h"
+#include "WindowMessages.h"
+#include "urldialog/CUrlDlg.h"
 
 using namespace ferrowintest;
 
@@ -329,4 +333,49 @@ TEST_F(FerrowinWindow, TipWindowCountsDownAndClosesItself) {
   EXPECT_EQ(modal.DoModal(), IDCANCEL);
 }
 
+// Opens what a link hands to the desktop: the test's own handler of http addresses.
+class CUrlRecorder : public QObject {
+  Q_OBJECT
+ public slots:
+  void open(const QUrl& url) { m_urls.push_back(url); }
+
+ public:
+  std::vector<QUrl> m_urls;
+};
+
+// The window's missing-files box, as the run shows it: a click on its link opens the web
+// site and ends the box.
+TEST_F(FerrowinWindow, TheMissingFilesBoxLinkOpensTheSiteAndEndsTheBox) {
+  CSampleInstall install(m_temp / "inst");
+  CUpdateDlg dialog(install.Folder().wstring(), L"");
+  ASSERT_TRUE(dialog.Create(IDD_UPDATE_DIALOG));
+  CUrlRecorder recorder;
+  QDesktopServices::setUrlHandler("http", &recorder, "open");
+  bool told = false;
+  QTimer::singleShot(0, [&] {
+    HWND box = nullptr;
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32770", L"提示"); w && !box;
+         w = FindWindowExW(nullptr, w, L"#32770", L"提示")) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(w, &owner);
+      if (owner == GetCurrentProcessId()) box = w;
+    }
+    ASSERT_TRUE(box);
+    HWND link = ::GetDlgItem(box, IDC_URL_LINK);
+    ::SendMessageW(link, WM_LBUTTONDOWN, 0x0001 /* MK_LBUTTON */, MAKELPARAM(2, 2));
+    ::SendMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    MSG message{};
+    told = ::PeekMessageW(&message, box, WM_HYPERLINK_CLICKED, WM_HYPERLINK_CLICKED, PM_NOREMOVE) != FALSE;
+    if (!told) ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0);  // a dead link: the test ends the box
+  });
+  dialog.ShowMissingFilesDialog();  // modal until the box ends
+  EXPECT_TRUE(told) << "the link told the box it was clicked";
+  ASSERT_EQ(recorder.m_urls.size(), 1u);
+  EXPECT_EQ(recorder.m_urls[0].toString().toStdWString(), std::wstring(kHomePageUrl));
+  QDesktopServices::unsetUrlHandler("http");
+  Finish(dialog);
+}
+
 }  // namespace
+
+#include "FerrowinWindowTest.moc"

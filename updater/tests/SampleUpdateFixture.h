@@ -80,10 +80,9 @@ class CSampleUpdateTest : public ::testing::Test {
   // The sample's packages as this test's server serves them; a test may replace any of them.
   void ServeTheSample() {
     fs::remove_all(Packs());
-    fs::create_directories(Packs().parent_path());
-    fs::copy(CSampleLayout::Get().Packs(), Packs(), fs::copy_options::recursive | fs::copy_options::create_hard_links);
+    testsupport::CopySamplePacks(Packs());
   }
-  // Replaces a served file (never writing through a link to the shared layout).
+  // Replaces a served file.
   void Serve(const std::string& name, const std::string& bytes) {
     fs::remove(Packs() / name);
     testsupport::WriteFile(Packs() / name, bytes);
@@ -113,12 +112,20 @@ class CSampleUpdateTest : public ::testing::Test {
 
   static std::vector<pid_t> CSampleInstallPids(const fs::path& install) { return testsupport::ClientPids(install); }
   static std::string Events(const fs::path& install) { return testsupport::ClientEvents(install); }
-  // The client started by the updater has opened its window; its image is the installation's.
-  static bool ClientStartedFrom(const fs::path& install) {
-    if (!WaitUntil([&] { return Contains(Events(install), "window "); })) return false;
-    const std::vector<pid_t> pids = CSampleInstallPids(install);
+  // The client the updater started (after the `before` clients already recorded) has opened
+  // its window; its image is the installation's.
+  static bool ClientStartedFrom(const fs::path& install, size_t before = 0) {
+    pid_t started = 0;
+    const bool opened = WaitUntil([&] {
+      const std::vector<pid_t> pids = CSampleInstallPids(install);
+      if (pids.size() <= before) return false;
+      started = pids.back();
+      const std::vector<pid_t> windows = testsupport::ClientPids(install, "window");
+      return std::find(windows.begin(), windows.end(), started) != windows.end();
+    });
+    if (!opened) return false;
     std::error_code ec;
-    const fs::path image = fs::read_symlink("/proc/" + std::to_string(pids.back()) + "/exe", ec);
+    const fs::path image = fs::read_symlink("/proc/" + std::to_string(started) + "/exe", ec);
     return !ec && fs::equivalent(image, install / "orbapp.exe", ec);
   }
 

@@ -236,7 +236,7 @@ TEST_F(UpdateE2e, SilentBesideTheClientDownloadsAndTheNextStartInstalls) {
   EXPECT_EQ(PackageRequests().size(), downloads) << "the kept packages are used";
   EXPECT_TRUE(SameFiles(CSampleLayout::Get().Version(3), install));
   EXPECT_EQ(Flag(install), 0);
-  EXPECT_TRUE(ClientStartedFrom(install));
+  EXPECT_TRUE(ClientStartedFrom(install, 1)) << "a client after the one the test started";
 }
 
 }  // namespace

@@ -3,5 +3,6 @@
 # written as a Windows tool writes them (Python's zipfile).
 suite_add_gtest(hostile_tests PREFIX updater_hostile
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/HostileTest.cpp
-  LIBS updater_test_support JsonCpp::JsonCpp)
+  LIBS updater_test_support JsonCpp::JsonCpp
+  FIXTURES sample_layout)
 add_dependencies(hostile_tests ferrowin sample_client sample_kit mkpackages testbed-server)

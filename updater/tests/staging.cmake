@@ -11,8 +11,11 @@ add_dependencies(staging_tests mkpackages)
 
 # The crash-consistency harness: a child that installs (killed at every file-changing call
 # in turn by a preloaded library) and settles at its next start.
+# The child is linked without debug information: it is copied into the installation, and
+# installed and rolled back, hundreds of times a run.
 add_executable(staging_install_child ${CMAKE_CURRENT_LIST_DIR}/InstallCrashChild.cpp)
 target_link_libraries(staging_install_child PRIVATE updater_core)
+target_link_options(staging_install_child PRIVATE -Wl,--strip-debug)
 set_target_properties(staging_install_child PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_TEST_BIN_DIR})
 add_library(staging_kill_shim SHARED ${CMAKE_CURRENT_LIST_DIR}/KillShim.c)
 target_link_libraries(staging_kill_shim PRIVATE ${CMAKE_DL_LIBS})

@@ -6,7 +6,8 @@ set_target_properties(update_e2e_rename_kill PROPERTIES LIBRARY_OUTPUT_DIRECTORY
 
 suite_add_gtest(update_e2e_tests PREFIX updater_update_e2e
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/UpdateE2eTest.cpp
-  LIBS updater_test_support JsonCpp::JsonCpp)
+  LIBS updater_test_support JsonCpp::JsonCpp
+  FIXTURES sample_layout)
 add_dependencies(update_e2e_tests ferrowin sample_client sample_kit mkpackages testbed-server
   update_e2e_rename_kill)
 target_compile_definitions(update_e2e_tests PRIVATE RENAME_KILL_SHIM="$<TARGET_FILE:update_e2e_rename_kill>")

@@ -6,7 +6,7 @@
 // not strings travel as empty texts.
 var native = (function () {
   var MARKER = '@@MARKER@@';
-  var ANSWERED_AT_ONCE = { SaveString: true, GetString: true };
+  var ANSWERED_AT_ONCE = @@ANSWERED_AT_ONCE@@;
   // Kept from the start: a page that replaces window.prompt does not cut the bridge off.
   var prompt = window.prompt;
   var bridge = null;

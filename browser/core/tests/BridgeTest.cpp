@@ -6,6 +6,7 @@
 
 #include "BridgeTestSupport.h"
 #include "CoreModule.h"
+#include "PageFunctions.h"
 
 namespace {
 
@@ -90,6 +91,31 @@ TEST_F(Bridge, ATrustedPagesCallsReachTheClientAsDeclaredAndTheAnswersComeBack) 
            shot.pixelColor(shot.width() / 2, shot.height() / 2) != QColor(Qt::black);
   }));
   EXPECT_FALSE(testsupport::SavePng(shot, "browser", "bridge-page").empty());
+}
+
+// The page objects are made from the table of page functions: each function is there with
+// its declared parameters, and nothing else.
+TEST_F(Bridge, ThePageObjectsHoldTheTablesFunctionsWithTheirDeclaredParameters) {
+  CRecordingClient client;
+  CKWWebPage* page = OpenWindow(&client, Web("bridge.html"));
+  ASSERT_TRUE(page);
+  std::string expected[2];
+  for (const CPageFunction& function : kPageFunctions) {
+    std::string& list = expected[function.object == PageObject::kWindowExternal ? 0 : 1];
+    list += (list.empty() ? "" : ",") + QString::fromWCharArray(function.name).toStdString() + "/" +
+            std::to_string(kwcore::ParameterCountOf(function));
+  }
+  const auto functionsOf = [&](const char* object) {
+    return RunScript(page, QString::fromLatin1("Object.keys(%1).filter(function (k) { return typeof %1[k] === "
+                                               "'function'; }).map(function (k) { return k + '/' + %1[k].length; })"
+                                               ".join(',')")
+                               .arg(QLatin1String(object)))
+        .toString()
+        .toStdString();
+  };
+  EXPECT_EQ(functionsOf("windowexternal"), expected[0]);
+  EXPECT_EQ(functionsOf("external"), expected[1]);
+  EXPECT_EQ(kwcore::ParameterCountOf({PageFunctionId::kGetUserID, PageObject::kExternal, L"f", "", {}}), 0);
 }
 
 TEST_F(Bridge, APagesOwnWindowexternalKeepsItsMembersAndInstallationPagesAreTrusted) {

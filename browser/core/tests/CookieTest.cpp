@@ -3,13 +3,22 @@
 #include <QImage>
 #include <QWebEngineView>
 
+#include <QDateTime>
+#include <QNetworkCookie>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
+
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "CookieResultRing.h"
 #include "CookieText.h"
 #include "KWBrowserLoader.h"
 #include "WindowTestSupport.h"
+#include "engine/EngineRuntime.h"
+#include "testsupport/FreshProcess.h"
 
 namespace {
 
@@ -73,6 +82,33 @@ TEST(CookieText, NamesAndAnswers) {
                  {L"a#b", false}, {L"u@a", false}, {L"a b", false}, {L"a\\b", false}};
   // clang-format on
   for (const auto& d : domains) EXPECT_EQ(kwcore::IsPlainCookieDomain(d.domain), d.plain) << d.domain.size();
+}
+
+TEST(CookieText, NamesAreRfc6265TokensAndEveryEscapedValueIsMadeOfCookieOctets) {
+  const struct {
+    std::string name;
+    bool token;
+    // clang-format off
+  } names[] = {{"sid", true}, {"x-y_z.1!#$%&'*+^`|~", true}, {"", false}, {"a;b", false}, {"a=b", false},
+               {"a b", false}, {"a\tb", false}, {"a\r\nSet-Cookie: b", false}, {std::string("a\0b", 3), false},
+               {"a\x7f", false}, {"\xe4\xb8\xad", false}, {"a,b", false}, {"a\"b", false}, {"(a)", false},
+               {"a/b", false}, {"a:b", false}, {"[a]", false}, {"a?", false}, {"{a}", false}, {"a@b", false},
+               {"a\\b", false}, {"__Secure-a", false}, {"__Host-a", false}, {"__secure-a", false}};
+  // clang-format on
+  for (const auto& n : names) EXPECT_EQ(kwcore::IsCookieName(n.name), n.token) << n.name;
+
+  for (const char* value : {"a b", "a;b", "a,b", "a\"b", "a\\b", "a\x7f", "\xe4"})
+    EXPECT_FALSE(kwcore::IsCookieValue(value)) << value;
+  std::wstring everyCharacter;
+  for (wchar_t c = 1; c < 0x100; ++c) everyCharacter += c;  // escaped: 1000 characters, kept
+  for (const std::wstring& value : {everyCharacter, std::wstring(L"x y;z,\"\\中"), std::wstring()})
+    EXPECT_TRUE(kwcore::IsCookieValue(kwcore::EscapeCookieValue(value)));
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
 }
 
 class Cookies : public BridgeTest {
@@ -158,9 +194,14 @@ TEST_F(Cookies, EmptyAndRefusedQuestions) {
   for (const wchar_t* names : {LR"({"cookies":[1,2]})", LR"({"names":["a"]})", L"[]", L"not json"})
     EXPECT_EQ(Ask(target, L"intranet", names), LR"({"cookies":[]})") << names;
   EXPECT_EQ(Ask(target, L"no-cookies.test", LR"({"cookies":["a"]})"), LR"({"cookies":[]})");
-  // A sub-domain carries its domain's cookies; another host does not.
-  EXPECT_EQ(Ask(target, L"www.intranet", LR"({"cookies":["e"]})"), LR"({"cookies":[{"key":"e","value":""}]})");
+  // A host without a registry ("intranet") keeps its cookies to itself, as the engine does; a
+  // domain with one lends them to its sub-domains; another host gets none.
+  EXPECT_EQ(Ask(target, L"www.intranet", LR"({"cookies":["e"]})"), LR"({"cookies":[]})");
+  ASSERT_EQ(SetGlobalCookie(L"corp.test", L"e", L"1"), 1);
+  EXPECT_EQ(Ask(target, L"www.corp.test", LR"({"cookies":["e"]})"), LR"({"cookies":[{"key":"e","value":"1"}]})");
   EXPECT_EQ(Ask(target, L"intranet2", LR"({"cookies":["e"]})"), LR"({"cookies":[]})");
+  EXPECT_EQ(Ask(target, L"corp.test2", LR"({"cookies":["e"]})"), LR"({"cookies":[]})");
+  DeleteGlobalCookie(L"corp.test", L"e");
 
   const size_t heard = target.Count(WM_BROWSER_COOKIE_RESULT);
   EXPECT_EQ(SetGlobalCookie(nullptr, L"a", L"v"), 0);
@@ -193,6 +234,81 @@ TEST_F(Cookies, EmptyAndRefusedQuestions) {
   DeleteGlobalCookie(L"intranet", L"e");
 }
 
+// What the store would mangle or drop is refused, logged, and leaves the store as it was: a
+// ";" or "=" in a name would make another cookie with attributes of the caller's choosing, a
+// line end would cut the name, a cookie longer than the engine parses would vanish.
+TEST_F(Cookies, ANameTheStoreWouldMangleOrACookieTooLongForItIsRefusedAndSetsNothing) {
+  CEventTarget target;
+  const std::wstring refused[] = {L"a;b",      L"a=b", L"x\r\nSet-Cookie: y",   L"a b", L"",
+                                  L"__Host-a", L"中",  std::wstring(5000, L'n')};
+  const size_t logged = Occurrences(RuntimeLog(), "SetGlobalCookie: refused");
+  for (const std::wstring& name : refused) EXPECT_EQ(SetGlobalCookie(L"refused.test", name.c_str(), L"v"), 0);
+  EXPECT_EQ(Occurrences(RuntimeLog(), "SetGlobalCookie: refused") - logged, std::size(refused));
+  EXPECT_EQ(Ask(target, L"refused.test", LR"({"cookies":["","a","a;b","b","x","y","a b"]})"), LR"({"cookies":[]})");
+
+  // The longest the engine takes: "<name>=v; expires=Wed, 09-May-2300 00:00:00 GMT; domain=
+  // intranet; path=/" of 4096 bytes (a name of 4030 characters) is kept; one more is refused.
+  const std::wstring longest(4030, L'n');
+  EXPECT_EQ(SetGlobalCookie(L"intranet", (longest + L"n").c_str(), L"v"), 0);
+  ASSERT_EQ(SetGlobalCookie(L"intranet", longest.c_str(), L"v"), 1);
+  EXPECT_EQ(Ask(target, L"intranet", LR"({"cookies":[")" + longest + LR"("]})"),
+            LR"({"cookies":[{"key":")" + longest + LR"(","value":"v"}]})");
+  DeleteGlobalCookie(L"intranet", longest.c_str());
+}
+
+// The answer is what the store holds: a cookie past its expiry is gone even before the store
+// has noticed, and a host-only and a domain cookie of one name are two cookies, so removing
+// one leaves the other.
+TEST_F(Cookies, AnswersComeFromTheStoreExpiredCookiesGoneAndHostAndDomainCookiesApart) {
+  CEventTarget target;
+  QWebEngineCookieStore* store = kwengine::Profile()->cookieStore();
+  const QUrl twins(QStringLiteral("http://twins.test/"));
+  QNetworkCookie hostOnly("twin", "host");
+  hostOnly.setPath(QStringLiteral("/"));
+  hostOnly.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+  store->setCookie(hostOnly, twins);
+  ASSERT_EQ(SetGlobalCookie(L"twins.test", L"twin", L"domain"), 1);  // the newer of the two
+  EXPECT_EQ(Ask(target, L"twins.test", LR"({"cookies":["twin"]})"),
+            LR"({"cookies":[{"key":"twin","value":"domain"}]})");
+  QNetworkCookie gone = hostOnly;
+  gone.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(-1));  // the store removes it
+  store->setCookie(gone, twins);
+  EXPECT_EQ(Ask(target, L"twins.test", LR"({"cookies":["twin"]})"),
+            LR"({"cookies":[{"key":"twin","value":"domain"}]})");
+  EXPECT_EQ(Ask(target, L"www.twins.test", LR"({"cookies":["twin"]})"),
+            LR"({"cookies":[{"key":"twin","value":"domain"}]})");
+  ASSERT_EQ(DeleteGlobalCookie(L"twins.test", L"twin"), 1);
+  EXPECT_EQ(Ask(target, L"twins.test", LR"({"cookies":["twin"]})"), LR"({"cookies":[]})");
+
+  QNetworkCookie brief("brief", "1");
+  brief.setDomain(QStringLiteral("brief.test"));
+  brief.setPath(QStringLiteral("/"));
+  const QDateTime expiry = QDateTime::currentDateTimeUtc().addSecs(2);
+  brief.setExpirationDate(expiry);
+  store->setCookie(brief, QUrl(QStringLiteral("http://brief.test/")));
+  EXPECT_EQ(Ask(target, L"brief.test", LR"({"cookies":["brief"]})"), LR"({"cookies":[{"key":"brief","value":"1"}]})");
+  ASSERT_TRUE(PumpUntil([&] { return QDateTime::currentDateTimeUtc() > expiry; }));
+  EXPECT_EQ(Ask(target, L"brief.test", LR"({"cookies":["brief"]})"), LR"({"cookies":[]})");
+}
+
+// Called from another thread, the calls are carried to the GUI thread in the order they came:
+// an answer asked after a set sees it, and after a delete does not.
+TEST_F(Cookies, CallsFromAnotherThreadAreCarriedToTheGuiThreadInTheirOrder) {
+  CEventTarget target;
+  const HWND window = target.Handle();
+  std::thread worker([window] {
+    EXPECT_EQ(SetGlobalCookie(L"threads.test", L"from", L"worker"), 1);
+    EXPECT_EQ(SetGlobalCookie(L"threads.test", L"a;b", L"v"), 0);
+    EXPECT_EQ(GetGlobalCookie(L"threads.test", LR"({"cookies":["from"]})", window), 1);
+    EXPECT_EQ(DeleteGlobalCookie(L"threads.test", L"from"), 1);
+    EXPECT_EQ(GetGlobalCookie(L"threads.test", LR"({"cookies":["from"]})", window), 1);
+  });
+  worker.join();
+  ASSERT_TRUE(target.WaitFor(WM_BROWSER_COOKIE_RESULT, 2));
+  EXPECT_EQ(target.Of(WM_BROWSER_COOKIE_RESULT)[0].text, LR"({"cookies":[{"key":"from","value":"worker"}]})");
+  EXPECT_EQ(target.Of(WM_BROWSER_COOKIE_RESULT)[1].text, LR"({"cookies":[]})");
+}
+
 TEST_F(Cookies, TheSeventeenthAnswerTakesTheFirstSlotAndTheLoaderForwards) {
   CEventTarget target;
   // Seventeen answers before the host handles any: the first text is the seventeenth's.
@@ -222,6 +338,45 @@ TEST_F(Cookies, TheSeventeenthAnswerTakesTheFirstSlotAndTheLoaderForwards) {
   EXPECT_EQ(Ask(target, L"loader.test", LR"({"cookies":["n"]})"), LR"({"cookies":[]})");
   EXPECT_EQ(loader->SetGlobalCookie(nullptr, L"n", L"v"), 0);
   EXPECT_EQ(loader->GetGlobalCookie(L"loader.test", nullptr, target.Handle()), 0);
+}
+
+// The store's cookies outlive the process: a later start finds them at once, without a page
+// having loaded, and not the ones that have expired in between. Each start runs in a fresh
+// copy of the test program (one engine start per process), in the same program folder.
+TEST(CookieStore, CookiesPersistedBeforeTheStartAreFoundAndExpiredOnesAreNot) {
+  const std::string expiryFile = testsupport::ProgramCopyFolder() + "/brief-expiry";
+  EXPECT_IN_FRESH_PROCESS([&] {
+    EnsureApplication();
+    ASSERT_EQ(InitializeBrowserEngine(GetModuleHandleW(nullptr)), 1);
+    ASSERT_EQ(SetGlobalCookie(L"persist.test", L"kept", L"1"), 1);
+    QNetworkCookie brief("brief", "2");
+    brief.setDomain(QStringLiteral("persist.test"));
+    brief.setPath(QStringLiteral("/"));
+    const QDateTime expiry = QDateTime::currentDateTimeUtc().addSecs(2);
+    brief.setExpirationDate(expiry);
+    kwengine::Profile()->cookieStore()->setCookie(brief, QUrl(QStringLiteral("http://persist.test/")));
+    CEventTarget target;
+    ASSERT_EQ(GetGlobalCookie(L"persist.test", LR"({"cookies":["kept","brief"]})", target.Handle()), 1);
+    ASSERT_TRUE(target.WaitFor(WM_BROWSER_COOKIE_RESULT));
+    EXPECT_EQ(target.Of(WM_BROWSER_COOKIE_RESULT)[0].text,
+              LR"({"cookies":[{"key":"kept","value":"1"},{"key":"brief","value":"2"}]})");
+    std::ofstream(expiryFile) << expiry.toMSecsSinceEpoch();
+    ShutdownBrowserEngine();
+  });
+  long long expiry = 0;
+  std::ifstream(expiryFile) >> expiry;
+  ASSERT_GT(expiry, 0);
+  ASSERT_TRUE(PumpUntil([&] { return QDateTime::currentMSecsSinceEpoch() > expiry; }));
+  EXPECT_IN_FRESH_PROCESS([] {
+    EnsureApplication();
+    ASSERT_EQ(InitializeBrowserEngine(GetModuleHandleW(nullptr)), 1);
+    CEventTarget target;
+    ASSERT_EQ(GetGlobalCookie(L"persist.test", LR"({"cookies":["kept","brief"]})", target.Handle()), 1);
+    ASSERT_TRUE(target.WaitFor(WM_BROWSER_COOKIE_RESULT));
+    EXPECT_EQ(target.Of(WM_BROWSER_COOKIE_RESULT)[0].text, LR"({"cookies":[{"key":"kept","value":"1"}]})");
+    DeleteGlobalCookie(L"persist.test", L"kept");
+    ShutdownBrowserEngine();
+  });
 }
 
 }  // namespace

@@ -68,16 +68,12 @@ class Export : public BridgeTest {
   static std::string PageUrl() {
     return QUrl::fromLocalFile(QString::fromStdString(PagePath())).toString().toStdString();
   }
-  // The folder with the page's two scripts, as an installation has it.
-  // The folder with the page's two scripts, as an installation has it. The page is UTF-16,
-  // and a script without a byte-order mark is read in its page's encoding, so the
-  // installation gives each script a UTF-8 one.
+  // The page's two scripts, as the build lays them out beside the core.
   static void LayOut() {
     fs::create_directories(Folder());
-    for (const std::string& script : {std::string("/usr/share/javascript/jquery/jquery.min.js"),
-                                      std::string(SUITE_SOURCE_DIR) + "/testbed/data/web/LocalJS/table2csv.min.js"})
-      std::ofstream(Folder() + "/" + fs::path(script).filename().string(), std::ios::binary)
-          << "\xEF\xBB\xBF" << ReadFile(script);
+    for (const char* script : {"jquery.min.js", "table2csv.min.js"})
+      fs::copy_file(std::string(SUITE_BIN_DIR) + "/NewCefEngine/html/LocalJS/" + script, Folder() + "/" + script,
+                    fs::copy_options::overwrite_existing);
   }
   static bool TitleHeard(const CEventTarget& target, const std::wstring& title) {
     for (const CHeard& heard : target.Of(WM_BROWSER_TITLE_CHANGED))
@@ -157,7 +153,38 @@ TEST_F(Export, AScriptInTheTableReadsNoLocalFileAndAMissingFolderWritesNothing) 
   EXPECT_EQ(target.Count(WM_BROWSER_EXPORT_DONE), 1u);
 }
 
+// The CSV a spreadsheet opens: a cell it would run as a formula (=, +, -, @, a tab or a
+// carriage return first) is shown as text by a leading "'"; numbers stay numbers.
 TEST_F(Export, TheWrittenPagesDownloadIsSavedAsACsvOfTheRowsAndReported) {
+  const struct {
+    std::string html;
+    std::string csv;
+    // clang-format off
+  } cells[] = {
+      {"600000",                               "600000"},
+      {"a, b",                                 "\"a, b\""},
+      {"=HYPERLINK(\"http://x.test\",\"y\")",  "\"'=HYPERLINK(\"\"http://x.test\"\",\"\"y\"\")\""},
+      {"=cmd|' /C calc'!A0",                   "'=cmd|' /C calc'!A0"},
+      {"+1+1",                                 "'+1+1"},
+      {"-2+3",                                 "'-2+3"},
+      {"@SUM(A1)",                             "'@SUM(A1)"},
+      {"\t=1",                                 "'\t=1"},
+      {"&#13;=1",                              "\"'\r=1\""},
+      {" =1",                                  "' =1"},
+      {"-",                                    "'-"},
+      {"-1.5",                                 "-1.5"},
+      {"+3",                                   "+3"},
+      {"-1,234.5",                             "\"-1,234.5\""},
+      {"-12%",                                 "-12%"},
+      {"-1e-5",                                "-1e-5"},
+  };
+  // clang-format on
+  std::string table = "<table><tr><th>code</th></tr>", csv = "code";
+  for (const auto& cell : cells) {
+    table += "<tr><td>" + cell.html + "</td></tr>";
+    csv += "\r\n" + cell.csv;
+  }
+  table += "</table>";
   LayOut();
   const testsupport::CTempFolder homeFolder("browser-export-home");
   const testsupport::CScopedEnv homeVariable("HOME", homeFolder.Native());
@@ -169,15 +196,14 @@ TEST_F(Export, TheWrittenPagesDownloadIsSavedAsACsvOfTheRowsAndReported) {
   ASSERT_EQ(window->LoadURL(W(Web("window.html")).c_str(), nullptr), CEF_LOAD_URL_CREATING);
   ASSERT_TRUE(target.WaitFor(WM_BROWSER_LOAD_END));
   RunScript(BrowserOf(window)->Page(),
-            "windowexternal.ExportHtmlTableToExcel('rows.xls', '<table><tr><th>code</th><th>name</th></tr>"
-            "<tr><td>600000</td><td>a, b</td></tr></table>')");
+            QString::fromStdString("windowexternal.ExportHtmlTableToExcel('rows.xls', " + Quoted(table) + ")"));
   ASSERT_TRUE(target.WaitFor(WM_BROWSER_EXPORT_DONE));
   ASSERT_EQ(window->LoadURL(W(PageUrl()).c_str(), nullptr), CEF_LOAD_URL_LOADED);
   ASSERT_TRUE(target.WaitFor(WM_BROWSER_DOWNLOAD_STATE));
   const CHeard state = target.Of(WM_BROWSER_DOWNLOAD_STATE)[0];
   EXPECT_EQ(static_cast<int>(state.wParam), BrowserOf(window)->GetIdentifier());
   EXPECT_EQ(state.lParam, 1);
-  EXPECT_EQ(ReadFile(home + "/Documents/rows.csv"), "code,name\r\n600000,\"a, b\"");
+  EXPECT_EQ(ReadFile(home + "/Documents/rows.csv"), csv);
   EXPECT_TRUE(CloseWindow(window));
 }
 

@@ -61,19 +61,45 @@ TEST(PopupDpi, IsTheEffectiveDpiOfTheScreenAtTheTopLeftMeasuredOnce) {
   EXPECT_EQ(GetCachedMonitorDpi(), screenDpi) << "kept for the process";
 }
 
-TEST(DownloadPath, IsTheLastComponentOfTheNameInTheDocumentsFolder) {
+// The page names the file: the name offered is its last component, as a browser makes it safe:
+// nothing hidden (a Documents folder may be the home folder, where ".bashrc" would replace the
+// shell's own), no control or direction-changing characters, no name Windows reserves.
+TEST(DownloadPath, IsTheNamesLastComponentMadeSafeInTheDocumentsFolder) {
   const testsupport::CTempFolder homeFolder("browser-home");
   const testsupport::CScopedEnv homeVariable("HOME", homeFolder.Native());
   const std::string home = homeFolder.Native();
   const std::wstring documents = win32::FromNativePath(home + "/Documents");
   const struct {
-    const wchar_t* suggested;
-    std::wstring path;
-  } cases[] = {{L"report.csv", documents + L"\\report.csv"},
-               {L"..\\..\\evil.exe", documents + L"\\evil.exe"},
-               {L"a/b/../c.txt", documents + L"\\c.txt"},
-               {L"..", documents + L"\\"}};
-  for (const auto& c : cases) EXPECT_EQ(CKWClientHandler::GetDownloadPath(c.suggested), c.path) << c.suggested;
+    std::wstring suggested;
+    std::wstring name;
+    // clang-format off
+  } cases[] = {
+      {L"report.csv",                 L"report.csv"},
+      {L"..\\..\\evil.exe",           L"evil.exe"},
+      {L"a/b/../c.txt",               L"c.txt"},
+      {L"..",                         L"download"},
+      {L"",                           L"download"},
+      {L".bashrc",                    L"bashrc"},           // never a hidden file
+      {L"...profile",                 L"profile"},
+      {L"a/.ssh",                     L"ssh"},
+      {L" .x. ",                      L"x"},
+      {L"report.pdf.",                L"report.pdf"},
+      {L"tab\there.txt",              L"tab_here.txt"},     // control characters
+      {L"nul\x01\x7f\x85.txt",          L"nul___.txt"},
+      {L"invoice\u202Efdp.exe",       L"invoice_fdp.exe"},  // shown as "invoiceexe.pdf" otherwise
+      {L"a\u200Bb\u2066c\u2069\uFEFF.txt", L"a_b_c__.txt"},
+      {L"a<b>c:d\"e|f?g*h.txt",       L"a_b_c_d_e_f_g_h.txt"},
+      {L"CON",                        L"_CON"},
+      {L"con.txt",                    L"_con.txt"},
+      {L"Lpt9.log",                   L"_Lpt9.log"},
+      {L"com0.txt",                   L"com0.txt"},
+      {L"desktop.ini",                L"_desktop.ini"},
+      {L"console.txt",                L"console.txt"},
+      {L"报表 2024.xls",              L"报表 2024.xls"},
+  };
+  // clang-format on
+  for (const auto& c : cases)
+    EXPECT_EQ(CKWClientHandler::GetDownloadPath(c.suggested), documents + L"\\" + c.name) << c.suggested;
   EXPECT_TRUE(fs::is_directory(home + "/Documents")) << "made when missing";
 }
 
@@ -369,10 +395,10 @@ TEST_F(Popup, CtrlFInAPdfPopupFindsInItsPage) {
   ASSERT_TRUE(PumpUntil([&] { return !popup->IsLoading(); }));
   HWND host = popup->GetWindowHandle();
   EXPECT_TRUE(handler.OnKeyEvent(popup, Key(kDown, 'F', kEventFlagControlDown)));
-  HWND dialog = CKWClientHandler::CurrentFindDialog();
+  HWND dialog = CFindInPage::CurrentFindDialog();
   ASSERT_TRUE(dialog);
-  EXPECT_EQ(dialog, handler.m_hFindDialog);
-  EXPECT_EQ(GetWindow(dialog, GW_OWNER), handler.m_hHiddenWnd);
+  EXPECT_EQ(dialog, handler.m_find.Dialog());
+  EXPECT_EQ(GetWindow(dialog, GW_OWNER), handler.m_find.HiddenWindow());
   RECT popupRect{}, dialogRect{};
   GetWindowRect(host, &popupRect);
   GetWindowRect(dialog, &dialogRect);
@@ -406,14 +432,14 @@ TEST_F(Popup, CtrlFInAPdfPopupFindsInItsPage) {
   }
   // Ctrl+F again: the dialog is shown again, then the cancel posted before it closes it.
   EXPECT_TRUE(handler.OnKeyEvent(popup, Key(kDown, 'F', kEventFlagControlDown)));
-  EXPECT_EQ(CKWClientHandler::CurrentFindDialog(), dialog);
+  EXPECT_EQ(CFindInPage::CurrentFindDialog(), dialog);
   EXPECT_TRUE(PumpUntil([&] { return !IsWindow(dialog); }));
-  EXPECT_EQ(CKWClientHandler::CurrentFindDialog(), nullptr);
-  EXPECT_EQ(handler.m_hFindDialog, nullptr);
+  EXPECT_EQ(CFindInPage::CurrentFindDialog(), nullptr);
+  EXPECT_EQ(handler.m_find.Dialog(), nullptr);
   EXPECT_EQ(GetFocus(), host) << "the focus goes back to the popup";
   // Escape through the hook closes a new dialog.
   EXPECT_TRUE(handler.OnKeyEvent(popup, Key(kDown, 'F', kEventFlagControlDown)));
-  dialog = CKWClientHandler::CurrentFindDialog();
+  dialog = CFindInPage::CurrentFindDialog();
   ASSERT_TRUE(dialog);
   EXPECT_EQ(win32::WidgetFromHandle(dialog)->findChild<QLineEdit*>("text")->text(), QStringLiteral("page"))
       << "the text of the earlier dialog";

@@ -7,7 +7,9 @@
 // "text"} to stdout and to <output folder>/messages.jsonl. After the page's first
 // WM_BROWSER_LOADING_DONE the script's lines run one at a time, each after the last has
 // settled (a load waits for its WM_BROWSER_LOADING_DONE):
-//   load <url> | script <function> <argument> | reload | back | shot <name> | wait <ms> | close
+//   load <url> | script <function> <argument> | reload | back | shot <name> | wait <ms> |
+//   await <message number> | close
+// "await" waits until the frame has heard that message since the script began.
 // "shot" writes the page as <output folder>/<name>.png. "close" (and the end of the script, or
 // the frame's own close request) closes the browser: SafeClose until TRUE; the program ends
 // once the window is gone and WM_OP_READY_EXIT has come.
@@ -23,6 +25,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <set>
 #include <string>
 
 #include "KWBrowserLoader.h"
@@ -119,6 +122,7 @@ class CHostFrame : public CFrameWnd {
       m_waitingForLoad = false;
     }
     if (message == WM_OP_READY_EXIT) m_readyToExit = true;
+    if (m_loaded) m_heardMessages.insert(message);
   }
 
   void Step() {
@@ -141,6 +145,8 @@ class CHostFrame : public CFrameWnd {
     }
     if (!m_loaded || m_waitingForLoad) return;
     if (m_waitUntil > m_steps) return;
+    if (m_awaited && !m_heardMessages.count(m_awaited)) return;
+    m_awaited = 0;
     if (m_script.empty()) {
       m_closing = true;
       return;
@@ -168,6 +174,8 @@ class CHostFrame : public CFrameWnd {
       m_pBrowser->GoBack();
     } else if (command == "wait") {
       m_waitUntil = m_steps + rest.toInt() / static_cast<int>(kStepMilliseconds);
+    } else if (command == "await") {
+      m_awaited = rest.toUInt();
     } else if (command == "shot") {
       Shot(rest);
     } else if (command == "close") {
@@ -208,6 +216,8 @@ class CHostFrame : public CFrameWnd {
   bool m_readyToExit = false;
   int m_steps = 0;
   int m_waitUntil = 0;
+  UINT m_awaited = 0;
+  std::set<UINT> m_heardMessages;  // since the first page loaded
 };
 
 class CBrowserTestHostApp : public CWinApp {

@@ -29,8 +29,8 @@
 #include "testsupport/Files.h"
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/TempFolder.h"
-#include "qdlgforge/pkdata/PkEscapeUrl.h"
 #include "testsupport/qt/QtTestApplication.h"
+#include "text/UrlEscape.h"
 
 // The comparison dialog as ElementKit recognises it: by its class name.
 class CStocksPKDlg : public QDialog {
@@ -233,6 +233,14 @@ TEST_F(ElementKitStockTexts, ASharesSuffixesAndNamesFollowTheCentre) {
   EXPECT_EQ(GetStkName(&full).Str(), std::wstring(32, L'A'));
 }
 
+// The report requests' escaping of a text (what QDlgForge's escapeUrl sends).
+std::wstring EscapedAsTheReportRequests(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  std::string escaped;
+  urlescape::EscapeUtf8(std::string(utf8.constData(), static_cast<size_t>(utf8.size())), 1024, escaped);
+  return QString::fromLatin1(escaped.data(), static_cast<int>(escaped.size())).toStdWString();
+}
+
 TEST(ElementKitUrlEncode, EscapesAsTheReportRequestsDo) {
   // clang-format off
   const QString cases[] = {QString("=\"600000.SH\""), QString(" in (\"A\",\"B\")"), QString("\"600000.SH\""),
@@ -241,8 +249,8 @@ TEST(ElementKitUrlEncode, EscapesAsTheReportRequestsDo) {
   // clang-format on
   for (const QString& text : cases) {
     const std::wstring wide = text.toStdWString();
-    EXPECT_EQ(URLEncode(wide.c_str(), 1024, 0).Str(), escapeUrl(text, 1024, 0).toStdWString()) << text.toStdString();
-    EXPECT_EQ(URLEncode(wide.c_str(), 1024, 7).Str(), escapeUrl(text, 1024, 0).toStdWString());
+    EXPECT_EQ(URLEncode(wide.c_str(), 1024, 0).Str(), EscapedAsTheReportRequests(text)) << text.toStdString();
+    EXPECT_EQ(URLEncode(wide.c_str(), 1024, 7).Str(), EscapedAsTheReportRequests(text));
   }
   EXPECT_EQ(URLEncode(L"=\"600000.SH\"", 1024, 0).Str(), L"%3d%22600000.SH%22");
   EXPECT_EQ(URLEncode(std::wstring(1023, L'x').c_str(), 1024, 0).GetLength(), 1023);

@@ -249,6 +249,77 @@ TEST_F(EnvironmentTest, BarsArePlainColouredWindowsThatNoteTheFramesMessages) {
   EXPECT_FALSE(IsWindow(caption));
 }
 
+// What a frame made with this window procedure is posted and sent.
+std::vector<MSG> g_frameHeard;
+LRESULT CALLBACK HearingFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SYSCOMMAND || message == WM_FRAME_TOOL_HEIGHT)
+    g_frameHeard.push_back(MSG{hwnd, message, wParam, lParam, 0, {}});
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// The caption bar's buttons ask the frame through WM_SYSCOMMAND; the tool bar gives the frame its
+// height and, without a home page in the settings, has its "首页" disabled; the bottom bar shows
+// the status line the environment sets (also when made after it), such as the notice of a
+// downloaded version, which the business processor handles.
+TEST_F(EnvironmentTest, BarsActOnTheirFrameAndTheBottomBarShowsTheStatusLine) {
+  WNDCLASSEXW frameClass{};
+  frameClass.cbSize = sizeof frameClass;
+  frameClass.lpfnWndProc = HearingFrameProc;
+  frameClass.lpszClassName = L"HearingFrame";
+  RegisterClassExW(&frameClass);
+  HWND frame = CreateWindowExW(0, L"HearingFrame", L"青川终端", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
+                               nullptr, nullptr);
+  m_env->m_hMainFrameWnd = frame;
+  g_frameHeard.clear();
+  auto* factory = dynamic_cast<IWindowToolFactory*>(m_env->m_pWindowToolFactory);
+  m_env->SetStatusText(L"就绪");
+  std::map<int, CWnd*> bars;
+  for (int kind : {1, 2, 3}) {
+    bars[kind] = factory->CreateBarWnd(kind);
+    ASSERT_NE(bars[kind], nullptr) << kind;
+    bars[kind]->SetParent(CWnd::FromHandle(frame));
+    bars[kind]->MoveWindow(0, 30 * kind, 800, 30);
+    bars[kind]->ShowWindow(SW_SHOW);
+  }
+  wchar_t className[64] = {};
+  GetClassNameW(bars[1]->m_hWnd, className, 64);
+  EXPECT_STREQ(className, L"EnvKitCaptionBar");
+  HWND home = GetDlgItem(bars[2]->m_hWnd, ENVKIT_BUTTON_HOME);
+  ASSERT_TRUE(home);
+  EXPECT_FALSE(IsWindowEnabled(home));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(bars[2]->m_hWnd, ENVKIT_BUTTON_STOCK_PK)));
+
+  wchar_t text[128] = {};
+  GetWindowTextW(bars[3]->m_hWnd, text, 128);
+  EXPECT_STREQ(text, L"就绪");
+  BOOL handled = FALSE;
+  dynamic_cast<IBusinessProcessor*>(m_env->m_pBusinessProcessor)->ProcessMessage(WM_OP_UPDATE_NOTICE, 1, 0, &handled);
+  EXPECT_TRUE(handled);
+  GetWindowTextW(bars[3]->m_hWnd, text, 128);
+  EXPECT_STREQ(text, L"新版本已下载，重启客户端后完成升级");
+  EXPECT_EQ(m_env->GetStatusText(), L"新版本已下载，重启客户端后完成升级");
+  ASSERT_FALSE(Calls("BottomBar::Status").empty());
+  EXPECT_EQ(Calls("BottomBar::Status").back()["args"]["text"].asString(), "新版本已下载，重启客户端后完成升级");
+  const QImage bottom = win32::WidgetFromHandle(bars[3]->m_hWnd)->grab().toImage();
+  EXPECT_EQ(bottom.pixelColor(2, 2), QColor(18, 20, 24));  // the skin's dark bar
+
+  for (int id : {ENVKIT_BUTTON_MINIMIZE, ENVKIT_BUTTON_MAXIMIZE, ENVKIT_BUTTON_CLOSE})
+    SendMessageW(bars[1]->m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(bars[1]->m_hWnd, id)));
+  std::vector<WPARAM> commands;
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
+    commands.clear();
+    for (const MSG& heard : g_frameHeard)
+      if (heard.message == WM_SYSCOMMAND) commands.push_back(heard.wParam);
+    return commands.size() >= 3;
+  }));
+  EXPECT_EQ(commands, (std::vector<WPARAM>{SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE}));
+  bool toolHeight = false;
+  for (const MSG& heard : g_frameHeard) toolHeight |= heard.message == WM_FRAME_TOOL_HEIGHT && heard.lParam == 30;
+  EXPECT_TRUE(toolHeight);
+  if (IsWindow(frame)) DestroyWindow(frame);
+}
+
 TEST_F(EnvironmentTest, ElementCommandsReachTheProcessorAHostSetAndAreNoted) {
   auto* recorder = new CRecordingElementEventProcessor();
   CGlobalEnv::SetMember(m_env->m_pElementEventProcessor, recorder);

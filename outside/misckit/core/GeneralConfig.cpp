@@ -2,7 +2,7 @@
 #include <string>
 
 #include "MiscKit.h"
-#include "TextUtil.h"
+#include "text/TrimBlanks.h"
 #include "outside/misckit/core/MiscKitSupport.h"
 #include "platform/win32.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ClientFileList.h"
+#include "installation/ClientFileList.h"
 #include "MiscKit.h"
 #include "outside/misckit/core/MiscKitSupport.h"
 #include "outside/recorder/CallRecord.h"

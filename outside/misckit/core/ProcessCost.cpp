@@ -8,7 +8,7 @@
 #include <json/value.h>
 
 #include "MiscKit.h"
-#include "TextUtil.h"
+#include "text/TrimBlanks.h"
 #include "outside/misckit/core/MiscKitSupport.h"
 #include "outside/recorder/CallRecord.h"
 #include "platform/win32.h"

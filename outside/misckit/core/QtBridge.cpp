@@ -12,6 +12,8 @@
 namespace {
 
 typedef int (*QtAppFunction)(CWinApp* app);
+typedef bool (*SetDialogParamFunction)(int type, HWND parent, const void* param);
+typedef bool (*ShowDialogFunction)(int type, HWND parent);
 
 std::mutex s_lock;
 bool s_qtAllowed = true;
@@ -27,7 +29,8 @@ int64_t PointerNumber(const void* p) { return static_cast<int64_t>(reinterpret_c
 // QLinkCore's export, or null with a logged reason. The library is loaded by its full path in
 // the program folder, never through a search: a same-named library elsewhere on a search path
 // or in the working folder would run inside the client with its rights.
-QtAppFunction BindQLinkCore(const char* name, std::string& failure) {
+template <class Function = QtAppFunction>
+Function BindQLinkCore(const char* name, std::string& failure) {
   std::lock_guard<std::mutex> guard(s_lock);
   if (!s_qlinkcore) {
     std::wstring path = outside::ProgramFolder() + L"/QLinkCore.dll";
@@ -46,7 +49,7 @@ QtAppFunction BindQLinkCore(const char* name, std::string& failure) {
   }
   // Through the generic function pointer type, as an entry point found by name is untyped.
   using Generic = void (*)();
-  auto function = reinterpret_cast<QtAppFunction>(reinterpret_cast<Generic>(GetProcAddress(s_qlinkcore, name)));
+  auto function = reinterpret_cast<Function>(reinterpret_cast<Generic>(GetProcAddress(s_qlinkcore, name)));
   if (!function) {
     failure = "no export";
     misckit::LogLine(win32::FormatW(L"QLinkCore.dll has no %S", name));
@@ -128,6 +131,50 @@ int runQtApp(void* app) {
     return run(static_cast<CWinApp*>(app));
   } catch (...) {
     return -1;
+  }
+}
+
+bool setQDialogParam(int type, HWND parent, const void* param) {
+  try {
+    outside::CCallRecord record("MiscKit", "QBridgeInterface::setQDialogParam");
+    record.Arg("type", type).Arg("parent", PointerNumber(parent));
+    if (!QtAllowed()) {
+      record.Arg("outcome", "not allowed").Write();
+      return false;
+    }
+    std::string failure;
+    auto set = BindQLinkCore<SetDialogParamFunction>("setQDialogParam", failure);
+    if (!set) {
+      record.Arg("outcome", failure).Write();
+      return false;
+    }
+    const bool taken = set(type, parent, param);
+    record.Arg("outcome", "called").Arg("result", taken).Write();
+    return taken;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool showQDialog(int type, HWND parent) {
+  try {
+    outside::CCallRecord record("MiscKit", "QBridgeInterface::showQDialog");
+    record.Arg("type", type).Arg("parent", PointerNumber(parent));
+    if (!QtAllowed()) {
+      record.Arg("outcome", "not allowed").Write();
+      return false;
+    }
+    std::string failure;
+    auto show = BindQLinkCore<ShowDialogFunction>("showQDialog", failure);
+    if (!show) {
+      record.Arg("outcome", failure).Write();
+      return false;
+    }
+    const bool shown = show(type, parent);
+    record.Arg("outcome", "called").Arg("result", shown).Write();
+    return shown;
+  } catch (...) {
+    return false;
   }
 }
 

@@ -1,9 +1,10 @@
-// DPI answers for the shells' frames and dialogs: the screen's logical DPI, and scaling of
-// sizes given at 96 DPI.
+// DPI answers for the shells' frames and dialogs: the screen's logical DPI on Windows' scale
+// steps, and scaling of sizes given at 96 DPI.
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -31,7 +32,16 @@ int DpiFromEnvironment() {
   return 0;
 }
 
-int DpiOfScreen(const QScreen* screen) { return screen ? qRound(screen->logicalDotsPerInchX()) : kDefaultDpi; }
+// The scale steps Windows offers, 25 % apart from 100 % up: a screen's own DPI goes to the
+// nearest (a tie to the larger), and never below 100 %. An X server that reports 100 dpi, or the
+// offscreen platform's 96.5, thus draws at 100 % rather than 104 %.
+//   100 -> 96, 110 -> 120 (115 % is nearer 125 %), 132 -> 144 (137.5 % is a tie), 40 -> 96
+int ScaleStep(qreal dpi) {
+  const int steps = qRound(dpi / (kDefaultDpi / 4.0));
+  return std::max(kDefaultDpi, steps * (kDefaultDpi / 4));
+}
+
+int DpiOfScreen(const QScreen* screen) { return screen ? ScaleStep(screen->logicalDotsPerInchX()) : kDefaultDpi; }
 
 const QScreen* PrimaryScreen() {
   return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/win32.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/qt/QtChildProcess.h"
 
 namespace {
@@ -42,18 +43,8 @@ TEST(MdiProgram, AFailedMainFrameEndsTheStartWithTheFrameDeletedOnce) {
   EXPECT_EQ(program.Wait(), 5);
 }
 
-std::string FindOnPath(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path ? path : "");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    std::string candidate = folder + "/" + name;
-    if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
-
 TEST(MdiProgram, MaximisedTakesTheWorkAreaUnderXvfb) {
-  std::string xvfbRun = FindOnPath("xvfb-run");
+  std::string xvfbRun = testsupport::FindOnPath("xvfb-run");
   if (xvfbRun.empty()) GTEST_SKIP() << "xvfb-run is not installed";
   testsupport::CQtChildProcess program(xvfbRun, {"-a", "-s", "-screen 0 1920x1080x24", "env", "QT_QPA_PLATFORM=xcb",
                                                  testsupport::TestProgram(kProgram), "maximized"});

@@ -333,6 +333,11 @@ void DeliverQueued(MSG msg) {
     CWindowPtr entry = CWindowRegistry::Instance().Find(msg.hwnd);
     if (!entry || entry->destroying) return;
   }
+  if (OfferQueued(msg)) return;
+  DispatchMessageW(&msg);
+}
+
+bool OfferQueued(MSG& msg) {
   CThreadQueue* own = CThreadQueue::Current();
   if (!own->m_getMessageHooks.empty()) {
     ++own->m_inGetMessageHooks;
@@ -341,10 +346,9 @@ void DeliverQueued(MSG msg) {
   }
   if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
     long result = 0;
-    if (dispatcher->filterNativeEvent("windows_generic_MSG", &msg, &result)) return;
+    if (dispatcher->filterNativeEvent("windows_generic_MSG", &msg, &result)) return true;
   }
-  if (own->m_preTranslator && own->m_preTranslator(&msg)) return;
-  DispatchMessageW(&msg);
+  return own->m_preTranslator && own->m_preTranslator(&msg);
 }
 
 LRESULT CallProcedure(const CWindowPtr& entry, UINT msg, WPARAM wParam, LPARAM lParam) {

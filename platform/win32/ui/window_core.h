@@ -158,6 +158,9 @@ class CThreadQueue : public QObject {
 pid_t CurrentThreadId();
 // A queued message on its thread: Qt's native filters, the pre-translator, then dispatch.
 void DeliverQueued(MSG msg);
+// A queued message's way before its window: the thread's WH_GETMESSAGE hooks, Qt's native
+// filters, then the pre-translator; true when one of them consumed it.
+bool OfferQueued(MSG& msg);
 LRESULT CallProcedure(const CWindowPtr& entry, UINT msg, WPARAM wParam, LPARAM lParam);
 // The incoming side of posts from other processes.
 void ReceiveFromOtherProcess(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, pid_t sender);

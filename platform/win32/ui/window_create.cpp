@@ -83,6 +83,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     return nullptr;
   }
   win32::ui::EnsureDirectoryPresence();
+  // The thread's key state, and the way of the Qt windows' keys, from the first window on.
+  win32::ui::EnsureInputWatch();
 
   auto entry = std::make_shared<CWindowEntry>();
   entry->hwnd = win32::ui::CWindowDirectory::Instance().AllocateHandle();

@@ -23,6 +23,7 @@
 #include "platform/win32/ui/qt_bridge.h"
 #include "platform/win32/ui/window_access.h"
 #include "platform/win32/ui/window_directory.h"
+#include "platform/win32/ui/window_widget.h"
 
 namespace win32::ui {
 
@@ -88,7 +89,25 @@ class CQtWindowWatch : public QObject {
   }
 };
 
-// Notes the key and button state of every input event of the GUI thread.
+// On Windows a key pressed in a Qt window comes as WM_KEYDOWN through the thread's queue:
+// Qt's native filters (QMfcApp's among them) and the host's loop (MFC's pre-translation) see it
+// before Qt turns it into a key event, and either may consume it. The key of a Qt window that
+// the layer did not make takes the same way here, once, at the widget that has the focus (the
+// event then travels on to its parents). The layer's own windows queue their keys themselves.
+bool OfferedAsQueuedKey(QObject* watched, QKeyEvent* key) {
+  if (!key->spontaneous() || !watched->isWidgetType()) return false;
+  auto* widget = static_cast<QWidget*>(watched);
+  QWidget* window = widget->window();
+  if (HandleFromWidget(window)) return false;
+  QWidget* focus = window->focusWidget();
+  if (widget != (focus ? focus : window)) return false;
+  HWND hwnd = WindowHandleOf(window);
+  MSG msg{};
+  return hwnd && KeyMessageOf(key, hwnd, msg) && OfferQueued(msg);
+}
+
+// Notes the key and button state of every input event of the GUI thread, and gives the keys of
+// Qt's own windows the way Windows gives them.
 class CInputWatch : public QObject {
  public:
   explicit CInputWatch(QObject* parent) : QObject(parent) {}
@@ -116,6 +135,7 @@ class CInputWatch : public QObject {
                                                                    : Qt::NoModifier;
         if (own != Qt::NoModifier) modifiers = down ? (modifiers | own) : (modifiers & ~own);
         NoteInputState(modifiers, QApplication::mouseButtons());
+        if (OfferedAsQueuedKey(watched, key)) return true;
         break;
       }
       default: break;

@@ -1,7 +1,9 @@
 // A window's state: existence, visibility, enabled flag, minimised and maximised, title and class.
 #include <algorithm>
 
+#include "platform/win32/errors.h"
 #include "platform/win32/ui/window_access.h"
+#include "platform/win32/ui/window_client.h"
 #include "platform/win32/ui/window_directory.h"
 #include "platform/win32/ui/window_placement.h"
 #include "platform/win32/ui/window_qt.h"
@@ -88,6 +90,28 @@ BOOL IsZoomed(HWND hwnd) {
   CWindowPtr entry = Registry().Find(hwnd);
   if (QWidget* qtWindow = win32::ui::QtWindow(entry)) return win32::ui::IsQtWindowZoomed(qtWindow);
   return entry && (entry->style & WS_MAXIMIZE) ? TRUE : FALSE;
+}
+
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
+  if (!placement || placement->length != sizeof(WINDOWPLACEMENT)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  CWindowPtr entry = Entry(hwnd);
+  if (!entry) return FALSE;
+  const bool iconic = IsIconic(hwnd), zoomed = IsZoomed(hwnd);
+  placement->flags = 0;
+  placement->showCmd = iconic ? SW_SHOWMINIMIZED : zoomed ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+  placement->ptMinPosition = placement->ptMaxPosition = POINT{-1, -1};
+  if (QWidget* qtWindow = win32::ui::QtWindow(entry)) {
+    const QRect normal = qtWindow->normalGeometry().isValid() ? qtWindow->normalGeometry() : qtWindow->geometry();
+    placement->rcNormalPosition = RECT{normal.left(), normal.top(), normal.right() + 1, normal.bottom() + 1};
+    return TRUE;
+  }
+  if (iconic && entry->restoreMaximized) placement->flags |= WPF_RESTORETOMAXIMIZED;
+  placement->rcNormalPosition =
+      (entry->style & (WS_MAXIMIZE | WS_MINIMIZE)) ? entry->restoreRect : win32::ui::WindowRectInParent(entry);
+  return TRUE;
 }
 
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {

@@ -263,26 +263,25 @@ void QWindowWidget::closeEvent(QCloseEvent* event) {
   Send(WM_CLOSE, 0, 0);
 }
 
-// Alt combinations and F10 are system keys (WM_SYSKEYDOWN), as F10 opens the menu bar.
+// A key reaches the window as Windows queues it, the characters it types after it.
 void QWindowWidget::keyPressEvent(QKeyEvent* event) {
-  WPARAM vk = VirtualKey(event);
-  bool alt = event->modifiers() & Qt::AltModifier;
-  LPARAM lParam = 1 | (event->isAutoRepeat() ? (1L << 30) : 0) | (alt ? (1L << 29) : 0);
+  MSG key{};
+  const bool known = KeyMessageOf(event, m_hwnd, key);
   NoteInputState(event->modifiers(), QApplication::mouseButtons());
-  NoteKey(vk, true);
-  if (vk) Input(alt || vk == VK_MENU || vk == VK_F10 ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, lParam);
+  NoteKey(key.wParam, true);
+  if (known) Input(key.message, key.wParam, key.lParam);
   for (QChar c : event->text())
-    if (c.unicode() >= 0x20 || c == '\r' || c == '\b' || c == '\t' || c == '\x1b') Input(WM_CHAR, c.unicode(), lParam);
+    if (c.unicode() >= 0x20 || c == '\r' || c == '\b' || c == '\t' || c == '\x1b')
+      Input(WM_CHAR, c.unicode(), key.lParam);
   event->accept();
 }
 
 void QWindowWidget::keyReleaseEvent(QKeyEvent* event) {
-  WPARAM vk = VirtualKey(event);
-  bool alt = event->modifiers() & Qt::AltModifier;
-  LPARAM lParam = 1 | (1L << 30) | (1L << 31) | (alt ? (1L << 29) : 0);
+  MSG key{};
+  const bool known = KeyMessageOf(event, m_hwnd, key);
   NoteInputState(event->modifiers(), QApplication::mouseButtons());
-  NoteKey(vk, false);
-  if (vk) Input(alt || vk == VK_MENU || vk == VK_F10 ? WM_SYSKEYUP : WM_KEYUP, vk, lParam);
+  NoteKey(key.wParam, false);
+  if (known) Input(key.message, key.wParam, key.lParam);
   event->accept();
 }
 
@@ -362,6 +361,20 @@ void QWindowWidget::WatchScreen() {
     announce();
   });
   if (QScreen* screen = windowHandle()->screen()) connect(screen, &QScreen::logicalDotsPerInchChanged, this, announce);
+}
+
+// Alt combinations and F10 are system keys (WM_SYSKEYDOWN), as F10 opens the menu bar.
+bool KeyMessageOf(const QKeyEvent* event, HWND hwnd, MSG& msg) {
+  const bool down = event->type() == QEvent::KeyPress;
+  const WPARAM vk = VirtualKey(event);
+  const bool alt = event->modifiers() & Qt::AltModifier;
+  const bool system = alt || vk == VK_MENU || vk == VK_F10;
+  msg = MSG{};
+  msg.hwnd = hwnd;
+  msg.message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+  msg.wParam = vk;
+  msg.lParam = 1 | (alt ? (1L << 29) : 0) | (down ? (event->isAutoRepeat() ? (1L << 30) : 0) : (1L << 30) | (1L << 31));
+  return vk != 0;
 }
 
 }  // namespace win32::ui

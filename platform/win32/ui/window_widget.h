@@ -9,6 +9,7 @@
 
 #include "platform/win32/ui/window_core.h"
 
+class QKeyEvent;
 class QPainter;
 
 namespace win32::ui {
@@ -65,5 +66,10 @@ class QWindowWidget : public QWidget {
 
 // The background colour of a class brush or system colour number.
 QColor BrushColor(HBRUSH brush, const QColor& fallback);
+
+// The key message Windows would queue for a Qt key event, for the window `hwnd`: WM_KEYDOWN or
+// WM_KEYUP, the system variants with Alt (and for Alt and F10 themselves), the virtual key and
+// the repeat and transition bits. False for a key without a virtual key here.
+bool KeyMessageOf(const QKeyEvent* event, HWND hwnd, MSG& msg);
 
 }  // namespace win32::ui

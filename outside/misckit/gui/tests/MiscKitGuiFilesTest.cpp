@@ -1,11 +1,15 @@
 // MiscKit's GUI part on the installation's files, through a host program run from a program
-// folder of the test's own: the palettes of Palette.ini and the file list with MD5s.
+// folder of the test's own: the palettes of Palette.ini, the file list with MD5s, and the
+// screen's DPI on a real X server (Xvfb) that reports the DPI it is given.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
 
 #include "outside/testing/HostProgram.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/Files.h"
 
 using namespace outside_testing;
@@ -61,6 +65,41 @@ TEST(MiscKitPalette, ColoursBySectionOfTheConfigurationFoldersPaletteIni) {
   }
   std::string log = testsupport::ReadFile(folder.Native("Logs/Runtime.log"));
   EXPECT_NE(log.find("Bad"), std::string::npos) << log;
+}
+
+// A screen's DPI goes to the nearest of Windows' scale steps (25 % apart, never below 100 %), so
+// an X server's 100 dpi draws the frame at 100 %; MISCKIT_DPI still answers as given.
+TEST(MiscKitDpi, TheScreensDpiSnapsToWindowsScaleStepsUnderXvfb) {
+  const std::string xvfbRun = testsupport::FindOnPath("xvfb-run");
+  if (xvfbRun.empty()) GTEST_SKIP() << "xvfb-run is not installed";
+  CGuiInstallation folder;
+  struct Case {
+    const char* screenDpi;
+    const char* forced;  // MISCKIT_DPI, or nullptr
+    int dpi;
+  };
+  const Case cases[] = {
+      {"100", nullptr, 96},                          // 104 %
+      {"110", nullptr, 120},                         // 115 % is nearer 125 % than 100 %
+      {"132", nullptr, 144},                         // 137.5 %: a tie goes up
+      {"144", nullptr, 144}, {"200", nullptr, 192},  // 208 %
+      {"72", nullptr, 96},                           // never below 100 %
+      {"100", "100", 100},                           // forced as given
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"-a", "-s", std::string("-screen 0 1280x800x24 -dpi ") + c.screenDpi, "env",
+                                     "QT_QPA_PLATFORM=xcb"};
+    if (c.forced) args.push_back(std::string("MISCKIT_DPI=") + c.forced);
+    args.push_back(folder.Native("orbapp.exe"));
+    args.push_back("dpi");
+    CRunResult run = RunProgram(xvfbRun, args, {{"MISCKIT_DPI", ""}});
+    Json::Value answer;
+    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    const size_t line = run.output.find("{\"dpi\"");
+    ASSERT_NE(line, std::string::npos) << run.output;
+    ASSERT_TRUE(reader->parse(run.output.data() + line, run.output.data() + run.output.size(), &answer, nullptr));
+    EXPECT_EQ(answer["dpi"].asInt(), c.dpi) << "Xvfb at " << c.screenDpi << " dpi, Qt's " << answer["screen"];
+  }
 }
 
 // md5sum's digest of each file, by path.

@@ -2,6 +2,10 @@
 // folder of their own. One command per run; the answer is printed as one JSON line.
 //   misckit_gui_host palette <quote|trade> <config type 0|1> <key>...
 //   misckit_gui_host hashlist <file name> <write 0|1> <path>...
+//   misckit_gui_host dpi      the primary screen's DPI as the shells get it, and as Qt has it
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <json/value.h>
 #include <json/writer.h>
 
@@ -28,6 +32,15 @@ std::wstring Wide(const char* text) { return win32::Utf8ToWide(text); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "dpi") {
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
+    Json::Value answer(Json::objectValue);
+    answer["dpi"] = QZDPI::GetMainMonitorDPI();
+    answer["screen"] = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+    Print(answer);
+    return 0;
+  }
   if (argc < 4) return 2;
   std::string command = argv[1];
   Json::Value answer(Json::objectValue);

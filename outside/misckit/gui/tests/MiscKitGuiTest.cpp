@@ -10,6 +10,7 @@
 #include <climits>
 #include <map>
 #include <optional>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -44,7 +45,13 @@ TEST(MiscKitDpi, ScaleRoundsHalfAwayFromZeroAsMulDiv) {
 }
 
 TEST(MiscKitDpi, MisckitDpiOverridesTheScreenOnlyWithAUsableValue) {
-  const int screenDpi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchX());
+  int screenDpi = 0;  // the screen's own, on a scale step
+  {
+    testsupport::CScopedEnv unset("MISCKIT_DPI", std::nullopt);
+    screenDpi = QZDPI::GetMainMonitorDPI();
+  }
+  EXPECT_EQ(screenDpi % 24, 0);
+  EXPECT_LE(std::abs(screenDpi - QGuiApplication::primaryScreen()->logicalDotsPerInchX()), 12);
   HWND window = CreateWindowExW(0, L"#32770", L"", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
   struct Case {
     const char* value;  // nullptr: unset

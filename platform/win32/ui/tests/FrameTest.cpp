@@ -213,6 +213,40 @@ TEST_F(Frames, TheLayerKeepsMaximisedAndMinimisedStates) {
   EXPECT_TRUE(Same(WindowRect(frame), RECT{x, y, x + 400, y + 300}));
 }
 
+TEST_F(Frames, GetWindowPlacementGivesTheShowStateAndTheRectangleToRestoreTo) {
+  HWND frame = Keep(MakeFrame(WS_POPUP | WS_THICKFRAME | WS_VISIBLE, 50, 60, 300, 200));
+  WINDOWPLACEMENT placement{};
+  EXPECT_FALSE(GetWindowPlacement(frame, &placement));  // the length must be the record's
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  struct Step {
+    int show;
+    UINT showCmd;
+    UINT flags;
+  };
+  const Step steps[] = {
+      {SW_SHOWNORMAL, SW_SHOWNORMAL, 0},
+      {SW_SHOWMAXIMIZED, SW_SHOWMAXIMIZED, 0},
+      {SW_MINIMIZE, SW_SHOWMINIMIZED, WPF_RESTORETOMAXIMIZED},  // back to maximised when restored
+      {SW_RESTORE, SW_SHOWMAXIMIZED, 0},
+      {SW_RESTORE, SW_SHOWNORMAL, 0},
+      {SW_MINIMIZE, SW_SHOWMINIMIZED, 0},
+  };
+  for (const Step& step : steps) {
+    ShowWindow(frame, step.show);
+    placement = WINDOWPLACEMENT{};
+    placement.length = sizeof(WINDOWPLACEMENT);
+    ASSERT_TRUE(GetWindowPlacement(frame, &placement)) << step.show;
+    EXPECT_EQ(placement.showCmd, step.showCmd) << step.show;
+    EXPECT_EQ(placement.flags, step.flags) << step.show;
+    EXPECT_TRUE(Same(placement.rcNormalPosition, RECT{50, 60, 350, 260})) << step.show;
+  }
+  ShowWindow(frame, SW_RESTORE);
+  SetWindowPos(frame, nullptr, 70, 80, 320, 210, SWP_NOZORDER);
+  placement.length = sizeof(WINDOWPLACEMENT);
+  ASSERT_TRUE(GetWindowPlacement(frame, &placement));
+  EXPECT_TRUE(Same(placement.rcNormalPosition, RECT{70, 80, 390, 290}));
+}
+
 TEST_F(Frames, AMaximisedChildFillsItsParentsClientAreaAsItChanges) {
   g_frame.insets = RECT{3, 1, 3, 3};
   HWND parent = Keep(MakeFrame(WS_POPUP | WS_VISIBLE, 0, 0, 200, 100));

@@ -1,15 +1,8 @@
-// The byte rule of report-URL escaping, shared by QDlgForge's escapeUrl and ElementKit's
-// URLEncode so that both escape alike. Header-only and free of Qt: each library that includes
-// it keeps its own hidden copy of the same code.
-#pragma once
+#include "text/UrlEscape.h"
 
-#include <string>
+namespace urlescape {
 
-namespace pkurl {
-
-// A-Z, a-z, 0-9, ! ' ( ) * - . / : _ ~ and % pass unchanged; % passes so that escaped text
-// passes through again unchanged.
-inline bool IsKeptByte(unsigned char c) {
+bool IsKeptByte(unsigned char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
   switch (c) {
     case '!':
@@ -28,10 +21,7 @@ inline bool IsKeptByte(unsigned char c) {
   }
 }
 
-// The UTF-8 bytes escaped: every other byte becomes "%" and two lower-case hex digits
-// ("=" gives "%3d"). False, with `escaped` empty, when the result and its terminating zero
-// need more than `maxLength` characters.
-inline bool EscapeUtf8(const std::string& utf8, int maxLength, std::string& escaped) {
+bool EscapeUtf8(const std::string& utf8, int maxLength, std::string& escaped) {
   static const char kHex[] = "0123456789abcdef";
   escaped.clear();
   escaped.reserve(utf8.size() * 3);
@@ -52,4 +42,4 @@ inline bool EscapeUtf8(const std::string& utf8, int maxLength, std::string& esca
   return true;
 }
 
-}  // namespace pkurl
+}  // namespace urlescape

@@ -1,9 +1,9 @@
-#include "ClientFileList.h"
+#include "installation/ClientFileList.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "TextUtil.h"
+#include "text/TrimBlanks.h"
 #include "platform/win32.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The client file list orb7_filelist.lst: which of the installation's files must exist. The
-// updater's repair check and the utility library's client-file check read it by these same
-// rules, so a data reset never makes one of them ask for a repair the other would not.
+// updater's repair check, the shells' repair check and the utility library's client-file
+// check read it by these same rules, so a data reset never makes one of them ask for a repair
+// the others would not.
 #pragma once
 
 #include <string>

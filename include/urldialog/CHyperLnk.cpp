@@ -1,4 +1,19 @@
-#include "CHyperLnk.h"
+#include "urldialog/CHyperLnk.h"
+
+#include <cwctype>
+
+namespace {
+
+// "http://..." or "https://...", the scheme in any letter case.
+bool IsWebAddress(const std::wstring& url) {
+  const size_t end = url.find(L"://");
+  if (end == std::wstring::npos) return false;
+  std::wstring scheme = url.substr(0, end);
+  for (wchar_t& c : scheme) c = static_cast<wchar_t>(std::towlower(c));
+  return scheme == L"http" || scheme == L"https";
+}
+
+}  // namespace
 
 void CHyperLnk::PreSubclassWindow() {
   CStatic::PreSubclassWindow();
@@ -34,7 +49,7 @@ BOOL CHyperLnk::OnSetCursor(CWnd*, UINT, UINT) {
 
 void CHyperLnk::OnLButtonDown(UINT flags, CPoint point) {
   CStatic::OnLButtonDown(flags, point);
-  if (m_strURL.IsEmpty()) return;
+  if (!IsWebAddress(m_strURL.Str())) return;
   ShellExecuteW(nullptr, L"open", m_strURL, nullptr, nullptr, SW_SHOWNORMAL);
   if (m_nNotifyMsg != 0) ::PostMessageW(::GetParent(m_hWnd), m_nNotifyMsg, 0, 0);
 }
