@@ -5,16 +5,19 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <thread>
 
 #include "testsupport/ChildProcess.h"
 #include "testsupport/Files.h"
+#include "testsupport/FreshProcess.h"
 #include "testsupport/Md5sum.h"
 #include "testsupport/ProgramCopy.h"
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/TestEnvironment.h"
 #include "testsupport/WaitUntil.h"
+#include "testsupport/Xvfb.h"
 
 namespace {
 
@@ -147,6 +150,65 @@ TEST(ProgramCopy, ATestFailingInItsCopyFailsInTheTestProcess) {
     return;
   }
   EXPECT_NONFATAL_FAILURE(RunTestInProgramCopy(), "failing in the copy");
+}
+
+// A copy started through a launcher (as under an X server's wrapper) is still the copy, with the
+// launcher's own arguments before the program's.
+TEST(ProgramCopy, ACopyStartedThroughALauncherIsTheCopy) {
+  if (InProgramCopy()) {
+    EXPECT_STREQ(std::getenv("KIT_LAUNCHED"), "by env");
+    return;
+  }
+  ProgramCopyLayout layout;
+  layout.launcher = {"/usr/bin/env", "KIT_LAUNCHED=by env"};
+  const RunResult run = RunProgramCopy({"--gtest_filter=ProgramCopy.ACopyStartedThroughALauncherIsTheCopy"}, layout);
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+}
+
+// Each part in a process of its own (a process-wide value starts new) that finds what the part
+// before it left. The process runs the test again up to its part: the folder is named to it.
+int s_starts = 0;
+TEST(FreshProcess, EachPartStartsNewAndFindsWhatTheOneBeforeLeft) {
+  std::optional<CTempFolder> own;
+  const char* given = std::getenv("KIT_FRESH_FOLDER");
+  if (!given) own.emplace("kit");
+  const std::string folder = given ? std::string(given) : own->Native();
+  const CScopedEnv named("KIT_FRESH_FOLDER", folder);
+  EXPECT_IN_FRESH_PROCESS([&] {
+    EXPECT_EQ(++s_starts, 1);
+    EXPECT_TRUE(WriteFile(folder + "/left.txt", "by the first"));
+  });
+  EXPECT_IN_FRESH_PROCESS([&] {
+    EXPECT_EQ(++s_starts, 1);
+    EXPECT_EQ(ReadFile(folder + "/left.txt"), "by the first");
+  });
+  EXPECT_EQ(s_starts, 0);
+}
+
+TEST(FindOnPath, IsTheProgramsPathOrEmpty) {
+  CTempFolder folder("kit");
+  folder.Write("bin/kit-tool", "#!/bin/sh\n");
+  folder.Write("bin/kit-plain", "");
+  chmod(folder.Native("bin/kit-tool").c_str(), 0700);
+  const CScopedEnv path("PATH", "/nonexistent::" + folder.Native("bin") + ":/bin");
+  EXPECT_EQ(FindOnPath("kit-tool"), folder.Native("bin/kit-tool"));
+  EXPECT_EQ(FindOnPath("kit-plain"), "") << "not executable";
+  EXPECT_EQ(FindOnPath("kit-missing"), "");
+  EXPECT_EQ(FindOnPath("sh"), "/bin/sh");
+}
+
+TEST(Xvfb, NamesTheDisplayOfItsOwnServerAndEndsIt) {
+  const std::string program = FindOnPath("Xvfb");
+  if (program.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps)";
+  std::string display;
+  {
+    CXvfb server(program, "640x480x24");
+    display = server.Display();
+    ASSERT_EQ(display.rfind(":", 0), 0u) << display;
+    EXPECT_TRUE(fs::exists("/tmp/.X11-unix/X" + display.substr(1)));
+  }
+  EXPECT_FALSE(fs::exists("/tmp/.X11-unix/X" + display.substr(1)));
 }
 
 TEST(TestEnvironment, GivesTheProgramAPrivateHomeAndUserStateFolder) {
