@@ -1,23 +1,40 @@
-// Opening a dialog through the loaded bridge: showQDialog for a window handle never seen
-// before (the factory, its host widget, the dialog's construction, stylesheet, show and
-// paint), against constructing the same dialog class over a plain parent widget and showing
-// it. Both in one process, many rounds, each with a fresh frame; prints both medians and the
-// ratio (bridge / plain).
+// Opening the stock PK dialog through the loaded bridge, as a host does (setQDialogParam with a
+// stock, then showQDialog for a window handle never seen before: QLinkCore, QDlgForge's
+// factory and its host widget, the dialog's construction, stylesheets, elements, its first
+// data requests, show and paint), against constructing the same dialog directly as a QDialog
+// over a plain parent, handing it the same stock and showing it. Both in one process, many
+// rounds, each with a fresh frame and fresh dialogs; prints both medians and the ratio
+// (bridge / direct). Each round's dialogs go before the next round starts.
 //
-//   qlinkcore_dialog_bench [rounds]     (default 101; run with QT_QPA_PLATFORM=offscreen)
+//   qlinkcore_dialog_bench [rounds]     (default 51; the skin and item list come from build/bin)
+//
+// The program copies itself into a temporary installation with DataHub's settings of the PK
+// sample (every request sent: the same-URL filter is off; the report server is unreachable, so
+// no answer comes within a round) and measures in a child process there.
 #include <QApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "CPackager.h"
 #include "EnvKit.h"
-#include "TestDlgForge.h"
+#include "datahub/DataHubControl.h"
 #include "platform/mfc.h"
 #include "platform/win32.h"
 #include "platform/win32/ui/qt_bridge.h"
+#include "qdlgforge/CQDlgForge.h"
+#include "qdlgforge/pkdata/CStockPKDataManager.h"
+#include "qdlgforge/pkdialogs/CStocksPKDlg.h"
 
 namespace {
 
@@ -27,7 +44,7 @@ Fn Bind(HMODULE module, const char* name) {
 }
 
 HWND MakeFrame() {
-  return CreateWindowExW(0, L"#32770", L"bench frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 640, 480, nullptr,
+  return CreateWindowExW(0, L"#32770", L"bench frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 1000, 700, nullptr,
                          nullptr, nullptr, nullptr);
 }
 
@@ -42,57 +59,125 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-}  // namespace
+STOCK_DEFINE Stock() {
+  STOCK_DEFINE stock;
+  stock.market = 1;
+  std::memcpy(stock.code, "600000", 6);
+  return stock;
+}
 
-int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 101;
+int Measure(int rounds) {
   HMODULE module = LoadLibraryW(win32::Utf8ToWide(SUITE_BIN_DIR "/QLinkCore.dll").c_str());
   auto initQtApp = Bind<int (*)(CWinApp*)>(module, "initQtApp");
   auto showQDialog = Bind<bool (*)(int, HWND)>(module, "showQDialog");
   auto findQDialog = Bind<int (*)(int, HWND)>(module, "findQDialog");
-  if (!initQtApp || !showQDialog || !findQDialog) {
+  auto setQDialogParam = Bind<bool (*)(int, HWND, const void*)>(module, "setQDialogParam");
+  if (!initQtApp || !showQDialog || !findQDialog || !setQDialogParam) {
     std::fprintf(stderr, "QLinkCore.dll or its exports are missing\n");
     return 2;
   }
   CWinApp app(L"qlinkcore_dialog_bench");
   initQtApp(&app);
   CComPtr<CGlobalEnv> env = CGlobalEnv::InitGlobalEnv();
-  auto* factory = new CTestDlgForge();
-  CGlobalEnv::SetMember(env->m_pQDlgForgeFactory, factory);
+  CComPtr<CDataMgr> centre = CDataHubControl::CreateDataMgr(QDir::currentPath().toStdWString());
+  CGlobalEnv::SetMember(env->m_pDataMgr, centre);
+  CComPtr<CQDlgForge> factory(new CQDlgForge());
+  CGlobalEnv::SetMember(env->m_pQDlgForgeFactory, static_cast<IQDlgForge*>(factory));
 
-  std::vector<double> bridged, plain;
-  std::vector<QWidget*> parents;
+  std::vector<double> bridged, direct;
+  std::vector<HWND> frames;
   for (int round = 0; round < rounds; ++round) {
     HWND frame = MakeFrame();
+    frames.push_back(frame);
     env->m_hMainFrameWnd = frame;
     QApplication::processEvents();  // the frame's own show and paint stay out of the time
     QElapsedTimer clock;
     clock.start();
-    showQDialog(1, frame);
-    QWidget* dialog = win32::WidgetFromHandle(reinterpret_cast<HWND>(static_cast<intptr_t>(findQDialog(1, frame))));
+    CComPtr<CPackager<_STOCK_DEFINE>> stock(new CPackager<_STOCK_DEFINE>(Stock()));
+    setQDialogParam(DIALOG_TYPE_STOCKS_PK, frame, static_cast<IUnknown*>(stock.p));
+    showQDialog(DIALOG_TYPE_STOCKS_PK, frame);
+    QWidget* dialog = win32::WidgetFromHandle(
+        reinterpret_cast<HWND>(static_cast<intptr_t>(findQDialog(DIALOG_TYPE_STOCKS_PK, frame))));
     if (!dialog) {
       std::fprintf(stderr, "the bridge showed no dialog\n");
       return 1;
     }
     Settle(dialog);
     bridged.push_back(clock.nsecsElapsed() / 1e6);
-    dialog->hide();
+    delete dialog;  // the factory forgets it; no round pays for the dialogs of earlier ones
 
     auto* parent = new QWidget;
-    parents.push_back(parent);
     clock.restart();
-    auto* direct = new CTestKWDialog(1, parent);
-    direct->show();
-    Settle(direct);
-    plain.push_back(clock.nsecsElapsed() / 1e6);
-    direct->hide();
+    CComPtr<CPackager<_STOCK_DEFINE>> same(new CPackager<_STOCK_DEFINE>(Stock()));
+    auto* plain = new CStocksPKDlg(*CStockPKDataManager::getInstance(), parent);
+    plain->setDlgParam(static_cast<IUnknown*>(same.p));
+    plain->show();
+    Settle(plain);
+    direct.push_back(clock.nsecsElapsed() / 1e6);
+    delete parent;
+    QApplication::processEvents();  // what the deletions posted runs outside the time
   }
-  const double bridgedMedian = Median(bridged), plainMedian = Median(plain);
-  std::printf("rounds %d: bridge %.3f ms, plain %.3f ms, ratio %.2f\n", rounds, bridgedMedian, plainMedian,
-              bridgedMedian / plainMedian);
-  qDeleteAll(parents);
+  const double bridgedMedian = Median(bridged), directMedian = Median(direct);
+  std::printf("rounds %d: bridge %.3f ms, direct %.3f ms, ratio %.2f\n", rounds, bridgedMedian, directMedian,
+              bridgedMedian / directMedian);
+  CGlobalEnv::SetMember(env->m_pQDlgForgeFactory, nullptr);
+  factory.Release();
+  for (HWND frame : frames) DestroyWindow(frame);
+  CGlobalEnv::SetMember(env->m_pDataMgr, nullptr);
+  centre.Release();
   env = nullptr;
   CGlobalEnv::UninitGlobalEnv();
   delete QCoreApplication::instance();
   return 0;
+}
+
+bool CopyInto(const QString& install, const QString& part) {
+  QDir().mkpath(QFileInfo(install + "/" + part).path());
+  return QFile::copy(QString(SUITE_BIN_DIR) + "/" + part, install + "/" + part);
+}
+
+int Parent(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 51;
+  QTemporaryDir folder;
+  const QString install = folder.path();
+  const QDir bin(SUITE_BIN_DIR);
+  for (const QString& part : {QStringLiteral("config"), QStringLiteral("Qss"), QStringLiteral("res")}) {
+    for (QDirIterator it(bin.filePath(part), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+      if (!CopyInto(install, bin.relativeFilePath(it.next()))) {
+        std::fprintf(stderr, "cannot copy %s from %s\n", qPrintable(it.filePath()), SUITE_BIN_DIR);
+        return 1;
+      }
+    }
+  }
+  QDir().mkpath(install + "/config/datahub");
+  QFile::copy(QString(SUITE_SOURCE_DIR) + "/testbed/data/pk/config/datahub/stocks.json",
+              install + "/config/datahub/stocks.json");
+  QFile settings(install + "/config/datahub/datahub.ini");
+  if (!settings.open(QIODevice::WriteOnly)) return 1;
+  settings.write(
+      "[url]\ndatahub_domain_name=http://127.0.0.1:9/\nquote_feed=http://127.0.0.1:9/quotes/stream\n"
+      "[datahub]\nmarket_date=20251114\nserver_time=1763105400\n"
+      "[system]\nStockPKValidDurationOfCacheData=10\nStockPKHttpSameRequestFilterTime=0\n");
+  settings.close();
+
+  const QString program = install + "/qlinkcore_dialog_bench";
+  if (!QFile::copy(QCoreApplication::applicationFilePath(), program)) return 1;
+  QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedChannels);
+  child.setWorkingDirectory(install);
+  child.start(program, {"--child", QString::number(rounds)});
+  if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit) return 1;
+  return child.exitCode();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--child") == 0) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    return Measure(argc > 2 ? std::max(1, std::atoi(argv[2])) : 51);
+  }
+  return Parent(argc, argv);
 }

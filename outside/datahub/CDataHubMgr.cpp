@@ -4,6 +4,7 @@
 
 #include "CPackager.h"
 #include "EnvKit.h"
+#include "PlausibleNumber.h"
 #include "outside/datahub/AnswerDelivery.h"
 #include "outside/datahub/DataHubSupport.h"
 #include "outside/datahub/ReceiverView.h"
@@ -20,7 +21,8 @@ CDataHubMgr::CDataHubMgr(const std::wstring& installFolder)
       m_transfers([this](const CUrlJob& job, CHttpResult&& result) {
         m_gui.Post([this, job, result = std::move(result)] { DeliverUrlAnswer(job, result); });
       }),
-      m_stream([this](std::string&& line) { m_gui.Post([this, line = std::move(line)] { m_push.ApplyLine(line); }); }) {
+      m_ticks(m_gui, [this](std::vector<CQuoteTick>&& ticks) { m_push.ApplyTicks(ticks); }),
+      m_stream([this](const std::string& line) { return ReadFeedLine(line); }) {
   m_settings.Load(installFolder + L"/config/datahub/datahub.ini");
   m_stocks.Load(installFolder + L"/config/datahub/stocks.json");
 }
@@ -116,6 +118,16 @@ void CDataHubMgr::ScheduleStreamCheck() {
   });
 }
 
+CQuoteStream::LineVerdict CDataHubMgr::ReadFeedLine(const std::string& line) {
+  CQuoteTick tick;
+  switch (CQuotePush::ReadTick(m_stocks, line, tick)) {
+    case CQuotePush::TAKEN: m_ticks.Put(tick); return CQuoteStream::LINE_TAKEN;
+    case CQuotePush::UNKNOWN_STOCK: return CQuoteStream::LINE_UNKNOWN_STOCK;
+    case CQuotePush::UNREADABLE: break;
+  }
+  return CQuoteStream::LINE_UNREADABLE;
+}
+
 bool CDataHubMgr::InjectQuote(const std::string& line) { return m_push.ApplyLine(line); }
 
 std::vector<std::string> CDataHubMgr::RequestLines() const {
@@ -127,14 +139,16 @@ CStringW CDataHubMgr::GetUrlConfig(const wchar_t* key) { return key ? CStringW(m
 
 STK_PER* CDataHubMgr::GetOneStkInfo(const char* code, unsigned char market) { return m_stocks.Find(code, market); }
 
+// The values are handed over as float: only a plausible one (far inside a float's range) is
+// converted; the file and the feed let no other in.
 float CDataHubMgr::GetPeValue(unsigned char market, const char* code) {
   STK_PER* stock = m_stocks.Find(code, market);
-  return stock && stock->bHasPe ? static_cast<float>(stock->dPe) : 0.0f;
+  return stock && stock->bHasPe && IsPlausibleNumber(stock->dPe) ? static_cast<float>(stock->dPe) : 0.0f;
 }
 
 float CDataHubMgr::GetPbValue(unsigned char market, const char* code) {
   STK_PER* stock = m_stocks.Find(code, market);
-  return stock && stock->bHasPb ? static_cast<float>(stock->dPb) : 0.0f;
+  return stock && stock->bHasPb && IsPlausibleNumber(stock->dPb) ? static_cast<float>(stock->dPb) : 0.0f;
 }
 
 int CDataHubMgr::GetCurDateByMarket(int, void*) {

@@ -5,7 +5,8 @@
 //     (UrlTransfers), and the answer is built and delivered later on the GUI thread
 //     (AnswerDelivery), never inside RequestCmd. A failure answers status 0.
 //   - Command 105: subscriptions and pushes (QuotePush), from the quote feed read while any
-//     subscription exists (QuoteStream).
+//     subscription exists (QuoteStream); the reader hands the GUI thread only the latest tick
+//     of each stock (LatestTicks), so no feed can flood it.
 //   - Stocks, groups and settings from its files (StockTable, DataHubSettings); saved
 //     comparisons in config\user (PkRecordStore); the receiver window (ReceiverView).
 // Its end cancels the transfers, joins the workers and drops every answer not yet delivered.
@@ -19,6 +20,7 @@
 #include "datahub/DataHub.h"
 #include "outside/datahub/DataHubSettings.h"
 #include "outside/datahub/GuiThread.h"
+#include "outside/datahub/LatestTicks.h"
 #include "outside/datahub/PkRecordStore.h"
 #include "outside/datahub/QuotePush.h"
 #include "outside/datahub/QuoteStream.h"
@@ -68,6 +70,8 @@ class CDataHubMgr : public CDataMgr {
   // Reads the feed while a subscription exists; decided when the loop turns, so that a cancel
   // followed by a subscription in the same turn keeps the stream open.
   void ScheduleStreamCheck();
+  // A line of the feed, on the reader's thread: read, and its tick left for the GUI thread.
+  CQuoteStream::LineVerdict ReadFeedLine(const std::string& line);
 
   std::wstring m_installFolder;
   CSettings m_settings;
@@ -76,6 +80,7 @@ class CDataHubMgr : public CDataMgr {
   CGuiThread m_gui;
   CQuotePush m_push;
   CUrlTransfers m_transfers;
+  CLatestTicks m_ticks;
   CQuoteStream m_stream;
   bool m_streamCheckQueued = false;
   CReceiverView* m_receiver = nullptr;

@@ -47,11 +47,12 @@ QByteArray Write(const std::vector<StockPkRecord>& records) {
   return QJsonDocument(QJsonObject{{"records", list}}).toJson(QJsonDocument::Indented);
 }
 
-// The records of the file's bytes; false when they do not read as records (an empty file
-// holds none).
+// The records of the file's bytes; false when they do not read as records or are more than
+// the store holds (an empty file holds none).
 bool Read(const std::string& bytes, std::vector<StockPkRecord>& records) {
   records.clear();
   if (bytes.empty()) return true;
+  if (static_cast<long long>(bytes.size()) > CPkRecordStore::kMaxFileBytes) return false;
   const QJsonDocument document = QJsonDocument::fromJson(QByteArray(bytes.data(), static_cast<int>(bytes.size())));
   if (!document.isObject() || !document.object().value("records").isArray()) return false;
   for (const QJsonValue& value : document.object().value("records").toArray()) {
@@ -75,8 +76,17 @@ bool Read(const std::string& bytes, std::vector<StockPkRecord>& records) {
     if (extra.size() == static_cast<int>(sizeof record.reserved))
       std::memcpy(record.reserved, extra.constData(), sizeof record.reserved);
     records.push_back(std::move(record));
+    if (records.size() > CPkRecordStore::kMaxRecords) return false;
   }
   return true;
+}
+
+// A file over the bound is never read: it counts as one that does not read.
+bool IsOversized(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
+  const long long size = (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return size > CPkRecordStore::kMaxFileBytes;
 }
 
 void MakeFolders(const std::wstring& installFolder, const std::wstring& user) {
@@ -122,6 +132,11 @@ bool CPkRecordStore::Edit(const std::string& uid, bool mayCreate,
                           const std::function<bool(std::vector<StockPkRecord>&)>& change) {
   const std::wstring path = FilePath(uid);
   if (mayCreate) MakeFolders(m_installFolder, Wide(UserFolderName(uid)));
+  if (IsOversized(path)) {
+    LogLine(L"the saved comparisons' file is larger than any " + std::to_wstring(kMaxRecords) +
+            L" records can be and is not read: " + path);
+    if (!MoveAside(path)) return false;
+  }
   for (int attempt = 0; attempt < 2; ++attempt) {
     bool corrupt = false;
     bool changed = false;
@@ -166,11 +181,18 @@ bool CPkRecordStore::Add(const std::string& uid, StockPkRecord& record) {
   StockPkRecord added = record;
   added.strUuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
   added.strTime = Now().toStdString();
+  bool full = false;
   if (!Edit(uid, true, [&](std::vector<StockPkRecord>& stored) {
+        full = stored.size() >= kMaxRecords;
+        if (full) return false;
         stored.push_back(added);
         return true;
       }))
     return false;
+  if (full) {
+    LogLine(L"the saved comparisons hold " + std::to_wstring(kMaxRecords) + L" records; no more is added");
+    return false;
+  }
   record.strUuid = added.strUuid;
   record.strTime = added.strTime;
   return true;

@@ -21,7 +21,7 @@ int AbortWhenSet(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 }  // namespace
 
-CQuoteStream::CQuoteStream(std::function<void(std::string&&)> onLine) : m_onLine(std::move(onLine)) {}
+CQuoteStream::CQuoteStream(std::function<LineVerdict(const std::string&)> onLine) : m_onLine(std::move(onLine)) {}
 
 CQuoteStream::~CQuoteStream() { Stop(); }
 
@@ -74,6 +74,8 @@ bool CQuoteStream::ReadOnce(const std::string& url) {
   m_partial.clear();
   m_dropping = false;
   m_delivered = false;
+  m_garbage = false;
+  m_unreadableRun = 0;
   if (!IsHttpUrl(url)) {
     LogLine(L"the quote stream is no http or https URL: " + Wide(url));
     return false;
@@ -96,9 +98,38 @@ bool CQuoteStream::ReadOnce(const std::string& url) {
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
   const CURLcode code = curl_easy_perform(curl);
   curl_easy_cleanup(curl);
+  if (m_garbage) {
+    LogLine(L"the quote stream sent " + std::to_wstring(kLongestUnreadableRun) +
+            L" lines in a row that do not read and is closed: " + Wide(url));
+    return false;  // the pause before the next stream grows
+  }
   if (code != CURLE_OK && !m_abort)
     LogLine(L"the quote stream failed (" + Wide(*error ? error : curl_easy_strerror(code)) + L"): " + Wide(url));
   return m_delivered;
+}
+
+bool CQuoteStream::Count(LineVerdict verdict, const std::string& line) {
+  if (verdict == LINE_TAKEN) {
+    m_unreadableRun = 0;
+    return true;
+  }
+  if (verdict == LINE_UNREADABLE) {
+    ++m_leftUnreadable;
+    ++m_unreadableRun;
+  } else {
+    ++m_leftUnknown;
+  }
+  m_lastLeft = line.substr(0, 200);
+  const auto now = std::chrono::steady_clock::now();
+  if (!m_summarised || now - m_lastSummary >= kSummaryEvery) {
+    LogLine(L"quote lines left out: " + std::to_wstring(m_leftUnreadable) + L" that do not read, " +
+            std::to_wstring(m_leftUnknown) + L" for stocks the centre does not know; the last: " + Wide(m_lastLeft));
+    m_leftUnreadable = 0;
+    m_leftUnknown = 0;
+    m_lastSummary = now;
+    m_summarised = true;
+  }
+  return m_unreadableRun < kLongestUnreadableRun;
 }
 
 size_t CQuoteStream::OnBody(char* data, size_t size, size_t count, void* self) {
@@ -110,9 +141,12 @@ size_t CQuoteStream::OnBody(char* data, size_t size, size_t count, void* self) {
     if (data[i] != '\n') {
       if (stream->m_dropping) continue;
       if (stream->m_partial.size() >= kLongestLine) {
-        LogLine(L"a quote line over " + std::to_wstring(kLongestLine) + L" bytes is dropped");
-        stream->m_partial.clear();
         stream->m_dropping = true;
+        if (!stream->Count(LINE_UNREADABLE, stream->m_partial)) {
+          stream->m_garbage = true;
+          return 0;  // closes the stream
+        }
+        stream->m_partial.clear();
         continue;
       }
       stream->m_partial.push_back(data[i]);
@@ -120,7 +154,12 @@ size_t CQuoteStream::OnBody(char* data, size_t size, size_t count, void* self) {
     }
     if (!stream->m_partial.empty() && stream->m_partial.back() == '\r') stream->m_partial.pop_back();
     // Empty lines are the feed's sign of life, no quotes.
-    if (!stream->m_dropping && !stream->m_partial.empty()) stream->m_onLine(std::move(stream->m_partial));
+    if (!stream->m_dropping && !stream->m_partial.empty()) {
+      if (!stream->Count(stream->m_onLine(stream->m_partial), stream->m_partial)) {
+        stream->m_garbage = true;
+        return 0;  // closes the stream
+      }
+    }
     stream->m_partial.clear();
     stream->m_dropping = false;
   }

@@ -8,7 +8,9 @@
 
 #include <cstring>
 
+#include "PlausibleNumber.h"
 #include "outside/datahub/DataHubSupport.h"
+#include "text/DisplayText.h"
 
 namespace datahub {
 namespace {
@@ -22,12 +24,13 @@ const std::map<QString, STK_KIND>& Kinds() {
   return kinds;
 }
 
-// The name in GB18030 within the record's 31 bytes (and its terminator), cut only between
-// characters: a longer name loses its tail, never half a character.
+// The name without control and direction characters, in GB18030 within the record's 31 bytes
+// (and its terminator), cut only between characters: a longer name loses its tail, never half
+// a character.
 void PutName(const QString& name, STK_PER& record) {
   QTextCodec* gb18030 = QTextCodec::codecForName("GB18030");
   QByteArray encoded;
-  const QVector<uint> characters = name.toUcs4();
+  const QVector<uint> characters = CleanDisplayText(name, static_cast<int>(sizeof(record.szName))).toUcs4();
   for (uint c : characters) {
     QByteArray one = gb18030 ? gb18030->fromUnicode(QString::fromUcs4(&c, 1)) : QByteArray();
     if (encoded.size() + one.size() > static_cast<int>(sizeof(record.szName)) - 1) {
@@ -39,9 +42,14 @@ void PutName(const QString& name, STK_PER& record) {
   std::memcpy(record.szName, encoded.constData(), static_cast<size_t>(encoded.size()));
 }
 
+// A number no market value can be (PlausibleNumber.h) is left out, logged.
 bool ReadDouble(const QJsonObject& object, const char* key, double& value) {
   const QJsonValue v = object.value(key);
   if (!v.isDouble()) return false;
+  if (!IsPlausibleNumber(v.toDouble())) {
+    LogLine(L"stocks.json: a " + QString::fromLatin1(key).toStdWString() + L" that is no value is left out");
+    return false;
+  }
   value = v.toDouble();
   return true;
 }
@@ -67,6 +75,12 @@ bool ReadStock(const QJsonObject& entry, STK_PER& record) {
     record.bHasQuote = true;
     ReadDouble(quote, "latest", record.quote.dLatest);
     ReadDouble(quote, "prev_close", record.quote.dPrevClose);
+    // No price is negative, and every stock has closed above 0 (a latest of 0: no trade yet).
+    if (record.quote.dLatest < 0 || record.quote.dPrevClose <= 0) {
+      LogLine(L"stocks.json: the quote of " + code.toStdWString() + L" holds no price and is left out");
+      record.bHasQuote = false;
+      record.quote = STK_QUOTE_PART();
+    }
   }
   const QJsonObject basic = entry.value("basic").toObject();
   if (entry.value("basic").isObject()) {

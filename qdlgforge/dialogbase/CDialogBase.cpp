@@ -50,7 +50,7 @@ CDialogBase::CDialogBase(QWidget* parent, bool paletteIndex)
   repolishMaxButton("max");
 
   addRegisterBroadType(m_paletteIndex ? kSecondSkinChanged : kSkinChanged);
-  // Dialogs on palette 0 apply their stylesheet at the end of their own constructors.
+  // Dialogs on palette 0 apply their stylesheet in their own constructors.
   if (CKWPaletteLoad::instanceExists(PaletteOf(m_paletteIndex))) {
     setKWPalette(PaletteOf(m_paletteIndex));
     if (m_paletteIndex) setQss();

@@ -52,7 +52,11 @@ QString CStockPKDataManager::secuCodeOf(const STOCK_DEFINE& stock) {
   return code + (key.market == 1 ? QStringLiteral(".SH") : QStringLiteral(".SZ"));
 }
 
-bool CStockPKDataManager::NotifyToSaveData() { return savePkListItemUserDataXml(); }
+bool CStockPKDataManager::NotifyToSaveData() {
+  // A user file that did not read is written again only by the user's own next choice.
+  if (m_bUserFileUnread) return false;
+  return savePkListItemUserDataXml();
+}
 
 void CStockPKDataManager::NotifyToRefresh() {}
 

@@ -131,7 +131,8 @@ class QDLGFORGE_EXPORT CStockPKDataManager : public QObject,
   // The code the report API knows the stock by: "<code>.BJ", ".SH", ".SZ"; empty for others.
   static QString secuCodeOf(const STOCK_DEFINE& stock);
 
-  // ElementKit's notification kind 0: the user's item file is saved.
+  // ElementKit's notification kind 0: the user's item file is saved (not while the file did
+  // not read and the user has chosen nothing since).
   bool NotifyToSaveData() override;
   void NotifyToRefresh() override;
   void NotifyStateChanged(int kind, int value) override;
@@ -190,5 +191,6 @@ class QDLGFORGE_EXPORT CStockPKDataManager : public QObject,
   std::deque<STOCK_DEFINE> m_normalCacheOrder;
   std::deque<STOCK_DEFINE> m_financeCacheOrder;
   std::deque<STOCK_DEFINE> m_quoteCacheOrder;
-  int m_nLastLogonDate = 0;  // market date of the last quote log-on
+  int m_nLastLogonDate = 0;        // market date of the last quote log-on
+  bool m_bUserFileUnread = false;  // the user file did not read; the exit save leaves it
 };

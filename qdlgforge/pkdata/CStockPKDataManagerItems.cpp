@@ -10,12 +10,19 @@ bool CStockPKDataManager::loadPkListItemXml() {
 }
 
 bool CStockPKDataManager::loadPKListItemUserSavedXml() {
-  return ::loadPKListItemUserSavedXml(pkUserFormulaListPath(getUserFolderName()), m_vecFormulaType, m_bHighLightSel);
+  const bool read =
+      ::loadPKListItemUserSavedXml(pkUserFormulaListPath(getUserFolderName()), m_vecFormulaType, m_bHighLightSel);
+  // The defaults stand in for a file that did not read; they are no choice of the user's.
+  m_bUserFileUnread = !read;
+  return read;
 }
 
 bool CStockPKDataManager::savePkListItemUserDataXml() {
   if (m_vecFormulaType.isEmpty()) return false;  // before asking for the user: no disk touched
-  return ::savePkListItemUserDataXml(pkUserFormulaListPath(getUserFolderName()), m_vecFormulaType, m_bHighLightSel);
+  const bool saved =
+      ::savePkListItemUserDataXml(pkUserFormulaListPath(getUserFolderName()), m_vecFormulaType, m_bHighLightSel);
+  if (saved) m_bUserFileUnread = false;
+  return saved;
 }
 
 void CStockPKDataManager::applyUserSavedFormulaItems(QMap<int, bool> selection) {

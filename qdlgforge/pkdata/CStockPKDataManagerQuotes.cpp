@@ -34,6 +34,14 @@ constexpr unsigned char kBoardMarket = 90;
 
 bool isNearZero(double value) { return value >= -kNearZero && value <= kNearZero; }
 bool isMissing(double value) { return qFuzzyCompare(value, DBL_MAX); }
+// An input from the centre, or a value computed from inputs, that no value can be counts as
+// none (DBL_MAX): an overflowed product or a ratio over a tiny divisor is never shown.
+double plausibleOrMissing(double value) { return pkIsPlausible(value) ? value : DBL_MAX; }
+double productOrMissing(double a, double b) {
+  return isMissing(a) || isMissing(b) ? DBL_MAX : plausibleOrMissing(a * b);
+}
+// The caller settles a divisor of zero first.
+double ratioOrMissing(double a, double b) { return isMissing(a) || isMissing(b) ? DBL_MAX : plausibleOrMissing(a / b); }
 
 // The board's name (GB18030) from its own stock information; false when it is unknown.
 bool boardNameOf(CDataMgr& centre, int board, QString& name) {
@@ -62,8 +70,9 @@ void calcChange(STOCK_PK_QUOTE_DATA& record) {
     return;
   }
   const double difference = latest - prevClose;
-  record.changePercent = difference / prevClose * 100;
-  record.direction = difference >= kNearZero ? 1 : (difference < -kNearZero ? -1 : 0);
+  record.changePercent = plausibleOrMissing(difference / prevClose * 100);
+  record.direction =
+      isMissing(record.changePercent) ? 0 : (difference >= kNearZero ? 1 : (difference < -kNearZero ? -1 : 0));
 }
 
 }  // namespace
@@ -107,9 +116,10 @@ bool CStockPKDataManager::calcQuoteDerivedValues(const STOCK_DEFINE& stock) {
   if (!centre) return false;
   const STK_PER* info = centre->GetOneStkInfo(key.code, key.market);
   if (!info) return false;
+  // A price that cannot be one reads as no price (0: no trade yet).
   if (info->bHasQuote) {
-    record.latest = info->quote.dLatest;
-    record.prevClose = info->quote.dPrevClose;
+    record.latest = pkIsPlausible(info->quote.dLatest) ? info->quote.dLatest : 0;
+    record.prevClose = pkIsPlausible(info->quote.dPrevClose) ? info->quote.dPrevClose : 0;
   }
   QString boardName;
   if (info->nBoard > 0 && boardNameOf(*centre, info->nBoard, boardName)) record.boardName = boardName;
@@ -118,24 +128,28 @@ bool CStockPKDataManager::calcQuoteDerivedValues(const STOCK_DEFINE& stock) {
 
   const STK_BASIC_PART& basic = info->basic;
   const double h = record.latest > kNearZero ? record.latest : record.prevClose;  // before the opening
-  record.totalMarketValue = basic.dTotalShares * h;
-  record.totalShares = basic.dTotalShares;
+  const double totalShares = plausibleOrMissing(basic.dTotalShares);
+  const double basicA = plausibleOrMissing(basic.dBasicA);
+  const double basicB = plausibleOrMissing(basic.dBasicB);
+  const double basicC = plausibleOrMissing(basic.dBasicC);
+  record.totalMarketValue = productOrMissing(totalShares, h);
+  record.totalShares = totalShares;
   double circulating = 0;
-  if (CDataComFun::GetLTG(info, circulating)) record.circulatingShares = circulating;
-  record.pricePerBasicA = isNearZero(basic.dBasicA) ? 0 : h / basic.dBasicA;
-  record.pe = centre->GetPeValue(key.market, key.code);
-  record.valuePerBasicB = isNearZero(basic.dBasicB) ? 0 : record.totalMarketValue / basic.dBasicB;
-  record.pb = centre->GetPbValue(key.market, key.code);
+  if (CDataComFun::GetLTG(info, circulating)) record.circulatingShares = plausibleOrMissing(circulating);
+  record.pricePerBasicA = isNearZero(basicA) ? 0 : ratioOrMissing(h, basicA);
+  record.pe = plausibleOrMissing(centre->GetPeValue(key.market, key.code));
+  record.valuePerBasicB = isNearZero(basicB) ? 0 : ratioOrMissing(record.totalMarketValue, basicB);
+  record.pb = plausibleOrMissing(centre->GetPbValue(key.market, key.code));
 
   const auto normal = m_normalDataCache.find(key);
   const bool hasNormal = normal != m_normalDataCache.end();
   const double cash = hasNormal ? normal->second.netcashOperateTtm : DBL_MAX;
   record.valuePerOperateCash =
-      (!hasNormal || isNearZero(cash) || isMissing(cash)) ? DBL_MAX : record.totalMarketValue / cash;
+      (!hasNormal || isNearZero(cash)) ? DBL_MAX : ratioOrMissing(record.totalMarketValue, cash);
   const double dividend = hasNormal ? normal->second.dividendNew : DBL_MAX;
-  record.dividendYield = (!hasNormal || isNearZero(h) || isMissing(dividend)) ? DBL_MAX : dividend / h * 100;
-  record.valuePerBasicC = isNearZero(basic.dBasicC) ? DBL_MAX : record.totalMarketValue / basic.dBasicC;
-  record.circulatingMarketValue = h * record.circulatingShares;
+  record.dividendYield = (!hasNormal || isNearZero(h)) ? DBL_MAX : productOrMissing(ratioOrMissing(dividend, h), 100);
+  record.valuePerBasicC = isNearZero(basicC) ? DBL_MAX : ratioOrMissing(record.totalMarketValue, basicC);
+  record.circulatingMarketValue = productOrMissing(h, record.circulatingShares);
   return true;
 }
 

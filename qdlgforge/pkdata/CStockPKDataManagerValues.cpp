@@ -29,16 +29,17 @@ enum ValueStyle {
 bool isMissing(double value) { return qFuzzyCompare(value, DBL_MAX); }
 bool isNearZero(double value) { return value >= -kNearZero && value <= kNearZero; }
 
-// A number in its style; DBL_MAX (or a number the caller found missing) gives "--".
+// A number in its style; DBL_MAX, a number no value can be (pkIsPlausible) or one the caller
+// found missing gives "--".
 QString formatNumber(double number, ValueStyle style, bool whole, bool missing, double* value) {
-  if (missing || isMissing(number)) return kMissingText;
+  if (missing || isMissing(number) || !pkIsPlausible(number)) return kMissingText;
   if (style == STYLE_F4_TIMES_10) number *= 10;  // after the missing check: DBL_MAX x 10 is inf
   QString text;
   switch (style) {
-    case STYLE_F0: text = QString::number(number, 'f', 0); break;
-    case STYLE_F2: text = QString::number(number, 'f', 2); break;
+    case STYLE_F0: text = pkFixedText(number, 0); break;
+    case STYLE_F2: text = pkFixedText(number, 2); break;
     case STYLE_F4:
-    case STYLE_F4_TIMES_10: text = QString::number(number, 'f', 4); break;
+    case STYLE_F4_TIMES_10: text = pkFixedText(number, 4); break;
     case STYLE_BIG: text = formatBigNumber(number, whole); break;
     case STYLE_BIG_WHOLE: text = formatBigNumber(number, true); break;
     case STYLE_INT: text = QString::number(static_cast<qint64>(number)); break;
@@ -49,7 +50,7 @@ QString formatNumber(double number, ValueStyle style, bool whole, bool missing, 
 }
 
 QString formatInteger(int64_t number, ValueStyle style, bool whole, double* value) {
-  if (number == INT64_MAX) return kMissingText;
+  if (number == INT64_MAX || !pkIsPlausible(static_cast<double>(number))) return kMissingText;
   if (style == STYLE_INT) {
     if (value) *value = static_cast<double>(number);
     return QString::number(static_cast<qint64>(number));

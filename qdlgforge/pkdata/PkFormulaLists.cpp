@@ -1,5 +1,6 @@
 #include "qdlgforge/pkdata/PkFormulaLists.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +31,23 @@ void logText(const wchar_t* lead, const wchar_t* format, const QString& text) {
 void logOpenFailed(const wchar_t* lead, const QFileDevice& file) {
   WriteBusCommonLog(lead, L"open file:%s failed, error code=%s", file.fileName().toStdWString().c_str(),
                     file.errorString().toStdWString().c_str());
+}
+
+// Moves a file that does not read to "<name>.corrupt-<yyyyMMdd-hhmmss>" (a number added when
+// that name is taken), never over another file; logged either way.
+void moveUnreadableFileAside(const QString& path) {
+  const QString base =
+      path + QStringLiteral(".corrupt-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+  for (int n = 1; n < 100; ++n) {
+    const QString aside = n == 1 ? base : QStringLiteral("%1-%2").arg(base).arg(n);
+    if (QFileInfo::exists(aside)) continue;
+    if (QFile::rename(path, aside)) {
+      logText(kLoadUserLead, L"the file does not read and is kept as %s; the defaults stand", aside);
+      return;
+    }
+    break;
+  }
+  logText(kLoadUserLead, L"the file does not read and cannot be moved aside; the defaults stand: %s", path);
 }
 
 // A missing or non-numeric attribute reads as 0.
@@ -156,22 +174,28 @@ bool loadPKListItemUserSavedXml(const QString& path, QVector<FormulaType>& tree,
 
   QXmlStreamReader reader(&file);
   QMap<int, bool> selection;
+  bool highLight = highLightSel;
   while (!reader.atEnd() && !reader.hasError()) {
     if (reader.readNext() != QXmlStreamReader::StartElement) continue;
     const QXmlStreamAttributes attributes = reader.attributes();
     if (reader.name() == QLatin1String("FormulaGlobalOption")) {
-      highLightSel = intAttribute(attributes, "highLightSel") > 0;
+      highLight = intAttribute(attributes, "highLightSel") > 0;
     } else if (reader.name() == QLatin1String("FormulaItem") && intAttribute(attributes, "visible") > 0) {
       selection.insert(intAttribute(attributes, "id"), true);
     }
   }
-  if (reader.hasError())
+  file.close();
+  // An empty, cut or garbled file would hide every item it failed to name: it counts as
+  // missing, and its bytes are kept beside it for the user.
+  if (reader.hasError()) {
     WriteBusCommonLog(kLoadUserLead, L"xml error at line %lld: %s", static_cast<long long>(reader.lineNumber()),
                       reader.errorString().toStdWString().c_str());
-  // What was read before an error still counts.
+    moveUnreadableFileAside(path);
+    return false;
+  }
+  highLightSel = highLight;
   applyUserSavedFormulaItems(tree, selection);
-  file.close();
-  return !reader.hasError();
+  return true;
 }
 
 void applyUserSavedFormulaItems(QVector<FormulaType>& tree, QMap<int, bool> selection) {

@@ -35,8 +35,10 @@ QDLGFORGE_EXPORT QString getUserFolderName();
 QDLGFORGE_EXPORT bool loadPkListItemXml(const QString& path, QVector<FormulaType>& tree, bool& highLightSel);
 QDLGFORGE_EXPORT void readFormulaItem(QXmlStreamReader& reader, FormulaItem& item);
 
-// Reads the user file at `path` and applies its selection (up to an XML error) to `tree`.
-// A missing file changes nothing and answers true; a broken one answers false.
+// Reads the user file at `path` and applies its selection to `tree`. A missing file changes
+// nothing and answers true. One that cannot be opened, or does not read as XML (empty, cut,
+// garbled), changes nothing either and answers false; the latter is moved aside as
+// "<path>.corrupt-<time>" (logged).
 QDLGFORGE_EXPORT bool loadPKListItemUserSavedXml(const QString& path, QVector<FormulaType>& tree, bool& highLightSel);
 
 // Shows the items the selection names (each id once, the first in tree order) and hides the

@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+#include "qdlgforge/pkdata/PkNumberFormat.h"
+#include "text/DisplayText.h"
+
 int jsonInt(const QJsonObject& object, const QString& key) {
   QJsonValue value = object.value(key);
   if (value.type() != QJsonValue::Double) return -1;
@@ -20,13 +23,17 @@ bool jsonObject(const QJsonObject& object, const QString& key, QJsonObject& out)
 
 QString jsonString(const QJsonObject& object, const QString& key) {
   QJsonValue value = object.value(key);
-  return value.type() == QJsonValue::String ? value.toString() : QString();
+  return value.type() == QJsonValue::String ? CleanDisplayText(value.toString(), PK_LONGEST_TEXT) : QString();
 }
 
 bool jsonDouble(const QJsonObject& object, const QString& key, double& out) {
   QJsonValue value = object.value(key);
   switch (value.type()) {
-    case QJsonValue::Double: out = value.toDouble(); return true;
+    case QJsonValue::Double: {
+      const double number = value.toDouble();
+      out = pkIsPlausible(number) ? number : PK_NO_DOUBLE;
+      return true;
+    }
     case QJsonValue::Null: out = PK_NO_DOUBLE; return true;
     default: return false;
   }
@@ -36,11 +43,13 @@ bool jsonInt64(const QJsonObject& object, const QString& key, int64_t& out) {
   QJsonValue value = object.value(key);
   switch (value.type()) {
     case QJsonValue::Double: {
-      QVariant number = value.toVariant();
-      // QVariant rounds a fractional number to the nearest integer; for one outside the 64-bit
-      // range (1e30 from the network) that conversion is undefined, so it is no integer here.
-      if (number.type() == QVariant::Double && !(std::fabs(number.toDouble()) < 9223372036854775808.0)) return false;
-      out = number.toLongLong();
+      // Checked before any conversion: a number outside the 64-bit range (1e30 from the network)
+      // would make it undefined.
+      if (!pkIsPlausible(value.toDouble())) {
+        out = PK_NO_INT64;
+        return true;
+      }
+      out = value.toVariant().toLongLong();  // a fraction rounds to the nearest integer
       return true;
     }
     case QJsonValue::Null: out = PK_NO_INT64; return true;
@@ -51,7 +60,7 @@ bool jsonInt64(const QJsonObject& object, const QString& key, int64_t& out) {
 bool jsonStringOrNull(const QJsonObject& object, const QString& key, QString& out) {
   QJsonValue value = object.value(key);
   switch (value.type()) {
-    case QJsonValue::String: out = value.toString(); return true;
+    case QJsonValue::String: out = CleanDisplayText(value.toString(), PK_LONGEST_TEXT); return true;
     case QJsonValue::Null: out.clear(); return true;
     default: return false;
   }

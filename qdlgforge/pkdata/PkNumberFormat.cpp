@@ -36,7 +36,18 @@ double roundDecimals(double value, int decimals) {
   return static_cast<double>(static_cast<int64_t>(shifted * rounding.scale)) / rounding.scale;
 }
 
+QString pkFixedText(double value, int decimals) {
+  QString text = QString::number(value, 'f', decimals);
+  if (text.startsWith(QLatin1Char('-'))) {
+    bool zero = true;
+    for (const QChar c : text) zero = zero && (c == QLatin1Char('-') || c == QLatin1Char('0') || c == QLatin1Char('.'));
+    if (zero) text.remove(0, 1);
+  }
+  return text;
+}
+
 QString formatBigNumber(double value, bool integerWhenSmall) {
+  if (!pkIsPlausible(value)) return QStringLiteral("--");
   const double magnitude = std::fabs(value);
   double scaled;
   QString unit;
@@ -50,8 +61,8 @@ QString formatBigNumber(double value, bool integerWhenSmall) {
     scaled = value / 1e4;
     unit = QStringLiteral("万");
   } else {
-    if (integerWhenSmall) return QString::number(roundDecimals(value, 0), 'f', 0);
+    if (integerWhenSmall) return pkFixedText(roundDecimals(value, 0), 0);
     scaled = value;
   }
-  return QString::number(roundDecimals(scaled, 2), 'f', 2) + unit;
+  return pkFixedText(roundDecimals(scaled, 2), 2) + unit;
 }

@@ -54,6 +54,9 @@ std::vector<_STOCK_DEFINE> toRecordStocks(const QVector<STOCK_DEFINE>& stocks) {
 
 CStocksPKDlg::CStocksPKDlg(CStockPKDataManager& manager, QWidget* parent)
     : CDialogBase(parent, false), m_clock(monotonicMs), m_manager(manager) {
+  // The sheet before the content: each widget made under it is styled once, where a sheet set
+  // after them would style every one of them again.
+  setQss();
   ui.setupUi(contentWidget(), manager);
   setTitleButtons(TITLE_BUTTON_CLOSE | TITLE_BUTTON_MAX | TITLE_BUTTON_MIN);
   setWindowFlags(windowFlags() | Qt::Dialog | Qt::FramelessWindowHint);
@@ -73,7 +76,6 @@ CStocksPKDlg::CStocksPKDlg(CStockPKDataManager& manager, QWidget* parent)
   setMinimumSize(kMinimumWidth, kMinimumHeight);
   loadDialogSize();
   resize(m_dialogSize);
-  setQss();
 }
 
 CStocksPKDlg::~CStocksPKDlg() = default;

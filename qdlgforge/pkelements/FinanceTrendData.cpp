@@ -7,24 +7,27 @@
 #include <cmath>
 #include <limits>
 
+#include "qdlgforge/pkdata/PkNumberFormat.h"
+
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The key's value when it is a JSON number, else NaN.
+// The key's value when it is a JSON number a value can be, else NaN (left out of the chart).
 double readJsonNumber(const QJsonObject& object, const QString& key) {
   const QJsonValue value = object.value(key);
-  return value.isDouble() ? value.toDouble() : kNaN;
+  return value.isDouble() && pkIsPlausible(value.toDouble()) ? value.toDouble() : kNaN;
 }
 
-// The interval change comes as text; a number is taken as it is, anything else counts as 0.
+// The interval change comes as text; a number is taken as it is, anything else counts as 0,
+// and a number no change can be ("1e308", "inf") as none (NaN).
 double readRegionChange(const QJsonObject& object) {
   const QJsonValue value = object.value(QStringLiteral("REGION_CHANGE"));
-  if (value.isDouble()) return value.toDouble();
-  if (!value.isString()) return 0;
-  bool ok = false;
-  const double number = value.toString().toDouble(&ok);
-  return ok ? number : 0;
+  bool ok = value.isDouble();
+  double number = value.toDouble();
+  if (value.isString()) number = value.toString().toDouble(&ok);
+  if (!ok) return 0;
+  return pkIsPlausible(number) ? number : kNaN;
 }
 
 FinanceTrendRow readRow(const QJsonObject& object) {

@@ -43,10 +43,12 @@ bool centreKnows(CDataMgr* centre, const STOCK_DEFINE& stock) {
 
 CStockPKList::CStockPKList(CStockPKDataManager& manager, QWidget* parent)
     : CKWWidget(parent), m_manager(manager), m_pUi(new CStockPKListUi) {
+  // The sheet before the table: under a dialog's sheet a later one would miss the scroll bars
+  // the table styled as it was made.
+  setQss();
   m_pUi->setupUi(this);
   addRegisterBroadTypes({135, 237});
   initTable();
-  setQss();
 }
 
 CStockPKList::~CStockPKList() { delete m_pUi; }

@@ -10,8 +10,11 @@ void CStockPKListUi::setupUi(QWidget* form) {
   gridLayout->setSpacing(0);
   gridLayout->setContentsMargins(0, 0, 0, 0);
   // Columns 0 and 1 (group and item) and row 0 (the stocks) stay in place.
-  m_pStockPKTable = new CFrozenTableView(form, 2, 1);
+  // Named before it joins the form: the form's stylesheet styles its scroll bars by that name
+  // as they are made, and a later name does not style them again.
+  m_pStockPKTable = new CFrozenTableView(nullptr, 2, 1);
   m_pStockPKTable->setObjectName(QStringLiteral("m_pStockPKTable"));
+  m_pStockPKTable->setParent(form);
   m_pStockPKTable->setFocusPolicy(Qt::NoFocus);
   m_pStockPKTable->setFrameShape(QFrame::NoFrame);
   m_pStockPKTable->setShowGrid(false);

@@ -21,7 +21,9 @@
 #include "testsupport/Files.h"
 #include "testsupport/TempFolder.h"
 #include "qdlgforge/pkdata/PkFormulaLists.h"
+#include "testsupport/Files.h"
 #include "testsupport/ScopedEnv.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -110,8 +112,9 @@ TEST(PkFormulaLists, ReadsTheDefaultListAndAppliesTheUserFile) {
        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Root>\r\n  <FormulaGlobalOption highLightSel=\"1\"/>\r\n  " +
            item(10003, 1) + "\r\n</Root>\r\n",
        {10003}, true, true, true},
-      {"a broken user file applies what came before the error", "<R>" + group + "</R>",
-       "<Root>" + item(10002, 1) + "<oops></Root>", {10002}, false, true, false},
+      {"a broken user file counts as missing: the defaults stand", "<R>" + group + "</R>",
+       "<Root><FormulaGlobalOption highLightSel=\"1\"/>" + item(10002, 1) + "<oops></Root>", {10001, 10002}, false,
+       true, false},
       {"visible missing or not a number is not selected", "<R>" + group + "</R>",
        "<Root><FormulaItem id=\"10001\"/><FormulaItem id=\"10002\" visible=\"yes\"/>" + item(10003, 2) + "</Root>",
        {10003}, false, true, true},
@@ -126,6 +129,51 @@ TEST(PkFormulaLists, ReadsTheDefaultListAndAppliesTheUserFile) {
     EXPECT_EQ(visibleIds(loaded.tree), c.visible);
     EXPECT_EQ(loaded.highLight, c.highLight);
   }
+}
+
+// A user file that does not read would hide every item it failed to name; it counts as
+// missing and its bytes are kept beside it, never overwritten.
+TEST(PkFormulaLists, AUserFileThatDoesNotReadLeavesTheDefaultsAndIsKeptAside) {
+  const std::string list = "<R><FormulaType name=\"g\"><FormulaGlobalOption highLightSel=\"1\"/>" + item(10001, 1) +
+                           item(10002, 0) + item(10003, 1) + "</FormulaType></R>";
+  const std::string saved =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root>\n  <FormulaGlobalOption "
+      "highLightSel=\"0\"/>\n  " +
+      item(10001, 0) + "\n  " + item(10002, 1) + "\n</Root>\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"cut in the middle", saved.substr(0, saved.size() / 2)},
+      {"garbage", std::string("\x00\xff\xfe<Root>\x01", 9)},
+      {"another format", "{\"Root\": []}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::CTempFolder folder;
+    const Loaded loaded = load(folder, list, c.bytes);
+    EXPECT_TRUE(loaded.listOk);
+    EXPECT_FALSE(loaded.userOk);
+    EXPECT_EQ(visibleIds(loaded.tree), (QVector<int>{10001, 10003}));
+    EXPECT_TRUE(loaded.highLight);  // the default list's option stands
+    EXPECT_FALSE(folder.Exists("config/user/u/user.xml"));
+    std::vector<std::string> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "config/user/u"))
+      aside.push_back(entry.path().filename().string());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(aside[0].rfind("user.xml.corrupt-", 0), 0u) << aside[0];
+    EXPECT_EQ(folder.Read("config/user/u/" + aside[0]), c.bytes);
+  }
+
+  // A second broken file in the same second does not replace the first one kept.
+  testsupport::CTempFolder folder;
+  load(folder, list, std::string("<Root>"));
+  load(folder, list, std::string("<Root><"));
+  std::set<std::string> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(folder / "config/user/u"))
+    kept.insert(testsupport::ReadFile(entry.path()));
+  EXPECT_EQ(kept, (std::set<std::string>{"<Root>", "<Root><"}));
 }
 
 TEST(PkFormulaLists, ReadsEveryAttributeAndKeepsTheDefaultVisibility) {

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
 
 #include "CPackager.h"
 #include "EnvKit.h"
@@ -256,6 +258,10 @@ TEST_F(PkHostDialog, TheDefaultSizeSplitsTableAndChartsTwoToOne) {
     EXPECT_LE(child->geometry().right(), trend->width()) << child->objectName().toStdString();
   }
   EXPECT_TRUE(dialog->grab().save(testsupport::OutputFolder("qdlgforge") + "/pk-host-default.png"));
+  // The table's own sheet reaches its scroll bars (slim, no arrows) however early they were made.
+  const QTableView* pkTable = dialog->ui.widgetPkList->tableView();
+  EXPECT_EQ(pkTable->horizontalScrollBar()->sizeHint().height(), 8);
+  EXPECT_EQ(pkTable->verticalScrollBar()->sizeHint().width(), 8);
 }
 
 TEST_F(PkHostDialog, PagesBroadcastsAndAPicture) {

@@ -62,11 +62,23 @@ TEST(PkFormatBigNumber, TwoDecimalsAndTheUnitTheMagnitudeStrictlyExceeds) {
       {0.0000004, false, "0.00", "near zero"},
       {-0.0000004, true, "0", "near zero below zero, without decimals: no minus sign"},
       {-0.0000004, false, "0.00", "near zero below zero: no minus sign"},
-      {1e30, false, "1000000000000000000.00万亿", "a huge value is written whole"},
-      {-1e30, true, "-1000000000000000000.00万亿", "a huge negative value"},
+      {1e18, false, "1000000.00万亿", "the largest plausible amount"},
+      {1e30, false, "--", "beyond 1e18 no amount is plausible"},
+      {-1e30, true, "--", "nor below -1e18"},
+      {std::numeric_limits<double>::infinity(), false, "--", "infinity is no amount"},
+      {std::numeric_limits<double>::quiet_NaN(), false, "--", "nor NaN"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(formatBigNumber(c.value, c.integerWhenSmall), QString::fromUtf8(c.expected)) << c.rule;
+}
+
+TEST(PkFixedText, AZeroHasNoSign) {
+  const std::pair<double, const char*> cases[] = {
+      {-0.0, "0.00"}, {-0.001, "0.00"}, {-0.004999, "0.00"}, {-0.005, "-0.01"}, {-0.1, "-0.10"}, {0.001, "0.00"},
+  };
+  for (const auto& [value, expected] : cases) EXPECT_EQ(pkFixedText(value, 2), expected) << value;
+  EXPECT_EQ(pkFixedText(-0.00004, 4), "0.0000");
+  EXPECT_EQ(pkFixedText(-0.4, 0), "0");
 }
 
 }  // namespace

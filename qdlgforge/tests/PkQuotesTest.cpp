@@ -110,6 +110,30 @@ TEST(PkQuotes, ZeroDivisorsBoardsAndTheCustomReportColumns) {
   EXPECT_EQ(state.m_quoteDataCache[kB].direction, 0);
 }
 
+// Plausible inputs whose products or ratios no value can be: each such value shows as missing
+// and stays out of the best values, never as "inf" or a 20-digit figure.
+TEST(PkQuotes, ProductsAndRatiosBeyondAnyValueShowAsMissing) {
+  TESTSUPPORT_IN_PROGRAM_COPY(std::map<std::string, std::string>{
+      {"config/StockPkFormulaList.xml", pktest::ShippedList(true)}, {"config/datahub/stocks.json", R"({"stocks":[
+        {"code":"600000","market":1,"name":"甲","kind":"a_share","quote":{"latest":10,"prev_close":10},
+         "basic":{"total_shares":9e17,"circulating_shares":9e17,"eps":1e-5,"revenue":1e-5,"net_profit_deducted":1e-5},
+         "pe":-1e30,"pb":1}]})"}});
+  pktest::CPkCentre centre;
+  CStockPKDataManager manager;
+  QSignalSpy quotes(&manager, &CStockPKDataManager::refreshQuoteData);
+  manager.setCurrentStockPK({kA}, kQ3, true);
+  ASSERT_TRUE(centre.Control().InjectQuote(R"({"code":"600000","market":1,"latest":10})"));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return quotes.count() >= 1; }));
+  // clang-format off
+  const std::pair<int, const char*> cells[] = {
+      {10001, "10.00"}, {10050, "900000.00万亿"}, {10030, "1000000.00"},
+      {10004, "--"},    {10005, "--"},           {10032, "--"}, {10035, "--"}, {10034, "--"},
+      {10031, "0.00"},  // a PE the stock file could not hold is none: the centre hands over 0
+  };
+  // clang-format on
+  for (const auto& [id, text] : cells) EXPECT_EQ(Quote(manager, kA, id), text) << id;
+}
+
 TEST(PkQuotes, LogOnsMakeReportValuesStaleOncePerTradingDayAndRenewThePushWhileADialogShows) {
   TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation());
   pktest::CPkCentre centre;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QString>
 
@@ -220,6 +221,33 @@ TEST(StockPKDataManager, UnsafeOrMissingLogonIdsSaveAsTheGuest) {
   EXPECT_EQ(getUserFolderName(), "u_1");
   EXPECT_TRUE(manager.savePkListItemUserDataXml());
   EXPECT_TRUE(QFile::exists(pkUserFormulaListPath("u_1")));
+}
+
+// A user file that does not read leaves the defaults shown; its bytes are kept aside, and the
+// file is written again only by the user's own next choice, not by the save at exit.
+TEST(StockPKDataManager, AnUnreadableUserFileLeavesTheDefaultsUntilTheUserChooses) {
+  const std::string cut = "<?xml version=\"1.0\"?>\n<Root>\n  <FormulaItem id=\"10007\" vis";
+  std::map<std::string, std::string> installation = kInstallation;
+  installation["config/user/guest/StockPkFormulaListUserSaved.xml"] = cut;
+  TESTSUPPORT_IN_PROGRAM_COPY(installation);
+  testsupport::CQtApplication app;
+  CStockPKDataManager manager;
+  EXPECT_EQ(visibleIds(manager), (QVector<int>{10001, 10002, 10006}));
+  const QString userFile = pkUserFormulaListPath("guest");
+  EXPECT_FALSE(QFile::exists(userFile));
+  const QStringList aside = QDir(QFileInfo(userFile).path()).entryList({"*.corrupt-*"}, QDir::Files);
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_EQ(readAll(QFileInfo(userFile).path() + "/" + aside[0]).toStdString(), cut);
+  EXPECT_TRUE(readAll(moduleDirectory() + "/Logs/BusCommon.log").contains("is kept as"));
+
+  CWndToBeNotifiedInterfaceMgr* notified = CWndToBeNotifiedInterfaceMgr::GetInstance();
+  ASSERT_TRUE(notified);
+  notified->NotifyAll(NEED_TO_BE_NOTIFIED_APP_QUIT);
+  EXPECT_FALSE(QFile::exists(userFile));
+
+  EXPECT_TRUE(manager.applySelectedFormulaItems({10001, 10007}));
+  EXPECT_TRUE(readAll(userFile).contains("<FormulaItem id=\"10007\" visible=\"1\"/>"));
+  EXPECT_EQ(visibleIds(manager), (QVector<int>{10001, 10007}));
 }
 
 TEST(StockPKDataManager, CacheKeysHashTheCodeTextAndKeepFifteenCharacters) {

@@ -15,8 +15,9 @@
 //   kProbeShot                pictures the frame with its dialogs as $SHELL_PROBE_OUTPUT/<name>.png
 //   kProbeEscapeInPk          presses Escape in the active stock PK dialog
 // The state: "frame", "visible", "iconic", "zoomed", "rect", "splash", "sharedGl", and what
-// shellhand::State() tells (show state, bars, buttons, MDI children, the PK dialog and table),
-// "popupEscapes" (WM_POPUP_ESCAPE messages the PK dialog's window has had) and "shot".
+// shellhand::State() tells (show state, bars, buttons, MDI children, workspace, browser views,
+// the PK dialog and table), "popupEscapes" (WM_POPUP_ESCAPE messages the PK dialog's window has
+// had) and "shot".
 #include <QApplication>
 #include <QCoreApplication>
 #include <QJsonDocument>

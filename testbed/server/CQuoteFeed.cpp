@@ -39,6 +39,7 @@ struct CQuoteFeed::Stream {
   std::mutex lock;
   std::condition_variable wake;
   std::deque<std::string> posted;
+  bool flood = false;  // sends its own body only; posts pass it by
 };
 
 // One reader's side of a stream: the replay position and the keep-alive clock, touched only
@@ -91,6 +92,42 @@ class CQuoteFeed::CReader {
   Clock::time_point m_lastWrite;
 };
 
+// A flood's side of a stream: registered while it lives, so that stopping waits for its end.
+class CQuoteFeed::CFlood {
+ public:
+  CFlood(CQuoteFeed& feed, std::shared_ptr<Stream> stream, const std::string& body)
+      : m_feed(feed), m_stream(std::move(stream)) {
+    // Whole copies of the body up to 64 KiB a chunk: few writes, the reader's pace.
+    do m_chunk += body;
+    while (!body.empty() && m_chunk.size() < 64 * 1024);
+  }
+  ~CFlood() { m_feed.Remove(m_stream.get()); }
+  const std::string& Chunk() const { return m_chunk; }
+
+ private:
+  CQuoteFeed& m_feed;
+  std::shared_ptr<Stream> m_stream;
+  std::string m_chunk;
+};
+
+void CQuoteFeed::OpenFlood(httplib::Response& res, const std::string& body) {
+  auto stream = std::make_shared<Stream>();
+  stream->flood = true;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_streams.push_back(stream);
+  }
+  auto flood = std::make_shared<CFlood>(*this, stream, body);
+  const std::atomic<bool>& stopping = m_stopping;
+  res.set_chunked_content_provider("application/x-ndjson", [flood, &stopping](size_t, httplib::DataSink& sink) {
+    if (stopping || flood->Chunk().empty()) {
+      sink.done();
+      return true;
+    }
+    return sink.write(flood->Chunk().data(), flood->Chunk().size());
+  });
+}
+
 void CQuoteFeed::OpenStream(httplib::Response& res) {
   auto stream = std::make_shared<Stream>();
   {
@@ -126,14 +163,17 @@ int CQuoteFeed::Post(const std::string& body, std::string& error) {
     lines.push_back(line);
   }
   std::lock_guard<std::mutex> guard(m_lock);
+  int reached = 0;
   for (const auto& stream : m_streams) {
+    if (stream->flood) continue;
     {
       std::lock_guard<std::mutex> streamGuard(stream->lock);
       stream->posted.insert(stream->posted.end(), lines.begin(), lines.end());
     }
     stream->wake.notify_all();
+    ++reached;
   }
-  return static_cast<int>(m_streams.size());
+  return reached;
 }
 
 void CQuoteFeed::WakeAll() {

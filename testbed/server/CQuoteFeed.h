@@ -7,7 +7,8 @@
 // least 1) after the one before it, or after the stream opened; the line is sent whole,
 // "after_ms" included. A stream that had nothing to send for a second sends an empty line:
 // writing is the only way to notice a reader that went away and free its worker. Readers
-// skip empty lines.
+// skip empty lines. A flood stream (a script's "endless" rule with a body) sends its body
+// again and again, as fast as the reader takes it.
 #pragma once
 
 #include <atomic>
@@ -31,6 +32,8 @@ class CQuoteFeed {
   // Makes the response a stream. The stream is registered before the headers leave, so a
   // reader that has the headers receives every line posted after that.
   void OpenStream(httplib::Response& res);
+  // Makes the response a stream of `body` repeated without end (nothing posted or replayed).
+  void OpenFlood(httplib::Response& res, const std::string& body);
   // The number of open streams the lines reached, or -1 with the reason when a line is no
   // JSON object (then nothing is sent).
   int Post(const std::string& body, std::string& error);
@@ -46,6 +49,7 @@ class CQuoteFeed {
   };
   struct Stream;
   class CReader;
+  class CFlood;
 
  private:
   std::vector<Tick> ReadReplay() const;

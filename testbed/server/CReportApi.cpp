@@ -64,6 +64,48 @@ std::vector<std::string> SplitColumns(const std::string& text) {
   return columns;
 }
 
+// The order of one column: values first (numbers, then texts), then null or missing.
+int Rank(const Json::Value& value) {
+  if (value.isNumeric()) return 0;
+  if (value.isString()) return 1;
+  if (value.isNull()) return 3;  // also a missing member
+  return 2;
+}
+
+// -1, 0 or 1 for a before, equal to or after b, among values of one rank, ascending.
+int CompareWithinRank(const Json::Value& a, const Json::Value& b) {
+  if (a.isNumeric()) return a.asDouble() < b.asDouble() ? -1 : (b.asDouble() < a.asDouble() ? 1 : 0);
+  if (a.isString()) return a.asString() < b.asString() ? -1 : (b.asString() < a.asString() ? 1 : 0);
+  return 0;
+}
+
+// "1,,-1" into {"1", "", "-1"}: a type stays with its column.
+std::vector<std::string> SplitTypes(const std::string& text) {
+  std::vector<std::string> types;
+  std::stringstream in(text);
+  for (std::string type; std::getline(in, type, ',');) types.push_back(type);
+  return types;
+}
+
+// Orders the rows by the columns (see the header); stable.
+void SortRows(std::vector<const Json::Value*>& rows, const std::vector<std::string>& columns,
+              const std::vector<std::string>& types) {
+  if (columns.empty()) return;
+  std::stable_sort(rows.begin(), rows.end(), [&](const Json::Value* a, const Json::Value* b) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const Json::Value& va = (*a)[columns[i]];
+      const Json::Value& vb = (*b)[columns[i]];
+      // The kinds keep their order either way: numbers, texts, then rows without a value.
+      if (Rank(va) != Rank(vb)) return Rank(va) < Rank(vb);
+      const int order = CompareWithinRank(va, vb);
+      if (order == 0) continue;
+      const bool descending = i < types.size() && types[i] == "-1";
+      return descending ? order > 0 : order < 0;
+    }
+    return false;
+  });
+}
+
 Json::Value Project(const Json::Value& row, const std::vector<std::string>& columns) {
   if (columns.empty()) return row;
   Json::Value out(Json::objectValue);
@@ -111,6 +153,9 @@ CReportApi::Answer CReportApi::Respond(const std::string& rawQuery) const {
   std::vector<const Json::Value*> selected;
   for (const Json::Value& row : fixture["rows"])
     if (row.isObject() && filter.Matches(row)) selected.push_back(&row);
+
+  SortRows(selected, SplitColumns(query.Get("sortColumns").value_or("")),
+           SplitTypes(query.Get("sortTypes").value_or("")));
 
   const int64_t count = static_cast<int64_t>(selected.size());
   const int64_t size = *pageSize > 0 ? *pageSize : std::max<int64_t>(count, 1);

@@ -2,9 +2,13 @@
 //   GET /securities/api/data/v1/get?reportName=R&columns=SECUCODE,A,B&filter=(...)&pageNumber=&pageSize=
 // answers from the fixture DIR/datacentre/R.json:
 //   {"rows": [{"SECUCODE": "600000.SH", "A": 1.5, "B": null}, ...], "whole_rows": false}
-// The filter (CReportFilter) selects rows (entries that are no objects are skipped); they
-// keep the fixture's order, since fixtures are written in the order the clients ask for
-// (sortColumns and sortTypes are not read). Each row is cut to the requested columns that
+// The filter (CReportFilter) selects rows (entries that are no objects are skipped); they are
+// ordered by sortColumns, as the data centre orders them: the columns in turn, each ascending
+// unless its entry of sortTypes is -1 (sortColumns=A,B&sortTypes=-1,1: A descending, then B
+// ascending); numbers by value, texts byte by byte, and either way numbers before texts and
+// a row whose value is null or missing after every row that has one. Rows that compare equal,
+// and all rows when sortColumns is empty, keep the fixture's order. Each row is cut to the
+// requested columns that
 // it has (a column it lacks stays missing, a null stays null), unless the fixture says
 // "whole_rows" (rows whose GROUPLIST holds a series). One page of them goes into the envelope
 //   {"code": 0, "success": true, "message": "ok", "result": {"pages": P, "count": N, "data": [...]}}

@@ -83,7 +83,8 @@ void CTestbedServer::AddQuoteRoutes() {
   m_server->Get("/quotes/stream", [this](const httplib::Request& req, httplib::Response& res) {
     const auto rule = m_script.Take(req.path, RawQueryOf(req.target));
     if (rule && AnswerScripted(*rule, res)) return;
-    m_quotes.OpenStream(res);
+    if (rule && rule->endless) m_quotes.OpenFlood(res, rule->body);
+    else m_quotes.OpenStream(res);
   });
   m_server->Post("/quotes", [this](const httplib::Request& req, httplib::Response& res) {
     const auto rule = m_script.Take(req.path, RawQueryOf(req.target));

@@ -5,12 +5,31 @@
 #include <chrono>
 #include <string>
 
+#include <QTimer>
+
+#include <set>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
 #include "DataHubTestSupport.h"
+#include "testsupport/ProcessMemory.h"
 
 namespace datahub_test {
 namespace {
 
 using testbed_test::Post;
+
+// `text` as a JSON string, quotes included.
+std::string JsonText(const std::string& text) {
+  std::string json = "\"";
+  for (char c : text) {
+    if (c == '\n') json += "\\n";
+    else if (c == '"' || c == '\\') json += std::string("\\") + c;
+    else json += c;
+  }
+  return json + "\"";
+}
 
 class DataHubQuotePush : public CHubTest {
  protected:
@@ -98,6 +117,84 @@ TEST_F(DataHubQuotePush, TenTicksWithinTheIntervalGiveOnePushThatCarriesTheLastS
   EXPECT_DOUBLE_EQ(latestWhenPushed, 12.10);
 }
 
+// A feed that sends as fast as the socket takes it, pushed at once (interval 0): the reader
+// keeps only the latest tick of each stock and the GUI thread takes them a turn at a time, so
+// its timers keep firing, the subscriber keeps getting pushes and memory does not grow.
+TEST_F(DataHubQuotePush, AFloodOfTicksLeavesTheGuiThreadAnsweringAndMemoryBounded) {
+  std::string flood;
+  for (int i = 0; i < 50; ++i) {
+    flood += Tick("600000", 1, 12.0 + i / 100.0);
+    flood += Tick("000001", 0, 10.0 + i / 100.0);
+    flood += Tick("600036", 1, 40.0 + i / 100.0);
+  }
+  m_server.SetScript(R"({"rules":[{"path":"/quotes/stream","endless":true,"body":)" + JsonText(flood) + "}]}");
+  MakePushCentre(0);
+  CRequester requester;
+  // Each push takes a millisecond, as a dialog's update does.
+  requester.onAnswer = [](CRequester::CAnswer&) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+  Push(requester, {Stock("600000", 1), Stock("000001", 0)}, true);
+
+  QTimer timer;
+  int ticks = 0;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(20);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return requester.answers.size() >= 20; }));
+  const long long residentBefore = testsupport::ResidentBytes();
+  const int ticksBefore = ticks;
+  const size_t pushesBefore = requester.answers.size();
+  testsupport::PumpFor(std::chrono::seconds(3));  // three seconds of flood
+  EXPECT_GE(ticks - ticksBefore, 15);             // 150 at 20 ms; a loaded machine gives fewer
+  EXPECT_GT(requester.answers.size(), pushesBefore);
+  // Unbounded, a flood takes gigabytes within seconds; the bound leaves room for the address
+  // sanitizer's quarantine of freed memory.
+  EXPECT_LT(testsupport::ResidentBytes() - residentBefore, 256LL << 20);
+  // Each push names only subscribed stocks, each once.
+  for (const CRequester::CAnswer& answer : requester.answers) {
+    EXPECT_LE(answer.stocks.size(), 2u);
+    EXPECT_EQ(std::set<_STOCK_DEFINE>(answer.stocks.begin(), answer.stocks.end()).size(), answer.stocks.size());
+  }
+  const double latest = Record("600000", 1)->quote.dLatest;
+  EXPECT_TRUE(latest >= 12.0 && latest <= 12.49) << latest;
+}
+
+// A feed of garbage: the lines left out are logged in a few summaries, not one line each, and
+// the stream is closed after a long run of them and opened again after pauses that grow.
+TEST_F(DataHubQuotePush, AGarbageFeedIsSummedUpInTheLogAndReopenedAfterGrowingPauses) {
+  const std::string marker = "garbage-" + std::to_string(getpid());
+  std::string garbage;
+  for (int i = 0; i < 100; ++i) garbage += marker + " no quote at all\n";
+  m_server.SetScript(R"({"rules":[{"path":"/quotes/stream","endless":true,"body":)" + JsonText(garbage) + "}]}");
+  MakePushCentre(0);
+  CRequester requester;
+  Push(requester, {Stock("600000", 1)}, true);
+  const auto opened = [&] {
+    size_t streams = 0;
+    for (const std::string& line : m_server.LogLines()) streams += line.find("/quotes/stream") != std::string::npos;
+    return streams;
+  };
+  // Four streams: opened, and again after 250, 500 and 1000 ms at least.
+  std::vector<std::chrono::steady_clock::time_point> when;
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
+    const size_t streams = opened();
+    while (when.size() < streams) when.push_back(std::chrono::steady_clock::now());
+    return when.size() >= 4;
+  }));
+  EXPECT_GE(when[2] - when[1], std::chrono::milliseconds(450));
+  EXPECT_GE(when[3] - when[2], std::chrono::milliseconds(950));
+  EXPECT_TRUE(requester.answers.empty());
+
+  int summaries = 0, mentions = 0;
+  std::istringstream log(RuntimeLog());
+  for (std::string line; std::getline(log, line);) {
+    if (line.find(marker) == std::string::npos) continue;
+    ++mentions;
+    if (line.find("quote lines left out: ") != std::string::npos) ++summaries;
+  }
+  EXPECT_GE(summaries, 1);
+  EXPECT_LE(mentions, 3);  // some 4000 lines were left out
+  EXPECT_NE(RuntimeLog().find("lines in a row that do not read and is closed"), std::string::npos);
+}
+
 TEST_F(DataHubQuotePush, TheStreamIsReadAgainAfterTheServerCameBack) {
   MakePushCentre(0);
   CRequester requester;
@@ -139,9 +236,16 @@ TEST_F(DataHubQuotePush, ARequestWithoutItsRecordIsRefusedAndBadLinesChangeNothi
   const STK_PER* record = Record("600000", 1);
   const double latest = record->quote.dLatest, prevClose = record->quote.dPrevClose, pe = record->dPe;
   const bool hasPe = record->bHasPe, hasPb = record->bHasPb;
-  for (const char* line : {"not json", "[1,2]", R"({"code":"600000"})", R"({"code":"999999","market":1,"latest":1})",
-                           R"({"code":"60000000000000000000","market":1,"latest":1})"})
+  // Numbers no quote can hold are refused whole: a negative price, a previous close of 0, a
+  // value beyond 1e18 (a PE of 1e308 does not even fit the float it is handed over as).
+  for (const char* line :
+       {"not json", "[1,2]", R"({"code":"600000"})", R"({"code":"999999","market":1,"latest":1})",
+        R"({"code":"60000000000000000000","market":1,"latest":1})", R"({"code":"600000","market":1,"latest":-0.01})",
+        R"({"code":"600000","market":1,"latest":12,"prev_close":0})",
+        R"({"code":"600000","market":1,"latest":12,"pe":1e308})", R"({"code":"600000","market":1,"latest":1e19})",
+        R"({"code":"600000","market":1,"latest":12,"pb":"1"})"})
     EXPECT_FALSE(control.InjectQuote(line)) << line;
+  EXPECT_EQ(m_centre->GetPeValue(1, "600000"), hasPe ? static_cast<float>(pe) : 0.0f);
   EXPECT_EQ(record->quote.dLatest, latest);
   EXPECT_EQ(record->bHasPb, hasPb);
   // Members left out keep their values; the record stays where it is.

@@ -10,6 +10,7 @@
 
 #include "DataHubTestSupport.h"
 #include "FrameKit.h"
+#include "testsupport/ProcessMemory.h"
 
 namespace datahub_test {
 namespace {
@@ -139,6 +140,53 @@ TEST_F(DataHubRecords, AFileThatDoesNotReadIsKeptAsideAndNeverOverwritten) {
   EXPECT_TRUE(m_centre->AddStockPkRecord(record));
   EXPECT_EQ(Uuids(), std::vector<std::string>{record.strUuid});
   EXPECT_EQ(UserFiles().size(), 3u);
+}
+
+// The store holds at most the 100 records the dialog allows. A file of more, or one larger
+// than any 100 records can be (73 MB of them took the dialog seconds and a gigabyte to read),
+// is kept aside unread and the user starts over; a full store refuses one more.
+TEST_F(DataHubRecords, AFileOfMoreRecordsThanTheDialogAllowsIsKeptAsideAndAFullStoreRefusesMore) {
+  auto records = [](int count, const std::string& text) {
+    std::string json = "{\"records\": [";
+    for (int i = 0; i < count; ++i)
+      json += std::string(i ? "," : "") + "{\"uuid\": \"u" + std::to_string(i) +
+              "\", \"time\": \"2025-11-14 15:30:00\", \"stocks\": [{\"code\": \"600000\", \"market\": 1}]" +
+              (text.empty() ? "" : ", \"text\": \"" + text + "\"") + "}";
+    return json + "]}";
+  };
+  const std::string folder = "config/user/guest/";
+  const struct {
+    const char* what;
+    std::string bytes;
+  } tooMany[] = {
+      {"101 records", records(101, "")},
+      {"over 2 MiB in few records", records(3, std::string(1 << 20, 'x'))},
+      {"a large file", records(30000, "")},
+  };
+  const long long peakBefore = testsupport::PeakResidentBytes();
+  for (const auto& c : tooMany) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(m_install.Native("config/user"));
+    m_install.Write(folder + "StockPkRecords.json", c.bytes);
+    EXPECT_EQ(m_centre->GetStockPkRecordCount(), 0);
+    EXPECT_FALSE(m_install.Exists(folder + "StockPkRecords.json"));
+    const std::set<std::string> files = UserFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(ReadFile(m_install.Native("config/user/" + *files.begin())), c.bytes);  // kept whole
+  }
+  EXPECT_LT(testsupport::PeakResidentBytes() - peakBefore, 64LL << 20);
+
+  // 100 records read; the 101st is refused and the file stays as it was.
+  std::filesystem::remove_all(m_install.Native("config/user"));
+  m_install.Write(folder + "StockPkRecords.json", records(100, ""));
+  EXPECT_EQ(m_centre->GetStockPkRecordCount(), 100);
+  StockPkRecord one = Record({Stock("600036", 1)});
+  EXPECT_FALSE(m_centre->AddStockPkRecord(one));
+  EXPECT_EQ(ReadFile(m_install.Native(folder + "StockPkRecords.json")), records(100, ""));
+  ASSERT_TRUE(m_centre->DeleteStockPkRecord("u7"));
+  EXPECT_TRUE(m_centre->AddStockPkRecord(one));
+  EXPECT_EQ(m_centre->GetStockPkRecordCount(), 100);
+  EXPECT_EQ(Uuids().back(), one.strUuid);
 }
 
 TEST_F(DataHubRecords, TheReceiverWindowsBroadcastCommandReachesTheBusWhenTheLoopTurns) {

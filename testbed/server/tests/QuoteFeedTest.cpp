@@ -232,4 +232,19 @@ TEST_F(QuoteFeed, StopEndsTheStreamsAndARestartOnTheSamePortServesAgain) {
   EXPECT_EQ(server.LogLines().size(), 3u);
 }
 
+// A script's endless rule with a body makes a flood: the body over and over, whole lines only,
+// as fast as the reader takes it; nothing posted reaches it, and stopping ends it.
+TEST_F(QuoteFeed, AFloodRepeatsItsBodyUntilTheServerStops) {
+  testbed::CTestbedProcess server(m_dir);
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(server.SetScript(R"({"rules":[{"path":"/quotes/stream","endless":true,"body":"a\nbb\n"}]})"));
+  CStreamReader flood(server.Url("/quotes/stream"));
+  const std::vector<std::string> lines = flood.WaitForLines(100000);
+  ASSERT_EQ(lines.size(), 100000u);
+  for (size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(lines[i], i % 2 ? "bb" : "a") << i;
+  EXPECT_EQ(OpenStreams(server), 0);  // posts pass a flood by
+  server.Stop();
+  EXPECT_TRUE(flood.WaitForEnd());
+}
+
 }  // namespace

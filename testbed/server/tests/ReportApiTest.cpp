@@ -262,6 +262,12 @@ class ReportFixture : public ::testing::Test {
       {"SECUCODE":"B.SZ","RN1":2,"V":2.25},
       {"SECUCODE":"C.BJ","RN1":3,"V":-1,"N":7},
       "no row", {}]})";
+    std::ofstream(m_dir + "/data/datacentre/RPT_SORT.json") << R"({"rows":[
+      {"SECUCODE":"A","G":"b","D":"2025-06-30 00:00:00","R":3},
+      {"SECUCODE":"B","G":"a","D":"2024-12-31 00:00:00","R":null},
+      {"SECUCODE":"C","G":"b","D":"2025-09-30 00:00:00","R":10},
+      {"SECUCODE":"D","G":"a","D":"2025-09-30 00:00:00"},
+      {"SECUCODE":"E","G":"b","D":"2025-06-30 00:00:00","R":"x"}]})";
     std::ofstream(m_dir + "/data/datacentre/RPT_BROKEN.json") << R"({"rows":[{"SECUCODE":)";
     std::ofstream(m_dir + "/data/secret.json") << R"({"rows":[{"SECRET":1}]})";
     m_server = std::make_unique<testbed::CTestbedProcess>(m_dir + "/data");
@@ -295,6 +301,33 @@ TEST_F(ReportFixture, FiltersNumbersAndKeepsNullsAndMissingColumnsApart) {
   EXPECT_EQ(first["result"]["count"].asInt(), 4);  // three rows and the empty object
   EXPECT_EQ(first["result"]["pages"].asInt(), 2);
   EXPECT_EQ(SecuCodes(first), (std::vector<std::string>{"A.SH", "B.SZ"}));
+}
+
+// The data centre orders the rows a client asks by: a report whose fixture is in another
+// order comes back sorted, and paging takes its pages from the sorted rows.
+TEST_F(ReportFixture, SortsBySortColumnsBeforePaging) {
+  struct Case {
+    const char* what;
+    std::string sort;
+    std::vector<std::string> order;
+  };
+  const std::vector<Case> cases = {
+      {"none: the fixture's order", "sortColumns=&sortTypes=", {"A", "B", "C", "D", "E"}},
+      {"a date descending, as the finance report asks", "sortTypes=-1&sortColumns=D", {"C", "D", "A", "E", "B"}},
+      {"ascending without a type; equal rows keep their order", "sortColumns=D", {"B", "A", "E", "C", "D"}},
+      {"numbers by value, then texts, then null and missing", "sortColumns=R&sortTypes=1", {"A", "C", "E", "B", "D"}},
+      {"descending turns only the values round", "sortColumns=R&sortTypes=-1", {"C", "A", "E", "B", "D"}},
+      {"two columns, each with its own type", "sortColumns=G,D&sortTypes=1,-1", {"D", "B", "C", "A", "E"}},
+      {"an empty type is ascending", "sortColumns=G,D&sortTypes=-1,", {"A", "E", "C", "B", "D"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(SecuCodes(Parse(Ask("reportName=RPT_SORT&columns=SECUCODE&" + c.sort).body)), c.order);
+  }
+  const Json::Value second = Parse(Ask("reportName=RPT_SORT&columns=SECUCODE&pageNumber=2&pageSize=2&sortTypes=-1"
+                                       "&sortColumns=D")
+                                       .body);
+  EXPECT_EQ(SecuCodes(second), (std::vector<std::string>{"A", "E"}));
 }
 
 TEST_F(ReportFixture, RefusesWhatItCannotAnswer) {
