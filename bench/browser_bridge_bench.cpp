@@ -67,7 +67,7 @@ double Measure(QWebEnginePage* page, CLoop& loop, int trips) {
   loop.answer = [page] { page->runJavaScript(QStringLiteral("go()")); };
   const auto start = Clock::now();
   loop.answer();
-  if (!WaitUntil([&] { return loop.arrived >= trips; }, 600)) return -1;
+  if (!PumpUntil([&] { return loop.arrived >= trips; }, std::chrono::seconds(600))) return -1;
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -79,7 +79,7 @@ const char kGoBare[] = "window.go = function () { window.bare.call('ping'); };";
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!InProgramFolder()) return RunInProgramFolder(argc, argv);
+  if (!testsupport::InProgramCopy()) return testsupport::RunProgramCopy(argc, argv, CoreProgramFolder());
   const int trips = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
   EnsureApplication();
   testbed::CTestbedProcess server(std::string(SUITE_SOURCE_DIR) + "/testbed/data");
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
   CBareObject object(bareLoop);
   channel.registerObject(QStringLiteral("bare"), &object);
   bare->setWebChannel(&channel);
-  if (!Load(bare, url) || !WaitUntil([&] { return RunScript(bare, "!!window.bare").toBool(); })) return 4;
+  if (!Load(bare, url) || !PumpUntil([&] { return RunScript(bare, "!!window.bare").toBool(); })) return 4;
   RunScript(bare, kGoBare);
 
   Measure(bridged, bridgeLoop, std::min(200, trips));  // warm-up

@@ -2,7 +2,7 @@
 # QWebEngineView (load to loadFinished): build/bench/browser_load_bench [loads]
 find_package(Qt5 5.15 REQUIRED COMPONENTS WebEngineWidgets)
 add_executable(browser_load_bench ${CMAKE_CURRENT_LIST_DIR}/browser_load_bench.cpp)
-target_link_libraries(browser_load_bench PRIVATE KWBrowserCore testbed_process Qt5::WebEngineWidgets)
+target_link_libraries(browser_load_bench PRIVATE KWBrowserCore testbed_process testsupport_qt Qt5::WebEngineWidgets)
 target_include_directories(browser_load_bench PRIVATE ${CMAKE_SOURCE_DIR}/browser/core/tests)
 target_compile_definitions(browser_load_bench PRIVATE
   SUITE_BIN_DIR="${SUITE_BIN_DIR}" SUITE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -39,7 +39,7 @@ double WindowLoad(CKWChromeWnd* window, const std::wstring& url) {
   const auto start = Clock::now();
   const CEF_LOAD_URL_RESULT result = window->LoadURL(url.c_str(), nullptr);
   if (result != CEF_LOAD_URL_CREATING && result != CEF_LOAD_URL_LOADED) return -1;
-  return WaitUntil([&] { return s_loadEnds > before; }) ? Seconds(start) : -1;
+  return PumpUntil([&] { return s_loadEnds > before; }) ? Seconds(start) : -1;
 }
 
 double BareLoad(QWebEngineView* view, const QString& url) {
@@ -47,7 +47,7 @@ double BareLoad(QWebEngineView* view, const QString& url) {
   auto connection = QObject::connect(view, &QWebEngineView::loadFinished, [&](bool) { finished = true; });
   const auto start = Clock::now();
   view->load(QUrl(url));
-  const bool ended = WaitUntil([&] { return finished; });
+  const bool ended = PumpUntil([&] { return finished; });
   QObject::disconnect(connection);
   return ended ? Seconds(start) : -1;
 }
@@ -55,7 +55,7 @@ double BareLoad(QWebEngineView* view, const QString& url) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!InProgramFolder()) return RunInProgramFolder(argc, argv);
+  if (!testsupport::InProgramCopy()) return testsupport::RunProgramCopy(argc, argv, CoreProgramFolder());
   const int loads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
   EnsureApplication();
   testbed::CTestbedProcess server(std::string(SUITE_SOURCE_DIR) + "/testbed/data");
@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
     return 3;
 
   QWebEngineProfile bareProfile(QStringLiteral("LoadBench"));
-  bareProfile.setPersistentStoragePath(QString::fromStdString(ProgramFolder() + "/bare/storage"));
-  bareProfile.setCachePath(QString::fromStdString(ProgramFolder() + "/bare/cache"));
+  bareProfile.setPersistentStoragePath(QString::fromStdString(testsupport::ProgramCopyFolder() + "/bare/storage"));
+  bareProfile.setCachePath(QString::fromStdString(testsupport::ProgramCopyFolder() + "/bare/cache"));
   QWebEngineView bare;
   bare.setPage(new QWebEnginePage(&bareProfile, &bare));
   bare.resize(800, 600);
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   std::printf("window (LoadURL to WM_BROWSER_LOAD_END): %.1f ms each\n", 1e3 * windowSeconds / loads);
   std::printf("bare QWebEngineView (load to loadFinished): %.1f ms each\n", 1e3 * bareSeconds / loads);
   std::printf("ratio (window / bare): %.2f\n", windowSeconds / bareSeconds);
-  WaitUntil([&] { return window->SafeClose() == TRUE; });
+  PumpUntil([&] { return window->SafeClose() == TRUE; });
   delete window;
   ShutdownBrowserEngine();
   return 0;

@@ -13,21 +13,13 @@
 #include "Md5Digest.h"
 #include "RandomFile.h"
 #include "platform/win32.h"
+#include "testsupport/Md5sum.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-std::string Md5sum(const std::string& path) {
-  FILE* pipe = popen(("md5sum '" + path + "'").c_str(), "r");
-  if (!pipe) return std::string();
-  char line[256] = {};
-  bool got = std::fgets(line, sizeof(line), pipe) != nullptr;
-  pclose(pipe);
-  return got ? std::string(line, 32) : std::string();
-}
 
 }  // namespace
 
@@ -47,7 +39,7 @@ int main(int argc, char** argv) {
   GetFileMd5(widePath);  // warm the page cache for both
   for (int round = 0; round < kRounds; ++round) {
     Clock::time_point start = Clock::now();
-    theirDigest = Md5sum(path);
+    theirDigest = testsupport::Md5sumOf(path);
     theirs = std::min(theirs, Seconds(start));
     start = Clock::now();
     ourDigest = win32::WideToUtf8(GetFileMd5(widePath));

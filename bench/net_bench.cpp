@@ -18,6 +18,7 @@
 #include "RandomFile.h"
 #include "platform/win32.h"
 #include "testbed/server/TestbedProcess.h"
+#include "testsupport/ChildProcess.h"
 
 namespace {
 
@@ -44,7 +45,9 @@ Run InChild(const std::function<bool()>& body) {
   return run;
 }
 
-bool SameFile(const std::string& a, const std::string& b) { return testbed::RunProgram({"cmp", "-s", a, b}) == 0; }
+bool SameFile(const std::string& a, const std::string& b) {
+  return testsupport::RunProgram("cmp", {"-s", a, b}, testsupport::OnPath()).code == 0;
+}
 
 }  // namespace
 
@@ -67,7 +70,9 @@ int main(int argc, char** argv) {
   const std::string byCNet = dir + "/cnet.zip", byCurl = dir + "/curl.zip";
 
   // Warm the page cache so neither side pays for the first read of the source.
-  testbed::RunProgram({"cat", source});
+  testsupport::ChildOptions toNowhere = testsupport::OnPath();
+  toNowhere.outputFile = "/dev/null";
+  testsupport::RunProgram("cat", {source}, toNowhere);
 
   constexpr int kRounds = 3;
   Run cnet, curl;

@@ -6,5 +6,5 @@ set_target_properties(pk_trend_repaint_bench PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
   BUILD_RPATH ${SUITE_BIN_DIR})
 target_compile_definitions(pk_trend_repaint_bench PRIVATE SUITE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-target_link_libraries(pk_trend_repaint_bench PRIVATE QDlgForge QShellKit DataHub testbed_process Qt5::Widgets)
+target_link_libraries(pk_trend_repaint_bench PRIVATE QDlgForge QShellKit DataHub testbed_process testsupport_qt Qt5::Widgets)
 add_dependencies(pk_trend_repaint_bench QLinkCore)

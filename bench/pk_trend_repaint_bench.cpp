@@ -8,20 +8,19 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
-#include <QThread>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "EnvKit.h"
 #include "datahub/DataHubControl.h"
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
 #include "qdlgforge/pkelements/CElementStockPkFinanceTrend.h"
 #include "testbed/server/TestbedProcess.h"
+#include "testsupport/Files.h"
 #include "testsupport/TempFolder.h"
+#include "testsupport/qt/QtTestApplication.h"
 #include "qdlgforge/tests/PkManagerState.h"
 
 namespace {
@@ -67,20 +66,16 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
 
   testsupport::CTempFolder data("pk-trend-bench-data");
-  std::filesystem::create_directories(data.Native("datacentre"));
-  std::ofstream(data.Native("datacentre/RPT_CUSTOM_F10_DIVIDEND_EFFECT_CLOSE.json")) << GeneratedReport();
+  data.Write("datacentre/RPT_CUSTOM_F10_DIVIDEND_EFFECT_CLOSE.json", GeneratedReport());
   testbed::CTestbedProcess server(data.Native());
   if (!server.Start()) {
     std::fprintf(stderr, "testbed-server did not start\n");
     return 1;
   }
   testsupport::CTempFolder install("pk-trend-bench-install");
-  std::filesystem::create_directories(install.Native("config/datahub"));
-  std::ofstream(install.Native("config/datahub/datahub.ini")) << "[url]\ndatahub_domain_name=" << server.Url() << "/\n";
-  {
-    std::ifstream in(SUITE_SOURCE_DIR "/testbed/data/pk/config/datahub/stocks.json", std::ios::binary);
-    std::ofstream(install.Native("config/datahub/stocks.json")) << in.rdbuf();
-  }
+  install.Write("config/datahub/datahub.ini", "[url]\ndatahub_domain_name=" + server.Url() + "/\n");
+  install.Write("config/datahub/stocks.json",
+                testsupport::ReadFile(SUITE_SOURCE_DIR "/testbed/data/pk/config/datahub/stocks.json"));
   CComPtr<CGlobalEnv> env = CGlobalEnv::InitGlobalEnv().p;
   CComPtr<CDataMgr> centre = CDataHubControl::CreateDataMgr(QString::fromStdString(install.Native()).toStdWString());
   CGlobalEnv::SetMember(env->m_pDataMgr, centre);
@@ -99,12 +94,7 @@ int main(int argc, char** argv) {
     }
     CPkManagerState(*manager).m_vecCurStock = stocks;
     emit manager->currentStockPKListChanged();
-    QElapsedTimer wait;
-    wait.start();
-    while (chart.dates().size() < size_t(kDates) && wait.elapsed() < 60000) {
-      app.processEvents(QEventLoop::AllEvents, 50);
-      QThread::msleep(5);
-    }
+    testsupport::PumpUntil([&] { return chart.dates().size() >= size_t(kDates); });
     if (chart.dates().size() != size_t(kDates)) {
       std::fprintf(stderr, "the answer did not come (%zu dates)\n", chart.dates().size());
       result = 1;

@@ -23,6 +23,7 @@
 #include "testsupport/ChildProcess.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempFolder.h"
+#include "testsupport/WaitUntil.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -104,13 +105,9 @@ Run StartShell(const fs::path& install, const fs::path& temp) {
   Run run;
   const auto start = Clock::now();
   testsupport::CChildProcess shell((install / "orbapp.exe").string(), {}, Options(install, temp, false));
-  while (Clock::now() - start < std::chrono::seconds(120)) {
-    if (fs::exists(log) && Count(testsupport::ReadFile(log), shown) > before) {
-      run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  if (testsupport::WaitUntil([&] { return fs::exists(log) && Count(testsupport::ReadFile(log), shown) > before; },
+                             std::chrono::seconds(120), std::chrono::milliseconds(2)))
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   Measure(run, shell.Pid());
   testsupport::RunProgram(std::string(SUITE_BIN_DIR) + "/winpost",
                           {"--title", "青川终端", "--pid", std::to_string(shell.Pid()), "WM_CLOSE"});

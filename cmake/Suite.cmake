@@ -49,13 +49,14 @@ function(_suite_windows_name target winname subdir)
 endfunction()
 
 # A GoogleTest executable whose tests CTest lists as <prefix>.<Suite>.<Test>, linked with the
-# test kit (testsupport/); FIXTURES names CTest fixtures its tests require (such as
-# sample_layout, the sample installation laid out before them):
+# test kit (testsupport/) and its main (each test program's home and user state in folders of its
+# own); FIXTURES names CTest fixtures its tests require (such as sample_layout, the sample
+# installation laid out before them):
 # suite_add_gtest(<target> PREFIX <prefix> SOURCES ... LIBS ... [ENVIRONMENT VAR=value ...] [FIXTURES name ...])
 function(suite_add_gtest target)
   cmake_parse_arguments(ARG "" "PREFIX" "SOURCES;LIBS;ENVIRONMENT;FIXTURES" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} testsupport GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} testsupport testsupport_main GTest::gtest Threads::Threads)
   target_compile_definitions(${target} PRIVATE
     SUITE_BIN_DIR="${SUITE_BIN_DIR}"
     SUITE_TEST_BIN_DIR="${SUITE_TEST_BIN_DIR}"

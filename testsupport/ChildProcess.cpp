@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "testsupport/WaitUntil.h"
 
@@ -50,10 +52,22 @@ std::chrono::milliseconds Left(Clock::time_point deadline) {
 
 }  // namespace
 
+std::string TestProgram(const std::string& name) { return std::string(SUITE_TEST_BIN_DIR) + "/" + name; }
+
 ChildOptions OnPath() {
   ChildOptions options;
   options.searchPath = true;
   return options;
+}
+
+std::string FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const std::string candidate = folder + "/" + name;
+    if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
 }
 
 ChildOptions Quiet(ChildOptions options) {

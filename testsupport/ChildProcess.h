@@ -102,6 +102,12 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 // xdelta3); its exit code as RunProgram gives it.
 int RunShell(const std::string& commandLine);
 
+// The program of that name on PATH, or "" when there is none (for a test that skips without it).
+std::string FindOnPath(const std::string& name);
+
+// A program built into build/tests (test hosts, peers, probes), by its file name.
+std::string TestProgram(const std::string& name);
+
 // Whether a process of this id is alive; a zombie (ended, not yet reaped) counts as ended.
 bool ProcessAlive(pid_t pid);
 // Kills a process that need not be the test's child and waits until it is gone.

@@ -1,6 +1,7 @@
 #include "testsupport/ScopedEnv.h"
 
 #include <cstdlib>
+#include <ctime>
 
 namespace testsupport {
 
@@ -19,5 +20,15 @@ CScopedEnv::CScopedEnv(std::string name, std::optional<std::string> value) : m_n
 }
 
 CScopedEnv::~CScopedEnv() { Put(m_name, m_old); }
+
+CScopedTimeZone::CScopedTimeZone(const std::string& zone) {
+  m_zone.emplace("TZ", zone);
+  tzset();
+}
+
+CScopedTimeZone::~CScopedTimeZone() {
+  m_zone.reset();
+  tzset();
+}
 
 }  // namespace testsupport

@@ -36,13 +36,11 @@ class CProgramFolder : public testsupport::CTempFolder {
   void Put(const std::string& name, const std::string& bytes) const { Write(name, bytes); }
 };
 
-inline std::string ReadWholeFile(const std::string& path) { return testsupport::ReadFile(path); }
-
 // One JSON value per non-empty line of the file; a line that does not parse fails the read
 // (an empty result with `ok` false).
 inline std::vector<Json::Value> ReadJsonLines(const std::string& path, bool* ok = nullptr) {
   std::vector<Json::Value> values;
-  std::string text = ReadWholeFile(path);
+  std::string text = testsupport::ReadFile(path);
   std::istringstream lines(text);
   std::string line;
   Json::CharReaderBuilder builder;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QString>
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,20 +17,21 @@
 
 #include "EnvKit.h"
 #include "PkInstalledSkin.h"
-#include "UiTestSupport.h"
+#include "testsupport/ProgramCopy.h"
+#include "testsupport/qt/QtTestApplication.h"
+#include "platform/win32.h"
 #include "datahub/DataHubControl.h"
 #include "outside/recorder/ProgramFolder.h"
 #include "outside/testing/HostProgram.h"
 #include "platform/win32/text.h"
+#include "testsupport/Files.h"
 #include "testsupport/ScopedEnv.h"
 
 namespace addstocks_test {
 
 inline std::string ReadBytes(const std::string& path, bool mustExist = true) {
-  QFile file(QString::fromStdString(path));
-  const bool opened = file.open(QIODevice::ReadOnly);
-  EXPECT_TRUE(opened || !mustExist) << path;
-  return file.readAll().toStdString();
+  EXPECT_TRUE(!mustExist || std::filesystem::is_regular_file(path)) << path;
+  return testsupport::ReadFile(path);
 }
 
 // The built skin, the sample stocks of the comparison, and `extra` files.

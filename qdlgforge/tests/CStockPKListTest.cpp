@@ -32,6 +32,7 @@
 #include "qdlgforge/pklist/CStockPKList.h"
 #include "qdlgforge/pklist/StockPKDelegate.h"
 #include "qdlgforge/pklist/StockPKModel.h"
+#include "testsupport/ScopedEnv.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ std::map<std::string, std::string> Installation() {
   return files;
 }
 
-#define PK_TABLE_IN_INSTALLATION() QSHELLKIT_UI_IN_INSTALLATION(Installation())
+#define PK_TABLE_IN_INSTALLATION() TESTSUPPORT_IN_PROGRAM_COPY(Installation())
 
 qint64 at(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toSecsSinceEpoch(); }
 
@@ -71,10 +72,8 @@ const STOCK_DEFINE kA = Stock(1, "600000"), kB = Stock(1, "600036"), kC = Stock(
 // UTC+8, the centre over the sample data, its clock pinned.
 class CWorld {
  public:
-  CWorld() : zone((setenv("TZ", "CST-8", 1), tzset(), 0)) {
-    EXPECT_TRUE(centre.Control().PinServerTime(at("2025-11-14T15:30:00+08:00")));
-  }
-  int zone;
+  CWorld() { EXPECT_TRUE(centre.Control().PinServerTime(at("2025-11-14T15:30:00+08:00"))); }
+  testsupport::CScopedTimeZone zone{"CST-8"};
   pktest::CPkCentre centre;
 };
 
@@ -89,7 +88,7 @@ class CShownTable {
   QString cell(int row, int column) const { return table.model()->data(table.model()->index(row, column)).toString(); }
   // Waits until the cell shows `text`.
   bool waitFor(int row, int column, const QString& text) {
-    return shellui::PumpUntil([&] { return cell(row, column) == text; }, 20);
+    return testsupport::PumpUntil([&] { return cell(row, column) == text; }, std::chrono::seconds(20));
   }
   CStockPKList table{*CStockPKDataManager::getInstance()};
   QAbstractItemModelTester tester;
@@ -153,7 +152,7 @@ TEST(CStockPKList, RemovingTheMiddleStockMovesTheThirdsValuesIntoTheSecondColumn
     EXPECT_EQ(shown.cell(2, 3), thirdRank);
     EXPECT_EQ(shown.cell(2, 2), QStringLiteral("295"));
     EXPECT_EQ(shown.cell(0, 3).section('\n', 0, 0), QString::fromLatin1(third.code));
-    QTest::qWait(100);  // whatever the manager announces later keeps it so
+    testsupport::PumpFor(std::chrono::milliseconds(100));  // whatever the manager announces later keeps it so
     EXPECT_EQ(shown.cell(2, 3), thirdRank);
 
     emit table.delegate()->signalRemoveColumn(7);  // no stock column: nothing changes
@@ -180,13 +179,13 @@ TEST(CStockPKList, ThePeriodListIgnoresTheWheelAndOnlyANewChoiceAsksTheServer) {
 
   const size_t asked = world.centre.Requests(31).size();
   emit combo->currentIndexChanged(0);  // the current period again
-  QTest::qWait(300);
+  testsupport::PumpFor(std::chrono::milliseconds(300));
   EXPECT_EQ(world.centre.Requests(31).size(), asked);
 
   combo->setCurrentIndex(1);
   EXPECT_EQ(table.reportPeriod(), QStringLiteral("2025中报"));
   EXPECT_EQ(table.model()->m_strReport, QStringLiteral("2025中报"));
-  EXPECT_TRUE(shellui::PumpUntil([&] { return asksFor(world.centre, "2025中报"); }, 20));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return asksFor(world.centre, "2025中报"); }, std::chrono::seconds(20)));
   EXPECT_TRUE(shown.waitFor(5, 2, "0.8660")) << shown.cell(5, 2).toStdString();
 }
 
@@ -213,7 +212,7 @@ TEST(CStockPKList, Broadcast237MovesListCellsAndRequestToTheNewPreselection) {
   EXPECT_EQ(indexChanged.count(), 0);  // filled with its signals blocked
   EXPECT_EQ(manager().currentReport(), QStringLiteral("2025年报"));
   // The sample data has no 2025年报: asked for, answered empty, shown as "--".
-  EXPECT_TRUE(shellui::PumpUntil([&] { return asksFor(world.centre, "2025年报"); }, 20));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return asksFor(world.centre, "2025年报"); }, std::chrono::seconds(20)));
   EXPECT_EQ(shown.cell(5, 2), QStringLiteral("--"));
 }
 
@@ -265,12 +264,12 @@ TEST(CStockPKList, AnItemListChangeKeepsTheSelectedItem) {
   EXPECT_EQ(table.model()->formulaIdAt(2), 10036);
   EXPECT_EQ(table.delegate()->m_nSelectedRow, 2);
   EXPECT_EQ(announced.count(), 0);
-  EXPECT_TRUE(shellui::PumpUntil(
+  EXPECT_TRUE(testsupport::PumpUntil(
       [&] {
         return table.reportComboBox()->isVisible() &&
                table.frozenTableView()->indexWidget(table.model()->index(3, 1)) != nullptr;
       },
-      5));
+      std::chrono::seconds(5)));
   EXPECT_TRUE(shown.waitFor(2, 3, "0.21"));  // values of the rows' new places
 
   ASSERT_TRUE(manager().applySelectedFormulaItems({10001, 10015, 10070}));
@@ -338,7 +337,12 @@ TEST(CStockPKList, FrozenPanesCoverTheFirstTwoColumnsAndTheHeaderRow) {
   CShownTable shown;
   CStockPKList& table = shown.table;
   table.setStocks(Stocks({kA, kB, kC}), true);
-  QTest::qWait(30);
+  // The frozen panes follow the table's layout once its events have run.
+  EXPECT_TRUE(testsupport::PumpUntil([&] {
+    const QSize viewport = table.tableView()->viewport()->size();
+    return table.frozenTableView()->geometry() == QRect(0, 0, 260, viewport.height()) &&
+           table.frozenTopTableView()->geometry() == QRect(0, 0, viewport.width(), 60);
+  }));
   const QSize viewport = table.tableView()->viewport()->size();
   EXPECT_EQ(table.frozenTableView()->geometry(), QRect(0, 0, 260, viewport.height()));
   EXPECT_EQ(table.frozenTopTableView()->geometry(), QRect(0, 0, viewport.width(), 60));
@@ -357,7 +361,10 @@ TEST(CStockPKList, FrozenPanesCoverTheFirstTwoColumnsAndTheHeaderRow) {
   EXPECT_TRUE(sectionCell.contains(comboAt)) << comboAt.x() << "," << comboAt.y();
 
   table.resize(900, 150);  // rows below the fold
-  QTest::qWait(30);
+  EXPECT_TRUE(testsupport::PumpUntil([&] {
+    return table.tableView()->verticalScrollBar()->maximum() > 20 &&
+           table.frozenTableView()->geometry().height() == table.tableView()->viewport()->height();
+  }));
   ASSERT_GT(table.tableView()->verticalScrollBar()->maximum(), 20);
   EXPECT_EQ(table.frozenTableView()->geometry().height(), table.tableView()->viewport()->height());
   table.tableView()->verticalScrollBar()->setValue(20);
@@ -374,12 +381,13 @@ TEST(CStockPKList, APictureOfThreeStocksWithHighlighting) {
   EXPECT_TRUE(manager().highLightSel());
   ASSERT_TRUE(shown.waitFor(2, 4, "1106"));
   // The lowest popularity rank is best: 600000's 295.
-  EXPECT_TRUE(shellui::PumpUntil(
-      [&] { return table.model()->data(table.model()->index(2, 2), StockPKBestRole).toBool(); }, 20));
+  EXPECT_TRUE(
+      testsupport::PumpUntil([&] { return table.model()->data(table.model()->index(2, 2), StockPKBestRole).toBool(); },
+                             std::chrono::seconds(20)));
   EXPECT_FALSE(table.model()->data(table.model()->index(2, 3), StockPKBestRole).toBool());
-  QTest::qWait(30);
+  QApplication::processEvents();  // the layout the last answers asked for, before the picture
   const QImage image = table.grab().toImage();
-  EXPECT_TRUE(image.save(shellui::OutputFolder("qdlgforge-output") + "/pk-table.png"));
+  EXPECT_TRUE(image.save(testsupport::OutputFolder("qdlgforge") + "/pk-table.png"));
 }
 
 // Sideways the values scroll per pixel beside the frozen columns, never beneath them, and a
@@ -393,14 +401,16 @@ TEST(CStockPKList, SidewaysTheValuesScrollPerPixelBesideTheFrozenColumns) {
   const QModelIndex firstStock = table.model()->index(1, 2);
 
   table.setStocks(Stocks({kA}), true);  // 80 + 180 + 100 + 100 in 900 pixels
-  ASSERT_TRUE(shellui::PumpUntil([&] { return view->visualRect(firstStock).left() == 260; }, 5));
+  ASSERT_TRUE(
+      testsupport::PumpUntil([&] { return view->visualRect(firstStock).left() == 260; }, std::chrono::seconds(5)));
   EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
   EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
 
   table.setStocks(Stocks({kA, kB, kC, kD, kE}), true);
   table.resize(600, 400);
   const int lastColumn = table.model()->columnCount() - 1;
-  ASSERT_TRUE(shellui::PumpUntil([&] { return view->horizontalScrollBar()->isVisible(); }, 5));
+  ASSERT_TRUE(
+      testsupport::PumpUntil([&] { return view->horizontalScrollBar()->isVisible(); }, std::chrono::seconds(5)));
   const int total = view->horizontalHeader()->length();
   EXPECT_EQ(view->horizontalScrollBar()->maximum(), total - view->viewport()->width());
   for (int value : {1, 37, view->horizontalScrollBar()->maximum()}) {
@@ -437,7 +447,8 @@ TEST(CStockPKList, TheGroupColumnSpansEachGroupsRows) {
   }
   ASSERT_TRUE(manager().applySelectedFormulaItems({10001, 10015, 10036, 10070}));
   ASSERT_TRUE(manager().applySelectedFormulaItems({10015, 10036, 10070}));
-  ASSERT_TRUE(shellui::PumpUntil([&] { return table.frozenTableView()->rowSpan(1, 0) == 2; }, 5));
+  ASSERT_TRUE(
+      testsupport::PumpUntil([&] { return table.frozenTableView()->rowSpan(1, 0) == 2; }, std::chrono::seconds(5)));
   EXPECT_EQ(table.frozenTableView()->rowSpan(3, 0), 1);  // the section row
 }
 
@@ -449,13 +460,15 @@ TEST(CStockPKList, LeavingTheTableClearsTheHover) {
   CStockPKList& table = shown.table;
   table.setStocks(Stocks({kA, kB}), true);
   QTableView* heading = table.frozenTopLeftTableView();
-  ASSERT_TRUE(shellui::PumpUntil([&] { return heading->visualRect(table.model()->index(0, 1)).width() == 180; }, 5));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return heading->visualRect(table.model()->index(0, 1)).width() == 180; },
+                                     std::chrono::seconds(5)));
   const QRect itemCell = heading->visualRect(table.model()->index(0, 1));
   // The tip icon after "高亮最优" in the lower half of the item column's heading cell.
   const int text = heading->fontMetrics().horizontalAdvance(QStringLiteral("高亮最优"));
   const QPoint tipIcon(itemCell.left() + text + 34 + 7, itemCell.top() + itemCell.height() * 3 / 4);
   QTest::mouseMove(heading->viewport(), tipIcon);
-  ASSERT_TRUE(shellui::PumpUntil([&] { return table.delegate()->m_nHoverPart == HoverTip; }, 5));
+  ASSERT_TRUE(
+      testsupport::PumpUntil([&] { return table.delegate()->m_nHoverPart == HoverTip; }, std::chrono::seconds(5)));
   EXPECT_TRUE(table.tipLabel()->isVisible());
 
   QEvent leave(QEvent::Leave);

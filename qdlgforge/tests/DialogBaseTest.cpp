@@ -2,6 +2,9 @@
 // installation laid from build/bin's skin: the hit test, moving and resizing by the mouse, the
 // work-area maximise and its double click, the elided title, the minimised panel, and a
 // picture of a frame.
+#include <gtest/gtest.h>
+
+#include <QApplication>
 #include <QCursor>
 #include <QFile>
 #include <QImage>
@@ -15,7 +18,8 @@
 #include <vector>
 
 #include "PkInstalledSkin.h"
-#include "UiTestSupport.h"
+#include "testsupport/ProgramCopy.h"
+#include "testsupport/qt/QtTestApplication.h"
 #include "platform/win32.h"
 #include "platform/win32/ui/qt_bridge.h"
 #include "qdlgforge/dialogbase/CDialogBase.h"
@@ -34,7 +38,7 @@ std::map<std::string, std::string> InstalledSkin() {
   return files;
 }
 
-#define PK_FRAME_IN_INSTALLATION() QSHELLKIT_UI_IN_INSTALLATION(InstalledSkin())
+#define PK_FRAME_IN_INSTALLATION() TESTSUPPORT_IN_PROGRAM_COPY(InstalledSkin())
 
 // A frame as a derived dialog makes one: something in its content, shown at a known place.
 class CFrame : public CDialogBase {
@@ -57,7 +61,7 @@ class CFrame : public CDialogBase {
 };
 
 bool Exposed(QWidget* widget) {
-  return shellui::PumpUntil([widget] { return widget->windowHandle() && widget->windowHandle()->isExposed(); });
+  return testsupport::PumpUntil([widget] { return widget->windowHandle() && widget->windowHandle()->isExposed(); });
 }
 
 QPoint CentreIn(QWidget* frame, QWidget* child) { return child->mapTo(frame, child->rect().center()); }
@@ -127,7 +131,7 @@ TEST(DialogHitTest, AResizeFollowsTheMouseOnTheNamedEdgesWithinTheSizeLimits) {
 
 TEST(DialogFrame, TheHitTestAnswersEdgesCaptionAndNothingOverButtonsAsAttributesSay) {
   PK_FRAME_IN_INSTALLATION();
-  shellui::CApplication app;
+  testsupport::CQtApplication app;
   CFrame frame;
   frame.setTitleButtons(7);
   auto* extension = new QWidget(frame.extendLeft());
@@ -192,7 +196,7 @@ TEST(DialogFrame, TheHitTestAnswersEdgesCaptionAndNothingOverButtonsAsAttributes
 
 TEST(DialogFrame, TheStyleBitsFollowResizableAndAGoneFrameIsNeverActedOn) {
   PK_FRAME_IN_INSTALLATION();
-  shellui::CApplication app;
+  testsupport::CQtApplication app;
   auto* frame = new CFrame;
   HWND hwnd = win32::WindowHandleOf(frame);
   const LONG start = GetWindowLongW(hwnd, GWL_STYLE);
@@ -214,7 +218,7 @@ TEST(DialogFrame, TheStyleBitsFollowResizableAndAGoneFrameIsNeverActedOn) {
 
 TEST(DialogFrame, ByDefaultOnlyCloseShowsAndACaptionDoubleClickDoesNothing) {
   PK_FRAME_IN_INSTALLATION();
-  shellui::CApplication app;
+  testsupport::CQtApplication app;
   CFrame frame;
   frame.show();
   ASSERT_TRUE(Exposed(&frame));
@@ -240,7 +244,7 @@ TEST(DialogFrame, ByDefaultOnlyCloseShowsAndACaptionDoubleClickDoesNothing) {
 
 TEST(DialogFrame, WithMaximiseADoubleClickOrTheButtonFillsTheWorkAreaAndRestoresTheOldGeometry) {
   PK_FRAME_IN_INSTALLATION();
-  shellui::CApplication app;
+  testsupport::CQtApplication app;
   CFrame frame;
   frame.setTitleButtons(7);
   frame.show();
@@ -261,14 +265,15 @@ TEST(DialogFrame, WithMaximiseADoubleClickOrTheButtonFillsTheWorkAreaAndRestores
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
     way.toggle();
-    ASSERT_TRUE(shellui::PumpUntil([&] { return frame.geometry() == work; }, 10)) << frame.geometry().width();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return frame.geometry() == work; }, std::chrono::seconds(10)))
+        << frame.geometry().width();
     EXPECT_TRUE(frame.isMaximized());
     EXPECT_EQ(frame.maxButton()->property("type").toString(), "restore");
     // The caption of a maximised frame does not move it.
     Drag(&frame, QPoint(200, 15), QPoint(40, 30));
     EXPECT_EQ(frame.geometry(), work);
     way.toggle();
-    ASSERT_TRUE(shellui::PumpUntil([&] { return frame.geometry() == before; }, 10));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return frame.geometry() == before; }, std::chrono::seconds(10)));
     EXPECT_FALSE(frame.isMaximized());
     EXPECT_EQ(frame.maxButton()->property("type").toString(), "max");
   }
@@ -276,12 +281,12 @@ TEST(DialogFrame, WithMaximiseADoubleClickOrTheButtonFillsTheWorkAreaAndRestores
   frame.setTitleButtons(1);
   frame.setResizable(true);
   DoubleClick(&frame, QPoint(frame.width() / 2, frame.height() - 1));
-  EXPECT_TRUE(shellui::PumpUntil([&] { return frame.geometry() == work; }, 10));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return frame.geometry() == work; }, std::chrono::seconds(10)));
 }
 
 TEST(DialogFrame, APressOnTheCaptionMovesAndOnAnEdgeResizesButNotOnAButton) {
   PK_FRAME_IN_INSTALLATION();
-  shellui::CApplication app;
+  testsupport::CQtApplication app;
   CFrame frame;
   frame.setTitleButtons(7);
   frame.setResizable(true);
@@ -304,7 +309,7 @@ TEST(DialogFrame, APressOnTheCaptionMovesAndOnAnEdgeResizesButNotOnAButton) {
 
 TEST(DialogFrame, ALongTitleIsElidedToTheRoomTheTitleBarLeaves) {
   PK_FRAME_IN_INSTALLATION();
-  shellui::CApplication app;
+  testsupport::CQtApplication app;
   CFrame frame;
   frame.setTitleButtons(7);
   frame.show();
@@ -327,14 +332,14 @@ TEST(DialogFrame, ALongTitleIsElidedToTheRoomTheTitleBarLeaves) {
   // A wider frame leaves more room: the title grows again.
   const QString narrow = label->text();
   frame.resize(780, frame.height());
-  EXPECT_TRUE(shellui::PumpUntil([&] { return label->text().size() > narrow.size(); }, 10));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return label->text().size() > narrow.size(); }, std::chrono::seconds(10)));
   frame.setTitle("PK");
   EXPECT_EQ(label->text(), "PK");
 }
 
 TEST(DialogFrame, MinimisedAPanelShowsAtTheWorkAreasBottomLeftAndGoesWhenTheFrameIsActivated) {
   PK_FRAME_IN_INSTALLATION();
-  shellui::CApplication app;
+  testsupport::CQtApplication app;
   CFrame frame;
   frame.setTitleButtons(7);
   frame.show();
@@ -360,12 +365,12 @@ TEST(DialogFrame, MinimisedAPanelShowsAtTheWorkAreasBottomLeftAndGoesWhenTheFram
   ASSERT_TRUE(panel->isVisible());
   frame.show();
   frame.activateWindow();
-  EXPECT_TRUE(shellui::PumpUntil([&] { return !panel->isVisible(); }, 10));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return !panel->isVisible(); }, std::chrono::seconds(10)));
 
   frame.minButton()->click();
   panel->findChild<QPushButton*>("dlgMaxBtn")->click();
   EXPECT_FALSE(panel->isVisible());
-  EXPECT_TRUE(shellui::PumpUntil([&] { return frame.isMaximized(); }, 10));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return frame.isMaximized(); }, std::chrono::seconds(10)));
 
   frame.minButton()->click();
   frame.closeButton()->click();  // closes the panel too
@@ -375,7 +380,7 @@ TEST(DialogFrame, MinimisedAPanelShowsAtTheWorkAreasBottomLeftAndGoesWhenTheFram
 
 TEST(DialogFrame, APanelOfPaletteOneClosesOnBroadcast145Or146AndOfPaletteZeroDoesNot) {
   PK_FRAME_IN_INSTALLATION();
-  shellui::CApplication app;
+  testsupport::CQtApplication app;
   struct Row {
     bool palette;
     int broadcast;
@@ -396,7 +401,7 @@ TEST(DialogFrame, APanelOfPaletteOneClosesOnBroadcast145Or146AndOfPaletteZeroDoe
 
 TEST(DialogFrame, APictureOfAFrameWithTitleButtonsAndContentInTheSkinsTitleColour) {
   PK_FRAME_IN_INSTALLATION();
-  shellui::CApplication app;
+  testsupport::CQtApplication app;
   CFrame frame;
   frame.sheet = "testFrame.qss";
   frame.setTitle(QString::fromUtf8("股票PK"));
@@ -409,7 +414,7 @@ TEST(DialogFrame, APictureOfAFrameWithTitleButtonsAndContentInTheSkinsTitleColou
   CKWBroadcastManager::getInstance().broadcastMsg(135, BROADCAST_DATA());
   const QColor title = *CKWPaletteLoad::getSharedInstance(KWAPP_PALETTE_FIRST)->getCustomColor("qDlg.titleBkColor");
   const QImage grab = frame.grab().toImage();
-  const QString png = shellui::OutputFolder("qdlgforge-output") + "/dialog-frame.png";
+  const QString png = testsupport::OutputFolder("qdlgforge") + "/dialog-frame.png";
   EXPECT_TRUE(grab.save(png));
   const QPoint inTitle = frame.titleBar()->mapTo(&frame, QPoint(frame.titleBar()->width() / 2, 3));
   EXPECT_EQ(QColor(grab.pixel(inTitle)), title);
@@ -430,7 +435,7 @@ TEST(DialogFrame, APictureOfAFrameWithTitleButtonsAndContentInTheSkinsTitleColou
     EXPECT_TRUE(hasGrey(buttonImage(button))) << button->objectName().toStdString();
   const QImage maximise = buttonImage(frame.maxButton());
   frame.maxButton()->click();
-  ASSERT_TRUE(shellui::PumpUntil([&] { return frame.maxButton()->property("type") == "restore"; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return frame.maxButton()->property("type") == "restore"; }));
   const QImage restore = buttonImage(frame.maxButton());
   EXPECT_TRUE(hasGrey(restore));
   EXPECT_NE(restore, maximise);

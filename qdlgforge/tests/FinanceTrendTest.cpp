@@ -3,6 +3,7 @@
 // test starts serving the report, reached through the DataHub stand-in.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
@@ -14,7 +15,9 @@
 #include "EnvKit.h"
 #include "PkInstalledSkin.h"
 #include "testsupport/Files.h"
-#include "UiTestSupport.h"
+#include "testsupport/ProgramCopy.h"
+#include "testsupport/qt/QtTestApplication.h"
+#include "platform/win32.h"
 #include "datahub/DataHubControl.h"
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
 #include "qdlgforge/pkdata/PkModuleDirectory.h"
@@ -47,7 +50,7 @@ const STOCK_DEFINE kWine = Stock("600519", 1);   // one date
 // The chart in its installation, answered by a testbed-server over `data` (the chart's own
 // data folder unless told).
 struct TrendFixture {
-  shellui::CApplication app;  // first made, last gone
+  testsupport::CQtApplication app;  // first made, last gone
   testbed::CTestbedProcess server;
 
   // Without `withAddress` the centre's settings name no data centre.
@@ -66,7 +69,7 @@ struct TrendFixture {
     chart->setObjectName("widgetStockPkFinanceTrend");
     chart->move(0, 0);
     chart->show();
-    EXPECT_TRUE(shellui::PumpUntil([this] { return chart->isVisible(); }));
+    EXPECT_TRUE(testsupport::PumpUntil([this] { return chart->isVisible(); }));
   }
   ~TrendFixture() {
     chart.reset();
@@ -91,7 +94,7 @@ struct TrendFixture {
     return queries;
   }
   bool WaitForDate(int date) {
-    return shellui::PumpUntil([this, date] { return chart->dates().count(date) > 0; });
+    return testsupport::PumpUntil([this, date] { return chart->dates().count(date) > 0; });
   }
   template <class T>
   T* Child(const char* name) const {
@@ -129,7 +132,7 @@ bool LineNear(const QImage& image, const QPoint& at, const QColor& color, const 
 }
 
 TEST(FinanceTrend, RequestsAndDrawsEachStockInItsColour) {
-  QSHELLKIT_UI_IN_INSTALLATION(Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation());
   TrendFixture f;
   const QImage empty = f.Picture();
   EXPECT_TRUE(testsupport::SavePng(empty, "qdlgforge", "pk-trend-no-stock").size());
@@ -144,9 +147,9 @@ TEST(FinanceTrend, RequestsAndDrawsEachStockInItsColour) {
       << f.Requests()[0];
 
   f.SetStocks({kBank, kSouth});
-  ASSERT_TRUE(shellui::PumpUntil([&f] { return f.Requests().size() == 2; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&f] { return f.Requests().size() == 2; }));
   EXPECT_NE(f.Requests()[1].find("%28%22600000.SH%22%2C%22000001.SZ%22%29%29"), std::string::npos);
-  ASSERT_TRUE(shellui::PumpUntil([&f] { return !f.chart->seriesPoint(1, 0).isNull(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&f] { return !f.chart->seriesPoint(1, 0).isNull(); }));
   EXPECT_EQ(f.Child<QLabel>("labelStock1")->text(), "青川银行");
   EXPECT_EQ(f.Child<QLabel>("labelStock2")->text(), "鹏城银行");
   EXPECT_FALSE(f.Child<QWidget>("stockwidget2")->isHidden());
@@ -177,7 +180,7 @@ TEST(FinanceTrend, RequestsAndDrawsEachStockInItsColour) {
 // The layout may move or grow the drawing area while the element keeps its size (the legend and
 // the note row show and hide): the axes and the lines follow the area, not the last resize.
 TEST(FinanceTrend, ThePlotFollowsTheDrawingArea) {
-  QSHELLKIT_UI_IN_INSTALLATION(Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation());
   TrendFixture f;
   f.SetStocks({kBank});
   ASSERT_TRUE(f.WaitForDate(20250207));
@@ -186,7 +189,7 @@ TEST(FinanceTrend, ThePlotFollowsTheDrawingArea) {
   const QRect before = area->geometry();
   f.Child<QWidget>("widget_5")->hide();
   f.Child<QWidget>("widget_4")->hide();
-  ASSERT_TRUE(shellui::PumpUntil([&] { return area->geometry() != before; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return area->geometry() != before; }));
   EXPECT_EQ(f.chart->size(), size);
   const QRect g = area->geometry();
   EXPECT_EQ(f.chart->plotRect(), QRect(QPoint(g.left() + 50, g.top() + 10), QPoint(g.right() - 10, g.bottom() - 30)));
@@ -197,7 +200,7 @@ TEST(FinanceTrend, ThePlotFollowsTheDrawingArea) {
 }
 
 TEST(FinanceTrend, ValueButtonsRescaleAndThePeriodListRequests) {
-  QSHELLKIT_UI_IN_INSTALLATION(Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation());
   TrendFixture f;
   f.SetStocks({kBank, kSouth});
   ASSERT_TRUE(f.WaitForDate(20250207));
@@ -228,7 +231,7 @@ TEST(FinanceTrend, ValueButtonsRescaleAndThePeriodListRequests) {
 }
 
 TEST(FinanceTrend, HoverTip) {
-  QSHELLKIT_UI_IN_INSTALLATION(Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation());
   TrendFixture f;
   f.SetStocks({kBank, kSouth});
   ASSERT_TRUE(f.WaitForDate(20250207));
@@ -266,7 +269,7 @@ TEST(FinanceTrend, HoverTip) {
 }
 
 TEST(FinanceTrend, OddData) {
-  QSHELLKIT_UI_IN_INSTALLATION(Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation());
   TrendFixture f;
   // One date: centred and drawn as a dot; a single value lies at mid-height.
   f.SetStocks({kWine});
@@ -280,24 +283,24 @@ TEST(FinanceTrend, OddData) {
 
   // A constant price: every point at mid-height.
   f.SetStocks({kSouth});
-  ASSERT_TRUE(shellui::PumpUntil([&f] { return f.chart->dates().size() == 5; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&f] { return f.chart->dates().size() == 5; }));
   for (int g = 0; g < 5; ++g) EXPECT_EQ(f.chart->seriesPoint(0, g).y(), plot.bottom() - plot.height() / 2);
 
   // An answer that leaves a stock out or sends it without rows keeps its earlier line.
   f.SetStocks({kSouth, kBank});
-  ASSERT_TRUE(shellui::PumpUntil([&f] { return !f.chart->seriesPoint(1, 0).isNull(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&f] { return !f.chart->seriesPoint(1, 0).isNull(); }));
   f.server.SetScript(
       R"({"rules":[{"path":"/securities/api/data/v1/get","status":200,"body":)"
       R"("{\"result\":{\"data\":[{\"SECUCODE\":\"000001.SZ\",\"GROUPLIST\":[]},)"
       R"({\"SECUCODE\":\"600519.SH\",\"GROUPLIST\":[{\"TRADE_DATE\":\"2025-02-07\",\"CLOSE_PRICE\":15}]}]}}"}]})");
   f.SetStocks({kSouth, kBank, kWine});
-  ASSERT_TRUE(shellui::PumpUntil([&f] { return !f.chart->seriesPoint(2, 4).isNull(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&f] { return !f.chart->seriesPoint(2, 4).isNull(); }));
   EXPECT_FALSE(f.chart->seriesPoint(0, 0).isNull());
   EXPECT_FALSE(f.chart->seriesPoint(1, 0).isNull());
 }
 
 TEST(FinanceTrend, IgnoredAnswersChangeNothingAndAreLogged) {
-  QSHELLKIT_UI_IN_INSTALLATION(Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation());
   TrendFixture f;
   f.SetStocks({kBank});
   ASSERT_TRUE(f.WaitForDate(20250207));
@@ -311,7 +314,7 @@ TEST(FinanceTrend, IgnoredAnswersChangeNothingAndAreLogged) {
     const size_t sent = f.Requests().size();
     const int logged = f.BusLog().count("answer ignored");
     f.SetStocks({kBank});  // the same stock again: a new request
-    ASSERT_TRUE(shellui::PumpUntil([&] { return f.BusLog().count("answer ignored") == logged + 1; }));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return f.BusLog().count("answer ignored") == logged + 1; }));
     EXPECT_TRUE(f.BusLog().contains(reasons[i])) << f.BusLog().toStdString();
     EXPECT_EQ(f.Requests().size(), sent + 1);
     EXPECT_EQ(f.chart->dates().size(), 5u);
@@ -320,21 +323,21 @@ TEST(FinanceTrend, IgnoredAnswersChangeNothingAndAreLogged) {
 }
 
 TEST(FinanceTrend, ALateAnswerIsNotDrawn) {
-  QSHELLKIT_UI_IN_INSTALLATION(Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation());
   TrendFixture f;
   f.server.SetScript(
       R"({"rules":[{"path":"/securities/api/data/v1/get","query":"INTERVAL_TYPE=\"01\"","delay_ms":1500}]})");
   f.SetStocks({kBank});
   f.Child<QComboBox>("dropListCycle")->setCurrentIndex(2);
   ASSERT_TRUE(f.WaitForDate(20240205));
-  ASSERT_TRUE(shellui::PumpUntil([&f] { return f.BusLog().contains("an earlier request's answer"); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&f] { return f.BusLog().contains("an earlier request's answer"); }));
   EXPECT_EQ(f.chart->dates(), (std::set<int>{20240205, 20250207}));
 }
 
 // Without the data centre's address the chart says there is no data instead of staying blank,
 // and the log tells why, once.
 TEST(FinanceTrend, WithoutTheDataCentresAddressItShowsNoDataAndLogsItOnce) {
-  QSHELLKIT_UI_IN_INSTALLATION(Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation());
   TrendFixture f(SUITE_SOURCE_DIR "/qdlgforge/tests/data/trend", false);
   EXPECT_EQ(f.chart->emptyText(), QStringLiteral("暂无股票"));
   f.SetStocks({kBank});

@@ -4,6 +4,7 @@
 // item the table selects.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -13,7 +14,9 @@
 #include "EnvKit.h"
 #include "PkInstalledSkin.h"
 #include "PkDataTestSupport.h"
-#include "UiTestSupport.h"
+#include "testsupport/ProgramCopy.h"
+#include "testsupport/qt/QtTestApplication.h"
+#include "platform/win32.h"
 #include "datahub/DataHubControl.h"
 #include "qdlgforge/pkdata/PkModuleDirectory.h"
 #include "qdlgforge/pkelements/CElementPKCompare.h"
@@ -132,7 +135,7 @@ class CTestValues : public IPKCompareValues {
 
 // The chart inside its installation, with the centre that names the stocks.
 struct ChartFixture {
-  shellui::CApplication app;  // first made, last gone
+  testsupport::CQtApplication app;  // first made, last gone
 
   ChartFixture() {
     env = CGlobalEnv::InitGlobalEnv().p;
@@ -145,7 +148,7 @@ struct ChartFixture {
     chart->setValueSource(values);
     chart->setGeometry(100, 100, 460, 320);
     chart->show();
-    EXPECT_TRUE(shellui::PumpUntil([this] { return chart->isVisible(); }));
+    EXPECT_TRUE(testsupport::PumpUntil([this] { return chart->isVisible(); }));
   }
   ~ChartFixture() {
     chart.reset();
@@ -177,7 +180,7 @@ const STOCK_DEFINE kSouth = Stock("000001", 0);
 const STOCK_DEFINE kWine = Stock("600519", 1);
 
 TEST(ElementPKCompare, ThreeStatesAndBarsInTheBarColour) {
-  QSHELLKIT_UI_IN_INSTALLATION(Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation());
   ChartFixture f;
   EXPECT_TRUE(testsupport::SavePng(f.Picture(), "qdlgforge", "pk-compare-no-stock").size());
   EXPECT_TRUE(f.chart->values().isEmpty());
@@ -208,7 +211,7 @@ TEST(ElementPKCompare, ThreeStatesAndBarsInTheBarColour) {
 }
 
 TEST(ElementPKCompare, TooltipOnABarOnly) {
-  QSHELLKIT_UI_IN_INSTALLATION(Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation());
   ChartFixture f;
   f.values->m_values[10004] = {{kBank, 3.5e11}, {kSouth, 2.0e11}};
   f.SetStocks({kBank, kSouth});
@@ -216,14 +219,14 @@ TEST(ElementPKCompare, TooltipOnABarOnly) {
   ASSERT_EQ(bars.size(), 2);
 
   f.Move(bars[1].center());
-  EXPECT_TRUE(shellui::PumpUntil([] { return QToolTip::isVisible(); }, 10));
+  EXPECT_TRUE(testsupport::PumpUntil([] { return QToolTip::isVisible(); }, std::chrono::seconds(10)));
   EXPECT_EQ(QToolTip::text(), "南岭银行：2000.00亿");
   f.Move(QPointF(bars[1].right() + 3, bars[1].center().y()));
-  EXPECT_TRUE(shellui::PumpUntil([] { return !QToolTip::isVisible(); }, 10));
+  EXPECT_TRUE(testsupport::PumpUntil([] { return !QToolTip::isVisible(); }, std::chrono::seconds(10)));
 }
 
 TEST(ElementPKCompare, FollowsTheSelectedItemAndTheData) {
-  QSHELLKIT_UI_IN_INSTALLATION(Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation());
   ChartFixture f;
   f.SetStocks({kBank, kSouth});
   EXPECT_EQ(f.chart->formulaName(), "总市值");  // the item it starts with
@@ -249,7 +252,7 @@ TEST(ElementPKCompare, DrawsTheManagersValues) {
   std::map<std::string, std::string> files = pktest::Installation();
   for (const auto& [name, content] : Installation())
     if (name.rfind("config/palette", 0) == 0 || name.rfind("Qss/", 0) == 0) files[name] = content;
-  QSHELLKIT_UI_IN_INSTALLATION(files);
+  TESTSUPPORT_IN_PROGRAM_COPY(files);
   pktest::CPkCentre centre;
   CStockPKDataManager* manager = CStockPKDataManager::getInstance();
   CElementPKCompare chart{*CStockPKDataManager::getInstance()};
@@ -258,8 +261,8 @@ TEST(ElementPKCompare, DrawsTheManagersValues) {
   QSignalSpy finance(manager, &CStockPKDataManager::refreshStockPKFinanceData);
   manager->setCurrentStockPK(Stocks({kBank, kSouth, kWine}), QStringLiteral("2025三季报"), true);
   manager->emitCurrentSelectedFormulaChanged(static_cast<STOCK_PK_FORMULA_ID>(10070));  // basic EPS
-  ASSERT_TRUE(shellui::PumpUntil([&finance] { return finance.count() > 0; }));
-  ASSERT_TRUE(shellui::PumpUntil([&chart] { return chart.values().size() == 3; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&finance] { return finance.count() > 0; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&chart] { return chart.values().size() == 3; }));
   EXPECT_EQ(chart.formulaName(), manager->getFormulaItem(10070).name);
   for (const PKCompareValue& bar : chart.values()) {
     STOCK_PK_FINANCE_DATA record;

@@ -34,7 +34,7 @@ namespace {
 
 // No report server: list requests fail at once on the discard port.
 #define DIALOG_IN_INSTALLATION() \
-  QSHELLKIT_UI_IN_INSTALLATION(Installation({{"config/datahub/datahub.ini", CentreSettings("http://127.0.0.1:9")}}))
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation({{"config/datahub/datahub.ini", CentreSettings("http://127.0.0.1:9")}}))
 
 STOCK_DEFINE Key(const char* code, unsigned char market) { return pkStockKey(market, code); }
 
@@ -46,7 +46,7 @@ bool Open(CAddPKStocksDlg& dialog, std::vector<_STOCK_DEFINE>& stocks) {
   auto* packager = new CStocksPackager(&stocks);
   const bool opened = dialog.setDlgParam(packager);
   dialog.show();
-  return opened && shellui::PumpUntil([&] { return dialog.isVisible(); });
+  return opened && testsupport::PumpUntil([&] { return dialog.isVisible(); });
 }
 
 std::vector<STOCK_DEFINE> ChipKeys(const CAddPKStocksDlg& dialog) {
@@ -74,7 +74,7 @@ const std::vector<_STOCK_DEFINE> kFive = {Key("600000", 1), Key("600036", 1), Ke
 
 TEST(AddStocksDialog, OpensOnTheKnownStocksAndWritesOnlyAChangedChoice) {
   DIALOG_IN_INSTALLATION();
-  shellui::CApplication app;
+  testsupport::CQtApplication app;
   CEnvironment environment;
   CAddPKStocksDlg dialog;
   CTagBar* bar = dialog.widgets().widgetTagBar;
@@ -134,7 +134,7 @@ TEST(AddStocksDialog, OpensOnTheKnownStocksAndWritesOnlyAChangedChoice) {
 
 TEST(AddStocksDialog, TheOwnStockTabListsHeldStocksFirstOnceAndConfirmsAnEmptyChoice) {
   DIALOG_IN_INSTALLATION();
-  shellui::CApplication app;
+  testsupport::CQtApplication app;
   CEnvironment environment;
   CAddPKStocksDlg dialog;
   QAbstractItemModelTester tester(dialog.stockModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -186,7 +186,7 @@ TEST(AddStocksDialog, TheOwnStockTabListsHeldStocksFirstOnceAndConfirmsAnEmptyCh
 
 TEST(AddStocksDialog, EnterConfirmsOnlyWhileTheConfirmButtonShows) {
   DIALOG_IN_INSTALLATION();
-  shellui::CApplication app;
+  testsupport::CQtApplication app;
   CEnvironment environment;
   CAddPKStocksDlg dialog;
   std::vector<_STOCK_DEFINE> stocks;
@@ -212,7 +212,7 @@ TEST(AddStocksDialog, EnterConfirmsOnlyWhileTheConfirmButtonShows) {
 
 TEST(AddStocksDialog, AFullBarRefusesRowsAndSearchResultsButMovesAChosenOneToTheFront) {
   DIALOG_IN_INSTALLATION();
-  shellui::CApplication app;
+  testsupport::CQtApplication app;
   CEnvironment environment;
   CAddPKStocksDlg dialog;
   std::vector<_STOCK_DEFINE> stocks = kFive;
@@ -228,7 +228,7 @@ TEST(AddStocksDialog, AFullBarRefusesRowsAndSearchResultsButMovesAChosenOneToThe
   CSearchEdit* search = dialog.widgets().widgetEditSearch;
   dialog.activateWindow();
   search->setFocus();
-  ASSERT_TRUE(shellui::PumpUntil([&] { return search->lineEdit()->hasFocus(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return search->lineEdit()->hasFocus(); }));
   search->lineEdit()->setText("300750");
   QTest::keyClick(search->lineEdit(), Qt::Key_Return);
   EXPECT_EQ(ChipKeys(dialog).front(), Key("300750", 0));
@@ -287,7 +287,7 @@ int OpenFromTable(QWidget* table, std::vector<_STOCK_DEFINE>& stocks) {
 
 TEST(AddStocksDialog, TheTablesAddCellRunsItModallyThroughTheFactory) {
   DIALOG_IN_INSTALLATION();
-  shellui::CApplication app;
+  testsupport::CQtApplication app;
   CEnvironment environment;
   CComPtr<CTestFactory> factory(new CTestFactory);
   CComPtr<CGlobalEnv> env = CGlobalEnv::GetGlobalEnv();

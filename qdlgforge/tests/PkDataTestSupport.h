@@ -1,5 +1,5 @@
 // What the PK data manager's tests share. Each test runs in a copy of the program inside an
-// installation of its own (UiTestSupport.h), where it starts a testbed-server over the PK
+// installation of its own (testsupport/ProgramCopy.h), where it starts a testbed-server over the PK
 // sample data, lays out the market-data centre's settings with the server's address, makes
 // DataHub's centre there and hands it to the environment, as the client does, before the
 // manager is made (it reads the report base at construction).
@@ -24,18 +24,18 @@
 #include <vector>
 
 #include "EnvKit.h"
-#include "UiTestSupport.h"
+#include "testsupport/ProgramCopy.h"
+#include "testsupport/qt/QtTestApplication.h"
+#include "platform/win32.h"
 #include "datahub/DataHubControl.h"
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
 #include "qdlgforge/pkdata/PkModuleDirectory.h"
 #include "testbed/server/TestbedProcess.h"
+#include "testsupport/Files.h"
 
 namespace pktest {
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::ReadFile;
 
 inline std::string SourceFile(const std::string& relative) {
   return ReadFile(std::string(SUITE_SOURCE_DIR) + "/" + relative);
@@ -130,7 +130,7 @@ class CPkCentre {
   }
 
  private:
-  shellui::CApplication m_app;
+  testsupport::CQtApplication m_app;
   testbed::CTestbedProcess m_server{ServerData()};
   CComPtr<CGlobalEnv> m_env;
   CComPtr<CDataMgr> m_centre;

@@ -52,9 +52,12 @@ TEST(PkEndToEnd, FiveStocksValuesTickRecordsAndTheDialogsShowState) {
   const std::string program = folder.Install("pk-e2e-host", "pk-e2e-host");
   const std::string output = std::string(SUITE_TEST_BIN_DIR) + "/qdlgforge-output";
   std::filesystem::create_directories(output);
-  CRunResult run = RunProgram(program, {"--server", server.Url(), "--output", output},
-                              {{"QT_QPA_PLATFORM", "offscreen"}}, folder.Native());
+  // The user's settings (the dialog's size among them) in the installation's own folder.
+  CRunResult run =
+      RunProgram(program, {"--server", server.Url(), "--output", output},
+                 {{"QT_QPA_PLATFORM", "offscreen"}, {"MISCKIT_USER_DIR", folder.Native("user")}}, folder.Native());
   ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(folder.Read("user/GeneralConfig.ini").find("StocksPKDlgSize="), std::string::npos) << run.output;
 
   const Json::Value opened = StepOf(run.output, "opened");
   ASSERT_TRUE(opened["dialog"].asBool()) << run.output;

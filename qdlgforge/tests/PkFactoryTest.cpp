@@ -1,6 +1,8 @@
 // QDlgForge's module entries and dialog factory as a host reaches them: the library loaded by
 // name at run time, GetClassObject bound by its plain name, the factory used only through
 // IQDlgForge. Each test runs in a copy of this program inside an installation of its own.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
@@ -15,7 +17,9 @@
 #include "ModuleKit.h"
 #include "PkInstalledSkin.h"
 #include "StockDefine.h"
-#include "UiTestSupport.h"
+#include "testsupport/ProgramCopy.h"
+#include "testsupport/qt/QtTestApplication.h"
+#include "testsupport/ui/TestWindows.h"
 #include "platform/win32.h"
 #include "platform/win32/ui/qt_bridge.h"
 #include "qshellkit/QBaseWidget.h"
@@ -104,11 +108,11 @@ TEST(PkFactoryModule, GetClassObjectRefusesBadCallsAndMakesAnIndependentFactoryE
 class PkFactory : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!shellui::InInstallation()) return;
-    m_app = std::make_unique<shellui::CApplication>();
+    if (!testsupport::InProgramCopy()) return;
+    m_app = std::make_unique<testsupport::CQtApplication>();
     m_env = CGlobalEnv::InitGlobalEnv();
     ASSERT_TRUE(m_env);
-    m_frame = shellui::MakeFrame(L"main frame");
+    m_frame = testsupport::MakeFrame(L"main frame");
     m_env->m_hMainFrameWnd = m_frame;
     void* out = nullptr;
     ASSERT_EQ(m_module.getClassObject(&out, CLSID_QDLGFORGE), S_OK);
@@ -122,7 +126,7 @@ class PkFactory : public ::testing::Test {
     if (m_frame) DestroyWindow(m_frame);
   }
 
-  std::unique_ptr<shellui::CApplication> m_app;
+  std::unique_ptr<testsupport::CQtApplication> m_app;
   CModule m_module;
   CComPtr<CGlobalEnv> m_env;
   HWND m_frame = nullptr;
@@ -130,7 +134,7 @@ class PkFactory : public ::testing::Test {
 };
 
 TEST_F(PkFactory, OneDialogPerParentAndTypeMarkedForTheFrameAndNonModal) {
-  QSHELLKIT_UI_IN_INSTALLATION(PkInstalledSkin());
+  TESTSUPPORT_IN_PROGRAM_COPY(PkInstalledSkin());
   QWidget first, second;
   EXPECT_EQ(m_factory->findDialog(0, &first), nullptr);
   QDialog* dialog = m_factory->getDialog(0, &first);
@@ -179,7 +183,7 @@ TEST_F(PkFactory, OneDialogPerParentAndTypeMarkedForTheFrameAndNonModal) {
 }
 
 TEST_F(PkFactory, NativeParentsShareOneHostAndHandle0IsTheMainFrame) {
-  QSHELLKIT_UI_IN_INSTALLATION(PkInstalledSkin());
+  TESTSUPPORT_IN_PROGRAM_COPY(PkInstalledSkin());
   const int hosts = HostWidgets();
   QDialog* dialog = m_factory->getDialogByHwnd(0, nullptr);
   ASSERT_TRUE(dialog);
@@ -189,7 +193,7 @@ TEST_F(PkFactory, NativeParentsShareOneHostAndHandle0IsTheMainFrame) {
   EXPECT_EQ(m_factory->findDialogWnd(0, nullptr), win32::WindowHandleOf(dialog));
 
   // A window never seen: a host made for it (centred over it), no dialog.
-  HWND unseen = shellui::MakeFrame(L"other frame", 300, 200, 200, 150);
+  HWND unseen = testsupport::MakeFrame(L"other frame", 300, 200, 200, 150);
   const int dialogs = QApplication::topLevelWidgets().size();
   EXPECT_EQ(m_factory->findDialogWnd(0, unseen), nullptr);
   EXPECT_EQ(HostWidgets(), hosts + 2);
@@ -202,7 +206,7 @@ TEST_F(PkFactory, NativeParentsShareOneHostAndHandle0IsTheMainFrame) {
 }
 
 TEST_F(PkFactory, ADestroyedParentsEntryGoesAndTheLastReleaseEndsEveryHostedDialog) {
-  QSHELLKIT_UI_IN_INSTALLATION(PkInstalledSkin());
+  TESTSUPPORT_IN_PROGRAM_COPY(PkInstalledSkin());
   auto* parent = new QWidget();
   QPointer<QDialog> owned = m_factory->getDialog(0, parent);
   ASSERT_TRUE(owned);

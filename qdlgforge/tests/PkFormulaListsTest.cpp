@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <optional>
@@ -17,7 +18,8 @@
 #include "EnvKit.h"
 #include "datahub/CDataMgr.h"
 #include "outside/recorder/ProgramFolder.h"
-#include "platform/win32/tests/temp_folder.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempFolder.h"
 #include "qdlgforge/pkdata/PkFormulaLists.h"
 #include "testsupport/Files.h"
 #include "testsupport/ScopedEnv.h"
@@ -35,7 +37,7 @@ struct Loaded {
 };
 
 // Reads the default list, then the user file when one is given, as the manager does.
-Loaded load(const CTempFolder& folder, const std::string& list, const std::optional<std::string>& user) {
+Loaded load(const testsupport::CTempFolder& folder, const std::string& list, const std::optional<std::string>& user) {
   folder.Write("config/list.xml", list);
   if (user) folder.Write("config/user/u/user.xml", *user);
   Loaded loaded;
@@ -60,12 +62,10 @@ std::string item(int id, int visible) {
 template <typename Action>
 std::string logDuring(Action action) {
   const std::string path = win32::WideToUtf8(outside::LogsFolder()) + "/BusCommon.log";
-  std::ifstream before(path, std::ios::binary | std::ios::ate);
-  const std::streamoff start = before ? static_cast<std::streamoff>(before.tellg()) : 0;
+  const size_t start = testsupport::ReadFile(path).size();
   action();
-  std::ifstream after(path, std::ios::binary);
-  after.seekg(start);
-  return std::string(std::istreambuf_iterator<char>(after), {});
+  const std::string after = testsupport::ReadFile(path);
+  return after.substr(std::min(start, after.size()));
 }
 
 struct ListCase {
@@ -122,7 +122,7 @@ TEST(PkFormulaLists, ReadsTheDefaultListAndAppliesTheUserFile) {
   // clang-format on
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.what);
-    CTempFolder folder;
+    testsupport::CTempFolder folder;
     const Loaded loaded = load(folder, c.list, c.user);
     EXPECT_EQ(loaded.listOk, c.listOk);
     EXPECT_EQ(loaded.userOk, c.userOk);
@@ -177,7 +177,7 @@ TEST(PkFormulaLists, AUserFileThatDoesNotReadLeavesTheDefaultsAndIsKeptAside) {
 }
 
 TEST(PkFormulaLists, ReadsEveryAttributeAndKeepsTheDefaultVisibility) {
-  CTempFolder folder;
+  testsupport::CTempFolder folder;
   const Loaded loaded = load(folder,
                              "<R><FormulaType name=\"价格\"><FormulaItem name=\"最新价\" reqType=\"P\" unit=\"元\" "
                              "visible=\"1\" id=\"10001\" highLightType=\"3\" other=\"x\"/>" +
@@ -198,7 +198,7 @@ TEST(PkFormulaLists, ReadsEveryAttributeAndKeepsTheDefaultVisibility) {
 }
 
 TEST(PkFormulaLists, SortsVisibleItemsIntoKindMapsAndKeepsEmptyGroupsInTheVisibleTree) {
-  CTempFolder folder;
+  testsupport::CTempFolder folder;
   auto kind = [](int id, const char* reqType) {
     return "<FormulaItem id=\"" + std::to_string(id) + "\" visible=\"1\" " + reqType + "/>";
   };
@@ -228,7 +228,7 @@ TEST(PkFormulaLists, SortsVisibleItemsIntoKindMapsAndKeepsEmptyGroupsInTheVisibl
 }
 
 TEST(PkFormulaLists, SavesEveryItemInOrderAndReadsBackTheSameSelection) {
-  CTempFolder folder;
+  testsupport::CTempFolder folder;
   Loaded loaded = load(folder,
                        "<R><FormulaType name=\"g\">" + item(10001, 1) + "<FormulaSubType name=\"s\">" + item(10002, 1) +
                            "</FormulaSubType></FormulaType><FormulaType name=\"h\"><FormulaSubType name=\"t\">" +
@@ -255,7 +255,7 @@ TEST(PkFormulaLists, SavesEveryItemInOrderAndReadsBackTheSameSelection) {
 }
 
 TEST(PkFormulaLists, AFailedSaveLeavesTheOldFileWhole) {
-  CTempFolder folder;
+  testsupport::CTempFolder folder;
   Loaded loaded = load(folder, "<R><FormulaType name=\"g\">" + item(10001, 1) + "</FormulaType></R>", std::nullopt);
   const std::string old = "<Root>" + item(10001, 1) + "</Root>" + std::string(4096, ' ');
   folder.Write("config/user/u/user.xml", old);
@@ -291,7 +291,7 @@ TEST(PkFormulaLists, AFailedSaveLeavesTheOldFileWhole) {
 }
 
 TEST(PkFormulaLists, LogsMissingFilesWithTheirPaths) {
-  CTempFolder folder;
+  testsupport::CTempFolder folder;
   QVector<FormulaType> tree{FormulaType()};
   bool highLight = true;
   const std::string log = logDuring([&] {
@@ -319,7 +319,7 @@ class CUidDataMgr : public CDataMgr {
 };
 
 TEST(PkFormulaLists, TheUserFolderIsTheLogonIdOrGuest) {
-  CTempFolder folder;
+  testsupport::CTempFolder folder;
   testsupport::CScopedEnv callLog("OUTSIDE_CALL_LOG", folder.Native("calls.jsonl"));
   EXPECT_EQ(getUserFolderName(), "guest");  // no environment
   CComPtr<CGlobalEnv> env = CGlobalEnv::InitGlobalEnv().p;

@@ -2,6 +2,8 @@
 // centre still knows, the clicks of the operation cell and the stock links, deletion, the
 // element command, hover cursors and a picture. Each test runs in a copy of this program inside
 // an installation holding build/bin's skin.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -11,7 +13,9 @@
 #include "EnvKit.h"
 #include "PkInstalledSkin.h"
 #include "PkTestCentre.h"
-#include "UiTestSupport.h"
+#include "testsupport/ProgramCopy.h"
+#include "testsupport/qt/QtTestApplication.h"
+#include "platform/win32.h"
 #include "qdlgforge/pkelements/CElementPkHistoryRecords.h"
 #include "qdlgforge/pkelements/CPkRecordTableView.h"
 #include "qdlgforge/pkelements/CPkRecordTableViewModel.h"
@@ -20,15 +24,15 @@
 
 namespace {
 
-#define PK_RECORDS_IN_INSTALLATION() QSHELLKIT_UI_IN_INSTALLATION(PkInstalledSkin())
+#define PK_RECORDS_IN_INSTALLATION() TESTSUPPORT_IN_PROGRAM_COPY(PkInstalledSkin())
 
 // An environment with the centre and the event processor, the skin of palette 0 loaded, and the
 // element shown at a fixed size.
 class PkRecords : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!shellui::InInstallation()) return;
-    m_app = std::make_unique<shellui::CApplication>();
+    if (!testsupport::InProgramCopy()) return;
+    m_app = std::make_unique<testsupport::CQtApplication>();
     m_env = CGlobalEnv::InitGlobalEnv();
     ASSERT_TRUE(m_env);
     m_centre = new CPkTestCentre();
@@ -55,8 +59,8 @@ class PkRecords : public ::testing::Test {
     m_element = std::make_unique<CElementPkHistoryRecords>();
     m_element->resize(900, 400);
     m_element->show();
-    EXPECT_TRUE(
-        shellui::PumpUntil([&] { return m_element->isVisible() && m_element->m_tableView->viewport()->width() > 0; }));
+    EXPECT_TRUE(testsupport::PumpUntil(
+        [&] { return m_element->isVisible() && m_element->m_tableView->viewport()->width() > 0; }));
     QApplication::processEvents();
     return m_element.get();
   }
@@ -71,7 +75,7 @@ class PkRecords : public ::testing::Test {
     QApplication::sendEvent(Viewport(), &move);
   }
 
-  std::unique_ptr<shellui::CApplication> m_app;
+  std::unique_ptr<testsupport::CQtApplication> m_app;
   CComPtr<CGlobalEnv> m_env;
   CComPtr<CPkTestCentre> m_centre;
   CComPtr<CPkTestEventProcessor> m_processor;
@@ -222,7 +226,7 @@ TEST_F(PkRecords, PictureShowsHeaderTimesLinksAndOperations) {
                        S::Stock(1, "600036")});
   Show();
   const QImage image = m_element->grab().toImage();
-  const QString png = shellui::OutputFolder("qdlgforge-output") + "/pk-records.png";
+  const QString png = testsupport::OutputFolder("qdlgforge") + "/pk-records.png";
   EXPECT_TRUE(image.save(png));
 
   // The link colour appears in a stock cell and the operation cell; the header has its text.

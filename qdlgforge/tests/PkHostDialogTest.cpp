@@ -2,6 +2,8 @@
 // of one record, a deleted record saved anew, the record limit's tip), reopening from the
 // history, the stored size, pages, broadcasts 10028/135/183/244 and a picture. Each test runs in
 // a copy of this program inside an installation holding build/bin's skin.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -19,7 +21,9 @@
 #include "testsupport/Files.h"
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/TempFolder.h"
-#include "UiTestSupport.h"
+#include "testsupport/ProgramCopy.h"
+#include "testsupport/qt/QtTestApplication.h"
+#include "platform/win32.h"
 #include "qdlgforge/pkdialogs/CStocksPKDlg.h"
 #include "qdlgforge/pkelements/CElementPKCompare.h"
 #include "qdlgforge/pkelements/CElementPkHistoryRecords.h"
@@ -38,17 +42,17 @@ std::map<std::string, std::string> Installation() {
   files["Qss/stocksPKDlg.qss"] = sheet.readAll().toStdString();
   return files;
 }
-#define PK_HOST_IN_INSTALLATION() QSHELLKIT_UI_IN_INSTALLATION(Installation())
+#define PK_HOST_IN_INSTALLATION() TESTSUPPORT_IN_PROGRAM_COPY(Installation())
 
 using S = CPkTestCentre;
 
 class PkHostDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!shellui::InInstallation()) return;
+    if (!testsupport::InProgramCopy()) return;
     m_userDir.emplace("MISCKIT_USER_DIR", m_folder.Native("user"));
     m_callLog.emplace("OUTSIDE_CALL_LOG", m_folder.Native("calls.jsonl"));
-    m_app = std::make_unique<shellui::CApplication>();
+    m_app = std::make_unique<testsupport::CQtApplication>();
     m_env = CGlobalEnv::InitGlobalEnv();
     ASSERT_TRUE(m_env);
     m_centre = new CPkTestCentre();
@@ -98,7 +102,7 @@ class PkHostDialog : public ::testing::Test {
 
   testsupport::CTempFolder m_folder;
   std::optional<testsupport::CScopedEnv> m_userDir, m_callLog;
-  std::unique_ptr<shellui::CApplication> m_app;
+  std::unique_ptr<testsupport::CQtApplication> m_app;
   CComPtr<CGlobalEnv> m_env;
   CComPtr<CPkTestCentre> m_centre;
   CViewManager m_receiver;
@@ -207,7 +211,7 @@ TEST_F(PkHostDialog, StoredSizeIsTakenSideBySideAndOnlyANormalSizeIsStored) {
   GeneralConfigOper::SetGeneralConfig(L"StocksPKDlg", L"StocksPKDlgSize", L"none");
   Make()->show();
   m_dialog->showMaximized();
-  ASSERT_TRUE(shellui::PumpUntil([&] { return m_dialog->isMaximized(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return m_dialog->isMaximized(); }));
   m_dialog->hide();
   std::wstring value;
   GeneralConfigOper::GetGeneralConfig(L"StocksPKDlg", L"StocksPKDlgSize", value);
@@ -237,7 +241,7 @@ TEST_F(PkHostDialog, TheDefaultSizeSplitsTableAndChartsTwoToOne) {
   Compare(five);
   emit CStockPKDataManager::getInstance()->currentStockPKListChanged();
   QWidget* trend = dialog->ui.widgetStockPkFinanceTrend;
-  ASSERT_TRUE(shellui::PumpUntil([&] {
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
     QWidget* last = trend->findChild<QWidget*>("stockwidget5");
     return last && last->isVisible();
   }));
@@ -253,7 +257,7 @@ TEST_F(PkHostDialog, TheDefaultSizeSplitsTableAndChartsTwoToOne) {
     if (!child->isVisible()) continue;
     EXPECT_LE(child->geometry().right(), trend->width()) << child->objectName().toStdString();
   }
-  EXPECT_TRUE(dialog->grab().save(shellui::OutputFolder("qdlgforge-output") + "/pk-host-default.png"));
+  EXPECT_TRUE(dialog->grab().save(testsupport::OutputFolder("qdlgforge") + "/pk-host-default.png"));
   // The table's own sheet reaches its scroll bars (slim, no arrows) however early they were made.
   const QTableView* pkTable = dialog->ui.widgetPkList->tableView();
   EXPECT_EQ(pkTable->horizontalScrollBar()->sizeHint().height(), 8);
@@ -270,7 +274,7 @@ TEST_F(PkHostDialog, PagesBroadcastsAndAPicture) {
   EXPECT_EQ(dialog->ui.btnPKDetail->property("Checked").toString(), "true");
   EXPECT_EQ(dialog->ui.btnPKHistory->property("Checked").toString(), "false");
   dialog->show();
-  ASSERT_TRUE(shellui::PumpUntil([&] { return dialog->isVisible(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return dialog->isVisible(); }));
   EXPECT_TRUE(dialog->ui.widgetPKDetail->isVisible());
   EXPECT_FALSE(dialog->ui.widgetPKHistory->isVisible());
   EXPECT_TRUE(dialog->ui.btnSaveRecord->isVisible());
@@ -293,7 +297,7 @@ TEST_F(PkHostDialog, PagesBroadcastsAndAPicture) {
   EXPECT_EQ(m_centre->m_listings, listings + 1);
   ASSERT_EQ(dialog->ui.widgetPKHistory->m_model->rowCount(), 2);
   QApplication::processEvents();
-  EXPECT_TRUE(dialog->grab().save(shellui::OutputFolder("qdlgforge-output") + "/pk-host-history.png"));
+  EXPECT_TRUE(dialog->grab().save(testsupport::OutputFolder("qdlgforge") + "/pk-host-history.png"));
 
   // 244 reloads the visible history; 135 restyles.
   m_centre->AddRecord("c", "t", {S::Stock(1, "600036")});
@@ -326,9 +330,9 @@ TEST_F(PkHostDialog, PagesBroadcastsAndAPicture) {
   EXPECT_EQ(dialog->m_currentPage, 0);
   // The picture once the page is laid out: before, the table and charts stand at their made sizes
   // (the chart wider than the table).
-  ASSERT_TRUE(shellui::PumpUntil(
+  ASSERT_TRUE(testsupport::PumpUntil(
       [&] { return dialog->ui.widgetPkList->width() > dialog->ui.widgetStockPkFinanceTrend->width(); }));
-  EXPECT_TRUE(dialog->grab().save(shellui::OutputFolder("qdlgforge-output") + "/pk-host-detail.png"));
+  EXPECT_TRUE(dialog->grab().save(testsupport::OutputFolder("qdlgforge") + "/pk-host-detail.png"));
 
   // 183 (another user) closes it.
   dialog->recvBroadcast(183, BROADCAST_DATA());

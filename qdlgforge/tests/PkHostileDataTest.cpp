@@ -100,7 +100,7 @@ class CWatch {
   // (a loaded machine gives fewer than all, a blocked thread none).
   bool KeepsAnswering(int seconds) {
     const int before = m_ticks;
-    shellui::PumpUntil([] { return false; }, seconds);
+    testsupport::PumpFor(std::chrono::seconds(seconds));
     return m_ticks - before >= seconds * 50 / 10;
   }
   long long PeakGrowth() const { return testsupport::PeakResidentBytes() - m_peak; }
@@ -127,7 +127,7 @@ class CShownDialog {
     return QStringLiteral("?");
   }
   bool waitFor(int id, int position, const QString& text) {
-    return shellui::PumpUntil([&] { return cell(id, position) == text; }, 20);
+    return testsupport::PumpUntil([&] { return cell(id, position) == text; }, std::chrono::seconds(20));
   }
   // Every text the table shows.
   QStringList allTexts() const {
@@ -150,7 +150,7 @@ void ExpectNoGarbage(const QStringList& texts) {
 }
 
 TEST(PkHostileData, AFloodOfTicksLeavesTheDialogAnsweringWithTheLatestPrice) {
-  QSHELLKIT_UI_IN_INSTALLATION(Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation());
   pktest::CPkCentre centre;  // pushes at once: push_interval_ms=0
   std::string flood;
   for (int i = 0; i < 40; ++i)
@@ -161,7 +161,7 @@ TEST(PkHostileData, AFloodOfTicksLeavesTheDialogAnsweringWithTheLatestPrice) {
                                         JsonText(flood) + "}]}"));
   CWatch watch;
   CShownDialog shown({kA, kB});
-  ASSERT_TRUE(shellui::PumpUntil([&] { return shown.cell(10001, 1).endsWith(".50"); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return shown.cell(10001, 1).endsWith(".50"); }));
 
   EXPECT_TRUE(watch.KeepsAnswering(3));
   EXPECT_LT(watch.PeakGrowth(), 256LL << 20);  // unbounded: gigabytes within seconds
@@ -174,7 +174,7 @@ TEST(PkHostileData, AFloodOfTicksLeavesTheDialogAnsweringWithTheLatestPrice) {
 }
 
 TEST(PkHostileData, AGarbageFeedIsSummedUpInTheLogWhileTheDialogAnswers) {
-  QSHELLKIT_UI_IN_INSTALLATION(Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation());
   pktest::CPkCentre centre;
   std::string garbage;
   for (int i = 0; i < 50; ++i) garbage += "\x01{\"code\":\"600000\",\"market\":1,\"latest\": oops\n";
@@ -192,7 +192,7 @@ TEST(PkHostileData, AGarbageFeedIsSummedUpInTheLogWhileTheDialogAnswers) {
 }
 
 TEST(PkHostileData, NumbersAtTheEdgeOfADoubleShowAsMissingAndStayOutOfTheCharts) {
-  QSHELLKIT_UI_IN_INSTALLATION(Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation());
   pktest::CPkCentre centre;
   const std::string normal = Envelope(
       R"({"SECUCODE":"600000.SH","ISSUE_PRICE":-0.001,"POPULARITY_RANK":1e19,"PEG_PK":1.7976931348623157e308,)"
@@ -225,7 +225,7 @@ TEST(PkHostileData, NumbersAtTheEdgeOfADoubleShowAsMissingAndStayOutOfTheCharts)
   ASSERT_TRUE(shown.waitFor(10001, 0, "11.86"));
   EXPECT_FALSE(centre.Control().InjectQuote(R"({"code":"600000","market":1,"latest":-11.86})"));
   EXPECT_FALSE(centre.Control().InjectQuote(R"({"code":"600000","market":1,"latest":11.9,"pe":1e308})"));
-  shellui::PumpUntil([] { return false; }, 1);
+  testsupport::PumpFor(std::chrono::seconds(1));
   EXPECT_EQ(shown.cell(10001, 0), "11.86");
   EXPECT_EQ(shown.cell(10002, 0), "2.07%");
 
@@ -235,7 +235,7 @@ TEST(PkHostileData, NumbersAtTheEdgeOfADoubleShowAsMissingAndStayOutOfTheCharts)
   ASSERT_EQ(values.size(), 1);
   EXPECT_EQ(values[0].stock, kB);
   const CElementStockPkFinanceTrend* trendChart = shown.dialog.ui.widgetStockPkFinanceTrend;
-  ASSERT_TRUE(shellui::PumpUntil([&] { return trendChart->dates().count(20251114) == 1; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return trendChart->dates().count(20251114) == 1; }));
   EXPECT_EQ(trendChart->dates(), (std::set<int>{20251112, 20251114}));
   EXPECT_LT(trendChart->maxValue(), 12.0);
   EXPECT_GT(trendChart->minValue(), 11.0);
@@ -248,7 +248,7 @@ TEST(PkHostileData, ControlAndDirectionCharactersNeverReachTheCellsOrTheHeading)
   const std::string stocks = R"({"stocks":[
       {"code":"600000","market":1,"name":"青川\u202e银行\n\u0007","kind":"a_share"},
       {"code":"600036","market":1,"name":"\u2066招\u202a商\u0085银行\u2069","kind":"a_share"}]})";
-  QSHELLKIT_UI_IN_INSTALLATION(Installation({{"config/datahub/stocks.json", stocks}}));
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation({{"config/datahub/stocks.json", stocks}}));
   pktest::CPkCentre centre;
   const std::string normal =
       Envelope(R"({"SECUCODE":"600000.SH","ORG_FORM_PK":"民营\u202e企业\r\n\u0000x","PEG_PK":1},)"
@@ -277,14 +277,14 @@ TEST(PkHostileData, ASavedRecordsFileOverItsBoundIsKeptAsideUnreadAndSavingGoesO
             "\", \"time\": \"2025-11-14 15:30:00\", \"stocks\": [{\"code\": \"600000\", \"market\": 1}]}";
   huge += "]}";
   const std::string records = "config/user/guest/StockPkRecords.json";
-  QSHELLKIT_UI_IN_INSTALLATION(Installation({{records, huge}}));
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation({{records, huge}}));
   pktest::CPkCentre centre;
   CWatch watch;
   CShownDialog shown({kA});
   shown.dialog.setCurrentPage(1);
   const QTableView* history = shown.dialog.findChild<QTableView*>("tableViewPKHistory");
   ASSERT_TRUE(history);
-  ASSERT_TRUE(shellui::PumpUntil([&] { return history->isVisible(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return history->isVisible(); }));
   EXPECT_EQ(history->model()->rowCount(), 0);
   EXPECT_LT(watch.PeakGrowth(), 64LL << 20);
   EXPECT_TRUE(watch.KeepsAnswering(1));
@@ -304,7 +304,7 @@ TEST(PkHostileData, ASavedRecordsFileOverItsBoundIsKeptAsideUnreadAndSavingGoesO
 // save at exit leaves it for the user's own next choice.
 TEST(PkHostileData, AnUnreadableItemFileLeavesTheDefaultItemsAndSurvives) {
   const std::string broken = "<?xml version=\"1.0\"?>\n<Root>\n  <FormulaItem id=\"10046\" visible=\"1\"/>\n  <Formu";
-  QSHELLKIT_UI_IN_INSTALLATION(Installation({{"config/user/guest/StockPkFormulaListUserSaved.xml", broken}}));
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation({{"config/user/guest/StockPkFormulaListUserSaved.xml", broken}}));
   pktest::CPkCentre centre;
   CShownDialog shown({kA});
   QVector<int> rows;

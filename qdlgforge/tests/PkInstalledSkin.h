@@ -1,5 +1,5 @@
 // The skin as the build lays it into build/bin (palettes, every stylesheet, the packed images),
-// as files for an installation of QSHELLKIT_UI_IN_INSTALLATION.
+// as files for the program copy of TESTSUPPORT_IN_PROGRAM_COPY.
 #pragma once
 
 #include <map>

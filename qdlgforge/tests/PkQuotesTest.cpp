@@ -48,14 +48,14 @@ QString Quote(CStockPKDataManager& manager, const STOCK_DEFINE& stock, int id) {
 }
 
 TEST(PkQuotes, ATickRecomputesTheQuoteValuesOfTheComparedStocks) {
-  QSHELLKIT_UI_IN_INSTALLATION(pktest::Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation());
   pktest::CPkCentre centre;
   CStockPKDataManager manager;
   CPkManagerState state(manager);
   QSignalSpy quotes(&manager, &CStockPKDataManager::refreshQuoteData);
   manager.setCurrentStockPK({kA}, kQ3, true);
   ASSERT_TRUE(centre.Control().InjectQuote(R"({"code":"600000","market":1,"latest":12.34,"prev_close":11.62})"));
-  ASSERT_TRUE(shellui::PumpUntil([&] { return quotes.count() >= 1; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return quotes.count() >= 1; }));
   EXPECT_EQ(quotes.last()[0].value<QVector<STOCK_DEFINE>>(), QVector<STOCK_DEFINE>{kA});
   EXPECT_EQ(Quote(manager, kA, 10001), "12.34");
   EXPECT_EQ(Quote(manager, kA, 10002), "6.20%");
@@ -66,7 +66,7 @@ TEST(PkQuotes, ATickRecomputesTheQuoteValuesOfTheComparedStocks) {
   // Before the opening: the previous close stands in for the price.
   const int before = quotes.count();
   ASSERT_TRUE(centre.Control().InjectQuote(R"({"code":"600000","market":1,"latest":0,"prev_close":10})"));
-  ASSERT_TRUE(shellui::PumpUntil([&] { return quotes.count() > before; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return quotes.count() > before; }));
   EXPECT_EQ(Quote(manager, kA, 10001), "--");
   EXPECT_EQ(Quote(manager, kA, 10002), "--");
   EXPECT_EQ(state.m_quoteDataCache[kA].direction, 0);
@@ -75,7 +75,7 @@ TEST(PkQuotes, ATickRecomputesTheQuoteValuesOfTheComparedStocks) {
 
 TEST(PkQuotes, ZeroDivisorsBoardsAndTheCustomReportColumns) {
   // A stock with zero basic values and no board, and one whose board name needs GB18030.
-  QSHELLKIT_UI_IN_INSTALLATION(std::map<std::string, std::string>{
+  TESTSUPPORT_IN_PROGRAM_COPY(std::map<std::string, std::string>{
       {"config/StockPkFormulaList.xml", pktest::ShippedList(true)}, {"config/datahub/stocks.json", R"({"stocks":[
         {"code":"600000","market":1,"name":"甲","kind":"a_share","quote":{"latest":10.5,"prev_close":10},
          "basic":{"total_shares":1000,"circulating_shares":500,"eps":0,"revenue":0,"net_profit_deducted":0},
@@ -92,7 +92,7 @@ TEST(PkQuotes, ZeroDivisorsBoardsAndTheCustomReportColumns) {
   QVector<STOCK_DEFINE> both;  // appended: GCC misreads an initializer list of packed keys here
   both << kA << kB;
   manager.setCurrentStockPK(both, kQ3, true);
-  ASSERT_TRUE(shellui::PumpUntil([&] { return normal.count() >= 1; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return normal.count() >= 1; }));
   // The custom answer's cash flow and dividend (600000.SH: 45376464696 and 0.7955) were taken up.
   STOCK_PK_QUOTE_DATA a = state.m_quoteDataCache[kA];
   EXPECT_DOUBLE_EQ(a.valuePerOperateCash, 10500.0 / 45376464696.0);
@@ -113,7 +113,7 @@ TEST(PkQuotes, ZeroDivisorsBoardsAndTheCustomReportColumns) {
 // Plausible inputs whose products or ratios no value can be: each such value shows as missing
 // and stays out of the best values, never as "inf" or a 20-digit figure.
 TEST(PkQuotes, ProductsAndRatiosBeyondAnyValueShowAsMissing) {
-  QSHELLKIT_UI_IN_INSTALLATION(std::map<std::string, std::string>{
+  TESTSUPPORT_IN_PROGRAM_COPY(std::map<std::string, std::string>{
       {"config/StockPkFormulaList.xml", pktest::ShippedList(true)}, {"config/datahub/stocks.json", R"({"stocks":[
         {"code":"600000","market":1,"name":"甲","kind":"a_share","quote":{"latest":10,"prev_close":10},
          "basic":{"total_shares":9e17,"circulating_shares":9e17,"eps":1e-5,"revenue":1e-5,"net_profit_deducted":1e-5},
@@ -123,7 +123,7 @@ TEST(PkQuotes, ProductsAndRatiosBeyondAnyValueShowAsMissing) {
   QSignalSpy quotes(&manager, &CStockPKDataManager::refreshQuoteData);
   manager.setCurrentStockPK({kA}, kQ3, true);
   ASSERT_TRUE(centre.Control().InjectQuote(R"({"code":"600000","market":1,"latest":10})"));
-  ASSERT_TRUE(shellui::PumpUntil([&] { return quotes.count() >= 1; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return quotes.count() >= 1; }));
   // clang-format off
   const std::pair<int, const char*> cells[] = {
       {10001, "10.00"}, {10050, "900000.00万亿"}, {10030, "1000000.00"},
@@ -135,7 +135,7 @@ TEST(PkQuotes, ProductsAndRatiosBeyondAnyValueShowAsMissing) {
 }
 
 TEST(PkQuotes, LogOnsMakeReportValuesStaleOncePerTradingDayAndRenewThePushWhileADialogShows) {
-  QSHELLKIT_UI_IN_INSTALLATION(pktest::Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation());
   pktest::CPkCentre centre;
   CStockPKDataManager manager;
   CPkManagerState state(manager);
@@ -143,12 +143,12 @@ TEST(PkQuotes, LogOnsMakeReportValuesStaleOncePerTradingDayAndRenewThePushWhileA
   QSignalSpy normal(&manager, &CStockPKDataManager::refreshStockPKNormalData);
   QSignalSpy finance(&manager, &CStockPKDataManager::refreshStockPKFinanceData);
   manager.setCurrentStockPK({kA}, kQ3, true);
-  ASSERT_TRUE(shellui::PumpUntil([&] { return normal.count() == 1 && finance.count() == 1; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return normal.count() == 1 && finance.count() == 1; }));
   ASSERT_FALSE(state.m_normalDataCache[kA].receivedTicks.isEmpty());
   ASSERT_EQ(centre.Requests(105).size(), 1u);
 
   ASSERT_TRUE(centre.Control().SetMarketDate(20251114));
-  ASSERT_TRUE(shellui::PumpUntil([&] { return noted.counts[BROADCAST_QUOTE_LOGON] == 1; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return noted.counts[BROADCAST_QUOTE_LOGON] == 1; }));
   EXPECT_TRUE(state.m_normalDataCache[kA].receivedTicks.isEmpty());
   EXPECT_NE(state.m_financeDataCache[kA][kQ3].epsjb, DBL_MAX);  // values stay shown
   EXPECT_TRUE(state.m_financeDataCache[kA][kQ3].receivedTicks.isEmpty());
@@ -156,13 +156,13 @@ TEST(PkQuotes, LogOnsMakeReportValuesStaleOncePerTradingDayAndRenewThePushWhileA
 
   state.m_normalDataCache[kA].receivedTicks[10036] = 1;
   ASSERT_TRUE(centre.Control().SetMarketDate(20251114));
-  ASSERT_TRUE(shellui::PumpUntil([&] { return noted.counts[BROADCAST_QUOTE_LOGON] == 2; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return noted.counts[BROADCAST_QUOTE_LOGON] == 2; }));
   EXPECT_EQ(state.m_normalDataCache[kA].receivedTicks.value(10036), 1u);  // the same day
 
   CStocksPKDlg dialog;
   dialog.show();
   ASSERT_TRUE(centre.Control().SetMarketDate(20251117));
-  ASSERT_TRUE(shellui::PumpUntil([&] { return noted.counts[BROADCAST_QUOTE_LOGON] == 3; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return noted.counts[BROADCAST_QUOTE_LOGON] == 3; }));
   EXPECT_TRUE(state.m_normalDataCache[kA].receivedTicks.isEmpty());
   const std::vector<QJsonObject> pushes = centre.Requests(105);
   ASSERT_EQ(pushes.size(), 3u);
@@ -172,14 +172,14 @@ TEST(PkQuotes, LogOnsMakeReportValuesStaleOncePerTradingDayAndRenewThePushWhileA
 }
 
 TEST(PkQuotes, ConfigurationUserAndDialogBroadcasts) {
-  QSHELLKIT_UI_IN_INSTALLATION(pktest::Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation());
   pktest::CPkCentre centre;
   CStockPKDataManager manager;
   CPkManagerState state(manager);
 
   // 214 with a value other than 0 is someone else's.
   ASSERT_TRUE(centre.Control().SetSysIntValue(L"StockPKHttpSameRequestFilterTime", 50));
-  ASSERT_TRUE(shellui::PumpUntil([&] { return manager.sameRequestFilterTime() == 50; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return manager.sameRequestFilterTime() == 50; }));
   EXPECT_TRUE(pktest::BusLog().contains("[CStockPKDataManager][recvBroadcast][1] msg:SCMD_CONFIG_MGR_SYS_CHANGED"));
   state.m_nSameReqFilterTime = 7;
   EXPECT_FALSE(manager.recvBroadcast(SCMD_CONFIG_MGR_SYS_CHANGED, BROADCAST_DATA(new IBroadcastLParam(1))));
@@ -191,7 +191,7 @@ TEST(PkQuotes, ConfigurationUserAndDialogBroadcasts) {
   // A new user: the lists are read again and signalled.
   QSignalSpy formulaList(&manager, &CStockPKDataManager::refreshFormulaList);
   ASSERT_TRUE(centre.Control().SetLogonUid("user1"));
-  ASSERT_TRUE(shellui::PumpUntil([&] { return formulaList.count() == 1; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return formulaList.count() == 1; }));
   EXPECT_TRUE(pktest::BusLog().contains(
       QRegularExpression("\\[CStockPKDataManager\\]\\[onUserChanged\\] bSuc:[01], bShowDlg:0")));
 

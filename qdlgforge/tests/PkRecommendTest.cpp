@@ -143,10 +143,11 @@ class CServedDialog {
   bool Open(std::vector<_STOCK_DEFINE>& stocks) {
     const bool opened = dialog->setDlgParam(new CStocksPackager(&stocks));
     dialog->show();
-    return opened && shellui::PumpUntil([&] { return dialog->isVisible(); });
+    return opened && testsupport::PumpUntil([&] { return dialog->isVisible(); });
   }
   bool Answered() {
-    return shellui::PumpUntil([&] { return dialog->pendingUrls().isEmpty() && dialog->pendingPairUrls().isEmpty(); });
+    return testsupport::PumpUntil(
+        [&] { return dialog->pendingUrls().isEmpty() && dialog->pendingPairUrls().isEmpty(); });
   }
   // The report requests the server got, as logged (decoded query texts).
   QStringList Requests(const QString& report) const {
@@ -183,13 +184,13 @@ class CServedDialog {
   std::optional<CEnvironment> m_environment;
 };
 
-#define RECOMMEND_IN_INSTALLATION() QSHELLKIT_UI_IN_INSTALLATION(Installation())
+#define RECOMMEND_IN_INSTALLATION() TESTSUPPORT_IN_PROGRAM_COPY(Installation())
 
 QJsonObject Body(const QByteArray& body) { return QJsonObject{{"status", 200}, {"body", QString::fromUtf8(body)}}; }
 
 TEST(Recommendations, PairsFillTheEmptyTabPageByPageAndAPairIsTheResult) {
   RECOMMEND_IN_INSTALLATION();
-  shellui::CApplication app;
+  testsupport::CQtApplication app;
   CServedDialog served;
   ASSERT_TRUE(served.started);
   CAddPKStocksDlg& dialog = *served.dialog;
@@ -235,7 +236,7 @@ TEST(Recommendations, PairsFillTheEmptyTabPageByPageAndAPairIsTheResult) {
 
 TEST(Recommendations, AChosenStockGetsNineCandidatesAndTheSameStockAgainSendsNothing) {
   RECOMMEND_IN_INSTALLATION();
-  shellui::CApplication app;
+  testsupport::CQtApplication app;
   CServedDialog served;
   ASSERT_TRUE(served.started);
   CAddPKStocksDlg& dialog = *served.dialog;
@@ -285,7 +286,7 @@ TEST(Recommendations, AChosenStockGetsNineCandidatesAndTheSameStockAgainSendsNot
 
 TEST(Recommendations, RejectedAnswersChangeNothingAndAreLogged) {
   RECOMMEND_IN_INSTALLATION();
-  shellui::CApplication app;
+  testsupport::CQtApplication app;
   CServedDialog served;
   ASSERT_TRUE(served.started);
   CAddPKStocksDlg& dialog = *served.dialog;
@@ -350,7 +351,7 @@ TEST(Recommendations, RejectedAnswersChangeNothingAndAreLogged) {
 
 TEST(Recommendations, CandidatesShowWhenTheSlowPairAnswerComesLast) {
   RECOMMEND_IN_INSTALLATION();
-  shellui::CApplication app;
+  testsupport::CQtApplication app;
   CServedDialog served;
   ASSERT_TRUE(served.started);
   CAddPKStocksDlg& dialog = *served.dialog;
@@ -361,7 +362,7 @@ TEST(Recommendations, CandidatesShowWhenTheSlowPairAnswerComesLast) {
   // A stock chosen while the pairs are on their way: its candidates come first.
   ASSERT_TRUE(dialog.widgets().widgetTagBar->addStock(STOCK_INFO{Key("600000", 1), "青川银行"}));
   dialog.switchTab(0);
-  ASSERT_TRUE(shellui::PumpUntil([&] { return dialog.pendingUrls().isEmpty(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return dialog.pendingUrls().isEmpty(); }));
   EXPECT_EQ(served.Rows().size(), 9);
   EXPECT_FALSE(dialog.pendingPairUrls().isEmpty());
   ASSERT_TRUE(served.Answered());
@@ -376,7 +377,7 @@ TEST(Recommendations, CandidatesShowWhenTheSlowPairAnswerComesLast) {
 // whatever the late answers bring; the recommendation tab shows them when it is back.
 TEST(Recommendations, LateListAnswersNeverTouchTheOwnStockTab) {
   RECOMMEND_IN_INSTALLATION();
-  shellui::CApplication app;
+  testsupport::CQtApplication app;
   CServedDialog served;
   ASSERT_TRUE(served.started);
   CAddPKStocksDlg& dialog = *served.dialog;
@@ -417,14 +418,14 @@ TEST(Recommendations, LateListAnswersNeverTouchTheOwnStockTab) {
 // Without the data centre's address nothing is asked for: the recommendation tab says there is
 // no data in place of the pairs and over the candidate table, and the log tells why, once.
 TEST(Recommendations, WithoutTheDataCentresAddressTheTabSaysThereIsNoData) {
-  QSHELLKIT_UI_IN_INSTALLATION(Installation({{"config/datahub/datahub.ini", "[url]\n[datahub]\n[system]\n"}}));
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation({{"config/datahub/datahub.ini", "[url]\n[datahub]\n[system]\n"}}));
+  testsupport::CQtApplication app;
   CEnvironment environment;
   CAddPKStocksDlg dialog;
   std::vector<_STOCK_DEFINE> none;
   ASSERT_TRUE(dialog.setDlgParam(new CStocksPackager(&none)));
   dialog.show();
-  ASSERT_TRUE(shellui::PumpUntil([&] { return dialog.isVisible(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return dialog.isVisible(); }));
   EXPECT_TRUE(dialog.pendingPairUrls().isEmpty());
   EXPECT_TRUE(dialog.widgets().labelNoDataPairs->isVisible());
   EXPECT_EQ(dialog.widgets().labelNoDataPairs->text(), QStringLiteral("暂无数据"));

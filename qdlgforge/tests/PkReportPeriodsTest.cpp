@@ -5,31 +5,12 @@
 #include <QDateTime>
 #include <QStringList>
 
-#include <cstdlib>
 #include <ctime>
 
 #include "qdlgforge/pklist/PkReportPeriods.h"
+#include "testsupport/ScopedEnv.h"
 
 namespace {
-
-// Sets TZ for the scope (POSIX form, so no zone database is needed).
-class CTimeZone {
- public:
-  explicit CTimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) m_old = old, m_hadOld = true;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~CTimeZone() {
-    if (m_hadOld) setenv("TZ", m_old.c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::string m_old;
-  bool m_hadOld = false;
-};
 
 qint64 secondsAt(const char* isoWithOffset) {
   return QDateTime::fromString(QString::fromLatin1(isoWithOffset), Qt::ISODate).toSecsSinceEpoch();
@@ -48,7 +29,7 @@ struct PeriodCase {
 };
 
 TEST(PkReportPeriods, ServerDatesAtUtcPlusEightGiveTheListAndThePublishedPeriod) {
-  CTimeZone zone("CST-8");
+  testsupport::CScopedTimeZone zone("CST-8");
   const PeriodCase cases[] = {
       {"2025-03-15T10:00:00+08:00", kFromFirstQuarter, "2024三季报"},
       {"2025-05-01T00:00:00+08:00", kFromFirstQuarter, "2024年报"},
@@ -72,13 +53,13 @@ TEST(PkReportPeriods, MonthFollowsTheLocalZoneNotUtc) {
   const qint64 justAfterMidnightUtc = secondsAt("2025-05-01T00:30:00Z");
   PkReportPeriodChoice west;
   {
-    CTimeZone zone("EST5");  // still 30 April in the evening
+    testsupport::CScopedTimeZone zone("EST5");  // still 30 April in the evening
     ASSERT_TRUE(pkReportPeriodsAt(justAfterMidnightUtc, QString(), west));
   }
   EXPECT_EQ(west.preselected, QStringLiteral("2024三季报"));
   PkReportPeriodChoice east;
   {
-    CTimeZone zone("CST-8");
+    testsupport::CScopedTimeZone zone("CST-8");
     ASSERT_TRUE(pkReportPeriodsAt(justAfterMidnightUtc, QString(), east));
   }
   EXPECT_EQ(east.preselected, QStringLiteral("2024年报"));
@@ -86,7 +67,7 @@ TEST(PkReportPeriods, MonthFollowsTheLocalZoneNotUtc) {
 }
 
 TEST(PkReportPeriods, NoTimeChangesNothing) {
-  CTimeZone zone("CST-8");
+  testsupport::CScopedTimeZone zone("CST-8");
   for (qint64 time : {qint64(0), qint64(-1), qint64(-86400)}) {
     PkReportPeriodChoice choice{{QStringLiteral("kept")}, QStringLiteral("kept")};
     EXPECT_FALSE(pkReportPeriodsAt(time, QStringLiteral("2024年报"), choice)) << time;

@@ -24,11 +24,11 @@ const QString kQ3 = QStringLiteral("2025三季报");
 int Count(const QString& text, const QString& part) { return text.count(part); }
 int Answers() { return Count(pktest::BusLog(), "[onReceiveHttpData] strUrl="); }
 bool WaitForAnswers(int count) {
-  return shellui::PumpUntil([&] { return Answers() >= count; });
+  return testsupport::PumpUntil([&] { return Answers() >= count; });
 }
 
 TEST(PkReports, RequestsNameTheStocksColumnsAndPeriodAndTheAnswersFillTheRecords) {
-  QSHELLKIT_UI_IN_INSTALLATION(pktest::Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation());
   pktest::CPkCentre centre;
   CStockPKDataManager manager;
   QSignalSpy normal(&manager, &CStockPKDataManager::refreshStockPKNormalData);
@@ -56,7 +56,7 @@ TEST(PkReports, RequestsNameTheStocksColumnsAndPeriodAndTheAnswersFillTheRecords
   EXPECT_TRUE(pktest::BusLog().contains("request strUrl=") &&
               pktest::BusLog().contains("filter=(SECUCODE*3d*22600000.SH*22)"));
 
-  ASSERT_TRUE(shellui::PumpUntil([&] { return normal.count() == 1 && finance.count() == 1; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return normal.count() == 1 && finance.count() == 1; }));
   EXPECT_EQ(normal[0][0].value<QVector<STOCK_DEFINE>>(), QVector<STOCK_DEFINE>{kA});
   STOCK_PK_NORMAL_DATA record;
   ASSERT_TRUE(manager.getStockNormalData(kA, record));
@@ -73,7 +73,7 @@ TEST(PkReports, RequestsNameTheStocksColumnsAndPeriodAndTheAnswersFillTheRecords
   sent = centre.Requests(31);
   ASSERT_EQ(sent.size(), 4u);
   EXPECT_TRUE(sent[2]["url"].toString().contains("&filter=(SECUCODE%20in%20(%22600036.SH%22%2c%22000001.SZ%22))&"));
-  ASSERT_TRUE(shellui::PumpUntil([&] { return normal.count() == 2 && finance.count() == 2; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return normal.count() == 2 && finance.count() == 2; }));
   const std::vector<std::string> queries = centre.ServerQueries();
   ASSERT_EQ(queries.size(), 4u);
   EXPECT_NE(queries[2].find("filter=(SECUCODE in (\"600036.SH\",\"000001.SZ\"))"), std::string::npos) << queries[2];
@@ -84,7 +84,7 @@ TEST(PkReports, RequestsNameTheStocksColumnsAndPeriodAndTheAnswersFillTheRecords
 }
 
 TEST(PkReports, TheComparisonTakesSixAShares) {
-  QSHELLKIT_UI_IN_INSTALLATION(pktest::Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation());
   pktest::CPkCentre centre;
   CStockPKDataManager manager;
   const QVector<STOCK_DEFINE> given = {kA,
@@ -117,7 +117,7 @@ TEST(PkReports, TheComparisonTakesSixAShares) {
 }
 
 TEST(PkReports, SameUrlsWithinTheFilterTimeAndFreshItemsAreNotAskedAgain) {
-  QSHELLKIT_UI_IN_INSTALLATION(pktest::Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation());
   pktest::CPkCentre centre;
   centre.Server().SetScript(R"({"rules":[{"path":"/securities/api/data/v1/get","delay_ms":500}]})");
   CStockPKDataManager manager;
@@ -134,14 +134,14 @@ TEST(PkReports, SameUrlsWithinTheFilterTimeAndFreshItemsAreNotAskedAgain) {
 
   // Validity 0 (read again on the configuration broadcast): everything again.
   ASSERT_TRUE(centre.Control().SetSysIntValue(L"StockPKValidDurationOfCacheData", 0));
-  ASSERT_TRUE(shellui::PumpUntil([&] { return manager.validDurationOfCacheData() == 0; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return manager.validDurationOfCacheData() == 0; }));
   manager.setCurrentStockPK({kA}, kQ3, true);
   EXPECT_EQ(centre.Requests(31).size(), 4u);
   ASSERT_TRUE(WaitForAnswers(4));
 
   // 100000 minutes: 6e9 ms does not overflow into "stale".
   ASSERT_TRUE(centre.Control().SetSysIntValue(L"StockPKValidDurationOfCacheData", 100000));
-  ASSERT_TRUE(shellui::PumpUntil([&] { return manager.validDurationOfCacheData() == 100000; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return manager.validDurationOfCacheData() == 100000; }));
   manager.setCurrentStockPK({kA}, kQ3, true);
   EXPECT_EQ(centre.Requests(31).size(), 4u);
 
@@ -153,7 +153,7 @@ TEST(PkReports, SameUrlsWithinTheFilterTimeAndFreshItemsAreNotAskedAgain) {
 }
 
 TEST(PkReports, TheOrderOfTheStocksKeepsThePushAndRemovingTheLastColumnSignalsTheListOnly) {
-  QSHELLKIT_UI_IN_INSTALLATION(pktest::Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation());
   pktest::CPkCentre centre;
   CStockPKDataManager manager;
   manager.setCurrentStockPK({kA, kB}, kQ3, true);
@@ -186,7 +186,7 @@ TEST(PkReports, TheOrderOfTheStocksKeepsThePushAndRemovingTheLastColumnSignalsTh
 }
 
 TEST(PkReports, AddingTheFirstQuoteItemSubscribesThePush) {
-  QSHELLKIT_UI_IN_INSTALLATION(
+  TESTSUPPORT_IN_PROGRAM_COPY(
       pktest::Installation("<StockPkFormulaList><FormulaGlobalOption highLightSel=\"0\"/><FormulaType name=\"g\">"
                            "<FormulaItem id=\"10001\" reqType=\"NEWEST_PRICE\" itemReqType=\"0\" visible=\"0\"/>"
                            "<FormulaItem id=\"10036\" reqType=\"PEG_PK\" itemReqType=\"1\" visible=\"1\"/>"
@@ -204,7 +204,7 @@ TEST(PkReports, AddingTheFirstQuoteItemSubscribesThePush) {
 }
 
 TEST(PkReports, AnswersOfEveryShapeMergeByColumnOrLeaveTheRecordsAsTheyWere) {
-  QSHELLKIT_UI_IN_INSTALLATION(pktest::Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation());
   pktest::CPkCentre centre;
   struct Case {
     const char* name;
@@ -281,13 +281,13 @@ TEST(PkReports, AnswersOfEveryShapeMergeByColumnOrLeaveTheRecordsAsTheyWere) {
 }
 
 TEST(PkReports, AFinanceAnswerFillsThePeriodItWasAskedFor) {
-  QSHELLKIT_UI_IN_INSTALLATION(pktest::Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation());
   pktest::CPkCentre centre;
   centre.Server().SetScript(R"({"rules":[{"path":"/securities/api/data/v1/get","query":"2024年报","delay_ms":500}]})");
   CStockPKDataManager manager;
   manager.setCurrentStockPK({kA}, "2024年报", true);
   manager.setCurrentStockPK({kA}, kQ3, true);  // switched before the answer
-  ASSERT_TRUE(shellui::PumpUntil([&] { return CPkManagerState(manager).m_financeDataCache[kA].size() == 2; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return CPkManagerState(manager).m_financeDataCache[kA].size() == 2; }));
   STOCK_PK_FINANCE_DATA year, quarter;
   ASSERT_TRUE(manager.getStockFinanceData(kA, "2024年报", year));
   ASSERT_TRUE(manager.getStockFinanceData(kA, kQ3, quarter));
@@ -303,7 +303,7 @@ QByteArray Answer(const QVector<QJsonObject>& rows) {
 }
 
 TEST(PkReports, EightyOneCachedStocksLoseTheThirtyOldestThatAreNotCompared) {
-  QSHELLKIT_UI_IN_INSTALLATION(pktest::Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation());
   CStockPKDataManager manager;
   CPkManagerState state(manager);
   QVector<QJsonObject> rows;
@@ -322,7 +322,7 @@ TEST(PkReports, EightyOneCachedStocksLoseTheThirtyOldestThatAreNotCompared) {
 }
 
 TEST(PkReports, EveryColumnReachesTheFieldOfItsItem) {
-  QSHELLKIT_UI_IN_INSTALLATION(pktest::Installation(pktest::ShippedList(true)));
+  TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation(pktest::ShippedList(true)));
   CStockPKDataManager manager;
   // Column, item id, kind: 'd' number, 'i' integer, 't' text.
   struct Column {

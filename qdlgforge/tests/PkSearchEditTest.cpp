@@ -13,16 +13,12 @@
 #include <QVBoxLayout>
 #include <QProcess>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <sstream>
-
 #include "AddStocksTestSupport.h"
-#include "outside/testing/HostProgram.h"
 #include "qdlgforge/search/CSearchEdit.h"
 #include "qdlgforge/search/CSearchResultDlg.h"
 #include "qdlgforge/search/CSearchTableModel.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/ProgramCopy.h"
 #include "testsupport/qt/QtTestApplication.h"
 
 using namespace addstocks_test;
@@ -44,7 +40,7 @@ std::string SearchStocks() {
 }
 
 #define SEARCH_IN_INSTALLATION() \
-  QSHELLKIT_UI_IN_INSTALLATION(Installation({{"config/datahub/stocks.json", SearchStocks()}}))
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation({{"config/datahub/stocks.json", SearchStocks()}}))
 
 // The box inside a dialog that notes the keys reaching it.
 class CHost : public QDialog {
@@ -67,7 +63,7 @@ class CHost : public QDialog {
     show();
     activateWindow();
     box->setFocus();
-    return shellui::PumpUntil([this] { return box->lineEdit()->hasFocus(); });
+    return testsupport::PumpUntil([this] { return box->lineEdit()->hasFocus(); });
   }
   QTableView* Table() const { return box->popup()->tableView(); }
   int CurrentRow() const { return Table()->currentIndex().row(); }
@@ -80,7 +76,7 @@ class CHost : public QDialog {
 
 TEST(SearchEdit, ListsOnlyASharesInAPopupOfAtMostEightRowsUnderTheBox) {
   SEARCH_IN_INSTALLATION();
-  shellui::CApplication app;
+  testsupport::CQtApplication app;
   CEnvironment environment;
   CHost host;
   ASSERT_TRUE(host.Shown());
@@ -139,7 +135,7 @@ TEST(SearchEdit, ListsOnlyASharesInAPopupOfAtMostEightRowsUnderTheBox) {
 
 TEST(SearchEdit, EnterClickOrDoubleClickChoosesOnceClearsAndSearchesNoMore) {
   SEARCH_IN_INSTALLATION();
-  shellui::CApplication app;
+  testsupport::CQtApplication app;
   CEnvironment environment;
   CHost host;
   ASSERT_TRUE(host.Shown());
@@ -189,7 +185,7 @@ TEST(SearchEdit, EnterClickOrDoubleClickChoosesOnceClearsAndSearchesNoMore) {
 
 TEST(SearchEdit, EscapeHidesKeysOfAHiddenPopupReachTheDialogAndLeavingClears) {
   SEARCH_IN_INSTALLATION();
-  shellui::CApplication app;
+  testsupport::CQtApplication app;
   CEnvironment environment;
   CHost host;
   ASSERT_TRUE(host.Shown());
@@ -207,21 +203,11 @@ TEST(SearchEdit, EscapeHidesKeysOfAHiddenPopupReachTheDialogAndLeavingClears) {
   host.box->lineEdit()->setText("600");
   ASSERT_TRUE(host.box->popup()->isVisible());
   host.other->setFocus();
-  ASSERT_TRUE(shellui::PumpUntil([&] { return !host.box->lineEdit()->hasFocus(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !host.box->lineEdit()->hasFocus(); }));
   EXPECT_TRUE(host.box->lineEdit()->text().isEmpty());
   EXPECT_FALSE(host.box->popup()->isVisible());
   EXPECT_EQ(host.box->property("HoverStatus").toString(), "false");
   EXPECT_EQ(host.box->findChild<QPushButton*>("btnSearchIcon")->property("HoverStatus").toString(), "false");
-}
-
-std::string FindOnPath(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path ? path : "");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    const std::string candidate = folder + "/" + name;
-    if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
 }
 
 // A real click under an X server with a window manager, which hands the focus to the window
@@ -229,41 +215,39 @@ std::string FindOnPath(const char* name) {
 // clicked is chosen once, the text cleared, the popup hidden. The test's copy runs in its
 // installation under xvfb-run beside twm; xdotool moves the mouse and clicks.
 TEST(SearchEdit, ARealClickUnderAWindowManagerChoosesTheRow) {
-  if (!shellui::InInstallation()) {
-    const std::string xvfbRun = FindOnPath("xvfb-run"), twm = FindOnPath("twm"), xdotool = FindOnPath("xdotool");
+  if (!testsupport::InProgramCopy()) {
+    const std::string xvfbRun = testsupport::FindOnPath("xvfb-run"), twm = testsupport::FindOnPath("twm"),
+                      xdotool = testsupport::FindOnPath("xdotool");
     if (xvfbRun.empty() || twm.empty() || xdotool.empty())
       GTEST_SKIP() << "xvfb-run, twm and xdotool are not installed (scripts/install-deps)";
-    outside_testing::CProgramFolder folder;
-    const std::string name = program_invocation_short_name;
-    const std::string program = folder.Install(name, name);
-    for (const auto& [file, content] : Installation({{"config/datahub/stocks.json", SearchStocks()}}))
-      folder.Put(file, content);
+    testsupport::ProgramCopyLayout layout;
+    layout.files = Installation({{"config/datahub/stocks.json", SearchStocks()}});
+    layout.environment = {{"QT_QPA_PLATFORM", "xcb"}};
     // The window manager first; the test waits for its dialog to be active before it clicks.
-    const outside_testing::CRunResult run = outside_testing::RunProgram(
-        xvfbRun,
-        {"-a", "-s", "-screen 0 1280x800x24", "sh", "-c", twm + " & exec \"$0\" \"$1\"", program,
-         "--gtest_filter=SearchEdit.ARealClickUnderAWindowManagerChoosesTheRow"},
-        {{"QSHELLKIT_UI_IN_INSTALLATION", "1"}, {"QT_QPA_PLATFORM", "xcb"}}, folder.Native());
+    layout.launcher = {xvfbRun, "-a", "-s", "-screen 0 1280x800x24", "sh", "-c", twm + " & exec \"$0\" \"$1\""};
+    const testsupport::RunResult run =
+        testsupport::RunProgramCopy({"--gtest_filter=SearchEdit.ARealClickUnderAWindowManagerChoosesTheRow"}, layout);
     EXPECT_EQ(run.code, 0) << run.output;
     EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
     return;
   }
-  shellui::CApplication app;
+  testsupport::CQtApplication app;
   CEnvironment environment;
   CHost host;
   ASSERT_TRUE(host.Shown());
-  ASSERT_TRUE(shellui::PumpUntil([&] { return host.isActiveWindow(); }, 10));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return host.isActiveWindow(); }, std::chrono::seconds(10)));
   QSignalSpy chosen(host.box, &CSearchEdit::itemSelected);
   host.box->lineEdit()->setText("6001");
   CSearchResultDlg* popup = host.box->popup();
-  ASSERT_TRUE(shellui::PumpUntil([&] { return popup->isVisible(); }, 10));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return popup->isVisible(); }, std::chrono::seconds(10)));
   EXPECT_TRUE(host.isActiveWindow());
   QTableView* table = host.Table();
   const QPoint row = table->viewport()->mapToGlobal(table->visualRect(host.box->model()->index(2, 1)).center());
   QProcess click;
-  click.start(QString::fromStdString(FindOnPath("xdotool")),
+  click.start(QString::fromStdString(testsupport::FindOnPath("xdotool")),
               {"mousemove", QString::number(row.x()), QString::number(row.y()), "sleep", "0.2", "click", "1"});
-  ASSERT_TRUE(shellui::PumpUntil([&] { return click.state() == QProcess::NotRunning && chosen.count() > 0; }, 15))
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return click.state() == QProcess::NotRunning && chosen.count() > 0; },
+                                     std::chrono::seconds(15)))
       << click.readAllStandardError().toStdString();
   ASSERT_EQ(chosen.count(), 1);
   EXPECT_EQ(chosen[0][0].value<SEARCH_ITEM>().code, "600102");

@@ -8,13 +8,17 @@
 
 #include "EnvKit.h"
 #include "datahub/CDataMgr.h"
-#include "platform/win32/tests/temp_folder.h"
+#include "testsupport/TempFolder.h"
 #include "datahub/RequestRecords.h"
 #include "qdlgforge/pkdata/PkUrlRequest.h"
 #include "qshellkit/IDataRequestDelegate.h"
 #include "testsupport/ScopedEnv.h"
+#include "testsupport/qt/QtTestApplication.h"
 
 namespace {
+
+// The environment makes windows: the program has the Qt application.
+const bool s_qt = testsupport::UseQtTestApplication();
 
 // A centre that notes each request, copying the record while the call lasts.
 class CRecordingDataMgr : public CDataMgr {
@@ -55,7 +59,7 @@ class PkUrlRequest : public ::testing::Test {
     m_callLog.reset();
   }
 
-  CTempFolder m_folder;
+  testsupport::CTempFolder m_folder;
   std::optional<testsupport::CScopedEnv> m_callLog;
   CComPtr<CGlobalEnv> m_env;
   CComPtr<CRecordingDataMgr> m_centre;

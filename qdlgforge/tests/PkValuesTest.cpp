@@ -58,7 +58,7 @@ TEST(PkValues, BestStocksByHighlightType) {
 }
 
 TEST(PkValues, FormattersShowEachStyleAndDashesForMissingValues) {
-  QSHELLKIT_UI_IN_INSTALLATION(pktest::Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation());
   CStockPKDataManager manager;
   CPkManagerState state(manager);
   state.m_mapQuoteFormula = {
@@ -113,7 +113,7 @@ TEST(PkValues, FormattersShowEachStyleAndDashesForMissingValues) {
 }
 
 TEST(PkValues, BestFlagsOfOneKindFollowTheCurrentStocksAndTheHighlightSwitch) {
-  QSHELLKIT_UI_IN_INSTALLATION(pktest::Installation());
+  TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation());
   CStockPKDataManager manager;
   CPkManagerState state(manager);
   const STOCK_DEFINE a = Stock("600000", 1), b = Stock("600036", 1), c = Stock("000001", 0);

@@ -12,7 +12,9 @@
 #include <QString>
 
 #include "EnvKit.h"
-#include "UiTestSupport.h"
+#include "testsupport/ProgramCopy.h"
+#include "testsupport/qt/QtTestApplication.h"
+#include "platform/win32.h"
 #include "datahub/DataHubControl.h"
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
 #include "qdlgforge/pkdata/PkFormulaLists.h"
@@ -81,7 +83,7 @@ QVector<int> visibleIds(const CStockPKDataManager& manager) {
 }
 
 TEST(StockPKDataManager, OneInstanceReadsItsFilesOnceAndRegistersWithElementKit) {
-  QSHELLKIT_UI_IN_INSTALLATION(kInstallation);
+  TESTSUPPORT_IN_PROGRAM_COPY(kInstallation);
   CStockPKDataManager* first = CStockPKDataManager::getInstance();
   EXPECT_EQ(CStockPKDataManager::getInstance(), first);
   EXPECT_EQ(visibleIds(*first), (QVector<int>{10001, 10002, 10006}));
@@ -112,8 +114,8 @@ TEST(StockPKDataManager, OneInstanceReadsItsFilesOnceAndRegistersWithElementKit)
 }
 
 TEST(StockPKDataManager, ANewSelectionSignalsOnlyWhatChanged) {
-  QSHELLKIT_UI_IN_INSTALLATION(kInstallation);
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY(kInstallation);
+  testsupport::CQtApplication app;
   CCentre centre;
   CStockPKDataManager manager;
   CPkManagerState(manager).m_vecCurStock = {Stock("600000", 1), Stock("000001", 0)};
@@ -156,8 +158,8 @@ TEST(StockPKDataManager, ANewSelectionSignalsOnlyWhatChanged) {
 }
 
 TEST(StockPKDataManager, SecurityCodesFollowTheCentresKindOfStock) {
-  QSHELLKIT_UI_IN_INSTALLATION(kInstallation);
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY(kInstallation);
+  testsupport::CQtApplication app;
   struct Row {
     const char* code;
     unsigned char market;
@@ -179,8 +181,8 @@ TEST(StockPKDataManager, SecurityCodesFollowTheCentresKindOfStock) {
 }
 
 TEST(StockPKDataManager, StoppingThePushWithNothingSubscribedSendsNoCancelAndKeepsTheStocks) {
-  QSHELLKIT_UI_IN_INSTALLATION(kInstallation);
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY(kInstallation);
+  testsupport::CQtApplication app;
   CCentre centre;
   CStockPKDataManager manager;
   const QVector<STOCK_DEFINE> stocks = {Stock("600000", 1), Stock("000001", 0)};
@@ -194,8 +196,8 @@ TEST(StockPKDataManager, StoppingThePushWithNothingSubscribedSendsNoCancelAndKee
 // The logon id names the user's folder only when it is a plain name: no id leads out of
 // config/user, and nothing is written beside the guest's file.
 TEST(StockPKDataManager, UnsafeOrMissingLogonIdsSaveAsTheGuest) {
-  QSHELLKIT_UI_IN_INSTALLATION(kInstallation);
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY(kInstallation);
+  testsupport::CQtApplication app;
   CCentre centre;
   CStockPKDataManager manager;
   const QString config = moduleDirectory() + "/config";
@@ -227,8 +229,8 @@ TEST(StockPKDataManager, AnUnreadableUserFileLeavesTheDefaultsUntilTheUserChoose
   const std::string cut = "<?xml version=\"1.0\"?>\n<Root>\n  <FormulaItem id=\"10007\" vis";
   std::map<std::string, std::string> installation = kInstallation;
   installation["config/user/guest/StockPkFormulaListUserSaved.xml"] = cut;
-  QSHELLKIT_UI_IN_INSTALLATION(installation);
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY(installation);
+  testsupport::CQtApplication app;
   CStockPKDataManager manager;
   EXPECT_EQ(visibleIds(manager), (QVector<int>{10001, 10002, 10006}));
   const QString userFile = pkUserFormulaListPath("guest");

@@ -14,7 +14,9 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
-#include "UiTestSupport.h"
+#include "testsupport/ProgramCopy.h"
+#include "testsupport/qt/QtTestApplication.h"
+#include "platform/win32.h"
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
 #include "qdlgforge/pklist/StockPKDelegate.h"
 #include "qdlgforge/pklist/StockPKModel.h"
@@ -91,8 +93,8 @@ class CTable {
 QPoint centre(const QRect& rect) { return rect.center(); }
 
 TEST(StockPKDelegate, HoverMovesBetweenTargetsRepaintOnceAndKeepTheHand) {
-  QSHELLKIT_UI_IN_INSTALLATION(InstalledSkin());
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY(InstalledSkin());
+  testsupport::CQtApplication app;
   CTable table;
   QSignalSpy updates(&table.delegate, &StockPKDelegate::signalUpdateIndex);
   const QRect stock = table.cell(0, 2);
@@ -120,8 +122,8 @@ TEST(StockPKDelegate, HoverMovesBetweenTargetsRepaintOnceAndKeepTheHand) {
 }
 
 TEST(StockPKDelegate, TheTipShowsBesideTheMouseOverItsIconOnlyAndTheCheckBoxTakesTheHand) {
-  QSHELLKIT_UI_IN_INSTALLATION(InstalledSkin());
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY(InstalledSkin());
+  testsupport::CQtApplication app;
   CTable table;
   const QRect items = table.cell(0, 1);
   // Measured in the font the header text is drawn in.
@@ -151,8 +153,8 @@ TEST(StockPKDelegate, TheTipShowsBesideTheMouseOverItsIconOnlyAndTheCheckBoxTake
 // Each release: hover cleared and repainted first, then the target's signal; other buttons and
 // the tip icon act on nothing.
 TEST(StockPKDelegate, LeftReleasesEmitTheTargetsSignalAfterClearingTheHover) {
-  QSHELLKIT_UI_IN_INSTALLATION(InstalledSkin());
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY(InstalledSkin());
+  testsupport::CQtApplication app;
   CTable table;
   StockPKDelegate& d = table.delegate;
   QStringList order;
@@ -205,8 +207,8 @@ bool hasColour(const QImage& image, const QRect& rect, const QColor& colour) {
 }
 
 TEST(StockPKDelegate, PaintedCellsShowSelectionDirectionOverBestAndTheCheckBoxState) {
-  QSHELLKIT_UI_IN_INSTALLATION(InstalledSkin());
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY(InstalledSkin());
+  testsupport::CQtApplication app;
   CTable table;
   StockPKDelegate& d = table.delegate;
   ASSERT_NE(d.m_positiveColor, d.m_highlightTextColor);
@@ -217,7 +219,7 @@ TEST(StockPKDelegate, PaintedCellsShowSelectionDirectionOverBestAndTheCheckBoxSt
     return table.view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   };
   QImage image = grab();
-  image.save(shellui::OutputFolder("qdlgforge-output") + "/pk-painting-cells.png");
+  image.save(testsupport::OutputFolder("qdlgforge") + "/pk-painting-cells.png");
 
   const auto fill = [&image](const QRect& rect) { return image.pixelColor(rect.left() + 3, rect.top() + 3); };
   EXPECT_EQ(fill(table.cell(1, 2)), d.m_bkColor);

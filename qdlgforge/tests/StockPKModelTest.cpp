@@ -7,7 +7,9 @@
 #include <QSignalSpy>
 
 #include "PkTableTestSupport.h"
-#include "UiTestSupport.h"
+#include "testsupport/ProgramCopy.h"
+#include "testsupport/qt/QtTestApplication.h"
+#include "platform/win32.h"
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
 #include "qdlgforge/pklist/StockPKModel.h"
 #include "qdlgforge/tests/PkManagerState.h"
@@ -44,8 +46,8 @@ QString text(const StockPKModel& model, int row, int column, int role = Qt::Disp
 }
 
 TEST(StockPKModel, RowsFollowTheVisibleTreeWithOneSectionBeforeTheFirstShownFinanceSubGroup) {
-  QSHELLKIT_UI_IN_INSTALLATION(kInstallation);
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY(kInstallation);
+  testsupport::CQtApplication app;
   StockPKModel model{*CStockPKDataManager::getInstance()};
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
   model.rebuildRows();
@@ -88,13 +90,13 @@ TEST(StockPKModel, RowsFollowTheVisibleTreeWithOneSectionBeforeTheFirstShownFina
 }
 
 TEST(StockPKModel, WithoutVisibleItemsOnlyTheHeaderRowStays) {
-  QSHELLKIT_UI_IN_INSTALLATION({{"config/StockPkFormulaList.xml",
-                                 "<L><FormulaType name=\"财务指标\">"
-                                 "<FormulaItem id=\"10080\" name=\"a\" itemReqType=\"3\" visible=\"1\"/>"
-                                 "</FormulaType><FormulaType name=\"x\">"
-                                 "<FormulaItem id=\"10001\" name=\"b\" itemReqType=\"0\" visible=\"0\"/>"
-                                 "</FormulaType></L>"}});
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY({{"config/StockPkFormulaList.xml",
+                                "<L><FormulaType name=\"财务指标\">"
+                                "<FormulaItem id=\"10080\" name=\"a\" itemReqType=\"3\" visible=\"1\"/>"
+                                "</FormulaType><FormulaType name=\"x\">"
+                                "<FormulaItem id=\"10001\" name=\"b\" itemReqType=\"0\" visible=\"0\"/>"
+                                "</FormulaType></L>"}});
+  testsupport::CQtApplication app;
   pktable::CScopedCentre centre;
   StockPKModel model{*CStockPKDataManager::getInstance()};
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -112,8 +114,8 @@ TEST(StockPKModel, WithoutVisibleItemsOnlyTheHeaderRowStays) {
 }
 
 TEST(StockPKModel, StockHeadersReadTheCentresGb18030NamesAndKeepTheCodeOfAnUnknownStock) {
-  QSHELLKIT_UI_IN_INSTALLATION(kInstallation);
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY(kInstallation);
+  testsupport::CQtApplication app;
   pktable::CScopedCentre centre;
   centre->Add(Stock(1, "600000"), QStringLiteral("浦发银行"));
   centre->Add(Stock(0, "000001"), QStringLiteral("平安银行"));
@@ -136,8 +138,8 @@ TEST(StockPKModel, StockHeadersReadTheCentresGb18030NamesAndKeepTheCodeOfAnUnkno
 // Best flags stored in the caches: shown only while highlighting is on, read when the cells are
 // computed and not again when the switch changes.
 TEST(StockPKModel, BestRoleFollowsTheSwitchWithoutRecomputingCells) {
-  QSHELLKIT_UI_IN_INSTALLATION(kInstallation);
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY(kInstallation);
+  testsupport::CQtApplication app;
   pktable::CScopedCentre centre;
   CStockPKDataManager* manager = CStockPKDataManager::getInstance();
   CPkManagerState state(*manager);
@@ -185,8 +187,8 @@ TEST(StockPKModel, BestRoleFollowsTheSwitchWithoutRecomputingCells) {
 }
 
 TEST(StockPKModel, RefreshAnnouncesTheSpanOfTheRefreshedColumnsOnly) {
-  QSHELLKIT_UI_IN_INSTALLATION(kInstallation);
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY(kInstallation);
+  testsupport::CQtApplication app;
   StockPKModel model{*CStockPKDataManager::getInstance()};
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
   model.rebuildRows();
@@ -213,8 +215,8 @@ TEST(StockPKModel, RefreshAnnouncesTheSpanOfTheRefreshedColumnsOnly) {
 // Removing a stock drops its cells with its column: the later columns keep their own values
 // even when no refresh follows (the data manager does not know every stock).
 TEST(StockPKModel, RemovingAStockTakesItsCellsAlong) {
-  QSHELLKIT_UI_IN_INSTALLATION(kInstallation);
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY(kInstallation);
+  testsupport::CQtApplication app;
   CStockPKDataManager* manager = CStockPKDataManager::getInstance();
   CPkManagerState state(*manager);
   state.m_bHighLightSel = true;

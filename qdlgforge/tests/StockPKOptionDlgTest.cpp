@@ -20,7 +20,11 @@
 #include <vector>
 
 #include "PkInstalledSkin.h"
-#include "UiTestSupport.h"
+#include "testsupport/Files.h"
+#include "testsupport/ProgramCopy.h"
+#include "testsupport/ScopedEnv.h"
+#include "testsupport/qt/QtTestApplication.h"
+#include "platform/win32.h"
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
 #include "qdlgforge/pkdata/PkFormulaLists.h"
 #include "qdlgforge/pkdata/PkModuleDirectory.h"
@@ -119,10 +123,7 @@ QStringList CheckedNavigation(QWidget* dialog) {
   return texts;
 }
 
-QString ReadFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
+QString ReadFile(const QString& path) { return QString::fromStdString(testsupport::ReadFile(path.toStdString())); }
 
 bool HasPixel(const QImage& image, const QRect& area, QRgb colour) {
   for (int y = area.top(); y <= area.bottom(); ++y)
@@ -132,8 +133,8 @@ bool HasPixel(const QImage& image, const QRect& area, QRgb colour) {
 }
 
 TEST(StockPKOptionDlg, AShowBuildsGroupsSubGroupsAndItemsWithTheirButtonsAndChecksTheFirstGroup) {
-  QSHELLKIT_UI_IN_INSTALLATION(Installation());
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation());
+  testsupport::CQtApplication app;
   CStockPKOptionDlg dialog{*CStockPKDataManager::getInstance()};
   EXPECT_EQ(dialog.qt_metacast("CStockPKOptionDlg"), static_cast<void*>(&dialog));
   EXPECT_EQ(dialog.qssFile(), "stockPKOptionDlg.qss");
@@ -185,10 +186,10 @@ TEST(StockPKOptionDlg, AShowBuildsGroupsSubGroupsAndItemsWithTheirButtonsAndChec
 }
 
 TEST(StockPKOptionDlg, TogglingKeepsOneItemSelectedAndCancelDropsTheWorkingSelection) {
-  QSHELLKIT_UI_IN_INSTALLATION(Installation({{"script.txt", "IDOK\n"}}));
-  setenv("PLATFORM_MESSAGEBOX_SCRIPT", "script.txt", 1);
-  setenv("PLATFORM_MESSAGEBOX_TRANSCRIPT", "transcript.jsonl", 1);
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation({{"script.txt", "IDOK\n"}}));
+  const testsupport::CScopedEnv script("PLATFORM_MESSAGEBOX_SCRIPT", "script.txt");
+  const testsupport::CScopedEnv transcriptFile("PLATFORM_MESSAGEBOX_TRANSCRIPT", "transcript.jsonl");
+  testsupport::CQtApplication app;
   CStockPKOptionDlg dialog{*CStockPKDataManager::getInstance()};
   dialog.show();
 
@@ -217,8 +218,8 @@ TEST(StockPKOptionDlg, TogglingKeepsOneItemSelectedAndCancelDropsTheWorkingSelec
 }
 
 TEST(StockPKOptionDlg, SaveByButtonReturnOrEnterHandsTheSelectionToTheManagerAndCloses) {
-  QSHELLKIT_UI_IN_INSTALLATION(Installation());
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation());
+  testsupport::CQtApplication app;
   CStockPKOptionDlg dialog{*CStockPKDataManager::getInstance()};
   const QString userFile = pkUserFormulaListPath("guest");
   struct Row {
@@ -250,8 +251,8 @@ TEST(StockPKOptionDlg, SaveByButtonReturnOrEnterHandsTheSelectionToTheManagerAnd
 }
 
 TEST(StockPKOptionDlg, DefaultsReplaceTheUsersSelectionAndSaveWritesThem) {
-  QSHELLKIT_UI_IN_INSTALLATION(Installation({{kUserFileName, UserFile("10005 10040")}}));
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation({{kUserFileName, UserFile("10005 10040")}}));
+  testsupport::CQtApplication app;
   CStockPKOptionDlg dialog{*CStockPKDataManager::getInstance()};
   dialog.show();
   EXPECT_EQ(SelectedRows(&dialog), (QSet<int>{10005, 10040}));
@@ -266,8 +267,8 @@ TEST(StockPKOptionDlg, DefaultsReplaceTheUsersSelectionAndSaveWritesThem) {
 }
 
 TEST(StockPKOptionDlg, ADoubleClickTogglesAnItemRowAndLeavesGroupRowsAlone) {
-  QSHELLKIT_UI_IN_INSTALLATION(Installation());
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation());
+  testsupport::CQtApplication app;
   CStockPKOptionDlg dialog{*CStockPKDataManager::getInstance()};
   dialog.show();
   std::vector<CStockPKOptionItemWidget*> rows = Rows(&dialog);
@@ -288,8 +289,8 @@ TEST(StockPKOptionDlg, ADoubleClickTogglesAnItemRowAndLeavesGroupRowsAlone) {
 }
 
 TEST(StockPKOptionDlg, TheCheckedNavigationButtonFollowsTheGroupAtTheTopOfTheTree) {
-  QSHELLKIT_UI_IN_INSTALLATION(Installation());
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation());
+  testsupport::CQtApplication app;
   CStockPKOptionDlg dialog{*CStockPKDataManager::getInstance()};
   dialog.show();
   QTreeWidget* tree = Tree(&dialog);
@@ -313,8 +314,8 @@ TEST(StockPKOptionDlg, TheCheckedNavigationButtonFollowsTheGroupAtTheTopOfTheTre
 }
 
 TEST(StockPKOptionDlg, NavigationButtonsAreMadeForNewGroupsAndHiddenWhenSurplus) {
-  QSHELLKIT_UI_IN_INSTALLATION(Installation());
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation());
+  testsupport::CQtApplication app;
   CStockPKDataManager* manager = CStockPKDataManager::getInstance();
   const QVector<FormulaType> all = manager->formulaTypes();
   CStockPKOptionDlg dialog{*CStockPKDataManager::getInstance()};
@@ -341,8 +342,8 @@ TEST(StockPKOptionDlg, NavigationButtonsAreMadeForNewGroupsAndHiddenWhenSurplus)
 }
 
 TEST(StockPKOptionDlg, ASkinChangeAppliesTheStylesheetOfTheNewSkin) {
-  QSHELLKIT_UI_IN_INSTALLATION(Installation());
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation());
+  testsupport::CQtApplication app;
   CStockPKOptionDlg dialog{*CStockPKDataManager::getInstance()};
   dialog.show();
   QSharedPointer<CKWPaletteLoad> palette = CKWPaletteLoad::getSharedInstance(KWAPP_PALETTE_FIRST);
@@ -360,14 +361,14 @@ TEST(StockPKOptionDlg, ASkinChangeAppliesTheStylesheetOfTheNewSkin) {
 }
 
 TEST(StockPKOptionDlg, APictureShowsTheItemButtonsAndTheFramesCloseButton) {
-  QSHELLKIT_UI_IN_INSTALLATION(Installation());
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation());
+  testsupport::CQtApplication app;
   CStockPKOptionDlg dialog{*CStockPKDataManager::getInstance()};
   dialog.move(40, 40);
   dialog.show();
-  ASSERT_TRUE(shellui::PumpUntil([&] { return dialog.windowHandle() && dialog.windowHandle()->isExposed(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return dialog.windowHandle() && dialog.windowHandle()->isExposed(); }));
   const QImage grab = dialog.grab().toImage();
-  EXPECT_TRUE(grab.save(shellui::OutputFolder("qdlgforge-output") + "/stock-pk-option.png"));
+  EXPECT_TRUE(grab.save(testsupport::OutputFolder("qdlgforge") + "/stock-pk-option.png"));
 
   // The icons' grey, drawn in the buttons (an unstyled button would be an empty square).
   const QRgb grey = qRgb(160, 164, 170);

@@ -11,9 +11,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "FreshProcess.h"
 #include "qshellkit/CKWBroadcastManager.h"
 #include "qshellkit/IBroadcastClass.h"
+#include "testsupport/ProgramCopy.h"
+#include "testsupport/qt/QtTestApplication.h"
 
 static_assert(!std::is_copy_constructible_v<IBroadcastClass> && !std::is_copy_assignable_v<IBroadcastClass>,
               "a copied receiver would share its source's id");
@@ -194,10 +195,7 @@ TEST(BroadcastBus, AReceiverThatThrowsDoesNotLeaveTheBusLocked) {
 }
 
 TEST(BroadcastBus, QueuedSignalDeliversOneReceiverFromTheEventLoop) {
-  int argc = 1;
-  char name[] = "qshellkit_tests";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
+  testsupport::CQtApplication app;
   Scene s(2);
   s.registerAll();
   emit Bus().sg_broadcastMsg(s.receivers[1]->broadId(), s.type, Payload());
@@ -207,31 +205,29 @@ TEST(BroadcastBus, QueuedSignalDeliversOneReceiverFromTheEventLoop) {
 }
 
 TEST(BroadcastBus, ReleasingFromInsideADeliveryStopsItWithoutDeadlock) {
-  EXPECT_IN_FRESH_PROCESS([] {
-    Scene s(3);
-    s.registerAll();
-    s.receivers[0]->onNextDelivery = [] { Bus().releaseDelegate(); };
-    EXPECT_EQ(s.deliver(), Log{"r0"});
-    EXPECT_EQ(s.deliver(), Log{}) << "the type stays known with nobody left";
+  TESTSUPPORT_IN_PROGRAM_COPY();
+  Scene s(3);
+  s.registerAll();
+  s.receivers[0]->onNextDelivery = [] { Bus().releaseDelegate(); };
+  EXPECT_EQ(s.deliver(), Log{"r0"});
+  EXPECT_EQ(s.deliver(), Log{}) << "the type stays known with nobody left";
 
-    s.registerAll();
-    s.receivers[0]->onNextDelivery = [] { Bus().Release(); };
-    EXPECT_EQ(s.deliver(), Log{"r0"});
-    s.log.clear();
-    EXPECT_FALSE(Bus().broadcastMsg(s.type, Payload()));
-    EXPECT_TRUE(s.log.empty());
-  });
+  s.registerAll();
+  s.receivers[0]->onNextDelivery = [] { Bus().Release(); };
+  EXPECT_EQ(s.deliver(), Log{"r0"});
+  s.log.clear();
+  EXPECT_FALSE(Bus().broadcastMsg(s.type, Payload()));
+  EXPECT_TRUE(s.log.empty());
 }
 
 TEST(BroadcastBus, ReleasedBusRefusesEveryType) {
-  EXPECT_IN_FRESH_PROCESS([] {
-    Scene s(2);
-    s.registerAll();
-    Bus().Release();
-    s.receivers[0]->addRegisterBroadType(s.type + 1);
-    for (int type : {s.type, s.type + 1, FreshType(), 0, -1}) EXPECT_FALSE(Bus().broadcastMsg(type, Payload())) << type;
-    EXPECT_TRUE(s.log.empty());
-  });
+  TESTSUPPORT_IN_PROGRAM_COPY();
+  Scene s(2);
+  s.registerAll();
+  Bus().Release();
+  s.receivers[0]->addRegisterBroadType(s.type + 1);
+  for (int type : {s.type, s.type + 1, FreshType(), 0, -1}) EXPECT_FALSE(Bus().broadcastMsg(type, Payload())) << type;
+  EXPECT_TRUE(s.log.empty());
 }
 
 // Set up before main, so destroyed after the bus at exit.
@@ -239,10 +235,9 @@ Log g_exitLog;
 std::unique_ptr<LoggingReceiver> g_exitSurvivor;
 
 TEST(BroadcastBus, AReceiverDestroyedAfterTheBusAtExitLeavesItAlone) {
-  EXPECT_IN_FRESH_PROCESS([] {
-    g_exitSurvivor = std::make_unique<LoggingReceiver>("survivor", g_exitLog);
-    g_exitSurvivor->addRegisterBroadType(FreshType());
-  });
+  TESTSUPPORT_IN_PROGRAM_COPY();
+  g_exitSurvivor = std::make_unique<LoggingReceiver>("survivor", g_exitLog);
+  g_exitSurvivor->addRegisterBroadType(FreshType());
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The dialog base: placement when shown, edge resizing from mouse events at global positions,
 // the modal run that keeps the host frame from taking input, and its hooks and stylesheet.
+#include <gtest/gtest.h>
+
+#include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -12,7 +15,10 @@
 #include <vector>
 
 #include "EnvKit.h"
-#include "UiTestSupport.h"
+#include "platform/win32.h"
+#include "testsupport/ProgramCopy.h"
+#include "testsupport/qt/QtTestApplication.h"
+#include "testsupport/ui/TestWindows.h"
 #include "platform/win32/ui/qt_bridge.h"
 #include "qshellkit/QBaseWidget.h"
 #include "qshellkit/QKWDialog.h"
@@ -20,12 +26,12 @@
 namespace {
 
 bool Exposed(QWidget* widget) {
-  return shellui::PumpUntil([widget] { return widget->windowHandle() && widget->windowHandle()->isExposed(); });
+  return testsupport::PumpUntil([widget] { return widget->windowHandle() && widget->windowHandle()->isExposed(); });
 }
 
 TEST(KWDialog, ShownItIsCentredOverItsParentsWindowOrItsScreenAsShowPositionSays) {
-  QSHELLKIT_UI_IN_INSTALLATION();
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY();
+  testsupport::CQtApplication app;
   QWidget parentWindow;
   parentWindow.setGeometry(100, 100, 800, 600);
   parentWindow.show();
@@ -91,8 +97,8 @@ void Send(QKWDialog& dialog, QWidget* child, const MouseStep& step) {
 }
 
 TEST(KWDialog, EdgeResizingFollowsMouseEventsAtGlobalPositions) {
-  QSHELLKIT_UI_IN_INSTALLATION();
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY();
+  testsupport::CQtApplication app;
   const QRect g(300, 200, 200, 150);
   // clang-format off
   const std::vector<MouseCase> cases = {
@@ -154,7 +160,7 @@ TEST(KWDialog, EdgeResizingFollowsMouseEventsAtGlobalPositions) {
     else dialog.show();
     ASSERT_TRUE(Exposed(&dialog));
     if (c.maximised) {
-      ASSERT_TRUE(shellui::PumpUntil([&] { return dialog.isMaximized(); }));
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return dialog.isMaximized(); }));
     }
     const QRect before = dialog.geometry();
     if (!c.maximised) {
@@ -168,11 +174,11 @@ TEST(KWDialog, EdgeResizingFollowsMouseEventsAtGlobalPositions) {
 }
 
 TEST(KWDialog, ExecKeepsTheHostFrameFromInputDuringTheRunAndGivesItBackAfterEveryEnd) {
-  QSHELLKIT_UI_IN_INSTALLATION();
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY();
+  testsupport::CQtApplication app;
   CComPtr<CGlobalEnv> env = CGlobalEnv::InitGlobalEnv();
-  HWND main = shellui::MakeFrame(L"main frame");
-  HWND host = shellui::MakeFrame(L"host frame", 500, 100);
+  HWND main = testsupport::MakeFrame(L"main frame");
+  HWND host = testsupport::MakeFrame(L"host frame", 500, 100);
   env->m_hMainFrameWnd = main;
   QBaseWidget* hostWidget = new QBaseWidget(host);
 
@@ -200,7 +206,7 @@ TEST(KWDialog, ExecKeepsTheHostFrameFromInputDuringTheRunAndGivesItBackAfterEver
       QKWDialog dialog(h.parent);
       bool enabledDuring = true, untouchedDuring = false;
       QTimer::singleShot(0, &dialog, [&] {
-        ASSERT_TRUE(shellui::PumpUntil([&] { return dialog.isVisible(); }));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return dialog.isVisible(); }));
         enabledDuring = IsWindowEnabled(h.disabled);
         untouchedDuring = IsWindowEnabled(h.untouched);
         e.end(dialog);
@@ -247,12 +253,12 @@ TEST(KWDialog, ExecKeepsTheHostFrameFromInputDuringTheRunAndGivesItBackAfterEver
 }
 
 TEST(KWDialog, HooksSignalAndStylesheet) {
-  QSHELLKIT_UI_IN_INSTALLATION({
+  TESTSUPPORT_IN_PROGRAM_COPY({
       {"config/palette.xml", R"(<P><QZPALETTE><COLORES><COLOR NAME="ink" R="10" G="20" B="30"/></COLORES>
 <APP_MAP><COLORES><COLOR KEY="dialog.ink" VALUE="ink"/></COLORES></APP_MAP></QZPALETTE></P>)"},
       {"Qss/dialog.qss", "QDialog { color: $color(dialog.ink)$; }\n"},
   });
-  shellui::CApplication app;
+  testsupport::CQtApplication app;
   struct CStyled : QKWDialog {
     bool changeSkin = false;
     QString file = "dialog.qss";
@@ -286,9 +292,9 @@ TEST(KWDialog, HooksSignalAndStylesheet) {
 }
 
 TEST(Layers, ADialogsHandleMadeInsideQShellKitIsFoundHoldsAPropertyAndGoesWithIt) {
-  QSHELLKIT_UI_IN_INSTALLATION();
-  shellui::CApplication app;
-  HWND frame = shellui::MakeFrame(L"program frame");
+  TESTSUPPORT_IN_PROGRAM_COPY();
+  testsupport::CQtApplication app;
+  HWND frame = testsupport::MakeFrame(L"program frame");
   auto* host = new QBaseWidget(frame);  // QShellKit finds, disables and enables the program's frame
   auto* dialog = new QKWDialog(host);
   const std::wstring title = L"layers dialog";

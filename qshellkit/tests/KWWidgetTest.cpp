@@ -1,15 +1,20 @@
 // The widget base: parameters, the stylesheet from the palette and when it is applied again
 // after a skin change (broadcasts through QLinkCore, as hosts send them), the style name up
 // the parents, the window type, the appear state, and a grab in the palette's colour.
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QImage>
 
 #include <functional>
 #include <vector>
 
-#include "UiTestSupport.h"
+#include "platform/win32.h"
 #include "qshellkit/CKWPaletteLoad.h"
 #include "qshellkit/CKWWidget.h"
+#include "testsupport/Files.h"
+#include "testsupport/ProgramCopy.h"
+#include "testsupport/qt/QtTestApplication.h"
 
 namespace {
 
@@ -52,15 +57,29 @@ class CProbe : public CKWWidget {
 };
 
 void WriteFile(const QString& relative, const QByteArray& text) {
-  QFile file(QCoreApplication::applicationDirPath() + "/" + relative);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(text);
+  ASSERT_TRUE(
+      testsupport::WriteFile(testsupport::ProgramCopyFolder() + "/" + relative.toStdString(), text.toStdString()));
 }
 
+// QLinkCore.dll as the outside bridge binds it: by file name and undecorated export names.
+struct CBridge {
+  CBridge() {
+    HMODULE module = LoadLibraryW(win32::Utf8ToWide(SUITE_BIN_DIR "/QLinkCore.dll").c_str());
+    if (!module) return;
+    // Through the generic function pointer type, as Windows hosts cast FARPROC.
+    broadcastMsg =
+        reinterpret_cast<void (*)(int, int)>(reinterpret_cast<void (*)()>(GetProcAddress(module, "broadcastMsg")));
+    isExistRequest = reinterpret_cast<bool (*)(unsigned int)>(
+        reinterpret_cast<void (*)()>(GetProcAddress(module, "isExistRequest")));
+  }
+  void (*broadcastMsg)(int type, int value) = nullptr;
+  bool (*isExistRequest)(unsigned int requestId) = nullptr;
+};
+
 TEST(KWWidget, TheEdgeCasesOfTheWidgetBase) {
-  QSHELLKIT_UI_IN_INSTALLATION(kSkin);
-  shellui::CApplication app;
-  shellui::CBridge bridge;
+  TESTSUPPORT_IN_PROGRAM_COPY(kSkin);
+  testsupport::CQtApplication app;
+  CBridge bridge;
   ASSERT_NE(bridge.broadcastMsg, nullptr);
   ASSERT_NE(bridge.isExistRequest, nullptr);
 
@@ -222,13 +241,13 @@ TEST(KWWidget, TheEdgeCasesOfTheWidgetBase) {
 }
 
 TEST(KWWidget, AGrabShowsThePaletteColourNamedInItsStylesheet) {
-  QSHELLKIT_UI_IN_INSTALLATION(kSkin);
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY(kSkin);
+  testsupport::CQtApplication app;
   CProbe w;
   w.resize(120, 80);
   w.setQss();
   const QImage grab = w.grab().toImage();
-  const QString png = shellui::OutputFolder() + "/ckwwidget-palette-background.png";
+  const QString png = testsupport::OutputFolder("qshellkit") + "/ckwwidget-palette-background.png";
   EXPECT_TRUE(grab.save(png));
   EXPECT_EQ(grab.pixel(60, 40), qRgb(30, 144, 255));
   EXPECT_EQ(grab.pixel(1, 1), qRgb(30, 144, 255));

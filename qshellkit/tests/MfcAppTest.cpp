@@ -2,8 +2,11 @@
 // run in the MFC loop's place, MFC's pre-translation and idle time inside the loop with real
 // posted messages, the dialog visibility filter, and a plug-in's application. Every case runs
 // in a process of its own, as each makes and ends the Qt application.
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 
+#include <QApplication>
 #include <QAbstractEventDispatcher>
 #include <QDialog>
 #include <QTimer>
@@ -13,7 +16,9 @@
 #include <memory>
 #include <vector>
 
-#include "UiTestSupport.h"
+#include "platform/win32.h"
+#include "testsupport/ProgramCopy.h"
+#include "testsupport/qt/QtTestApplication.h"
 #include "platform/mfc.h"
 #include "platform/win32/ui/qt_bridge.h"
 #include "qshellkit/QMfcApp.h"
@@ -73,7 +78,7 @@ class CListeningDialog : public QDialog {
 };
 
 TEST(MfcApp, InstanceTakesTheProgramsNameAsArgumentsSetsTheAttributesAndLeavesThePlatformAlone) {
-  QSHELLKIT_UI_IN_INSTALLATION();
+  TESTSUPPORT_IN_PROGRAM_COPY();
   const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
   CTestApp mfc;
   mfc.m_pszExeName = L"orbapp";
@@ -119,7 +124,7 @@ class MfcAppRun : public ::testing::TestWithParam<RunCase> {};
 int s_loopCode = 0;
 
 TEST_P(MfcAppRun, ExitInstanceAfterALoopOf0ElseTheLoopDeletingOnlyItsOwnApplication) {
-  QSHELLKIT_UI_IN_INSTALLATION();
+  TESTSUPPORT_IN_PROGRAM_COPY();
   const RunCase& c = GetParam();
   s_loopCode = c.loopCode;
   // Ends the loop of whichever Qt application comes next (or is there).
@@ -141,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MfcAppRun,
                          [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.id); });
 
 TEST(MfcApp, InsideTheLoopMfcPreTranslatesQueuedMessagesAndGetsItsIdleTime) {
-  QSHELLKIT_UI_IN_INSTALLATION();
+  TESTSUPPORT_IN_PROGRAM_COPY();
   CTestApp mfc;
   std::unique_ptr<QApplication> app(QMfcApp::instance(&mfc));
   HWND frame = MakeRecordingWindow();
@@ -154,8 +159,8 @@ TEST(MfcApp, InsideTheLoopMfcPreTranslatesQueuedMessagesAndGetsItsIdleTime) {
   // Both are idle messages: at the second the queue is empty, so idle time comes first.
   PostMessageW(frame, WM_USER + 1, 0, 0);
   PostMessageW(frame, WM_USER + 2, 0, 0);
-  ASSERT_TRUE(shellui::PumpUntil([] { return !g_received.empty(); }));
-  shellui::PumpUntil([] { return false; }, 0);
+  ASSERT_TRUE(testsupport::PumpUntil([] { return !g_received.empty(); }));
+  testsupport::PumpUntil([] { return false; }, std::chrono::seconds(0));
   EXPECT_EQ(g_received, std::vector<UINT>{WM_USER + 2});
   EXPECT_EQ(mfc.pretranslated, (std::vector<UINT>{WM_USER + 1, WM_USER + 2}));
   EXPECT_EQ(mfc.idleCounts, (std::vector<LONG>{0, 1, 2}));
@@ -165,17 +170,17 @@ TEST(MfcApp, InsideTheLoopMfcPreTranslatesQueuedMessagesAndGetsItsIdleTime) {
   CListeningDialog dialog;
   HWND qtWindow = win32::WindowHandleOf(&dialog);
   PostMessageW(qtWindow, WM_USER + 3, 0, 0);
-  ASSERT_TRUE(shellui::PumpUntil([&] { return !dialog.heard.empty(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !dialog.heard.empty(); }));
   EXPECT_EQ(mfc.idleCounts.size(), 3u);
   PostMessageW(frame, WM_USER + 4, 0, 0);
-  ASSERT_TRUE(shellui::PumpUntil([] { return g_received.size() == 2; }));
+  ASSERT_TRUE(testsupport::PumpUntil([] { return g_received.size() == 2; }));
   EXPECT_EQ(mfc.idleCounts, (std::vector<LONG>{0, 1, 2, 0, 1, 2}));
   EXPECT_EQ(mfc.pretranslated, (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_USER + 3, WM_USER + 4}));
   DestroyWindow(frame);
 }
 
 TEST(MfcApp, WmShowWindowToTheActiveDialogsWindowShowsAndHidesIt) {
-  QSHELLKIT_UI_IN_INSTALLATION();
+  TESTSUPPORT_IN_PROGRAM_COPY();
   CTestApp mfc;
   std::unique_ptr<QApplication> app(QMfcApp::instance(&mfc));
   struct CCountingDialog : CListeningDialog {
@@ -188,18 +193,18 @@ TEST(MfcApp, WmShowWindowToTheActiveDialogsWindowShowsAndHidesIt) {
   dialog.show();
   dialog.activateWindow();
   const HWND hwnd = win32::WindowHandleOf(&dialog);
-  ASSERT_TRUE(shellui::PumpUntil([&] { return GetActiveWindow() == hwnd; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return GetActiveWindow() == hwnd; }));
 
   PostMessageW(hwnd, WM_SHOWWINDOW, TRUE, 0);
-  ASSERT_TRUE(shellui::PumpUntil([&] { return dialog.shows == 2; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return dialog.shows == 2; }));
   PostMessageW(hwnd, WM_SHOWWINDOW, FALSE, 0);
-  ASSERT_TRUE(shellui::PumpUntil([&] { return !dialog.isVisible(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !dialog.isVisible(); }));
   EXPECT_TRUE(dialog.heard.empty());  // both consumed by the filter
 
   // No longer the active window (Qt deactivates a hidden one): passed on, nothing shown.
-  ASSERT_TRUE(shellui::PumpUntil([&] { return GetActiveWindow() != hwnd; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return GetActiveWindow() != hwnd; }));
   PostMessageW(hwnd, WM_SHOWWINDOW, TRUE, 0);
-  ASSERT_TRUE(shellui::PumpUntil([&] { return !dialog.heard.empty(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !dialog.heard.empty(); }));
   EXPECT_EQ(dialog.heard, std::vector<UINT>{WM_SHOWWINDOW});
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.shows, 2);
@@ -216,7 +221,7 @@ TEST(MfcApp, TheFiltersTakeOnlyWindowsMessages) {
 }
 
 TEST(MfcApp, PluginInstanceMakesAPlainApplicationAndPinsThePluginByItsHandle) {
-  QSHELLKIT_UI_IN_INSTALLATION();
+  TESTSUPPORT_IN_PROGRAM_COPY();
   // The plug-in in a folder deep enough that its path passes 255 characters; a library also
   // lies at that path cut to 255 characters, which an 8-bit name of 255 would load.
   const std::string name = "platform-test-library.dll";
@@ -244,7 +249,7 @@ TEST(MfcApp, PluginInstanceMakesAPlainApplicationAndPinsThePluginByItsHandle) {
   // With the message hook in place, posted messages still arrive, in order.
   HWND frame = MakeRecordingWindow();
   for (UINT m = WM_USER + 10; m < WM_USER + 20; ++m) PostMessageW(frame, m, 0, 0);
-  ASSERT_TRUE(shellui::PumpUntil([] { return g_received.size() == 10; }));
+  ASSERT_TRUE(testsupport::PumpUntil([] { return g_received.size() == 10; }));
   for (UINT i = 0; i < 10; ++i) EXPECT_EQ(g_received[i], WM_USER + 10 + i);
   DestroyWindow(frame);
   delete QCoreApplication::instance();

@@ -6,10 +6,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "FreshProcess.h"
 #include "qshellkit/IDataRequestDelegate.h"
 #include "qshellkit/RequestHelper.h"
 #include "qshellkit/RequestIdSequence.h"
+#include "testsupport/ProgramCopy.h"
 
 static_assert(!std::is_copy_constructible_v<IDataRequestDelegate> && !std::is_copy_assignable_v<IDataRequestDelegate>,
               "a copied requester would share its source's id");
@@ -65,14 +65,13 @@ bool Deliver(unsigned int id, unsigned int code, qint64 value) {
 }
 
 TEST(RequestRegistry, FirstRequestersOfAProcessGetIdsFromTheBottomUp) {
-  EXPECT_IN_FRESH_PROCESS([] {
-    Requester first, second;
-    EXPECT_EQ(first.dataID(), 0x40000001u);
-    EXPECT_EQ(second.dataID(), 0x40000002u);
-    EXPECT_EQ(IDataRequestDelegate::makeRequestID(), 0x40000003u);
-    Requester third;
-    EXPECT_EQ(third.dataID(), 0x40000004u);
-  });
+  TESTSUPPORT_IN_PROGRAM_COPY();
+  Requester first, second;
+  EXPECT_EQ(first.dataID(), 0x40000001u);
+  EXPECT_EQ(second.dataID(), 0x40000002u);
+  EXPECT_EQ(IDataRequestDelegate::makeRequestID(), 0x40000003u);
+  Requester third;
+  EXPECT_EQ(third.dataID(), 0x40000004u);
 }
 
 TEST(RequestRegistry, IdSequenceWrapsPastTheTopToTheNextFreeId) {
@@ -183,10 +182,9 @@ TEST(RequestRegistry, AnswerMayCreateAndDestroyRequesters) {
 std::unique_ptr<Requester> g_exitSurvivor;
 
 TEST(RequestRegistry, ARequesterDestroyedAfterTheRegistryAtExitLeavesItAlone) {
-  EXPECT_IN_FRESH_PROCESS([] {
-    EXPECT_EQ(RequestHelperAliveMarker.load(), REQUEST_HELPER_ALIVE);
-    g_exitSurvivor = std::make_unique<Requester>();
-  });
+  TESTSUPPORT_IN_PROGRAM_COPY();
+  EXPECT_EQ(RequestHelperAliveMarker.load(), REQUEST_HELPER_ALIVE);
+  g_exitSurvivor = std::make_unique<Requester>();
 }
 
 }  // namespace

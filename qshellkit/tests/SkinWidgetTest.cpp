@@ -1,18 +1,13 @@
 // A real widget styled through the preprocessor, grabbed on the offscreen platform.
 #include <gtest/gtest.h>
 
-#include <QDir>
+#include <QFile>
 #include <QImage>
 
 #include "SkinInstallation.h"
+#include "testsupport/qt/QtTestApplication.h"
 
 namespace {
-
-QString OutputFolder() {
-  const QString folder = QString(SUITE_TEST_BIN_DIR) + "/qshellkit-output";
-  QDir().mkpath(folder);
-  return folder;
-}
 
 TEST(SkinWidget, AStylesheetColourPlaceholderPaintsThePaletteColour) {
   CSkinInstallation install;
@@ -23,7 +18,7 @@ TEST(SkinWidget, AStylesheetColourPlaceholderPaintsThePaletteColour) {
   install.writeText("Qss/swatch.qss",
                     "QWidget#swatch { background-color: $color(swatch.back)$; }\n"
                     "QLabel { color: $color(swatch.text)$; }\n");
-  const QString png = OutputFolder() + "/skin-swatch.png";
+  const QString png = testsupport::OutputFolder("qshellkit") + "/skin-swatch.png";
   QFile::remove(png);
   ExpectSteps(install, {{{"grab", "0", "swatch.qss", "swatch", png}, "#ff1e90ff"}});
   const QImage saved(png);

@@ -1,6 +1,9 @@
 // A Qt widget living in a native host frame made by CreateWindowExW: the enabled state and the
 // focus handed between the two worlds, its own visibility and life, its placement, the test
 // picture of QBaseWidget, and the sample MFC window CQWnd holding a Qt form.
+#include <gtest/gtest.h>
+
+#include <QApplication>
 #include <QDialog>
 #include <QImage>
 #include <QKeyEvent>
@@ -11,7 +14,10 @@
 #include <QPushButton>
 #include <QWindow>
 
-#include "UiTestSupport.h"
+#include "platform/win32.h"
+#include "testsupport/ProgramCopy.h"
+#include "testsupport/qt/QtTestApplication.h"
+#include "testsupport/ui/TestWindows.h"
 #include "platform/win32/ui/qt_bridge.h"
 #include "qshellkit/CQWnd.h"
 #include "qshellkit/QBaseWidget.h"
@@ -20,7 +26,7 @@
 namespace {
 
 bool Exposed(QWidget* widget) {
-  return shellui::PumpUntil([widget] { return widget->windowHandle() && widget->windowHandle()->isExposed(); });
+  return testsupport::PumpUntil([widget] { return widget->windowHandle() && widget->windowHandle()->isExposed(); });
 }
 
 void Click(QWidget* widget) {
@@ -38,9 +44,9 @@ void Key(QWidget* widget, QEvent::Type type, int key, Qt::KeyboardModifiers modi
 }
 
 TEST(WinWidget, AModalChildKeepsTheFrameDisabledWhileShownTakesClicksAndTheWidgetHidesMeanwhile) {
-  QSHELLKIT_UI_IN_INSTALLATION();
-  shellui::CApplication app;
-  HWND frame = shellui::MakeFrame(L"host frame");
+  TESTSUPPORT_IN_PROGRAM_COPY();
+  testsupport::CQtApplication app;
+  HWND frame = testsupport::MakeFrame(L"host frame");
   QWinWidget host(frame);
   EXPECT_EQ(GetParent(win32::WindowHandleOf(&host)), frame);
   EXPECT_TRUE(GetWindowLongW(win32::WindowHandleOf(&host), GWL_STYLE) & WS_CHILD);
@@ -71,15 +77,15 @@ TEST(WinWidget, AModalChildKeepsTheFrameDisabledWhileShownTakesClicksAndTheWidge
 }
 
 TEST(WinWidget, AChildThatDeletesOnCloseTakesTheWidgetWithIt) {
-  QSHELLKIT_UI_IN_INSTALLATION();
-  shellui::CApplication app;
-  HWND frame = shellui::MakeFrame(L"host frame");
+  TESTSUPPORT_IN_PROGRAM_COPY();
+  testsupport::CQtApplication app;
+  HWND frame = testsupport::MakeFrame(L"host frame");
   QPointer<QWinWidget> host = new QWinWidget(frame);
   auto* child = new QDialog(host);
   child->setAttribute(Qt::WA_DeleteOnClose);
   child->show();
   child->close();
-  EXPECT_TRUE(shellui::PumpUntil([&] { return host.isNull(); }));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return host.isNull(); }));
   DestroyWindow(frame);
 }
 
@@ -87,9 +93,9 @@ QString g_warnings;
 void NoteWarning(QtMsgType, const QMessageLogContext&, const QString& text) { g_warnings += text + "\n"; }
 
 TEST(WinWidget, CenterPlacesItAtTheMiddleOfTheFramesRectangle) {
-  QSHELLKIT_UI_IN_INSTALLATION();
-  shellui::CApplication app;
-  HWND frame = shellui::MakeFrame(L"host frame", 50, 60, 400, 300);
+  TESTSUPPORT_IN_PROGRAM_COPY();
+  testsupport::CQtApplication app;
+  HWND frame = testsupport::MakeFrame(L"host frame", 50, 60, 400, 300);
   QWinWidget host(frame);
   host.center();
   EXPECT_EQ(host.geometry(), QRect(250, 210, 0, 0));
@@ -105,11 +111,11 @@ TEST(WinWidget, CenterPlacesItAtTheMiddleOfTheFramesRectangle) {
 }
 
 TEST(WinWidget, FocusIsSavedRestoredAndHandedBackToTheFrameAtBothEndsOfTheChain) {
-  QSHELLKIT_UI_IN_INSTALLATION();
-  shellui::CApplication app;
-  HWND frame = shellui::MakeFrame(L"host frame");
+  TESTSUPPORT_IN_PROGRAM_COPY();
+  testsupport::CQtApplication app;
+  HWND frame = testsupport::MakeFrame(L"host frame");
   SetFocus(frame);
-  ASSERT_TRUE(shellui::PumpUntil([&] { return GetFocus() == frame; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return GetFocus() == frame; }));
   QWinWidget host(frame);
   auto* first = new QLineEdit(&host);
   auto* second = new QLineEdit(&host);
@@ -119,39 +125,39 @@ TEST(WinWidget, FocusIsSavedRestoredAndHandedBackToTheFrameAtBothEndsOfTheChain)
 
   // From the native side: Tab lands on the first, Shift+Tab on the last; a click moves nothing.
   SetFocus(hostHandle);
-  ASSERT_TRUE(shellui::PumpUntil([&] { return first->hasFocus(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return first->hasFocus(); }));
   SetFocus(frame);
-  ASSERT_TRUE(shellui::PumpUntil([&] { return GetFocus() == frame; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return GetFocus() == frame; }));
   Key(first, QEvent::KeyPress, Qt::Key_Shift);  // the thread's key state: Shift held
   SetFocus(hostHandle);
-  ASSERT_TRUE(shellui::PumpUntil([&] { return second->hasFocus(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return second->hasFocus(); }));
   Key(first, QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
 
   // Inside the chain the focus moves among the Qt widgets; at either end it goes to the frame.
   Key(second, QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
-  ASSERT_TRUE(shellui::PumpUntil([&] { return first->hasFocus(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return first->hasFocus(); }));
   Key(first, QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
-  EXPECT_TRUE(shellui::PumpUntil([&] { return GetFocus() == frame; }));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return GetFocus() == frame; }));
   second->setFocus();
   host.activateWindow();
-  ASSERT_TRUE(shellui::PumpUntil([&] { return second->hasFocus(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return second->hasFocus(); }));
   Key(second, QEvent::KeyPress, Qt::Key_Tab);
-  EXPECT_TRUE(shellui::PumpUntil([&] { return GetFocus() == frame; }));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return GetFocus() == frame; }));
 
   // A window of its own saves nothing new (the frame is noted) and gives the focus back when it hides.
   QDialog dialog(&host);
   auto* edit = new QLineEdit(&dialog);
   dialog.show();
   dialog.activateWindow();
-  ASSERT_TRUE(shellui::PumpUntil([&] { return edit->hasFocus(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return edit->hasFocus(); }));
   dialog.hide();
-  EXPECT_TRUE(shellui::PumpUntil([&] { return GetFocus() == frame; }));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return GetFocus() == frame; }));
   DestroyWindow(frame);
 }
 
 TEST(WinWidget, QBaseWidgetPaintsItsTestPicture) {
-  QSHELLKIT_UI_IN_INSTALLATION();
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY();
+  testsupport::CQtApplication app;
   QBaseWidget base;
   QStyleWidget style;
   for (QWidget* w : {static_cast<QWidget*>(&base), static_cast<QWidget*>(&style)}) {
@@ -159,7 +165,7 @@ TEST(WinWidget, QBaseWidgetPaintsItsTestPicture) {
     w->resize(240, 160);
   }
   const QImage picture = base.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-  EXPECT_TRUE(picture.save(shellui::OutputFolder() + "/qbasewidget-picture.png"));
+  EXPECT_TRUE(picture.save(testsupport::OutputFolder("qshellkit") + "/qbasewidget-picture.png"));
   EXPECT_EQ(style.grab().toImage().convertToFormat(QImage::Format_ARGB32), picture);
 
   // The glow: rectangle i from (12 - i, 12 - i), alpha 120 - 40·√i, gone from i = 9 on.
@@ -184,8 +190,8 @@ TEST(WinWidget, QBaseWidgetPaintsItsTestPicture) {
 // The form shows inside the window, at its client area's corner and size, follows
 // the window's size and goes with the window.
 TEST(WinWidget, CQWndHostsItsFormInsideTheNativeWindowAndFollowsItsSize) {
-  QSHELLKIT_UI_IN_INSTALLATION();
-  shellui::CApplication app;
+  TESTSUPPORT_IN_PROGRAM_COPY();
+  testsupport::CQtApplication app;
   auto* frame = new CFrameWnd;  // a frame deletes itself with its window
   ASSERT_TRUE(frame->Create(nullptr, L"sample frame", WS_OVERLAPPEDWINDOW, CRect(40, 40, 560, 320)));
   CQWnd view;
@@ -209,14 +215,14 @@ TEST(WinWidget, CQWndHostsItsFormInsideTheNativeWindowAndFollowsItsSize) {
   auto* label = window->findChild<QLabel*>();
   ASSERT_TRUE(edit && label);
   EXPECT_EQ(label->text(), QStringLiteral("Enter 文本:"));
-  ASSERT_TRUE(shellui::PumpUntil([&] { return edit->isVisible() && form->isVisible(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return edit->isVisible() && form->isVisible(); }));
   RECT client{};
   view.GetClientRect(&client);
   EXPECT_EQ(form->geometry(), QRect(0, 0, client.right, client.bottom));
   EXPECT_TRUE(QRect(0, 0, client.right, client.bottom).contains(edit->geometry()));
 
   const QImage shot = window->grab().toImage();
-  EXPECT_TRUE(shot.save(shellui::OutputFolder() + "/cqwnd-form.png"));
+  EXPECT_TRUE(shot.save(testsupport::OutputFolder("qshellkit") + "/cqwnd-form.png"));
   int dark = 0;  // the label's text
   const QRect labelArea = label->geometry();
   for (int y = labelArea.top(); y <= labelArea.bottom(); ++y)

@@ -7,7 +7,9 @@
 
 #include "ShellTestSupport.h"
 #include "shells/tests/ShellProbeMessages.h"
-#include "ui_test_support.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/Xvfb.h"
+#include "testsupport/qt/QtChildProcess.h"
 
 using namespace shelltest;
 
@@ -82,9 +84,9 @@ TEST(ShellPosition, OrbAppComesBackWhereItWasAtTheSameDpi) {
 // Maximised on a full-height primary monitor the frame's border lies outside the screen and a
 // strip of S(4) stays free at the bottom: 4 pixels at 96 DPI, 6 at 144.
 TEST(ShellMaximised, TheFrameCoversTheScreenBesideItsBorderAndLeavesTheStripUnderXvfb) {
-  std::string xvfb = FindOnPath("Xvfb");
+  std::string xvfb = testsupport::FindOnPath("Xvfb");
   if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
-  CXvfb server(xvfb);
+  testsupport::CXvfb server(xvfb);
   ASSERT_FALSE(server.Display().empty());
   const struct {
     const char* program;

@@ -27,9 +27,12 @@
 #include "WindowMessages.h"
 #include "WorkspaceClasses.h"
 #include "outside/testing/HostProgram.h"
-#include "ui_test_support.h"
+#include "testsupport/ScopedEnv.h"
+#include "testsupport/qt/QtTestApplication.h"
 
 namespace {
+
+const bool s_qt = testsupport::UseQtTestApplication();
 
 // Records what reaches it; consumes the messages the test names.
 class CTestProcessor : public IBusinessProcessor {
@@ -96,8 +99,6 @@ CRect MDIClientRect(CMainFrame* frame) {
 class ShellFrame : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("MISCKIT_USER_DIR", m_folder.Native().c_str(), 1);
-    setenv("OUTSIDE_CALL_LOG", m_folder.Native("calls.jsonl").c_str(), 1);
     m_previous = win32::SetThreadMessagePreTranslator([](MSG* msg) { return AfxPreTranslateMessage(msg); });
   }
   void TearDown() override {
@@ -107,13 +108,12 @@ class ShellFrame : public ::testing::Test {
     m_env.Release();
     CGlobalEnv::UninitGlobalEnv();
     win32::SetThreadMessagePreTranslator(m_previous);
-    unsetenv("MISCKIT_DPI");
-    unsetenv("OUTSIDE_CALL_LOG");
+    m_dpi.reset();
   }
 
   // The frame of the kind at 1000 x 700, not maximised, its bars laid out (or as it was made).
   CMainFrame* Open(SHELL_KIND kind, int dpi = 96, bool place = true, CMainFrame* made = nullptr) {
-    setenv("MISCKIT_DPI", std::to_string(dpi).c_str(), 1);
+    m_dpi.emplace("MISCKIT_DPI", std::to_string(dpi));
     RegisterShellResources(kind);
     m_env = CGlobalEnv::InitGlobalEnv();
     m_processor = new CTestProcessor;
@@ -132,12 +132,23 @@ class ShellFrame : public ::testing::Test {
   std::vector<Json::Value> Calls(const std::string& call) { return OwnLines(m_folder.Native("calls.jsonl"), call); }
 
   outside_testing::CProgramFolder m_folder;
+  const testsupport::CScopedEnv m_userState{"MISCKIT_USER_DIR", m_folder.Native()};
+  const testsupport::CScopedEnv m_callLog{"OUTSIDE_CALL_LOG", m_folder.Native("calls.jsonl")};
+  std::optional<testsupport::CScopedEnv> m_dpi;
   win32::MessagePreTranslator m_previous = nullptr;
   CComPtr<CGlobalEnv> m_env;
   CTestProcessor* m_processor = nullptr;  // the environment holds it
   std::unique_ptr<CWinApp> m_app;
   CMainFrame* m_frame = nullptr;
 };
+
+// The cases that hold for both programs, once for each.
+class ShellFrameOfEachKind : public ShellFrame, public ::testing::WithParamInterface<SHELL_KIND> {};
+
+INSTANTIATE_TEST_SUITE_P(BothShells, ShellFrameOfEachKind, ::testing::Values(SHELL_ORBAPP, SHELL_DEALHOST),
+                         [](const ::testing::TestParamInfo<SHELL_KIND>& info) {
+                           return std::string(info.param == SHELL_ORBAPP ? "OrbApp" : "DealHost");
+                         });
 
 TEST_F(ShellFrame, BarsSitWhereTheLayoutPutsThemAndFollowTheSizesTheModulesSend) {
   CMainFrame* frame = Open(SHELL_ORBAPP);
@@ -165,40 +176,33 @@ TEST_F(ShellFrame, BarsSitWhereTheLayoutPutsThemAndFollowTheSizesTheModulesSend)
 
 // The gaps the bars leave are painted in the border colour, in client coordinates (the
 // window's pixel is the client's moved by the 3/1 border).
-TEST_F(ShellFrame, TheGapsBetweenTheBarsTakeTheBorderColourAndBothFramesAreShot) {
-  for (SHELL_KIND kind : {SHELL_ORBAPP, SHELL_DEALHOST}) {
-    SCOPED_TRACE(kind);
-    if (kind == SHELL_DEALHOST) {
-      TearDown();
-      SetUp();
-    }
-    CMainFrame* frame = Open(kind);
-    ASSERT_TRUE(frame);
-    uitest::PumpUntil([] { return false; }, 0);
-    QImage shot = frame->Widget()->grab().toImage();
-    QDir().mkpath(SUITE_TEST_BIN_DIR "/shells-output");
-    EXPECT_TRUE(shot.save(QString(SUITE_TEST_BIN_DIR "/shells-output/main-frame-") +
-                          (kind == SHELL_ORBAPP ? "orbapp" : "dealhost") + ".png"));
-    if (kind == SHELL_DEALHOST) continue;  // its bars and client cover the whole client area
-    ASSERT_EQ(shot.width(), 1000);
-    const QColor border = ColorFromRef(0x0F0F0F);
-    const struct { int x, y; } gaps[] = {{0, 300}, {500, 0}, {993, 10}, {500, 695}, {500, 23}};
-    for (const auto& g : gaps) EXPECT_EQ(shot.pixelColor(g.x + 3, g.y + 1), border) << g.x << "," << g.y;
-    // Inside a bar the bar draws itself.
-    EXPECT_NE(shot.pixelColor(500 + 3, 10 + 1), border);
-  }
+TEST_P(ShellFrameOfEachKind, TheGapsBetweenTheBarsTakeTheBorderColourAndBothFramesAreShot) {
+  const SHELL_KIND kind = GetParam();
+  CMainFrame* frame = Open(kind);
+  ASSERT_TRUE(frame);
+  QApplication::processEvents();  // what the frame's making posted
+  QImage shot = frame->Widget()->grab().toImage();
+  EXPECT_FALSE(
+      testsupport::SavePng(shot, "shells", kind == SHELL_ORBAPP ? "main-frame-orbapp" : "main-frame-dealhost").empty());
+  if (kind == SHELL_DEALHOST) return;  // its bars and client cover the whole client area
+  ASSERT_EQ(shot.width(), 1000);
+  const QColor border = ColorFromRef(0x0F0F0F);
+  const struct { int x, y; } gaps[] = {{0, 300}, {500, 0}, {993, 10}, {500, 695}, {500, 23}};
+  for (const auto& g : gaps) EXPECT_EQ(shot.pixelColor(g.x + 3, g.y + 1), border) << g.x << "," << g.y;
+  // Inside a bar the bar draws itself.
+  EXPECT_NE(shot.pixelColor(500 + 3, 10 + 1), border);
 }
 
-TEST_F(ShellFrame, AtHigherDpiBarsScaleAndDealHostMovesOnlyItsMdiClient) {
+TEST_F(ShellFrame, AtHigherDpiOrbAppsBarsScale) {
   CMainFrame* frame = Open(SHELL_ORBAPP, 120);
   ASSERT_TRUE(frame);
   frame->SendMessage(WM_FRAME_TRADE_HEIGHT, 0, 120);
   EXPECT_EQ(ChildRect(frame, frame->m_pTradeBar).Height(), 150);
   EXPECT_EQ(ChildRect(frame, frame->m_pCaptionBar), CRect(1, 1, 993, 29));
-  TearDown();
-  SetUp();
+}
 
-  frame = Open(SHELL_DEALHOST, 120);
+TEST_F(ShellFrame, AtHigherDpiDealHostMovesOnlyItsMdiClient) {
+  CMainFrame* frame = Open(SHELL_DEALHOST, 120);
   ASSERT_TRUE(frame);
   EXPECT_FALSE(frame->m_pToolBar || frame->m_pTradeBar || frame->m_pTreeBar);
   const CRect caption = ChildRect(frame, frame->m_pCaptionBar);
@@ -214,35 +218,29 @@ TEST_F(ShellFrame, AtHigherDpiBarsScaleAndDealHostMovesOnlyItsMdiClient) {
   EXPECT_EQ(ChildRect(frame, frame->m_pBottomBar).Height(), 0);
 }
 
-TEST_F(ShellFrame, MinimumSizesByProgramAndADpiChangeMovesRescalesAndTellsTheBars) {
-  for (SHELL_KIND kind : {SHELL_ORBAPP, SHELL_DEALHOST}) {
-    SCOPED_TRACE(kind);
-    if (kind == SHELL_DEALHOST) {
-      TearDown();
-      SetUp();
-    }
-    CMainFrame* frame = Open(kind, 144);
-    ASSERT_TRUE(frame);
-    MINMAXINFO info{};
-    frame->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-    EXPECT_EQ(info.ptMinTrackSize.x, kind == SHELL_ORBAPP ? 1200 : 760);
-    EXPECT_EQ(info.ptMinTrackSize.y, kind == SHELL_ORBAPP ? 900 : 400);
+TEST_P(ShellFrameOfEachKind, MinimumSizesByProgramAndADpiChangeMovesRescalesAndTellsTheBars) {
+  const SHELL_KIND kind = GetParam();
+  CMainFrame* frame = Open(kind, 144);
+  ASSERT_TRUE(frame);
+  MINMAXINFO info{};
+  frame->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.ptMinTrackSize.x, kind == SHELL_ORBAPP ? 1200 : 760);
+  EXPECT_EQ(info.ptMinTrackSize.y, kind == SHELL_ORBAPP ? 900 : 400);
 
-    CProbeWnd probe;
-    ASSERT_TRUE(probe.CreateEx(0, nullptr, L"bar", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
-    CWnd* bottom = frame->m_pBottomBar;
-    frame->m_pBottomBar = &probe;
-    RECT suggested{40, 30, 1340, 930};
-    frame->SendMessage(WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&suggested));
-    frame->m_pBottomBar = bottom;
-    EXPECT_EQ(frame->m_nDPI, 120);
-    EXPECT_TRUE(probe.Got(WM_DPICHANGED));
-    CRect window;
-    frame->GetWindowRect(&window);
-    EXPECT_EQ(window, CRect(suggested));
-    EXPECT_EQ(ChildRect(frame, frame->m_pCaptionBar).Height(), 28);  // 22 at 120 DPI
-    probe.DestroyWindow();
-  }
+  CProbeWnd probe;
+  ASSERT_TRUE(probe.CreateEx(0, nullptr, L"bar", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  CWnd* bottom = frame->m_pBottomBar;
+  frame->m_pBottomBar = &probe;
+  RECT suggested{40, 30, 1340, 930};
+  frame->SendMessage(WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&suggested));
+  frame->m_pBottomBar = bottom;
+  EXPECT_EQ(frame->m_nDPI, 120);
+  EXPECT_TRUE(probe.Got(WM_DPICHANGED));
+  CRect window;
+  frame->GetWindowRect(&window);
+  EXPECT_EQ(window, CRect(suggested));
+  EXPECT_EQ(ChildRect(frame, frame->m_pCaptionBar).Height(), 28);  // 22 at 120 DPI
+  probe.DestroyWindow();
 }
 
 TEST_F(ShellFrame, OrbAppsEnvironmentMakesTheWorkspaceWhoseContainerForwardsTheStyleRefresh) {
@@ -258,99 +256,86 @@ TEST_F(ShellFrame, OrbAppsEnvironmentMakesTheWorkspaceWhoseContainerForwardsTheS
   CViewManager* view = CViewManager::FromWorkspaceHost(m_env->m_hWorkspaceHostWnd);
   ASSERT_TRUE(view && view->GetElementContainer());
   view->GetElementContainer()->SendMessage(WM_FRAME_STYLE_REFRESH, 136, 0);
-  EXPECT_TRUE(uitest::PumpUntil([&] { return m_processor->Saw(WM_FRAME_STYLE_REFRESH, 136); }));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return m_processor->Saw(WM_FRAME_STYLE_REFRESH, 136); }));
 }
 
 // A move reaches the caption bar as x in wParam and y in lParam, apart, in both programs.
-TEST_F(ShellFrame, AMoveIsPassedToTheCaptionBarWithXAndYApart) {
-  for (SHELL_KIND kind : {SHELL_ORBAPP, SHELL_DEALHOST}) {
-    SCOPED_TRACE(kind);
-    if (kind == SHELL_DEALHOST) {
-      TearDown();
-      SetUp();
-    }
-    CMainFrame* frame = Open(kind);
-    ASSERT_TRUE(frame);
-    CProbeWnd probe;
-    ASSERT_TRUE(probe.CreateEx(0, nullptr, L"bar", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
-    CWnd* caption = frame->m_pCaptionBar;
-    frame->m_pCaptionBar = &probe;
-    frame->MoveWindow(200, 150, 1000, 700);
-    EXPECT_TRUE(uitest::PumpUntil([&] { return !probe.moves.empty(); }));
-    frame->m_pCaptionBar = caption;
-    CPoint client(0, 0);
-    frame->ClientToScreen(&client);
-    ASSERT_FALSE(probe.moves.empty());
-    EXPECT_EQ(probe.moves.back().first, static_cast<WPARAM>(client.x));
-    EXPECT_EQ(probe.moves.back().second, static_cast<LPARAM>(client.y));
-    probe.DestroyWindow();
-  }
+TEST_P(ShellFrameOfEachKind, AMoveIsPassedToTheCaptionBarWithXAndYApart) {
+  const SHELL_KIND kind = GetParam();
+  CMainFrame* frame = Open(kind);
+  ASSERT_TRUE(frame);
+  CProbeWnd probe;
+  ASSERT_TRUE(probe.CreateEx(0, nullptr, L"bar", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  CWnd* caption = frame->m_pCaptionBar;
+  frame->m_pCaptionBar = &probe;
+  frame->MoveWindow(200, 150, 1000, 700);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return !probe.moves.empty(); }));
+  frame->m_pCaptionBar = caption;
+  CPoint client(0, 0);
+  frame->ClientToScreen(&client);
+  ASSERT_FALSE(probe.moves.empty());
+  EXPECT_EQ(probe.moves.back().first, static_cast<WPARAM>(client.x));
+  EXPECT_EQ(probe.moves.back().second, static_cast<LPARAM>(client.y));
+  probe.DestroyWindow();
 }
 
-TEST_F(ShellFrame, FrameMessagesReachTheirTargetsAndTheRestTakesTheHookPath) {
-  for (SHELL_KIND kind : {SHELL_ORBAPP, SHELL_DEALHOST}) {
-    SCOPED_TRACE(kind);
-    if (kind == SHELL_DEALHOST) {
-      TearDown();
-      SetUp();
-    }
-    CMainFrame* frame = Open(kind);
-    ASSERT_TRUE(frame);
-    CProbeWnd probe;
-    ASSERT_TRUE(probe.CreateEx(0, nullptr, L"probe", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+TEST_P(ShellFrameOfEachKind, FrameMessagesReachTheirTargetsAndTheRestTakesTheHookPath) {
+  const SHELL_KIND kind = GetParam();
+  CMainFrame* frame = Open(kind);
+  ASSERT_TRUE(frame);
+  CProbeWnd probe;
+  ASSERT_TRUE(probe.CreateEx(0, nullptr, L"probe", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
 
-    // The updater's notice: recorded while enabled; dropped with 0 while a modal runs.
-    const size_t before = Calls("CheckUpdatePackageStateByMsg").size();
-    frame->SendMessage(WM_CLIENT_DOWNFINISH, 1, 0);
-    EXPECT_EQ(Calls("CheckUpdatePackageStateByMsg").size(), before + 1);
-    frame->EnableWindow(FALSE);
-    EXPECT_EQ(frame->SendMessage(WM_CLIENT_DOWNFINISH, 1, 0), 0);
-    EXPECT_EQ(Calls("CheckUpdatePackageStateByMsg").size(), before + 1);
-    frame->EnableWindow(TRUE);
+  // The updater's notice: recorded while enabled; dropped with 0 while a modal runs.
+  const size_t before = Calls("CheckUpdatePackageStateByMsg").size();
+  frame->SendMessage(WM_CLIENT_DOWNFINISH, 1, 0);
+  EXPECT_EQ(Calls("CheckUpdatePackageStateByMsg").size(), before + 1);
+  frame->EnableWindow(FALSE);
+  EXPECT_EQ(frame->SendMessage(WM_CLIENT_DOWNFINISH, 1, 0), 0);
+  EXPECT_EQ(Calls("CheckUpdatePackageStateByMsg").size(), before + 1);
+  frame->EnableWindow(TRUE);
 
-    // The echo goes back to the window named; the trade bar's message only in orbapp.
-    frame->SendMessage(WM_FRAME_ECHO, 0, reinterpret_cast<LPARAM>(probe.m_hWnd));
-    EXPECT_TRUE(uitest::PumpUntil([&] { return probe.Got(WM_FRAME_ECHO); }));
-    CWnd* tradeBar = frame->m_pTradeBar;
-    frame->m_pTradeBar = &probe;
-    frame->SendMessage(WM_TRADEBAR_FORWARD, 0, 0);
-    if (kind == SHELL_ORBAPP) {
-      EXPECT_TRUE(uitest::PumpUntil([&] { return probe.Got(WM_TRADEBAR_FORWARD); }));
-    } else {
-      uitest::PumpUntil([] { return false; }, 0);
-      EXPECT_FALSE(probe.Got(WM_TRADEBAR_FORWARD));
-    }
-    frame->m_pTradeBar = tradeBar;
-
-    // The style refresh of the program's own number stays with the frame; others go on.
-    const WPARAM own = kind == SHELL_ORBAPP ? 135 : 136;
-    const WPARAM other = kind == SHELL_ORBAPP ? 136 : 135;
-    frame->m_bBorderDirty = FALSE;
-    frame->SendMessage(WM_FRAME_STYLE_REFRESH, own, 0);
-    frame->SendMessage(WM_FRAME_STYLE_REFRESH, other, 0);
-    EXPECT_FALSE(m_processor->Saw(WM_FRAME_STYLE_REFRESH, own));
-    EXPECT_TRUE(m_processor->Saw(WM_FRAME_STYLE_REFRESH, other));
-    if (kind == SHELL_DEALHOST) {
-      EXPECT_TRUE(frame->m_bBorderDirty);
-    }
-
-    // A size the business processor handles gets no default handling: the hot-key manager
-    // hears nothing of it.
-    m_processor->consume = {WM_SIZE};
-    auto sizeNotices = [&] {
-      size_t n = 0;
-      for (const Json::Value& call : Calls("IHotKeyManager::OnHotKeyMessage"))
-        n += call["args"]["message"].asInt() == 5;
-      return n;
-    };
-    const size_t notices = sizeNotices();
-    EXPECT_EQ(frame->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(500, 400)), 0);
-    EXPECT_EQ(sizeNotices(), notices);
-    m_processor->consume.clear();
-    frame->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(994, 696));
-    EXPECT_EQ(sizeNotices(), notices + 1);
-    probe.DestroyWindow();
+  // The echo goes back to the window named; the trade bar's message only in orbapp.
+  frame->SendMessage(WM_FRAME_ECHO, 0, reinterpret_cast<LPARAM>(probe.m_hWnd));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return probe.Got(WM_FRAME_ECHO); }));
+  CWnd* tradeBar = frame->m_pTradeBar;
+  frame->m_pTradeBar = &probe;
+  frame->SendMessage(WM_TRADEBAR_FORWARD, 0, 0);
+  if (kind == SHELL_ORBAPP) {
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return probe.Got(WM_TRADEBAR_FORWARD); }));
+  } else {
+    QApplication::processEvents();  // a forward would have been posted by now
+    EXPECT_FALSE(probe.Got(WM_TRADEBAR_FORWARD));
   }
+  frame->m_pTradeBar = tradeBar;
+
+  // The style refresh of the program's own number stays with the frame; others go on.
+  const WPARAM own = kind == SHELL_ORBAPP ? 135 : 136;
+  const WPARAM other = kind == SHELL_ORBAPP ? 136 : 135;
+  frame->m_bBorderDirty = FALSE;
+  frame->SendMessage(WM_FRAME_STYLE_REFRESH, own, 0);
+  frame->SendMessage(WM_FRAME_STYLE_REFRESH, other, 0);
+  EXPECT_FALSE(m_processor->Saw(WM_FRAME_STYLE_REFRESH, own));
+  EXPECT_TRUE(m_processor->Saw(WM_FRAME_STYLE_REFRESH, other));
+  if (kind == SHELL_DEALHOST) {
+    EXPECT_TRUE(frame->m_bBorderDirty);
+  }
+
+  // A size the business processor handles gets no default handling: the hot-key manager
+  // hears nothing of it.
+  m_processor->consume = {WM_SIZE};
+  auto sizeNotices = [&] {
+    size_t n = 0;
+    for (const Json::Value& call : Calls("IHotKeyManager::OnHotKeyMessage")) n += call["args"]["message"].asInt() == 5;
+    return n;
+  };
+  const size_t notices = sizeNotices();
+  EXPECT_EQ(frame->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(500, 400)), 0);
+  EXPECT_EQ(sizeNotices(), notices);
+  m_processor->consume.clear();
+  frame->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(994, 696));
+  EXPECT_EQ(sizeNotices(), notices + 1);
+  probe.DestroyWindow();
 }
 
 TEST_F(ShellFrame, MonitorEventsAreResolvedByHandleRecordedReleasedAndPassedOnAsSent) {
@@ -407,13 +392,13 @@ TEST_F(ShellFrame, EscHidesAModulesPopupCtrlF4KeepsTheWorkspaceAndF10ReachesDeal
   // Esc in the frame: the normal translation.
   MSG esc{frame->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}};
   ::SetForegroundWindow(frame->m_hWnd);
-  ASSERT_TRUE(uitest::PumpUntil([&] { return ::GetActiveWindow() == frame->m_hWnd; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return ::GetActiveWindow() == frame->m_hWnd; }));
   EXPECT_FALSE(frame->PreTranslateMessage(&esc));
   // Esc in a module's popup: it gets 0x465 and is hidden.
   CProbeWnd popup;
   ASSERT_TRUE(popup.CreateEx(0, nullptr, L"popup", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr));
   ::SetForegroundWindow(popup.m_hWnd);
-  ASSERT_TRUE(uitest::PumpUntil([&] { return ::GetActiveWindow() == popup.m_hWnd; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return ::GetActiveWindow() == popup.m_hWnd; }));
   esc.hwnd = popup.m_hWnd;
   EXPECT_TRUE(frame->PreTranslateMessage(&esc));
   EXPECT_TRUE(popup.Got(WM_POPUP_ESCAPE));
@@ -421,7 +406,7 @@ TEST_F(ShellFrame, EscHidesAModulesPopupCtrlF4KeepsTheWorkspaceAndF10ReachesDeal
   popup.DestroyWindow();
 
   ::SetForegroundWindow(frame->m_hWnd);
-  ASSERT_TRUE(uitest::PumpUntil([&] { return ::GetActiveWindow() == frame->m_hWnd; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return ::GetActiveWindow() == frame->m_hWnd; }));
   CView* view = child->GetActiveView();
   ASSERT_TRUE(view);
   CWnd* target = view;
@@ -431,7 +416,7 @@ TEST_F(ShellFrame, EscHidesAModulesPopupCtrlF4KeepsTheWorkspaceAndF10ReachesDeal
   };
   key(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
   key(QEvent::KeyPress, Qt::Key_F4, Qt::ControlModifier);
-  uitest::PumpUntil([] { return false; }, 0);
+  QApplication::processEvents();      // a close would have been posted by now
   ASSERT_TRUE(::IsWindow(childWnd));  // the workspace stays open
   key(QEvent::KeyRelease, Qt::Key_F4, Qt::ControlModifier);
   key(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
@@ -465,22 +450,35 @@ TEST_F(ShellFrame, TheCostTimerChecksTheProcessAndTheTitleIsTheProductsWindowTit
   EXPECT_EQ(std::wstring(title.Str()), product.strInfo[0]);
 }
 
-// dealhost keeps its size in tradeConfig//AppChoiceConfig.ini of the working folder: a size
-// saved at another DPI makes a centred window of that size once, is reset to "0" and the
-// frame starts maximised; a size saved at this DPI gives a sizable frame; sizing writes the
-// size with the DPI, maximising writes "0".
-TEST_F(ShellFrame, DealHostRemembersItsSizeAtOneDpi) {
-  char previous[PATH_MAX] = {};
-  ASSERT_TRUE(getcwd(previous, sizeof(previous)));
-  ASSERT_EQ(chdir(m_folder.Native().c_str()), 0);
-  const std::string file = "tradeConfig/AppChoiceConfig.ini";
-  auto saved = [&](int cx, int cy, int dpi) {
-    m_folder.Put(file, "[TradeAppFrameSize]\nTradeAppFrameSizeCx=" + std::to_string(cx) + "\nTradeAppFrameSizeCy=" +
-                           std::to_string(cy) + "\nTradeAppFrameSizeDPI=" + std::to_string(dpi) + "\n");
-  };
-  auto has = [&](const std::string& line) { return m_folder.Read(file).find(line + "\n") != std::string::npos; };
+// dealhost keeps its size in tradeConfig//AppChoiceConfig.ini of the working folder (the test's
+// folder while it runs).
+class DealHostSize : public ShellFrame {
+ protected:
+  void SetUp() override {
+    ShellFrame::SetUp();
+    ASSERT_TRUE(getcwd(m_previousFolder, sizeof(m_previousFolder)));
+    ASSERT_EQ(chdir(m_folder.Native().c_str()), 0);
+  }
+  void TearDown() override {
+    ShellFrame::TearDown();
+    if (*m_previousFolder) {
+      EXPECT_EQ(chdir(m_previousFolder), 0);
+    }
+  }
+  void Saved(int cx, int cy, int dpi) const {
+    m_folder.Put(kFile, "[TradeAppFrameSize]\nTradeAppFrameSizeCx=" + std::to_string(cx) + "\nTradeAppFrameSizeCy=" +
+                            std::to_string(cy) + "\nTradeAppFrameSizeDPI=" + std::to_string(dpi) + "\n");
+  }
+  bool Has(const std::string& line) const { return m_folder.Read(kFile).find(line + "\n") != std::string::npos; }
 
-  saved(1000, 700, 120);
+  static constexpr char kFile[] = "tradeConfig/AppChoiceConfig.ini";
+  char m_previousFolder[PATH_MAX] = {};
+};
+
+// A size saved at another DPI makes a centred window of that size once, is reset to "0" and the
+// frame starts maximised.
+TEST_F(DealHostSize, SavedAtAnotherDpiItIsCentredOnceThenForgottenAndTheFrameMaximised) {
+  Saved(1000, 700, 120);
   CMainFrame* frame = Open(SHELL_DEALHOST, 96, false);
   ASSERT_TRUE(frame);
   CRect work, window;
@@ -490,26 +488,27 @@ TEST_F(ShellFrame, DealHostRemembersItsSizeAtOneDpi) {
   EXPECT_EQ(window.TopLeft(), CPoint(work.left + (work.Width() - 1000) / 2, work.top + (work.Height() - 700) / 2));
   EXPECT_TRUE(frame->GetStyle() & WS_MAXIMIZE);
   EXPECT_EQ(frame->m_nSavedCx, 0);
-  EXPECT_TRUE(has("TradeAppFrameSizeCx=0"));
-  EXPECT_TRUE(has("TradeAppFrameSizeCy=0"));
-  TearDown();
-  SetUp();
+  EXPECT_TRUE(Has("TradeAppFrameSizeCx=0"));
+  EXPECT_TRUE(Has("TradeAppFrameSizeCy=0"));
+}
 
-  saved(1000, 700, 96);
-  frame = Open(SHELL_DEALHOST, 96, false);
+// A size saved at this DPI gives a sizable frame; sizing writes the size with the DPI,
+// maximising writes "0".
+TEST_F(DealHostSize, SavedAtThisDpiTheFrameIsSizableAndRemembersItsSize) {
+  Saved(1000, 700, 96);
+  CMainFrame* frame = Open(SHELL_DEALHOST, 96, false);
   ASSERT_TRUE(frame);
   EXPECT_FALSE(frame->GetStyle() & WS_MAXIMIZE);
   EXPECT_EQ(frame->m_nSavedCx, 1000);
   EXPECT_EQ(frame->m_nSavedCy, 700);
   frame->ShowWindow(SW_SHOWNORMAL);
   frame->MoveWindow(10, 10, 1100, 800);
-  EXPECT_TRUE(has("TradeAppFrameSizeCx=1100"));
-  EXPECT_TRUE(has("TradeAppFrameSizeCy=800"));
-  EXPECT_TRUE(has("TradeAppFrameSizeDPI=96"));
+  EXPECT_TRUE(Has("TradeAppFrameSizeCx=1100"));
+  EXPECT_TRUE(Has("TradeAppFrameSizeCy=800"));
+  EXPECT_TRUE(Has("TradeAppFrameSizeDPI=96"));
   frame->ShowWindow(SW_MAXIMIZE);
-  EXPECT_TRUE(has("TradeAppFrameSizeCx=0"));
-  EXPECT_TRUE(has("TradeAppFrameSizeCy=0"));
-  ASSERT_EQ(chdir(previous), 0);
+  EXPECT_TRUE(Has("TradeAppFrameSizeCx=0"));
+  EXPECT_TRUE(Has("TradeAppFrameSizeCy=0"));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "testsupport/Files.h"
 #include "testsupport/SampleInstallation.h"
 #include "testsupport/WaitUntil.h"
+#include "testsupport/Xvfb.h"
 
 using namespace shelltest;
 namespace fs = std::filesystem;
@@ -65,9 +66,9 @@ class ShellBars : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     if (GetParam() == "xcb") {
-      const std::string xvfb = FindOnPath("Xvfb");
+      const std::string xvfb = testsupport::FindOnPath("Xvfb");
       if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
-      m_xvfb = std::make_unique<CXvfb>(xvfb, "1600x900x24");
+      m_xvfb = std::make_unique<testsupport::CXvfb>(xvfb, "1600x900x24");
       ASSERT_FALSE(m_xvfb->Display().empty());
     }
     const testsupport::CSampleLayout& layout = testsupport::CSampleLayout::Get(SampleClients::kShells);
@@ -132,7 +133,7 @@ class ShellBars : public ::testing::TestWithParam<std::string> {
   }
 
   testsupport::CTempFolder m_temp{"shell-bars"};
-  std::unique_ptr<CXvfb> m_xvfb;
+  std::unique_ptr<testsupport::CXvfb> m_xvfb;
   std::unique_ptr<testbed::CTestbedProcess> m_server;
   fs::path m_install, m_output;
 };

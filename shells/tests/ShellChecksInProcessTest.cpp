@@ -13,6 +13,7 @@
 
 #include "InstallationChecks.h"
 #include "platform/win32.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WaitUntil.h"
@@ -39,13 +40,6 @@ pid_t PidFromShell(const std::string& command, FILE** keep) {
   return static_cast<pid_t>(std::atol(line));
 }
 
-bool Alive(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  size_t close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
-}
-
 TEST(ShellKill, OnlyDirectChildrenWithTheNameEndWhateverTheLetterCase) {
   testsupport::CTempFolder folder;
   for (const char* name : {"KWWeb.exe", "kwweb.EXE", "other.exe"}) fs::copy_file("/bin/sleep", folder.Native(name));
@@ -69,7 +63,7 @@ TEST(ShellKill, OnlyDirectChildrenWithTheNameEndWhateverTheLetterCase) {
 
   KillChildProcessesByName(0, L"KWWeb.exe");  // nothing happens
   KillChildProcessesByName(getpid(), L"");
-  EXPECT_TRUE(Alive(named));
+  EXPECT_TRUE(testsupport::ProcessAlive(named));
   KillChildProcessesByName(getpid(), L"KWWeb.exe");
 
   int status = 0;
@@ -77,9 +71,9 @@ TEST(ShellKill, OnlyDirectChildrenWithTheNameEndWhateverTheLetterCase) {
   EXPECT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(waitpid(otherCase, &status, 0), otherCase);
   EXPECT_TRUE(WIFSIGNALED(status));
-  EXPECT_TRUE(Alive(other));
-  EXPECT_TRUE(Alive(grandchild));
-  EXPECT_TRUE(Alive(notChild));
+  EXPECT_TRUE(testsupport::ProcessAlive(other));
+  EXPECT_TRUE(testsupport::ProcessAlive(grandchild));
+  EXPECT_TRUE(testsupport::ProcessAlive(notChild));
   for (pid_t pid : {other, grandchild, notChild}) kill(pid, SIGKILL);
   waitpid(other, &status, 0);
   pclose(grandParent);

@@ -23,8 +23,9 @@
 #include "WindowMessages.h"
 #include "outside/testing/HostProgram.h"
 #include "shells/tests/ShellTestSupport.h"
+#include "testsupport/ScopedEnv.h"
 #include "testsupport/TempFolder.h"
-#include "ui_test_support.h"
+#include "testsupport/qt/QtTestApplication.h"
 
 namespace fs = std::filesystem;
 
@@ -120,12 +121,6 @@ QImage Shot(HWND window) {
   return widget ? widget->grab().toImage() : QImage();
 }
 
-class ScopedDpi {
- public:
-  explicit ScopedDpi(int dpi) { setenv("MISCKIT_DPI", std::to_string(dpi).c_str(), 1); }
-  ~ScopedDpi() { unsetenv("MISCKIT_DPI"); }
-};
-
 TEST(ShellSplash, ThePictureAndSizeFollowTheScreensDpiWithTheProgramsOwnPictureAsFallback) {
   RegisterShellResources(SHELL_ORBAPP);
   QImage fallback(":/bitmap/132.png");
@@ -151,7 +146,7 @@ TEST(ShellSplash, ThePictureAndSizeFollowTheScreensDpiWithTheProgramsOwnPictureA
       PutPicture(folder, "splash_file@125.bmp", 600, 388, Qt::green);
       PutPicture(folder, "splash_file@150.bmp", 720, 465, Qt::blue);
     }
-    ScopedDpi dpi(c.dpi);
+    const testsupport::CScopedEnv dpi("MISCKIT_DPI", std::to_string(c.dpi));
     HWND handle = nullptr;
     auto* splash = new CReadyDlg(&handle, LoadIconResource(128), folder.Wide(), 96);
     ASSERT_TRUE(splash->CreateAndShow());
@@ -182,7 +177,7 @@ TEST(ShellSplash, ThePictureAndSizeFollowTheScreensDpiWithTheProgramsOwnPictureA
       EXPECT_TRUE(shot.save(QString(SUITE_TEST_BIN_DIR) + "/shells-output/splash.png"));
     }
     ::PostMessageW(handle, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(uitest::PumpUntil([&] { return handle == nullptr; }));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return handle == nullptr; }));
   }
 }
 
@@ -202,11 +197,11 @@ TEST(ShellSplash, EnterAndEscDoNothingWhileHidingOrClosingEndsTheSplash) {
     ASSERT_TRUE(splash->CreateAndShow());
     Type(handle, Qt::Key_Return);
     Type(handle, Qt::Key_Escape);
-    uitest::PumpUntil([] { return false; }, 1);
+    testsupport::PumpFor(std::chrono::seconds(1));
     ASSERT_TRUE(handle && ::IsWindowVisible(handle));  // a dialog would have taken them as OK and Cancel
     if (std::string(ending) == "close") ::PostMessageW(handle, WM_CLOSE, 0, 0);
     else ::ShowWindow(handle, SW_HIDE);
-    EXPECT_TRUE(uitest::PumpUntil([&] { return handle == nullptr; }));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return handle == nullptr; }));
   }
   win32::SetThreadMessagePreTranslator(previous);
 }
@@ -216,12 +211,12 @@ TEST(ShellSplash, TheLogOnWindowComingToTheFrontEndsTheSplashBeforeTheStartUpClo
   ASSERT_TRUE(app.ShowReadyDlg());
   HWND splash = app.m_hReadyDlg;
   ASSERT_TRUE(splash && ::IsWindowVisible(splash));
-  ASSERT_TRUE(uitest::PumpUntil([&] { return ::GetForegroundWindow() == splash; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return ::GetForegroundWindow() == splash; }));
 
   CComPtr<CGlobalEnv> env = CGlobalEnv::InitGlobalEnv();
   ASSERT_TRUE(env);
   env->PostCommandCenterMessage(WM_OP_LOGON_SHOW, 0, 0);
-  EXPECT_TRUE(uitest::PumpUntil([&] { return app.m_hReadyDlg == nullptr; }));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return app.m_hReadyDlg == nullptr; }));
   EXPECT_FALSE(::IsWindow(splash));
   HWND logon = ::FindWindowW(L"EnvKitLogonWnd", nullptr);
   EXPECT_TRUE(logon && ::IsWindowVisible(logon));
@@ -234,14 +229,14 @@ TEST(ShellSplash, TheLogOnWindowComingToTheFrontEndsTheSplashBeforeTheStartUpClo
 TEST(ShellAbout, TheAboutCommandRunsTheAboutBoxModally) {
   CTempFolder folder;
   folder.Write("script", "IDOK\n");
-  setenv("PLATFORM_MESSAGEBOX_SCRIPT", folder.Native("script").c_str(), 1);
-  setenv("PLATFORM_MESSAGEBOX_TRANSCRIPT", folder.Native("transcript").c_str(), 1);
-  for (SHELL_KIND kind : {SHELL_ORBAPP, SHELL_DEALHOST}) {
-    COrbAppApp app(kind);
-    EXPECT_TRUE(app.OnCmdMsg(ID_APP_ABOUT, CN_COMMAND, nullptr, nullptr));
+  {
+    const testsupport::CScopedEnv script("PLATFORM_MESSAGEBOX_SCRIPT", folder.Native("script"));
+    const testsupport::CScopedEnv transcript("PLATFORM_MESSAGEBOX_TRANSCRIPT", folder.Native("transcript"));
+    for (SHELL_KIND kind : {SHELL_ORBAPP, SHELL_DEALHOST}) {
+      COrbAppApp app(kind);
+      EXPECT_TRUE(app.OnCmdMsg(ID_APP_ABOUT, CN_COMMAND, nullptr, nullptr));
+    }
   }
-  unsetenv("PLATFORM_MESSAGEBOX_SCRIPT");
-  unsetenv("PLATFORM_MESSAGEBOX_TRANSCRIPT");
   std::vector<Json::Value> dialogs = outside_testing::ReadJsonLines(folder.Native("transcript"));
   ASSERT_EQ(dialogs.size(), 2u);
   EXPECT_EQ(dialogs[0]["dialog"].asInt(), 100);

@@ -18,7 +18,8 @@
 #include "WindowMessages.h"
 #include "platform/mfc.h"
 #include "resource.h"
-#include "ui_test_support.h"
+#include "testsupport/qt/QtTestApplication.h"
+#include "testsupport/ui/TestWindows.h"
 #include "urldialog/CUrlDlg.h"
 
 namespace {
@@ -42,8 +43,8 @@ struct CLauncherBlock {
 };
 
 TEST(ShellLauncher, StepsReachTheBlockWithOneMoreOnTheCounterEachAndLongTextsStayOut) {
-  const std::wstring title = uitest::UniqueName(L"launcher");
-  const std::wstring name = uitest::UniqueName(L"progress");
+  const std::wstring title = testsupport::UniqueName(L"launcher");
+  const std::wstring name = testsupport::UniqueName(L"progress");
   CFakeLauncher launcher(title, kLauncherTemplate);
   CLauncherBlock block(name, 520);
   ASSERT_TRUE(block.m_view);
@@ -68,7 +69,7 @@ TEST(ShellLauncher, StepsReachTheBlockWithOneMoreOnTheCounterEachAndLongTextsSta
     const char16_t* text = block.Block().szText;
     EXPECT_TRUE(std::all_of(text, text + 256, [](char16_t c) { return c == 0; }));
   }
-  uitest::PumpUntil([] { return false; }, 1);
+  testsupport::PumpFor(std::chrono::seconds(1));
   EXPECT_EQ(launcher.m_closes, 0);
 }
 
@@ -80,20 +81,20 @@ TEST(ShellLauncher, ALauncherWhoseBlockCannotBeUsedIsClosedAndNothingIsWritten) 
   } cases[] = {{"wrong mapping name", false, 520}, {"100-byte mapping", true, 100}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::wstring title = uitest::UniqueName(L"launcher");
-    const std::wstring name = uitest::UniqueName(L"progress");
+    const std::wstring title = testsupport::UniqueName(L"launcher");
+    const std::wstring name = testsupport::UniqueName(L"progress");
     CFakeLauncher launcher(title, kLauncherTemplate);
     CLauncherBlock block(c.rightName ? name : name + L" other", c.size);
     ASSERT_TRUE(block.m_view);
     CNotifyLoader progress;
     EXPECT_EQ(progress.Init(title, name), 0);
     EXPECT_EQ(progress.WriteProgress(2, L"正在启动..."), 0);
-    EXPECT_TRUE(uitest::PumpUntil([&] { return launcher.m_closes == 1; }));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return launcher.m_closes == 1; }));
     EXPECT_EQ(static_cast<const char*>(block.m_view)[4], 0);  // the counter's first byte
   }
   // No launcher at all: nothing to write to, nobody to close.
   CNotifyLoader progress;
-  EXPECT_EQ(progress.Init(uitest::UniqueName(L"nobody"), uitest::UniqueName(L"nothing")), 0);
+  EXPECT_EQ(progress.Init(testsupport::UniqueName(L"nobody"), testsupport::UniqueName(L"nothing")), 0);
 }
 
 // Opens what a link hands to the desktop: the test's own handler of http addresses.
@@ -166,7 +167,7 @@ TEST(ShellUrlDialog, ALinkOpensOnlyWebAddressesAndTellsNobodyOfAnythingElse) {
     EXPECT_EQ(::PeekMessageW(&told, dialog.m_hWnd, WM_HYPERLINK_CLICKED, WM_HYPERLINK_CLICKED, PM_NOREMOVE) != FALSE,
               c.opened);
     if (c.opened) {
-      EXPECT_TRUE(uitest::PumpUntil([&] { return !dialog.IsWindowVisible(); })) << "ended by the link";
+      EXPECT_TRUE(testsupport::PumpUntil([&] { return !dialog.IsWindowVisible(); })) << "ended by the link";
     }
     dialog.DestroyWindow();
   }

@@ -13,7 +13,7 @@
 #include "FakeLauncher.h"
 #include "ShellTestSupport.h"
 #include "platform/mfc.h"
-#include "ui_test_support.h"
+#include "testsupport/qt/QtTestApplication.h"
 
 using namespace shelltest;
 
@@ -47,12 +47,12 @@ class CLauncher {
   // Samples the block while the event loop runs, until the shell's start has ended.
   std::vector<CSample> SampleUntilStarted(const CShellInstallation& installation) const {
     std::vector<CSample> samples;
-    uitest::PumpUntil(
+    testsupport::PumpUntil(
         [&] {
           samples.push_back(Sample());
           return Contains(Texts(installation.Log(), "COrbAppApp"), "App::InitInstance Successed");
         },
-        120);
+        std::chrono::seconds(120));
     samples.push_back(Sample());
     return samples;
   }
@@ -95,7 +95,7 @@ TEST(ShellLauncherProgram, UnderADebuggerNothingIsWrittenAndNothingClosed) {
   std::vector<CSample> samples = launcher.SampleUntilStarted(installation);
   ASSERT_TRUE(Contains(Texts(installation.Log(), "COrbAppApp"), "App::InitInstance Successed"));
   for (const CSample& s : samples) EXPECT_EQ(s.counter, 0);
-  uitest::PumpUntil([] { return false; }, 1);
+  testsupport::PumpFor(std::chrono::seconds(1));
   EXPECT_EQ(launcher.m_window.m_closes, 0);
   // The shell is strace's first process: its id opens the trace's first line.
   std::ifstream lines(trace);

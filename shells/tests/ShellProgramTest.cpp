@@ -12,6 +12,7 @@
 
 #include "ShellTestSupport.h"
 #include "shells/tests/ShellProbeMessages.h"
+#include "testsupport/WaitUntil.h"
 #include "updater/MutexNames.h"
 
 using namespace shelltest;
@@ -173,8 +174,12 @@ TEST(ShellInstance, ASecondOrbAppBringsTheFirstForwardAndEndsWithoutABox) {
   EXPECT_TRUE(installation.Transcript().empty());
   // The first one's activation window restores its frame.
   Json::Value state;
-  for (int i = 0; i < 200 && !(state = first.Probe(kProbeState)).isNull() && state["iconic"].asBool(); ++i)
-    usleep(20000);
+  testsupport::WaitUntil(
+      [&] {
+        state = first.Probe(kProbeState);
+        return state.isNull() || !state["iconic"].asBool();
+      },
+      testsupport::kPatience, std::chrono::milliseconds(20));
   EXPECT_FALSE(state["iconic"].asBool());
   EXPECT_TRUE(state["visible"].asBool());
   ASSERT_EQ(first.CloseWithWinPost(), 0);

@@ -7,9 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "shells/tests/ShellProbeMessages.h"
+#include "testsupport/WaitUntil.h"
+#include "testsupport/qt/QtTestApplication.h"
 
 namespace fs = std::filesystem;
 using namespace outside_testing;
@@ -17,6 +18,9 @@ using namespace outside_testing;
 namespace shelltest {
 
 namespace {
+
+// The shells' tests make windows, or read their children while the event loop runs.
+const bool s_qt = testsupport::UseQtTestApplication();
 
 // Hard links where the file system allows them (the libraries are large), copies otherwise.
 void LinkOrCopy(const std::string& from, const std::string& to) {
@@ -46,7 +50,7 @@ int s_installations = 0;
 
 std::vector<CLogLine> ReadLog(const std::string& path) {
   std::vector<CLogLine> lines;
-  std::istringstream text(ReadWholeFile(path));
+  std::istringstream text(testsupport::ReadFile(path));
   for (std::string line; std::getline(text, line);) {
     // "<date> <time> <level> [<channel>] <text>"
     size_t first = line.find(' ');
@@ -179,13 +183,13 @@ std::string CShellRun::LogPath(const std::string& file) const {
 }
 
 bool CShellRun::WaitForLine(const std::string& text, const std::string& file) const {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-  while (std::chrono::steady_clock::now() < deadline) {
-    for (const CLogLine& line : ReadLog(LogPath(file)))
-      if (line.level == 20000 && line.text == text) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  return testsupport::WaitUntil(
+      [&] {
+        for (const CLogLine& line : ReadLog(LogPath(file)))
+          if (line.level == 20000 && line.text == text) return true;
+        return false;
+      },
+      std::chrono::seconds(90), std::chrono::milliseconds(20));
 }
 
 bool CShellRun::WaitForProbe() {
@@ -226,24 +230,5 @@ int CShellRun::PostWithWinPost(const std::string& message) {
                                   std::to_string(Pid()), message});
   return result.code;
 }
-
-std::string FindOnPath(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path ? path : "");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    std::string candidate = folder + "/" + name;
-    if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
-
-CXvfb::CXvfb(const std::string& program, const std::string& screen)
-    : m_server(program, {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"}) {
-  std::string number = m_server.ReadLine(std::chrono::seconds(60));
-  while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
-  if (!number.empty()) m_display = ":" + number;
-}
-
-CXvfb::~CXvfb() { m_server.Stop(); }  // its lock and socket go with it
 
 }  // namespace shelltest

@@ -106,20 +106,4 @@ class CShellRun {
   HWND m_probe = nullptr;
 };
 
-// The program of that name on PATH, or "" when there is none.
-std::string FindOnPath(const char* name);
-
-// An X server of the test's own (Xvfb): it chooses a free display and names it; it ends with
-// the object.
-class CXvfb {
- public:
-  explicit CXvfb(const std::string& program, const std::string& screen = "1920x1080x24");
-  ~CXvfb();
-  const std::string& Display() const { return m_display; }
-
- private:
-  testsupport::CChildProcess m_server;
-  std::string m_display;
-};
-
 }  // namespace shelltest

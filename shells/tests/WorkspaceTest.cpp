@@ -7,9 +7,11 @@
 #include "ShellResources.h"
 #include "WorkspaceClasses.h"
 #include "platform/mfc/command_ids.h"
-#include "ui_test_support.h"
+#include "testsupport/qt/QtTestApplication.h"
 
 namespace {
+
+const bool s_qt = testsupport::UseQtTestApplication();
 
 TEST(ShellWorkspace, OneMaximisedChildWithoutEdgesHoldsAViewThatNeverErasesAndPrintsThroughTheFramework) {
   RegisterShellResources(SHELL_ORBAPP);

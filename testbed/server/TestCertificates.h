@@ -2,9 +2,12 @@
 // 127.0.0.1 and localhost, made with the openssl command-line tool into a folder.
 #pragma once
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "testbed/server/TestbedProcess.h"
+#include "testsupport/ChildProcess.h"
 
 namespace testbed {
 
@@ -26,12 +29,17 @@ inline bool MakeTestCertificates(const std::string& dir, TestCertificates& out) 
            "keyUsage=digitalSignature,keyEncipherment\n"
            "extendedKeyUsage=serverAuth\n";
   }
-  return RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-                     "/CN=Testbed CA", "-keyout", caKey, "-out", out.caCert}) == 0 &&
-         RunProgram({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
-                     out.serverKey, "-out", request}) == 0 &&
-         RunProgram({"openssl", "x509", "-req", "-in", request, "-CA", out.caCert, "-CAkey", caKey, "-CAcreateserial",
-                     "-days", "2", "-extfile", extensions, "-out", out.serverCert}) == 0;
+  const auto openssl = [](const std::vector<std::string>& args) {
+    testsupport::ChildOptions quiet = testsupport::OnPath();
+    quiet.readErrors = true;  // read and dropped with the output
+    return testsupport::RunProgram("openssl", args, quiet).code == 0;
+  };
+  return openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Testbed CA", "-keyout",
+                  caKey, "-out", out.caCert}) &&
+         openssl({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", out.serverKey, "-out",
+                  request}) &&
+         openssl({"x509", "-req", "-in", request, "-CA", out.caCert, "-CAkey", caKey, "-CAcreateserial", "-days", "2",
+                  "-extfile", extensions, "-out", out.serverCert});
 }
 
 }  // namespace testbed

@@ -26,17 +26,6 @@
 
 namespace testbed {
 
-// A new private folder under $TMPDIR (or /tmp), or empty on failure; the caller removes it.
-inline std::string MakeTempDir(const std::string& prefix) { return testsupport::NewTempFolder(prefix); }
-
-// Runs a program (looked up on PATH) with an argument vector; its exit code, or -1.
-inline int RunProgram(const std::vector<std::string>& args, bool quiet = true) {
-  testsupport::ChildOptions options = testsupport::OnPath();
-  options.readOutput = quiet;  // read and dropped
-  options.readErrors = quiet;
-  return testsupport::RunProgram(args.front(), std::vector<std::string>(args.begin() + 1, args.end()), options).code;
-}
-
 class CTestbedProcess {
  public:
   explicit CTestbedProcess(std::string dataDir, std::string certPath = {}, std::string keyPath = {})

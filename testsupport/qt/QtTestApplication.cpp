@@ -1,5 +1,6 @@
 #include "testsupport/qt/QtTestApplication.h"
 
+#include <errno.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -38,6 +39,15 @@ bool UseQtTestApplication() {
   return s_added;
 }
 
+CQtApplication::CQtApplication() {
+  static int argc = 1;
+  static char* argv[] = {program_invocation_short_name, nullptr};
+  m_app = std::make_unique<QApplication>(argc, argv);
+  SetTestFont();
+}
+
+CQtApplication::~CQtApplication() = default;
+
 void SetTestFont() { QApplication::setFont(QFont("WenQuanYi Micro Hei", 9)); }
 
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -51,10 +61,21 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
   return true;
 }
 
-std::string SavePng(const QImage& image, const std::string& area, const std::string& name) {
+void PumpFor(std::chrono::milliseconds period) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < period.count()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+QString OutputFolder(const std::string& area) {
   const QString folder = QString::fromStdString(std::string(SUITE_TEST_BIN_DIR) + "/" + area + "-output");
-  const QString path = folder + "/" + QString::fromStdString(name) + ".png";
-  if (!QDir().mkpath(folder) || !image.save(path, "PNG")) return std::string();
+  QDir().mkpath(folder);
+  return folder;
+}
+
+std::string SavePng(const QImage& image, const std::string& area, const std::string& name) {
+  const QString path = OutputFolder(area) + "/" + QString::fromStdString(name) + ".png";
+  if (!image.save(path, "PNG")) return std::string();
   return path.toStdString();
 }
 

@@ -1,15 +1,23 @@
 // The test kit itself: every other test leans on it, so a fault here would hide faults there.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <thread>
 
 #include "testsupport/ChildProcess.h"
 #include "testsupport/Files.h"
+#include "testsupport/FreshProcess.h"
+#include "testsupport/Md5sum.h"
+#include "testsupport/ProgramCopy.h"
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/TempFolder.h"
+#include "testsupport/TestEnvironment.h"
 #include "testsupport/WaitUntil.h"
+#include "testsupport/Xvfb.h"
 
 namespace {
 
@@ -102,6 +110,143 @@ TEST(ScopedEnv, PutsBackTheValueOrTheAbsence) {
   EXPECT_EQ(std::getenv("KIT_ABSENT"), nullptr);
   EXPECT_STREQ(std::getenv("KIT_PRESENT"), "old");
   unsetenv("KIT_PRESENT");
+}
+
+TEST(ScopedTimeZone, ChangesLocalTimeForItsScopeOnly) {
+  const std::time_t epoch = 0;
+  std::tm local{};
+  const testsupport::CScopedTimeZone utc("UTC");
+  {
+    const testsupport::CScopedTimeZone beijing("CST-8");
+    localtime_r(&epoch, &local);
+    EXPECT_EQ(local.tm_hour, 8);
+  }
+  localtime_r(&epoch, &local);
+  EXPECT_EQ(local.tm_hour, 0);
+}
+
+TEST(ProgramCopy, RunsTheTestAloneInAFolderOfItsOwnHoldingItsFiles) {
+  TESTSUPPORT_IN_PROGRAM_COPY({{"config/a.txt", "bytes"}});
+  const std::string folder = ProgramCopyFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_FALSE(fs::equivalent(folder, SUITE_TEST_BIN_DIR));
+  EXPECT_TRUE(fs::equivalent(fs::read_symlink("/proc/self/exe").parent_path(), folder));
+  EXPECT_TRUE(fs::equivalent(fs::current_path(), folder));
+  EXPECT_EQ(ReadFile(folder + "/config/a.txt"), "bytes");
+  // A program the copy starts from elsewhere inherits the copy's environment but is no copy.
+  const RunResult other =
+      RunProgram(TestProgram("testsupport_tests"), {"--gtest_filter=ProgramCopy.IsNoCopyInTheBuild"});
+  EXPECT_EQ(other.code, 0) << other.output;
+}
+
+TEST(ProgramCopy, IsNoCopyInTheBuild) {
+  EXPECT_FALSE(InProgramCopy());
+  EXPECT_EQ(ProgramCopyFolder(), "");
+}
+
+TEST(ProgramCopy, ATestFailingInItsCopyFailsInTheTestProcess) {
+  if (InProgramCopy()) {
+    ADD_FAILURE() << "failing in the copy";
+    return;
+  }
+  EXPECT_NONFATAL_FAILURE(RunTestInProgramCopy(), "failing in the copy");
+}
+
+// A copy started through a launcher (as under an X server's wrapper) is still the copy, with the
+// launcher's own arguments before the program's.
+TEST(ProgramCopy, ACopyStartedThroughALauncherIsTheCopy) {
+  if (InProgramCopy()) {
+    EXPECT_STREQ(std::getenv("KIT_LAUNCHED"), "by env");
+    return;
+  }
+  ProgramCopyLayout layout;
+  layout.launcher = {"/usr/bin/env", "KIT_LAUNCHED=by env"};
+  const RunResult run = RunProgramCopy({"--gtest_filter=ProgramCopy.ACopyStartedThroughALauncherIsTheCopy"}, layout);
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+}
+
+// Each part in a process of its own (a process-wide value starts new) that finds what the part
+// before it left. The process runs the test again up to its part: the folder is named to it.
+int s_starts = 0;
+TEST(FreshProcess, EachPartStartsNewAndFindsWhatTheOneBeforeLeft) {
+  std::optional<CTempFolder> own;
+  const char* given = std::getenv("KIT_FRESH_FOLDER");
+  if (!given) own.emplace("kit");
+  const std::string folder = given ? std::string(given) : own->Native();
+  const CScopedEnv named("KIT_FRESH_FOLDER", folder);
+  EXPECT_IN_FRESH_PROCESS([&] {
+    EXPECT_EQ(++s_starts, 1);
+    EXPECT_TRUE(WriteFile(folder + "/left.txt", "by the first"));
+  });
+  EXPECT_IN_FRESH_PROCESS([&] {
+    EXPECT_EQ(++s_starts, 1);
+    EXPECT_EQ(ReadFile(folder + "/left.txt"), "by the first");
+  });
+  EXPECT_EQ(s_starts, 0);
+}
+
+TEST(FindOnPath, IsTheProgramsPathOrEmpty) {
+  CTempFolder folder("kit");
+  folder.Write("bin/kit-tool", "#!/bin/sh\n");
+  folder.Write("bin/kit-plain", "");
+  chmod(folder.Native("bin/kit-tool").c_str(), 0700);
+  const CScopedEnv path("PATH", "/nonexistent::" + folder.Native("bin") + ":/bin");
+  EXPECT_EQ(FindOnPath("kit-tool"), folder.Native("bin/kit-tool"));
+  EXPECT_EQ(FindOnPath("kit-plain"), "") << "not executable";
+  EXPECT_EQ(FindOnPath("kit-missing"), "");
+  EXPECT_EQ(FindOnPath("sh"), "/bin/sh");
+}
+
+TEST(Xvfb, NamesTheDisplayOfItsOwnServerAndEndsIt) {
+  const std::string program = FindOnPath("Xvfb");
+  if (program.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps)";
+  std::string display;
+  {
+    CXvfb server(program, "640x480x24");
+    display = server.Display();
+    ASSERT_EQ(display.rfind(":", 0), 0u) << display;
+    EXPECT_TRUE(fs::exists("/tmp/.X11-unix/X" + display.substr(1)));
+  }
+  EXPECT_FALSE(fs::exists("/tmp/.X11-unix/X" + display.substr(1)));
+}
+
+TEST(TestEnvironment, GivesTheProgramAPrivateHomeAndUserStateFolder) {
+  for (const char* name : {"HOME", "MISCKIT_USER_DIR"}) {
+    const char* folder = std::getenv(name);
+    ASSERT_NE(folder, nullptr) << name;
+    struct stat info {};
+    ASSERT_EQ(stat(folder, &info), 0) << name;
+    EXPECT_TRUE(S_ISDIR(info.st_mode)) << name;
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << name;
+  }
+  const std::string home = std::getenv("HOME");
+  EXPECT_NE(std::string(std::getenv("MISCKIT_USER_DIR")), home);
+  const std::string userState = std::getenv("MISCKIT_USER_DIR");
+  // Each program its own, gone with it.
+  std::string otherHome, otherUserState;
+  {
+    CTestEnvironment nested;
+    otherHome = std::getenv("HOME");
+    otherUserState = std::getenv("MISCKIT_USER_DIR");
+    EXPECT_NE(otherHome, home);
+    EXPECT_NE(otherUserState, userState);
+    EXPECT_EQ(nested.Home().Native(), otherHome);
+    EXPECT_EQ(nested.UserState().Native(), otherUserState);
+  }
+  EXPECT_EQ(std::getenv("HOME"), home);
+  EXPECT_EQ(std::getenv("MISCKIT_USER_DIR"), userState);
+  EXPECT_FALSE(fs::exists(otherHome));
+  EXPECT_FALSE(fs::exists(otherUserState));
+}
+
+TEST(Md5sum, IsTheToolsDigestWhateverTheFileIsNamed) {
+  CTempFolder folder("kit");
+  for (const std::string name : {"plain.txt", "back\\slash", "it's quoted"}) {
+    folder.Write(name, "abc");
+    EXPECT_EQ(Md5sumOf(folder.Native(name)), "900150983cd24fb0d6963f7d28e17f72") << name;
+  }
+  EXPECT_EQ(Md5sumOf(folder.Native("missing")), "");
 }
 
 }  // namespace

@@ -319,10 +319,10 @@ TEST_F(Download, ChainOfBuiltPackages) {
     WriteFile(dir + "/orbapp.exe", program);
     WriteFile(dir + "/config/app_cfg.xml", "<root><app><v>" + std::to_string(v) + "</v></app></root>");
   }
-  ASSERT_EQ(testbed::RunProgram({MKPACKAGES_PATH, "--build-option", "orb7_release", "--version-id", "7.3.0", "--id",
-                                 "121", "--sub-id", "0", m_root + "/srv/packs", versions + "/v1", versions + "/v2",
-                                 versions + "/v3"}),
-            0);
+  const testsupport::RunResult made = testsupport::RunProgram(
+      MKPACKAGES_PATH, {"--build-option", "orb7_release", "--version-id", "7.3.0", "--id", "121", "--sub-id", "0",
+                        m_root + "/srv/packs", versions + "/v1", versions + "/v2", versions + "/v3"});
+  ASSERT_EQ(made.code, 0) << made.output;
 
   struct Case {
     const char* what;

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "LiveUpdateCfg.h"
 #include "LogFile.h"
 #include "testsupport/TempFolder.h"
 
@@ -16,22 +17,7 @@ class CInstallFixture {
   // config\liveupdatecfg.ini with the keys of a complete installation, changed by `changes`
   // (an empty value removes the key).
   void WriteLiveUpdateCfg(const std::map<std::string, std::string>& changes = {}) {
-    std::map<std::string, std::string> keys = {
-        {"OUTSIDE_DOWNLOAD_URL", "http://127.0.0.1:1/packs"},
-        {"BIN_FILE", "orbapp.exe"},
-        {"SPLASH_BMP_FILE", "res\\splash.bmp"},
-        {"LIVEUPDATE_DIALOG_WINDOW_NAME", "升级程序"},
-        {"LIVEUPDATE_VERSION", "orb7_release"},
-        {"LIVEUPDATE_ID", "120"},
-        {"LIVEUPDATE_SUB_ID", "3"},
-        {"LIVEUPDATE_PRODUCT_VERSION", "7.2.1"},
-        {"TRADE_BIN_FILE", "dealhost.exe"},
-    };
-    for (const auto& [key, value] : changes) keys[key] = value;
-    std::string text = "[LIVEUPDATE_CFG]\r\n";
-    for (const auto& [key, value] : keys)
-      if (!value.empty()) text += key + "=" + value + "\r\n";
-    m_folder.Write("config/liveupdatecfg.ini", text);
+    m_folder.Write("config/liveupdatecfg.ini", LiveUpdateCfg(changes));
   }
 
   std::string Log() const { return m_folder.Read("Logs/ferrowin.log"); }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <random>
 
 #include "Md5Digest.h"
 #include "testsupport/Files.h"
+#include "testsupport/Md5sum.h"
 #include "testsupport/TempFolder.h"
 #include "platform/win32.h"
 
@@ -39,16 +39,6 @@ std::string DigestOf(const std::string& text, size_t pieceLength) {
   return md5.HexDigest();
 }
 
-std::string Md5sumOf(const std::string& nativePath) {
-  std::string command = "md5sum '" + nativePath + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return std::string();
-  char line[256] = {};
-  bool got = std::fgets(line, sizeof(line), pipe) != nullptr;
-  pclose(pipe);
-  return got ? std::string(line, 32) : std::string();
-}
-
 }  // namespace
 
 TEST(Md5Digest, MatchesTheRfc1321SuiteInOneCallOrInPieces) {
@@ -65,7 +55,7 @@ TEST(Md5Digest, LengthsAroundThePaddingBoundaryMatchMd5sum) {
   for (size_t length : {55, 56, 57, 63, 64, 65, 119, 120, 128}) {
     std::string bytes(length, 'x');
     folder.Write("pad.bin", bytes);
-    EXPECT_EQ(DigestOf(bytes, 0), Md5sumOf(folder.Native("pad.bin"))) << "length " << length;
+    EXPECT_EQ(DigestOf(bytes, 0), testsupport::Md5sumOf(folder.Native("pad.bin"))) << "length " << length;
   }
 }
 
@@ -77,7 +67,7 @@ TEST(GetFileMd5, MultiMegabyteFileEqualsMd5sum) {
   folder.Write("package.zip", bytes);
 
   std::wstring digest = GetFileMd5(folder.Wide() + L"\\package.zip");
-  EXPECT_EQ(win32::WideToUtf8(digest), Md5sumOf(folder.Native("package.zip")));
+  EXPECT_EQ(win32::WideToUtf8(digest), testsupport::Md5sumOf(folder.Native("package.zip")));
 }
 
 TEST(GetFileMd5, MissingFileIsEmptyAndEmptyFileIsTheEmptyDigest) {

@@ -17,6 +17,7 @@
 #include "testsupport/Files.h"
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/TempFolder.h"
+#include "testsupport/WaitUntil.h"
 #include "updater/tests/ProxyPeers.h"
 
 namespace nettest {

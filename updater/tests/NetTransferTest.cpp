@@ -279,8 +279,10 @@ TEST_F(CNetTransfer, ATricklingRequestEndsAtItsLimitOrWhenCancelled) {
   EXPECT_NE(Log().find("RequestVersion curl_easy_perform code:28,"), std::string::npos);
 
   std::atomic<bool> cancel{false};
-  std::thread skip([&cancel] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const size_t asked = m_server->LogLines().size();
+  std::thread skip([&] {
+    // Cancelled once the transfer is under way.
+    testsupport::WaitUntil([&] { return m_server->LogLines().size() > asked; });
     cancel = true;
   });
   start = std::chrono::steady_clock::now();

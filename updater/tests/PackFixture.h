@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CUpdateWork.h"
+#include "LiveUpdateCfg.h"
 #include "LogFile.h"
 #include "Md5Digest.h"
 #include "platform/win32.h"
@@ -82,26 +83,14 @@ class PackFixture : public ::testing::Test {
   // changed by `changes` (an empty value leaves the key out), and a fresh update work that
   // has read it.
   void WriteInstallation(const std::map<std::string, std::string>& changes = {}) {
+    // The sample installation's file, its addresses on this test's server.
     std::map<std::string, std::string> keys = {
-        {"OUTSIDE_DOWNLOAD_URL", Url("/outside")},
-        {"BIN_FILE", "orbapp.exe"},
-        {"SPLASH_BMP_FILE", "splash.bmp"},
-        {"LIVEUPDATE_DIALOG_WINDOW_NAME", "升级程序"},
-        {"LIVEUPDATE_VERSION", "orb7_release"},
-        {"LIVEUPDATE_ID", "120"},
-        {"LIVEUPDATE_SUB_ID", "3"},
-        {"LIVEUPDATE_PRODUCT_VERSION", "7.2.1"},
-        {"TRADE_BIN_FILE", "dealhost.exe"},
-        {"CONFIG_SYSTEM_UPDATE_CONTROL", "TRUE"},
-        {"CONFIG_SYSTEM_CLIENT_TYPE", "orb7"},
-        {"CONFIG_SYSTEM_UPGRADE_URL", Url("")},
+        {"OUTSIDE_DOWNLOAD_URL", Url("/outside")}, {"CONFIG_SYSTEM_UPDATE_CONTROL", "TRUE"},
+        {"CONFIG_SYSTEM_CLIENT_TYPE", "orb7"},     {"CONFIG_SYSTEM_UPGRADE_URL", Url("")},
         {"CONFIG_SYSTEM_DOWN_URL", Url("/packs")},
     };
     for (const auto& [key, value] : changes) keys[key] = value;
-    std::string text = "[LIVEUPDATE_CFG]\r\n";
-    for (const auto& [key, value] : keys)
-      if (!value.empty()) text += key + "=" + value + "\r\n";
-    WriteInst("config/liveupdatecfg.ini", text);
+    WriteInst("config/liveupdatecfg.ini", LiveUpdateCfg(keys));
     if (!ExistsInst("USEROWNERID.ini")) WriteInst("USEROWNERID.ini", "[config]\r\nownerId={0A1B-2C3D}\r\n");
     if (!ExistsInst("update.ini")) WriteInst("update.ini", "[update]\r\nversion=7.2.1\r\n");
     NewWork();

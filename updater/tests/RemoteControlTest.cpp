@@ -148,8 +148,8 @@ TEST_F(RemoteControl, TheRefreshThreadEndsWithItsOwner) {
     CRemoteControlRefresh refresh;
     refresh.Start(InstallDir(), false);
     // Wait until the download has begun, then let the owner go.
-    for (int i = 0; i < 6000 && m_server->LogLines().empty() && !Exists("config/RemoteControlConfig_tmp.xml"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testsupport::WaitUntil(
+        [&] { return !m_server->LogLines().empty() || Exists("config/RemoteControlConfig_tmp.xml"); });
   }
   EXPECT_EQ(Read("config/RemoteControlConfig.xml"), ControlFile("9"));
   EXPECT_NE(Log().find("行情RemoteControlConfig.xml下载失败"), std::string::npos);

@@ -12,6 +12,7 @@
 #include "testbed/server/TestbedProcess.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempFolder.h"
+#include "testsupport/WaitUntil.h"
 #include "updater/tests/ProxyPeers.h"
 
 namespace remotetest {

@@ -1,6 +1,5 @@
 // The page objects as pages use them: what a trusted page's calls bring to the window's
 // client and what the page gets back, and that other pages and frames reach nothing.
-#include <QDir>
 #include <QImage>
 
 #include <filesystem>
@@ -61,7 +60,7 @@ TEST_F(Bridge, ATrustedPagesCallsReachTheClientAsDeclaredAndTheAnswersComeBack) 
     // A fence behind the call: what arrives before it is all the call sent.
     const std::wstring mark = L"fence " + std::to_wstring(++fence);
     RunScript(page, QString::fromStdWString(L"external.OnClickEvent('" + mark + L"')"));
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(PumpUntil([&] {
       return !client.m_received.empty() &&
              client.m_received.back().message.arguments == std::vector<std::wstring>{mark};
     })) << c.call;
@@ -85,16 +84,14 @@ TEST_F(Bridge, ATrustedPagesCallsReachTheClientAsDeclaredAndTheAnswersComeBack) 
   EXPECT_EQ(Call(page, "windowexternal.GetString('k')"), "\"x 中\"");
 
   // The bridge page with its results, for people to look at.
-  const QString output = QStringLiteral(SUITE_TEST_BIN_DIR "/browser-output");
-  ASSERT_TRUE(QDir().mkpath(output));
   QImage shot;
-  ASSERT_TRUE(WaitUntil([&] {
-    RunFor(100);  // a grab right after painting can still be blank
+  ASSERT_TRUE(PumpUntil([&] {
+    PumpFor(std::chrono::milliseconds(100));  // a grab right after painting can still be blank
     shot = view->grab().toImage();
     return shot.pixelColor(shot.width() / 2, shot.height() / 2) != QColor(Qt::white) &&
            shot.pixelColor(shot.width() / 2, shot.height() / 2) != QColor(Qt::black);
   }));
-  EXPECT_TRUE(shot.save(output + "/bridge-page.png"));
+  EXPECT_FALSE(testsupport::SavePng(shot, "browser", "bridge-page").empty());
 }
 
 // The page objects are made from the table of page functions: each function is there with
@@ -136,13 +133,14 @@ TEST_F(Bridge, APagesOwnWindowexternalKeepsItsMembersAndInstallationPagesAreTrus
 
   // Files of the core's html folder may call without the host naming them; other files,
   // also through a link in that folder, not.
-  const std::string html = ProgramFolder() + "/NewCefEngine/html";
+  const std::string html = testsupport::ProgramCopyFolder() + "/NewCefEngine/html";
   std::filesystem::create_directories(html);
   std::filesystem::copy_file(std::string(SUITE_SOURCE_DIR) + "/testbed/data/web/bridge.html", html + "/bridge.html");
   std::filesystem::copy_file(std::string(SUITE_SOURCE_DIR) + "/testbed/data/web/bridge.html",
-                             ProgramFolder() + "/elsewhere.html");
-  std::filesystem::create_symlink(ProgramFolder() + "/elsewhere.html", html + "/link.html");
-  for (const std::string& file : {html + "/bridge.html", html + "/link.html", ProgramFolder() + "/elsewhere.html"}) {
+                             testsupport::ProgramCopyFolder() + "/elsewhere.html");
+  std::filesystem::create_symlink(testsupport::ProgramCopyFolder() + "/elsewhere.html", html + "/link.html");
+  for (const std::string& file :
+       {html + "/bridge.html", html + "/link.html", testsupport::ProgramCopyFolder() + "/elsewhere.html"}) {
     const bool trusted = file == html + "/bridge.html";
     CRecordingClient fileClient;
     CKWWebPage* page = CKWWebPage::Create(&fileClient, nullptr);
@@ -152,7 +150,7 @@ TEST_F(Bridge, APagesOwnWindowexternalKeepsItsMembersAndInstallationPagesAreTrus
     if (trusted) {
       EXPECT_TRUE(fileClient.WaitFor(2)) << file;  // the inline call and this one
     } else {
-      RunFor(300);
+      PumpFor(std::chrono::milliseconds(300));
       EXPECT_TRUE(fileClient.m_received.empty()) << file;
     }
     delete page;
@@ -169,12 +167,12 @@ TEST_F(Bridge, UntrustedPagesAndFramesReachNothingAndAreLoggedWithoutTheirTexts)
   // Frames get no page objects and no channel; a prompt made up as the bridge's answers only
   // a frame whose own origin is trusted.
   RunScript(page, QString::fromStdString("loadFrame(" + Quoted(OtherOrigin("frame.html")) + ")"));
-  ASSERT_TRUE(WaitUntil([&] { return !RunScript(page, "window.frameReport").isNull(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !RunScript(page, "window.frameReport").isNull(); }));
   EXPECT_EQ(
       RunScript(page, "window.frameReport").toString(),
       R"({"windowexternal":"undefined","external":"undefined","transport":"undefined","forgedGetString":"null"})");
   RunScript(page, "loadFrame('frame.html')");  // the page's own origin
-  ASSERT_TRUE(WaitUntil([&] { return !RunScript(page, "window.frameReport").isNull(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !RunScript(page, "window.frameReport").isNull(); }));
   EXPECT_EQ(
       RunScript(page, "JSON.parse(window.frameReport).windowexternal + ' ' + JSON.parse(window.frameReport).transport")
           .toString(),
@@ -190,7 +188,7 @@ TEST_F(Bridge, UntrustedPagesAndFramesReachNothingAndAreLoggedWithoutTheirTexts)
   RunScript(page,
             "new QWebChannel(qt.webChannelTransport, function (c) { c.objects.kwbridge.invoke('OnClickEvent', "
             "['direct']); })");
-  RunFor(500);
+  PumpFor(std::chrono::milliseconds(500));
   EXPECT_EQ(client.m_received.size(), 1u);
 
   const std::string log = RuntimeLog();

@@ -67,7 +67,7 @@ class BridgeTest : public ::testing::Test {
       ok = success;
     });
     page->runJavaScript(QString::fromStdString("location.href = " + Quoted(url) + ";"));
-    WaitUntil([&] { return finished; });
+    PumpUntil([&] { return finished; });
     QObject::disconnect(connection);
     return ok && page->url() == QUrl(QString::fromStdString(url));
   }

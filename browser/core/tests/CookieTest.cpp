@@ -1,6 +1,5 @@
 // The global cookie calls: the stored (escaped) value, the names a host asks for and the
 // answers it hears, against real requests to the testbed and the engine's own store.
-#include <QDir>
 #include <QImage>
 #include <QWebEngineView>
 
@@ -19,7 +18,7 @@
 #include "KWBrowserLoader.h"
 #include "WindowTestSupport.h"
 #include "engine/EngineRuntime.h"
-#include "qshellkit/tests/FreshProcess.h"
+#include "testsupport/FreshProcess.h"
 
 namespace {
 
@@ -154,15 +153,13 @@ TEST_F(Cookies, ASetCookieTravelsWithTheNextRequestAndIsAnsweredWithHttpOnlyOnes
   // shows the value as it travelled.
   EXPECT_EQ(CookieHeaderOf("/web/cookie.html"), "a=x y&z");
   EXPECT_EQ(RunScript(page, "document.getElementById('cookies').textContent").toString(), "a=x%20y%26z");
-  const QString output = QStringLiteral(SUITE_TEST_BIN_DIR "/browser-output");
-  ASSERT_TRUE(QDir().mkpath(output));
   QImage shot;
-  ASSERT_TRUE(WaitUntil([&] {
-    RunFor(100);  // a grab right after painting can still be blank
+  ASSERT_TRUE(PumpUntil([&] {
+    PumpFor(std::chrono::milliseconds(100));  // a grab right after painting can still be blank
     shot = view->grab().toImage();
     return !shot.isNull() && shot.pixelColor(10, 10) != QColor(Qt::black);
   }));
-  EXPECT_TRUE(shot.save(output + "/cookie-page.png"));
+  EXPECT_FALSE(testsupport::SavePng(shot, "browser", "cookie-page").empty());
 
   // The server's own cookie, HttpOnly: the page cannot read it, the host can.
   ASSERT_TRUE(s_server->SetScript(
@@ -221,7 +218,7 @@ TEST_F(Cookies, EmptyAndRefusedQuestions) {
     EXPECT_EQ(GetGlobalCookie(domain.c_str(), LR"({"cookies":["a"]})", target.Handle()), 0);
   }
   EXPECT_EQ(SetGlobalCookie(std::wstring(252, L'h').c_str(), L"a", L"v"), 1);
-  RunFor(200);
+  PumpFor(std::chrono::milliseconds(200));
   EXPECT_EQ(target.Count(WM_BROWSER_COOKIE_RESULT), heard);
 
   // A window that is gone before the answer gets nothing, and the ring does not move.
@@ -232,7 +229,7 @@ TEST_F(Cookies, EmptyAndRefusedQuestions) {
     ASSERT_EQ(GetGlobalCookie(L"intranet", LR"({"cookies":["e"]})", gone), 1);
   }
   EXPECT_FALSE(kwcore::PostCookieResult(gone, "{}"));
-  RunFor(200);
+  PumpFor(std::chrono::milliseconds(200));
   DeleteGlobalCookie(L"intranet", L"a");
   DeleteGlobalCookie(L"intranet", L"e");
 }
@@ -290,7 +287,7 @@ TEST_F(Cookies, AnswersComeFromTheStoreExpiredCookiesGoneAndHostAndDomainCookies
   brief.setExpirationDate(expiry);
   store->setCookie(brief, QUrl(QStringLiteral("http://brief.test/")));
   EXPECT_EQ(Ask(target, L"brief.test", LR"({"cookies":["brief"]})"), LR"({"cookies":[{"key":"brief","value":"1"}]})");
-  ASSERT_TRUE(WaitUntil([&] { return QDateTime::currentDateTimeUtc() > expiry; }));
+  ASSERT_TRUE(PumpUntil([&] { return QDateTime::currentDateTimeUtc() > expiry; }));
   EXPECT_EQ(Ask(target, L"brief.test", LR"({"cookies":["brief"]})"), LR"({"cookies":[]})");
 }
 
@@ -326,9 +323,10 @@ TEST_F(Cookies, TheSeventeenthAnswerTakesTheFirstSlotAndTheLoaderForwards) {
   for (const CHeard& answer : heard) EXPECT_EQ(answer.wParam, 0u);
 
   // The same calls through the loader's forwarders; a machine number that chooses this core.
-  std::filesystem::create_directories(ProgramFolder() + "/config");
-  std::ofstream(ProgramFolder() + "/config/NewCefLocalConfig.ini") << "[CefSettings]\r\nSwitchRatio=1\r\n";
-  std::filesystem::current_path(ProgramFolder());
+  std::filesystem::create_directories(testsupport::ProgramCopyFolder() + "/config");
+  std::ofstream(testsupport::ProgramCopyFolder() + "/config/NewCefLocalConfig.ini")
+      << "[CefSettings]\r\nSwitchRatio=1\r\n";
+  std::filesystem::current_path(testsupport::ProgramCopyFolder());
   CKWBrowserLoader* loader = CKWBrowserLoader::GetInstance();
   ASSERT_TRUE(loader);
   ASSERT_EQ(loader->SetGlobalCookie(L"loader.test", L"n", L"a b"), 1);
@@ -346,7 +344,7 @@ TEST_F(Cookies, TheSeventeenthAnswerTakesTheFirstSlotAndTheLoaderForwards) {
 // having loaded, and not the ones that have expired in between. Each start runs in a fresh
 // copy of the test program (one engine start per process), in the same program folder.
 TEST(CookieStore, CookiesPersistedBeforeTheStartAreFoundAndExpiredOnesAreNot) {
-  const std::string expiryFile = ProgramFolder() + "/brief-expiry";
+  const std::string expiryFile = testsupport::ProgramCopyFolder() + "/brief-expiry";
   EXPECT_IN_FRESH_PROCESS([&] {
     EnsureApplication();
     ASSERT_EQ(InitializeBrowserEngine(GetModuleHandleW(nullptr)), 1);
@@ -368,7 +366,7 @@ TEST(CookieStore, CookiesPersistedBeforeTheStartAreFoundAndExpiredOnesAreNot) {
   long long expiry = 0;
   std::ifstream(expiryFile) >> expiry;
   ASSERT_GT(expiry, 0);
-  ASSERT_TRUE(WaitUntil([&] { return QDateTime::currentMSecsSinceEpoch() > expiry; }));
+  ASSERT_TRUE(PumpUntil([&] { return QDateTime::currentMSecsSinceEpoch() > expiry; }));
   EXPECT_IN_FRESH_PROCESS([] {
     EnsureApplication();
     ASSERT_EQ(InitializeBrowserEngine(GetModuleHandleW(nullptr)), 1);

@@ -1,10 +1,11 @@
 // The browser core's tests run as a program of an installation (ProgramFolderLayout.h), each
-// test program in a temporary program folder of its own. Listing the tests needs no folder.
+// test program in a fresh copy of its own program folder. Listing the tests needs no folder.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "ProgramFolderLayout.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 
@@ -23,8 +24,9 @@ const char kChromiumFlags[] = "";
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!core_testing::InProgramFolder() && !IsListing(argc, argv))
-    return core_testing::RunInProgramFolder(argc, argv, kChromiumFlags);
+  if (!testsupport::InProgramCopy() && !IsListing(argc, argv))
+    return testsupport::RunProgramCopy(argc, argv, core_testing::CoreProgramFolder(kChromiumFlags));
+  testsupport::CTestEnvironment environment;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

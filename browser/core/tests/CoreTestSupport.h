@@ -1,7 +1,7 @@
 // Test support of the browser core: the program folder the test runs in (see
-// ProgramFolderLayout.h), the Qt application as a shell makes it, waiting while Qt runs, pages
-// loaded and scripts run to their end, a client that records what pages send, and the lines
-// of the logs.
+// ProgramFolderLayout.h), the Qt application as a shell makes it, pages loaded and scripts run
+// to their end (the test kit's waits while Qt runs), a client that records what pages send, and
+// the lines of the logs.
 #pragma once
 
 #include <QApplication>
@@ -11,11 +11,6 @@
 #include <QVariant>
 #include <QWebEnginePage>
 
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,35 +19,21 @@
 #include "ProgramFolderLayout.h"
 #include "platform/mfc/win_app.h"
 #include "testbed/server/TestbedProcess.h"
+#include "testsupport/Files.h"
+#include "testsupport/ProgramCopy.h"
+#include "testsupport/qt/QtTestApplication.h"
 
 namespace core_testing {
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::PumpFor;
+using testsupport::PumpUntil;
+using testsupport::ReadFile;
 
 // The Qt application as the shells make it (AfxEnsureQtApplication: OpenGL contexts shared).
 inline void EnsureApplication() {
   static char name[] = "browser-core-test";
   static char* argv[] = {name, nullptr};
   AfxEnsureQtApplication(1, argv);
-}
-
-// Lets Qt run until the condition holds; generous, as a loaded machine may be slow.
-inline bool WaitUntil(const std::function<bool()>& condition, int seconds = 60) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
-// Lets Qt run for a while (for what must not happen).
-inline void RunFor(int milliseconds) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (std::chrono::steady_clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 // Loads the URL and waits for the end of the load: true when it succeeded.
@@ -63,7 +44,7 @@ inline bool Load(QWebEnginePage* page, const QString& url) {
     ok = success;
   });
   page->load(QUrl(url));
-  WaitUntil([&] { return finished; });
+  PumpUntil([&] { return finished; });
   QObject::disconnect(connection);
   return ok;
 }
@@ -76,7 +57,7 @@ inline QVariant RunScript(QWebEnginePage* page, const QString& script) {
     result = value;
     done = true;
   });
-  WaitUntil([&] { return done; });
+  PumpUntil([&] { return done; });
   return result;
 }
 
@@ -93,12 +74,12 @@ class CRecordingClient : public IKWPageClient {
   }
   // Waits until `count` messages have come.
   bool WaitFor(size_t count) {
-    return WaitUntil([&] { return m_received.size() >= count; });
+    return PumpUntil([&] { return m_received.size() >= count; });
   }
   std::vector<Received> m_received;
 };
 
 // The LogKit lines of the program folder's runtime log.
-inline std::string RuntimeLog() { return ReadFile(ProgramFolder() + "/Logs/Runtime.log"); }
+inline std::string RuntimeLog() { return ReadFile(testsupport::ProgramCopyFolder() + "/Logs/Runtime.log"); }
 
 }  // namespace core_testing

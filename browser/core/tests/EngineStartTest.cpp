@@ -27,10 +27,10 @@ using namespace core_testing;
 
 // Runs the host program (CoreHost.cpp) in the test's program folder; its "name=value" lines.
 std::map<std::string, std::string> RunHost(const std::string& made) {
-  const std::string host = ProgramFolder() + "/browser_core_host";
+  const std::string host = testsupport::ProgramCopyFolder() + "/browser_core_host";
   std::filesystem::copy_file(std::string(SUITE_TEST_BIN_DIR) + "/browser_core_host", host,
                              std::filesystem::copy_options::overwrite_existing);
-  outside_testing::CRunResult run = outside_testing::RunProgram(host, {made}, {}, ProgramFolder());
+  outside_testing::CRunResult run = outside_testing::RunProgram(host, {made}, {}, testsupport::ProgramCopyFolder());
   std::map<std::string, std::string> values{{"exit", std::to_string(run.code)}};
   std::istringstream lines(run.output);
   for (std::string line; std::getline(lines, line);) {
@@ -60,7 +60,7 @@ TEST(EngineStart, ThroughItsExportsTheEngineStartsOnlyWithTheShellsQtApplication
       {"shell", "1", "The browser engine started"},
   };
   for (const auto& c : cases) {
-    std::filesystem::remove(ProgramFolder() + "/Logs/Runtime.log");
+    std::filesystem::remove(testsupport::ProgramCopyFolder() + "/Logs/Runtime.log");
     std::map<std::string, std::string> host = RunHost(c.made);
     EXPECT_EQ(host["exit"], "0") << c.made;
     EXPECT_EQ(host.count("missing"), 0u) << c.made << ": " << host["missing"];
@@ -86,7 +86,7 @@ TEST(EngineStart, MakesItsFoldersSpeaksChineseLogsAndShutsDownOnce) {
 
   ASSERT_EQ(InitializeBrowserEngine(GetModuleHandleW(nullptr)), 1);
   EXPECT_EQ(InitializeBrowserEngine(GetModuleHandleW(nullptr)), 1);  // runs already: nothing changes
-  const std::string engineFolder = ProgramFolder() + "/NewCefEngine/";
+  const std::string engineFolder = testsupport::ProgramCopyFolder() + "/NewCefEngine/";
   EXPECT_EQ(kwcore::CoreFolder(), win32::Utf8ToWide(engineFolder));
   EXPECT_TRUE(std::filesystem::is_directory(engineFolder + "KWWeb/Cache"));
   EXPECT_TRUE(std::filesystem::is_directory(engineFolder + "KWWeb/UserData"));
@@ -109,8 +109,9 @@ TEST(EngineStart, MakesItsFoldersSpeaksChineseLogsAndShutsDownOnce) {
 
   // The engine's Qt messages go to the application folder's engine log, and still on.
   qWarning("engine log probe one");
-  EXPECT_NE(ReadFile(ProgramFolder() + "/Logs/cef_debug.log").find(":WARNING:default] engine log probe one"),
-            std::string::npos);
+  EXPECT_NE(
+      ReadFile(testsupport::ProgramCopyFolder() + "/Logs/cef_debug.log").find(":WARNING:default] engine log probe one"),
+      std::string::npos);
   EXPECT_EQ(s_heard, std::vector<QString>{"engine log probe one"});
 
   EXPECT_NE(kwcore::PopupIcon(), nullptr);
@@ -127,7 +128,8 @@ TEST(EngineStart, MakesItsFoldersSpeaksChineseLogsAndShutsDownOnce) {
   ShutdownBrowserEngine();
   EXPECT_EQ(Occurrences(RuntimeLog(), "has shut down"), 1u);
   qWarning("engine log probe two");
-  EXPECT_EQ(ReadFile(ProgramFolder() + "/Logs/cef_debug.log").find("engine log probe two"), std::string::npos);
+  EXPECT_EQ(ReadFile(testsupport::ProgramCopyFolder() + "/Logs/cef_debug.log").find("engine log probe two"),
+            std::string::npos);
   EXPECT_EQ(s_heard, (std::vector<QString>{"engine log probe one", "engine log probe two"}));
   qInstallMessageHandler(nullptr);
 }

@@ -10,6 +10,8 @@
 #include "ExportPage.h"
 #include "WindowTestSupport.h"
 #include "platform/win32/paths.h"
+#include "testsupport/ScopedEnv.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -57,15 +59,10 @@ class Export : public BridgeTest {
   // test answers it.
   void SetUp() override {
     BridgeTest::SetUp();
-    m_dialogs = testbed::MakeTempDir("browser-export-dialogs");
-    std::ofstream(m_dialogs + "/answers.txt");
-    setenv("PLATFORM_FILEDIALOG_SCRIPT", (m_dialogs + "/answers.txt").c_str(), 1);
+    m_dialogs.Write("answers.txt", "");
   }
-  void TearDown() override {
-    unsetenv("PLATFORM_FILEDIALOG_SCRIPT");
-    fs::remove_all(m_dialogs);
-  }
-  std::string m_dialogs;
+  const testsupport::CTempFolder m_dialogs{"browser-export-dialogs"};
+  const testsupport::CScopedEnv m_dialogScript{"PLATFORM_FILEDIALOG_SCRIPT", m_dialogs.Native("answers.txt")};
   static std::string Folder() { return win32::ToNativePath(kwcore::CoreFolder() + L"html\\LocalJS"); }
   static std::string PagePath() { return Folder() + "/ExportExcel.html"; }
   static std::string PageUrl() {
@@ -106,7 +103,7 @@ TEST_F(Export, ATrustedPagesCallWritesThePageAndTheWrittenPageRunsTable2csv) {
 
   // The written page, shown in the window: jQuery and table2csv run, the title says so.
   ASSERT_EQ(window->LoadURL(W(PageUrl()).c_str(), nullptr), CEF_LOAD_URL_LOADED);
-  EXPECT_TRUE(WaitUntil([&] { return TitleHeard(target, L"report.csv 1"); }));
+  EXPECT_TRUE(PumpUntil([&] { return TitleHeard(target, L"report.csv 1"); }));
 
   // A name that tries to end its script string runs nothing: table2csv gets it whole.
   const std::string evil = "x\"});document.title='owned';//.xls";
@@ -117,15 +114,15 @@ TEST_F(Export, ATrustedPagesCallWritesThePageAndTheWrittenPageRunsTable2csv) {
   ASSERT_TRUE(target.WaitFor(WM_BROWSER_EXPORT_DONE, 2));
   EXPECT_EQ(target.Of(WM_BROWSER_EXPORT_DONE)[1].text, L"x\"});document.title='owned';//.csv");
   ASSERT_EQ(window->LoadURL(W(PageUrl()).c_str(), nullptr), CEF_LOAD_URL_LOADED);
-  EXPECT_TRUE(WaitUntil([&] { return TitleHeard(target, L"x\"});document.title='owned';//.csv 2"); }));
+  EXPECT_TRUE(PumpUntil([&] { return TitleHeard(target, L"x\"});document.title='owned';//.csv 2"); }));
   EXPECT_FALSE(TitleHeard(target, L"owned"));
 
   // A page of an origin the host did not give reaches nothing: no file, no message.
   fs::remove(PagePath());
   RunScript(page, QString::fromStdString("location.href = " + Quoted(OtherOrigin("window.html")) + ";"));
-  ASSERT_TRUE(WaitUntil([&] { return page->url().host() == "localhost" && target.Count(WM_BROWSER_LOAD_END) >= 5; }));
+  ASSERT_TRUE(PumpUntil([&] { return page->url().host() == "localhost" && target.Count(WM_BROWSER_LOAD_END) >= 5; }));
   RunScript(page, "window.windowexternal && windowexternal.ExportHtmlTableToExcel('u.xls', '<table></table>')");
-  RunFor(500);
+  PumpFor(std::chrono::milliseconds(500));
   EXPECT_FALSE(fs::exists(PagePath()));
   EXPECT_EQ(target.Count(WM_BROWSER_EXPORT_DONE), 2u);
   EXPECT_TRUE(CloseWindow(window));
@@ -147,11 +144,11 @@ TEST_F(Export, AScriptInTheTableReadsNoLocalFileAndAMissingFolderWritesNothing) 
   CKWWebPage* page = OpenWindow(&client, PageUrl());
   ASSERT_TRUE(page);
   EXPECT_EQ(RunScript(page, "window.leak").toString(), "refused");
-  EXPECT_TRUE(WaitUntil([&] { return page->title() == "s.csv 1"; }));  // the page's own scripts still run
+  EXPECT_TRUE(PumpUntil([&] { return page->title() == "s.csv 1"; }));  // the page's own scripts still run
 
   fs::remove_all(Folder());
   handler.ExportHtmlTableFile(7, L"gone.xls", L"<table></table>");
-  RunFor(200);
+  PumpFor(std::chrono::milliseconds(200));
   EXPECT_FALSE(fs::exists(PagePath()));
   EXPECT_EQ(target.Count(WM_BROWSER_EXPORT_DONE), 1u);
 }
@@ -189,10 +186,10 @@ TEST_F(Export, TheWrittenPagesDownloadIsSavedAsACsvOfTheRowsAndReported) {
   }
   table += "</table>";
   LayOut();
-  const std::string home = testbed::MakeTempDir("browser-export-home");
-  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-  setenv("HOME", home.c_str(), 1);
-  std::ofstream(m_dialogs + "/answers.txt") << "IDOK\n";
+  const testsupport::CTempFolder homeFolder("browser-export-home");
+  const testsupport::CScopedEnv homeVariable("HOME", homeFolder.Native());
+  const std::string home = homeFolder.Native();
+  m_dialogs.Write("answers.txt", "IDOK\n");
   CEventTarget target;
   CKWChromeWnd* window = MakeWindow(target);
   ASSERT_TRUE(window);
@@ -208,8 +205,6 @@ TEST_F(Export, TheWrittenPagesDownloadIsSavedAsACsvOfTheRowsAndReported) {
   EXPECT_EQ(state.lParam, 1);
   EXPECT_EQ(ReadFile(home + "/Documents/rows.csv"), csv);
   EXPECT_TRUE(CloseWindow(window));
-  setenv("HOME", oldHome.c_str(), 1);
-  fs::remove_all(home);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST(NavigationFocus, SystemFocusIsRefusedNavigationFocusOnlyByASettingOfZero) {
 class Handler : public BridgeTest {};
 
 TEST_F(Handler, ConsoleMessagesAreRecordedByteExactWithCarriageReturnsOnly) {
-  const std::string path = ProgramFolder() + "/Logs/cef_console.log";
+  const std::string path = testsupport::ProgramCopyFolder() + "/Logs/cef_console.log";
   std::filesystem::remove(path);
   CEventTarget target;
   CKWChromeWnd* window = MakeWindow(target);
@@ -92,15 +92,15 @@ TEST_F(Handler, ConsoleMessagesAreRecordedByteExactWithCarriageReturnsOnly) {
            "\r-----------------------\r";
   };
   const std::string expected = record("控制台 log line", 7) + record("warning line", 8) + record("error line", 9);
-  EXPECT_TRUE(WaitUntil([&] { return ReadFile(path).size() >= expected.size(); }));
+  EXPECT_TRUE(PumpUntil([&] { return ReadFile(path).size() >= expected.size(); }));
   EXPECT_EQ(ReadFile(path), expected);
   EXPECT_TRUE(CloseWindow(window));
 }
 
 TEST_F(Handler, ARefusedCertificateIsTheSslErrorWithTheUrl) {
-  const std::string folder = testbed::MakeTempDir("browser-certs");
+  const testsupport::CTempFolder folder("browser-certs");
   testbed::TestCertificates certificates;
-  ASSERT_TRUE(testbed::MakeTestCertificates(folder, certificates));
+  ASSERT_TRUE(testbed::MakeTestCertificates(folder.Native(), certificates));
   testbed::CTestbedProcess https(std::string(SUITE_SOURCE_DIR) + "/testbed/data", certificates.serverCert,
                                  certificates.serverKey);
   ASSERT_TRUE(https.Start());
@@ -116,7 +116,6 @@ TEST_F(Handler, ARefusedCertificateIsTheSslErrorWithTheUrl) {
   EXPECT_NE(RuntimeLog().find("Code -113"), std::string::npos);
   EXPECT_EQ(RuntimeLog().find("token=secret"), std::string::npos);
   EXPECT_TRUE(CloseWindow(window));
-  std::filesystem::remove_all(folder);
 }
 
 TEST_F(Handler, ARefusedCertificateInAFrameIsTheSslErrorToo) {
@@ -164,15 +163,15 @@ TEST_F(Handler, ARendererKilledSixTimesIsReloadedFiveTimesThenLeft) {
   const size_t first = Requests(*s_server, "/web/window.html");
   for (int crash = 1; crash <= 6; ++crash) {
     qint64 pid = 0;
-    ASSERT_TRUE(WaitUntil([&] { return (pid = page->renderProcessPid()) > 0; })) << crash;
+    ASSERT_TRUE(PumpUntil([&] { return (pid = page->renderProcessPid()) > 0; })) << crash;
     ::kill(static_cast<pid_t>(pid), SIGKILL);
     if (crash <= 5) {
-      ASSERT_TRUE(WaitUntil([&] { return Requests(*s_server, "/web/window.html") == first + crash; })) << crash;
-      ASSERT_TRUE(WaitUntil([&] { return page->renderProcessPid() > 0 && page->renderProcessPid() != pid; })) << crash;
+      ASSERT_TRUE(PumpUntil([&] { return Requests(*s_server, "/web/window.html") == first + crash; })) << crash;
+      ASSERT_TRUE(PumpUntil([&] { return page->renderProcessPid() > 0 && page->renderProcessPid() != pid; })) << crash;
     }
   }
-  ASSERT_TRUE(WaitUntil([&] { return RuntimeLog().find("StopReLoadUrl") != std::string::npos; }));
-  RunFor(500);
+  ASSERT_TRUE(PumpUntil([&] { return RuntimeLog().find("StopReLoadUrl") != std::string::npos; }));
+  PumpFor(std::chrono::milliseconds(500));
   EXPECT_EQ(Requests(*s_server, "/web/window.html"), first + 5);
   EXPECT_NE(RuntimeLog().find("Crash URL : " + Web("window.html")), std::string::npos);
   EXPECT_TRUE(CloseWindow(window));

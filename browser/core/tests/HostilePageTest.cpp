@@ -14,6 +14,7 @@
 #include "ScriptDialogGate.h"
 #include "WindowTestSupport.h"
 #include "testsupport/Files.h"
+#include "testsupport/ProgramCopy.h"
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/qt/QtTestApplication.h"
@@ -149,7 +150,7 @@ class EndlessDownload : public HostilePage {
                                           return m_dialogs.Native("answers.txt");
                                         }()};
   std::filesystem::path m_documents = m_home / "Documents";
-  std::string m_settings = ProgramFolder() + "/config/NewCefLocalConfig.ini";
+  std::string m_settings = testsupport::ProgramCopyFolder() + "/config/NewCefLocalConfig.ini";
 };
 
 TEST_F(EndlessDownload, StopsAtTheLimitOfTheSettingsAndLeavesNoFile) {
@@ -182,8 +183,8 @@ TEST_F(EndlessDownload, AnUnfinishedFileGoesWithItsWindowAndABadLimitIsLogged) {
 }
 
 TEST_F(HostilePage, AConsoleFloodFillsTwoBoundedFilesOfCutRecords) {
-  const std::string log = ProgramFolder() + "/Logs/cef_console.log";
-  const std::string older = ProgramFolder() + "/Logs/cef_console_0.log";
+  const std::string log = testsupport::ProgramCopyFolder() + "/Logs/cef_console.log";
+  const std::string older = testsupport::ProgramCopyFolder() + "/Logs/cef_console_0.log";
   CEventTarget target;
   CKWChromeWnd* window = OpenHostile(target, "flood.html");
   ASSERT_TRUE(window);

@@ -1,9 +1,9 @@
 // What a page may not do: load past a certificate error, or use camera and microphone
 // unless its window's host trusts its origin.
-#include <filesystem>
 
 #include "BridgeTestSupport.h"
 #include "testbed/server/TestCertificates.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -12,9 +12,9 @@ using namespace core_testing;
 class PageSafety : public BridgeTest {};
 
 TEST_F(PageSafety, ACertificateErrorFailsTheLoadAndIsLogged) {
-  const std::string folder = testbed::MakeTempDir("browser-certs");
+  const testsupport::CTempFolder folder("browser-certs");
   testbed::TestCertificates certificates;
-  ASSERT_TRUE(testbed::MakeTestCertificates(folder, certificates));
+  ASSERT_TRUE(testbed::MakeTestCertificates(folder.Native(), certificates));
   testbed::CTestbedProcess https(std::string(SUITE_SOURCE_DIR) + "/testbed/data", certificates.serverCert,
                                  certificates.serverKey);
   ASSERT_TRUE(https.Start());
@@ -22,9 +22,8 @@ TEST_F(PageSafety, ACertificateErrorFailsTheLoadAndIsLogged) {
   EXPECT_EQ(OpenWindow(&client, https.Url("/web/bridge.html")), nullptr);  // the load failed
   EXPECT_NE(RuntimeLog().find("certificate error"), std::string::npos) << RuntimeLog();
   EXPECT_NE(RuntimeLog().find(https.Url("/web/bridge.html")), std::string::npos);
-  RunFor(200);
+  PumpFor(std::chrono::milliseconds(200));
   EXPECT_TRUE(client.m_received.empty());
-  std::filesystem::remove_all(folder);
 }
 
 // The engine runs with a fake camera and microphone (QTWEBENGINE_CHROMIUM_FLAGS of the test).
@@ -37,7 +36,7 @@ TEST_F(PageSafety, OnlyTrustedOriginsGetCameraAndMicrophone) {
               "window.media = null; navigator.mediaDevices.getUserMedia({audio: true, video: true})"
               ".then(function () { window.media = 'granted'; }, function (e) { window.media = e.name; });");
     QString answer;
-    WaitUntil([&] {
+    PumpUntil([&] {
       answer = RunScript(page, "window.media").toString();
       return !answer.isEmpty();
     });

@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -25,6 +24,8 @@
 #include "UrlCatcher.h"
 #include "WindowTestSupport.h"
 #include "platform/win32/paths.h"
+#include "testsupport/ScopedEnv.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -36,18 +37,17 @@ std::wstring W(const std::string& text) { return win32::Utf8ToWide(text); }
 // A picture of `widget` in build/tests/browser-output/, for people to look at; a web view is
 // taken once it has painted its page.
 bool SaveShot(QWidget* widget, const char* name, bool webPage) {
-  const QString output = QStringLiteral(SUITE_TEST_BIN_DIR "/browser-output");
-  if (!widget || !QDir().mkpath(output)) return false;
+  if (!widget) return false;
   QImage shot;
-  const bool painted = WaitUntil(
+  const bool painted = PumpUntil(
       [&] {
-        RunFor(100);  // a grab right after painting can still be blank
+        PumpFor(std::chrono::milliseconds(100));  // a grab right after painting can still be blank
         shot = widget->grab().toImage();
         const QColor middle = shot.pixelColor(shot.width() / 2, shot.height() / 2);
         return !webPage || (middle != QColor(Qt::white) && middle != QColor(Qt::black));
       },
-      20);
-  return shot.save(output + "/" + name) && painted;
+      std::chrono::seconds(20));
+  return shot.save(testsupport::OutputFolder("browser") + "/" + name) && painted;
 }
 
 TEST(PopupDpi, IsTheEffectiveDpiOfTheScreenAtTheTopLeftMeasuredOnce) {
@@ -65,9 +65,9 @@ TEST(PopupDpi, IsTheEffectiveDpiOfTheScreenAtTheTopLeftMeasuredOnce) {
 // nothing hidden (a Documents folder may be the home folder, where ".bashrc" would replace the
 // shell's own), no control or direction-changing characters, no name Windows reserves.
 TEST(DownloadPath, IsTheNamesLastComponentMadeSafeInTheDocumentsFolder) {
-  const std::string home = testbed::MakeTempDir("browser-home");
-  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-  setenv("HOME", home.c_str(), 1);
+  const testsupport::CTempFolder homeFolder("browser-home");
+  const testsupport::CScopedEnv homeVariable("HOME", homeFolder.Native());
+  const std::string home = homeFolder.Native();
   const std::wstring documents = win32::FromNativePath(home + "/Documents");
   const struct {
     std::wstring suggested;
@@ -101,17 +101,10 @@ TEST(DownloadPath, IsTheNamesLastComponentMadeSafeInTheDocumentsFolder) {
   for (const auto& c : cases)
     EXPECT_EQ(CKWClientHandler::GetDownloadPath(c.suggested), documents + L"\\" + c.name) << c.suggested;
   EXPECT_TRUE(fs::is_directory(home + "/Documents")) << "made when missing";
-  setenv("HOME", oldHome.c_str(), 1);
-  fs::remove_all(home);
 }
 
 class Popup : public BridgeTest {
  protected:
-  void TearDown() override {
-    for (const char* name :
-         {"PLATFORM_FILEDIALOG_SCRIPT", "PLATFORM_MESSAGEBOX_SCRIPT", "PLATFORM_MESSAGEBOX_TRANSCRIPT"})
-      unsetenv(name);
-  }
   // A browser window showing popup.html in `target`.
   CKWChromeWnd* OpenMain(CEventTarget& target, const std::string& page = "popup.html") {
     CKWChromeWnd* window = MakeWindow(target);
@@ -125,7 +118,7 @@ class Popup : public BridgeTest {
     CKWClientHandler& handler = *window->ClientHandler();
     const size_t before = handler.m_lstPopups.size();
     RunScript(BrowserOf(window)->Page(), QString::fromStdString("openPopup(" + Quoted(url) + ")"));
-    if (!WaitUntil([&] { return handler.m_lstPopups.size() > before; })) return nullptr;
+    if (!PumpUntil([&] { return handler.m_lstPopups.size() > before; })) return nullptr;
     return handler.m_lstPopups.back();
   }
   static std::wstring WindowText(HWND hwnd) {
@@ -133,11 +126,11 @@ class Popup : public BridgeTest {
     GetWindowTextW(hwnd, text, 256);
     return text;
   }
-  static std::string TempScript(const std::string& name, const std::string& lines) {
-    const std::string path = testbed::MakeTempDir("browser-popup") + "/" + name;
-    std::ofstream(path) << lines;
-    return path;
+  std::string TempScript(const std::string& name, const std::string& lines) const {
+    m_scripts.Write(name, lines);
+    return m_scripts.Native(name);
   }
+  const testsupport::CTempFolder m_scripts{"browser-popup"};
 };
 
 TEST_F(Popup, OpensCentredOnTheEventTargetSizedByTheDpiOwnedWithTheIcon) {
@@ -166,7 +159,7 @@ TEST_F(Popup, OpensCentredOnTheEventTargetSizedByTheDpiOwnedWithTheIcon) {
   EXPECT_FALSE(win32::WidgetFromHandle(host)->windowIcon().isNull());
   EXPECT_EQ(CKWClientHandler::ProcessBrowserCount(), 2);
   // The popup's title is its page's.
-  EXPECT_TRUE(WaitUntil([&] { return WindowText(host) == L"新标题 Changed title"; }));
+  EXPECT_TRUE(PumpUntil([&] { return WindowText(host) == L"新标题 Changed title"; }));
   if (GetCachedMonitorDpi() != 144) {
     EXPECT_TRUE(SaveShot(popup->Page()->view(), "popup.png", false));  // a white page
   }
@@ -183,10 +176,10 @@ TEST_F(Popup, AWindowWithoutAnAddressShowsWhatThePageWroteAndEveryPopupGoesWhenC
   CKWWebPage* page = BrowserOf(window)->Page();
   const size_t pages = CKWWebPage::LivePages().size();
   ASSERT_TRUE(RunScript(page, "writePopup('写的 written')").toBool());
-  ASSERT_TRUE(WaitUntil([&] { return handler.m_lstPopups.size() == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return handler.m_lstPopups.size() == 1; }));
   CEngineBrowserRef popup = handler.m_lstPopups.back();
   HWND host = popup->GetWindowHandle();
-  EXPECT_TRUE(WaitUntil([&] { return WindowText(host) == L"写的 written"; }));
+  EXPECT_TRUE(PumpUntil([&] { return WindowText(host) == L"写的 written"; }));
   // Placed as any popup: centred on the event target, sized by the DPI, owned by it.
   const float scale = static_cast<float>(GetCachedMonitorDpi()) / 96.f;
   const int width = static_cast<int>(scale * 1040.f), height = static_cast<int>(scale * 600.f);
@@ -204,18 +197,18 @@ TEST_F(Popup, AWindowWithoutAnAddressShowsWhatThePageWroteAndEveryPopupGoesWhenC
   }
   // The user closes it: its page goes now, not when the engine shuts down.
   PostMessageW(host, WM_CLOSE, 0, 0);
-  EXPECT_TRUE(WaitUntil([&] { return handler.m_lstPopups.empty(); }));
-  EXPECT_TRUE(WaitUntil([&] { return CKWWebPage::LivePages().size() == pages; }));
+  EXPECT_TRUE(PumpUntil([&] { return handler.m_lstPopups.empty(); }));
+  EXPECT_TRUE(PumpUntil([&] { return CKWWebPage::LivePages().size() == pages; }));
   // So does one its page closes, at once or later, with an address or without.
   const auto allGone = [&] { return handler.m_lstPopups.empty() && CKWWebPage::LivePages().size() == pages; };
   for (const char* script : {"window.open().close(); true", "window.open('title.html').close(); true"}) {
     RunScript(page, script);
-    EXPECT_TRUE(WaitUntil(allGone)) << script;
+    EXPECT_TRUE(PumpUntil(allGone)) << script;
   }
   RunScript(page, "window.blank = window.open(); true");
-  ASSERT_TRUE(WaitUntil([&] { return handler.m_lstPopups.size() == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return handler.m_lstPopups.size() == 1; }));
   RunScript(page, "window.blank.close(); true");
-  EXPECT_TRUE(WaitUntil(allGone));
+  EXPECT_TRUE(PumpUntil(allGone));
   EXPECT_TRUE(CloseWindow(window));
 }
 
@@ -228,7 +221,7 @@ TEST_F(Popup, ABlockedTargetOrNoEventTargetOpensNothing) {
   const HWND eventTarget = handler.m_hParentHandle;
   handler.m_hParentHandle = nullptr;
   RunScript(BrowserOf(window)->Page(), QString::fromStdString("openPopup(" + Quoted(Web("title.html")) + ")"));
-  RunFor(1500);
+  PumpFor(std::chrono::milliseconds(1500));
   EXPECT_TRUE(handler.m_lstPopups.empty());
   handler.m_hParentHandle = eventTarget;
   EXPECT_TRUE(CloseWindow(window));
@@ -239,20 +232,21 @@ TEST_F(Popup, ATitleSetByTheMainPageGoesToTheNextPopupOnly) {
   CKWChromeWnd* window = OpenMain(target);
   ASSERT_TRUE(window);
   RunScript(BrowserOf(window)->Page(), "windowexternal.SetOpenTitle('我的窗口')");
-  ASSERT_TRUE(WaitUntil([&] { return window->ClientHandler()->m_mapPopupTitle.size() == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return window->ClientHandler()->m_mapPopupTitle.size() == 1; }));
   CEngineBrowserRef first = OpenPopup(window, Web("title.html"));
   CEngineBrowserRef second = OpenPopup(window, Web("title.html"));
   ASSERT_TRUE(first && second);
-  EXPECT_TRUE(WaitUntil([&] { return WindowText(second->GetWindowHandle()) == L"新标题 Changed title"; }));
+  EXPECT_TRUE(PumpUntil([&] { return WindowText(second->GetWindowHandle()) == L"新标题 Changed title"; }));
   EXPECT_EQ(WindowText(first->GetWindowHandle()), L"我的窗口");
   EXPECT_TRUE(CloseWindow(window));
 }
 
 TEST_F(Popup, AnAttachmentInAPopupHidesItIsSavedInDocumentsAndClosesIt) {
-  const std::string home = testbed::MakeTempDir("browser-home");
-  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-  setenv("HOME", home.c_str(), 1);
-  setenv("PLATFORM_FILEDIALOG_SCRIPT", TempScript("dialogs.txt", "IDOK\nIDCANCEL\n").c_str(), 1);
+  const testsupport::CTempFolder homeFolder("browser-home");
+  const testsupport::CScopedEnv homeVariable("HOME", homeFolder.Native());
+  const std::string home = homeFolder.Native();
+  const testsupport::CScopedEnv dialogsVariable("PLATFORM_FILEDIALOG_SCRIPT",
+                                                TempScript("dialogs.txt", "IDOK\nIDCANCEL\n"));
   CEventTarget target;
   CKWChromeWnd* window = OpenMain(target);
   ASSERT_TRUE(window);
@@ -265,7 +259,7 @@ TEST_F(Popup, AnAttachmentInAPopupHidesItIsSavedInDocumentsAndClosesIt) {
   EXPECT_EQ(target.Of(WM_BROWSER_DOWNLOAD_STATE)[0].wParam, static_cast<WPARAM>(popupId));
   EXPECT_EQ(target.Of(WM_BROWSER_DOWNLOAD_STATE)[0].lParam, 1);
   EXPECT_EQ(ReadFile(home + "/Documents/attachment.bin"), "attachment bytes\n");
-  EXPECT_TRUE(WaitUntil([&] { return handler.m_lstPopups.empty(); })) << "the popup closed";
+  EXPECT_TRUE(PumpUntil([&] { return handler.m_lstPopups.empty(); })) << "the popup closed";
   // The second save is cancelled.
   popup = OpenPopup(window, Web("slow.html"));
   ASSERT_TRUE(popup);
@@ -275,8 +269,6 @@ TEST_F(Popup, AnAttachmentInAPopupHidesItIsSavedInDocumentsAndClosesIt) {
   EXPECT_EQ(target.Of(WM_BROWSER_DOWNLOAD_STATE)[1].lParam, 0);
   EXPECT_FALSE(IsWindowVisible(popup->GetWindowHandle())) << "hidden while it downloaded";
   EXPECT_TRUE(CloseWindow(window));
-  setenv("HOME", oldHome.c_str(), 1);
-  fs::remove_all(home);
 }
 
 std::vector<std::pair<UINT, WPARAM>> KeysHeard(const CEventTarget& target) {
@@ -324,8 +316,8 @@ TEST_F(Popup, TheMainBrowsersKeysArePostedToTheBrowserWindowExceptTheEnginesOwn)
   const std::vector<std::pair<UINT, WPARAM>> expected = {
       {WM_KEYDOWN, 115},     {WM_KEYDOWN, 123}, {WM_KEYDOWN, VK_BACK}, {WM_KEYDOWN, VK_ESCAPE},
       {WM_KEYUP, VK_ESCAPE}, {WM_CHAR, 'a'},    {WM_KEYDOWN, 'F'}};
-  EXPECT_TRUE(WaitUntil([&] { return KeysHeard(target).size() >= expected.size(); }));
-  RunFor(200);
+  EXPECT_TRUE(PumpUntil([&] { return KeysHeard(target).size() >= expected.size(); }));
+  PumpFor(std::chrono::milliseconds(200));
   EXPECT_EQ(KeysHeard(target), expected);
   // A real key the page leaves alone takes the same way: the view, the content window, the
   // handler, the browser window, the event target.
@@ -333,7 +325,7 @@ TEST_F(Popup, TheMainBrowsersKeysArePostedToTheBrowserWindowExceptTheEnginesOwn)
   QWidget* input = BrowserOf(window)->Page()->view()->focusProxy();
   ASSERT_TRUE(input);
   QTest::keyClick(input, Qt::Key_F4);
-  EXPECT_TRUE(WaitUntil([&] { return !KeysHeard(target).empty(); }));
+  EXPECT_TRUE(PumpUntil([&] { return !KeysHeard(target).empty(); }));
   EXPECT_EQ(KeysHeard(target)[0], (std::pair<UINT, WPARAM>{WM_KEYDOWN, 115}));
   EXPECT_TRUE(CloseWindow(window));
 }
@@ -350,10 +342,10 @@ TEST_F(Popup, EscapeClosesAPopupOnReleaseAndCtrlShiftEOpensDevToolsWithExactFlag
   // With caps lock the flags are no longer exactly Shift + Control.
   EXPECT_FALSE(
       handler.OnKeyEvent(popup, Key(kDown, 'E', kEventFlagShiftDown | kEventFlagControlDown | kEventFlagCapsLockOn)));
-  RunFor(300);
+  PumpFor(std::chrono::milliseconds(300));
   EXPECT_EQ(handler.m_lstPopups.size(), 1u);
   EXPECT_TRUE(handler.OnKeyEvent(popup, Key(kDown, 'E', kEventFlagShiftDown | kEventFlagControlDown)));
-  ASSERT_TRUE(WaitUntil([&] { return handler.m_lstPopups.size() == 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return handler.m_lstPopups.size() == 2; }));
   HWND tools = handler.m_lstPopups.back()->GetWindowHandle();
   EXPECT_EQ(WindowText(tools), L"DevTools");
   EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(tools, GWL_STYLE)), 0x16CF0000u);
@@ -363,9 +355,9 @@ TEST_F(Popup, EscapeClosesAPopupOnReleaseAndCtrlShiftEOpensDevToolsWithExactFlag
   EXPECT_GT(rect.right - rect.left, 100) << "sized by the system";
   EXPECT_TRUE(SaveShot(handler.m_lstPopups.back()->Page()->view(), "devtools.png", true));
   EXPECT_TRUE(handler.OnKeyEvent(BrowserOf(window), Key(kDown, 'E', kEventFlagShiftDown | kEventFlagControlDown)));
-  ASSERT_TRUE(WaitUntil([&] { return handler.m_lstPopups.size() == 3; }));
+  ASSERT_TRUE(PumpUntil([&] { return handler.m_lstPopups.size() == 3; }));
   EXPECT_TRUE(handler.OnKeyEvent(popup, Key(kUp, VK_ESCAPE)));
-  EXPECT_TRUE(WaitUntil([&] {
+  EXPECT_TRUE(PumpUntil([&] {
     return std::find(handler.m_lstPopups.begin(), handler.m_lstPopups.end(), popup) == handler.m_lstPopups.end();
   }));
   EXPECT_TRUE(CloseWindow(window));
@@ -378,14 +370,14 @@ TEST_F(Popup, OneCtrlShiftEPressOpensOneDevToolsWindowAndTheNextShowsItAgain) {
   CKWClientHandler& handler = *window->ClientHandler();
   QWidget* input = BrowserOf(window)->Page()->view()->focusProxy();
   QTest::keyClick(input, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);  // down and up
-  ASSERT_TRUE(WaitUntil([&] { return handler.m_lstPopups.size() == 1; }));
-  RunFor(1000);
+  ASSERT_TRUE(PumpUntil([&] { return handler.m_lstPopups.size() == 1; }));
+  PumpFor(std::chrono::milliseconds(1000));
   EXPECT_EQ(handler.m_lstPopups.size(), 1u);
   CEngineBrowserRef tools = handler.m_lstPopups.front();
   ShowWindow(tools->GetWindowHandle(), SW_HIDE);
   QTest::keyClick(input, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(tools->GetWindowHandle()) != FALSE; }));
-  RunFor(500);
+  EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(tools->GetWindowHandle()) != FALSE; }));
+  PumpFor(std::chrono::milliseconds(500));
   EXPECT_EQ(handler.m_lstPopups.size(), 1u);
   EXPECT_EQ(handler.m_lstPopups.front(), tools);
   EXPECT_TRUE(CloseWindow(window));
@@ -400,7 +392,7 @@ TEST_F(Popup, TheContextMenuLosesViewSourceAndGainsReload) {
   QWidget* input = main->Page()->view()->focusProxy();
   QTest::mouseClick(input, Qt::RightButton, Qt::NoModifier, QPoint(200, 300));
   QMenu* menu = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+  ASSERT_TRUE(PumpUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
   const QList<QAction*> actions = menu->actions();
   ASSERT_GE(actions.size(), 2);
   EXPECT_FALSE(actions.contains(main->Page()->action(QWebEnginePage::ViewSource)));
@@ -414,7 +406,7 @@ TEST_F(Popup, TheContextMenuLosesViewSourceAndGainsReload) {
   const size_t before = requests();
   actions.back()->trigger();
   menu->close();
-  EXPECT_TRUE(WaitUntil([&] { return requests() == before + 1; })) << "reloaded";
+  EXPECT_TRUE(PumpUntil([&] { return requests() == before + 1; })) << "reloaded";
   // An empty menu stays empty.
   QMenu empty;
   CContextMenuModel model(&empty, main->Page());
@@ -426,11 +418,10 @@ TEST_F(Popup, TheContextMenuLosesViewSourceAndGainsReload) {
 TEST_F(Popup, AMailLinkGoesToTheDesktopAndScriptDialogsAreBoxesCaptioned) {
   CUrlCatcher catcher;
   QDesktopServices::setUrlHandler("mailto", &catcher, "open");
-  const std::string folder = testbed::MakeTempDir("browser-boxes");
-  const std::string transcript = folder + "/boxes.jsonl";
-  std::ofstream(folder + "/answers.txt") << "IDOK\nIDCANCEL\n";
-  setenv("PLATFORM_MESSAGEBOX_SCRIPT", (folder + "/answers.txt").c_str(), 1);
-  setenv("PLATFORM_MESSAGEBOX_TRANSCRIPT", transcript.c_str(), 1);
+  const std::string transcript = m_scripts.Native("boxes.jsonl");
+  const testsupport::CScopedEnv answersVariable("PLATFORM_MESSAGEBOX_SCRIPT",
+                                                TempScript("answers.txt", "IDOK\nIDCANCEL\n"));
+  const testsupport::CScopedEnv transcriptVariable("PLATFORM_MESSAGEBOX_TRANSCRIPT", transcript);
   CEventTarget target;
   CKWChromeWnd* window = OpenMain(target);
   ASSERT_TRUE(window);
@@ -443,9 +434,9 @@ TEST_F(Popup, AMailLinkGoesToTheDesktopAndScriptDialogsAreBoxesCaptioned) {
                               .toList();
   ASSERT_EQ(at.size(), 2);
   QTest::mouseClick(page->view()->focusProxy(), Qt::LeftButton, Qt::NoModifier, QPoint(at[0].toInt(), at[1].toInt()));
-  ASSERT_TRUE(WaitUntil([&] { return !catcher.m_urls.empty(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !catcher.m_urls.empty(); }));
   EXPECT_EQ(catcher.m_urls[0].toString(), QStringLiteral("mailto:someone@example.com?subject=hello"));
-  RunFor(300);
+  PumpFor(std::chrono::milliseconds(300));
   EXPECT_EQ(page->url(), before) << "the page stays";
   QDesktopServices::unsetUrlHandler("mailto");
 
@@ -455,7 +446,6 @@ TEST_F(Popup, AMailLinkGoesToTheDesktopAndScriptDialogsAreBoxesCaptioned) {
   EXPECT_NE(boxes.find("\"caption\":\"提示\",\"text\":\"注意\""), std::string::npos) << boxes;
   EXPECT_NE(boxes.find("\"text\":\"sure?\""), std::string::npos) << boxes;
   EXPECT_TRUE(CloseWindow(window));
-  fs::remove_all(folder);
 }
 
 TEST_F(Popup, TheFindDialogOfAPdfPopupClosesWithThePopup) {
@@ -465,16 +455,16 @@ TEST_F(Popup, TheFindDialogOfAPdfPopupClosesWithThePopup) {
   CKWClientHandler& handler = *window->ClientHandler();
   CEngineBrowserRef popup = OpenPopup(window, Web("title.html?doc.pdf"));
   ASSERT_TRUE(popup);
-  ASSERT_TRUE(WaitUntil([&] { return !popup->IsLoading(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !popup->IsLoading(); }));
   // The user's Ctrl+F in the page.
   QTest::keyClick(popup->Page()->view()->focusProxy(), Qt::Key_F, Qt::ControlModifier);
-  ASSERT_TRUE(WaitUntil([&] { return CFindInPage::CurrentFindDialog() != nullptr; }));
+  ASSERT_TRUE(PumpUntil([&] { return CFindInPage::CurrentFindDialog() != nullptr; }));
   const HWND dialog = CFindInPage::CurrentFindDialog();
   EXPECT_EQ(handler.m_find.Target(), popup->GetWindowHandle());
   // The popup closes: its dialog goes with it, nothing left searching nothing.
   PostMessageW(popup->GetWindowHandle(), WM_CLOSE, 0, 0);
-  EXPECT_TRUE(WaitUntil([&] { return handler.m_lstPopups.empty(); }));
-  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+  EXPECT_TRUE(PumpUntil([&] { return handler.m_lstPopups.empty(); }));
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(dialog); }));
   EXPECT_EQ(CFindInPage::CurrentFindDialog(), nullptr);
   EXPECT_EQ(handler.m_find.Dialog(), nullptr);
   EXPECT_TRUE(CloseWindow(window));
@@ -489,7 +479,7 @@ TEST_F(Popup, CtrlFInAPdfPopupFindsInItsPage) {
   // An HTML page at a URL that ends ".pdf": the engine's PDF viewer is not needed.
   CEngineBrowserRef popup = OpenPopup(window, Web("title.html?doc.pdf"));
   ASSERT_TRUE(popup);
-  ASSERT_TRUE(WaitUntil([&] { return !popup->IsLoading(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !popup->IsLoading(); }));
   HWND host = popup->GetWindowHandle();
   EXPECT_TRUE(handler.OnKeyEvent(popup, Key(kDown, 'F', kEventFlagControlDown)));
   HWND dialog = CFindInPage::CurrentFindDialog();
@@ -521,16 +511,16 @@ TEST_F(Popup, CtrlFInAPdfPopupFindsInItsPage) {
     text->setText(f.text);
     matchCase->setChecked(f.matchCase);
     SetActiveWindow(dialog);
-    EXPECT_TRUE(WaitUntil([&] { return GetActiveWindow() == dialog; }, 10));
+    EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == dialog; }, std::chrono::seconds(10)));
     PostMessageW(dialog, WM_KEYDOWN, VK_RETURN, 0);  // Enter, through the hook
-    EXPECT_TRUE(WaitUntil([&] { return !results.empty(); })) << f.text;
-    RunFor(300);
+    EXPECT_TRUE(PumpUntil([&] { return !results.empty(); })) << f.text;
+    PumpFor(std::chrono::milliseconds(300));
     EXPECT_EQ(results.empty() ? -1 : results.back(), f.matches) << f.text;
   }
   // Ctrl+F again: the dialog is shown again, then the cancel posted before it closes it.
   EXPECT_TRUE(handler.OnKeyEvent(popup, Key(kDown, 'F', kEventFlagControlDown)));
   EXPECT_EQ(CFindInPage::CurrentFindDialog(), dialog);
-  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(dialog); }));
   EXPECT_EQ(CFindInPage::CurrentFindDialog(), nullptr);
   EXPECT_EQ(handler.m_find.Dialog(), nullptr);
   EXPECT_EQ(GetFocus(), host) << "the focus goes back to the popup";
@@ -541,9 +531,9 @@ TEST_F(Popup, CtrlFInAPdfPopupFindsInItsPage) {
   EXPECT_EQ(win32::WidgetFromHandle(dialog)->findChild<QLineEdit*>("text")->text(), QStringLiteral("page"))
       << "the text of the earlier dialog";
   SetActiveWindow(dialog);
-  EXPECT_TRUE(WaitUntil([&] { return GetActiveWindow() == dialog; }, 10));
+  EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == dialog; }, std::chrono::seconds(10)));
   PostMessageW(dialog, WM_KEYDOWN, VK_ESCAPE, 0);
-  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(dialog); }));
   EXPECT_NE(RuntimeLog().find("VK_ESCAPE Close FindWindow"), std::string::npos);
   EXPECT_TRUE(CloseWindow(window));
 }

@@ -82,7 +82,7 @@ TEST_F(Window, TheFirstLoadCreatesALoadTooEarlyIsKeptAndRetriedOnce) {
   EXPECT_EQ(window->LoadFailedURL(), TRUE);
   EXPECT_EQ(window->LoadFailedURL(), FALSE);
   ASSERT_TRUE(
-      WaitUntil([&] { return target.Count(WM_BROWSER_LOAD_END) == 1 && target.Count(WM_BROWSER_LOADING_DONE); }));
+      PumpUntil([&] { return target.Count(WM_BROWSER_LOAD_END) == 1 && target.Count(WM_BROWSER_LOADING_DONE); }));
   EXPECT_EQ(std::wstring(window->GetCurrentURL()), second);
   EXPECT_EQ(BrowserOf(window)->MainFrameURL(), second);
   EXPECT_EQ(target.Count(WM_BROWSER_LOAD_ERROR), 0u);  // the first load was ended by the second
@@ -112,11 +112,11 @@ TEST_F(Window, APageReportsItsCreationTitleLoadEndAndStopThenLaterTitlesAndAddre
     return false;
   };
   EXPECT_TRUE(titled(L"第一个标题 First title"));
-  EXPECT_TRUE(WaitUntil([&] { return titled(L"新标题 Changed title"); }));
+  EXPECT_TRUE(PumpUntil([&] { return titled(L"新标题 Changed title"); }));
 
   BrowserOf(window)->ExecuteJavaScript(L"history.pushState({}, '', 'pushed.html?x=1'); document.title = 'pushed';");
-  ASSERT_TRUE(WaitUntil([&] { return titled(L"pushed"); }));
-  ASSERT_TRUE(WaitUntil(
+  ASSERT_TRUE(PumpUntil([&] { return titled(L"pushed"); }));
+  ASSERT_TRUE(PumpUntil(
       [&] { return window->GetCurrentURL() && std::wstring(window->GetCurrentURL()) == W(Web("pushed.html?x=1")); }));
   EXPECT_TRUE(CloseWindow(window));
 }
@@ -196,9 +196,9 @@ TEST_F(Window, AClickOnAPageButtonIsHeardAndTheFocusInThePageIsReported) {
                                   .toList();
   ASSERT_EQ(centre.size(), 2);
   const QPoint at(centre[0].toInt(), centre[1].toInt());
-  ASSERT_TRUE(WaitUntil([&] {
+  ASSERT_TRUE(PumpUntil([&] {
     if (QWidget* input = browser->Page()->view()->focusProxy()) QTest::mouseClick(input, Qt::LeftButton, {}, at);
-    RunFor(200);
+    PumpFor(std::chrono::milliseconds(200));
     return target.Count(WM_BROWSER_CLICK_EVENT) > 0;
   }));
   EXPECT_EQ(target.Of(WM_BROWSER_CLICK_EVENT)[0].text, L"按钮 clicked");
@@ -232,8 +232,8 @@ TEST_F(Window, AScriptCallHandsTheArgumentOverUnchangedAndRunsNothingElse) {
     window->CallWebJavascriptFunction(id, name, L"bad name");
   window->CallWebJavascriptFunction(id, L"app.ui.echo", L"dotted");
   CKWWebPage* page = BrowserOf(window)->Page();
-  ASSERT_TRUE(WaitUntil([&] { return RunScript(page, "window.echoed.length").toInt() >= 2; }));
-  RunFor(300);
+  ASSERT_TRUE(PumpUntil([&] { return RunScript(page, "window.echoed.length").toInt() >= 2; }));
+  PumpFor(std::chrono::milliseconds(300));
   EXPECT_EQ(RunScript(page, "window.echoed").toStringList(),
             (QStringList{QString::fromStdWString(tricky), QStringLiteral("dotted")}));
   EXPECT_NE(RuntimeLog().find("[x;alert(1)] is no function name"), std::string::npos);
@@ -280,7 +280,7 @@ TEST_F(Window, SafeCloseWaitsForTheBrowserAndTheLastCloseTellsATopLevelMainWindo
   const HWND hwnd = window->GetSafeHwnd();
   // The engine's own close request destroys the window once the page has let itself close.
   EXPECT_FALSE(TryCloseCef());
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hwnd); }));
+  ASSERT_TRUE(PumpUntil([&] { return !IsWindow(hwnd); }));
   EXPECT_EQ(GetLiveBrowserCount(), 0);
   EXPECT_EQ(window->SafeClose(), TRUE);
   EXPECT_NE(window->GetBrowserID(), 0);  // kept after the close
@@ -288,7 +288,7 @@ TEST_F(Window, SafeCloseWaitsForTheBrowserAndTheLastCloseTellsATopLevelMainWindo
   delete window;
   EXPECT_FALSE(Registered(window));
   ASSERT_TRUE(main.WaitFor(WM_OP_READY_EXIT));
-  RunFor(300);
+  PumpFor(std::chrono::milliseconds(300));
   EXPECT_EQ(main.Count(WM_OP_READY_EXIT), 1u);
   EXPECT_TRUE(TryCloseCef());
 
@@ -301,7 +301,7 @@ TEST_F(Window, SafeCloseWaitsForTheBrowserAndTheLastCloseTellsATopLevelMainWindo
     ASSERT_EQ(second->LoadURL(W(Web("window.html")).c_str(), nullptr), CEF_LOAD_URL_CREATING);
     ASSERT_TRUE(other.WaitFor(WM_BROWSER_LOADING_DONE));
     EXPECT_TRUE(CloseWindow(second));
-    RunFor(300);
+    PumpFor(std::chrono::milliseconds(300));
     EXPECT_EQ(inner.Count(WM_OP_READY_EXIT), 0u);
     EXPECT_EQ(main.Count(WM_OP_READY_EXIT), 1u);
   }

@@ -55,7 +55,7 @@ class CEventTarget {
   }
   size_t Count(UINT message) const { return Of(message).size(); }
   bool WaitFor(UINT message, size_t count = 1) {
-    return WaitUntil([&] { return Count(message) >= count; });
+    return PumpUntil([&] { return Count(message) >= count; });
   }
   // The browser messages in the order they came.
   std::vector<UINT> BrowserMessages() const {
@@ -105,7 +105,7 @@ inline CKWChromeWnd* MakeWindow(CEventTarget& target, const RECT& rect = {10, 10
 
 // Closes the window as a host does: SafeClose until TRUE, then deletes it.
 inline bool CloseWindow(CKWChromeWnd* window) {
-  const bool closed = WaitUntil([&] { return window->SafeClose() == TRUE; });
+  const bool closed = PumpUntil([&] { return window->SafeClose() == TRUE; });
   delete window;
   return closed;
 }

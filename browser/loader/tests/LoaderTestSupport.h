@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "outside/testing/HostProgram.h"
+#include "testsupport/Files.h"
 #include "testsupport/WaitUntil.h"
 
 namespace loader_testing {
@@ -20,7 +21,7 @@ inline std::vector<std::string> LogLines(const CProgramFolder& program, const st
   static const std::regex kLine(R"(^\S+ \S+ \d+ (\[[^\]]*\] .*)$)");
   std::vector<std::string> lines;
   const std::string logs = folder.empty() ? "Logs/Runtime.log" : folder + "/Logs/Runtime.log";
-  std::istringstream in(outside_testing::ReadWholeFile(program.Native(logs)));
+  std::istringstream in(testsupport::ReadFile(program.Native(logs)));
   std::string line;
   std::smatch match;
   while (std::getline(in, line))

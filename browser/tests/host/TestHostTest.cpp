@@ -37,8 +37,10 @@ bool Heard(const std::vector<std::string>& lines, const std::string& part) {
 TEST(TestHost, ShowsATestbedPageHearsItsTitleAndAClickAndEndsAfterTheLastBrowser) {
   testbed::CTestbedProcess server(std::string(SUITE_SOURCE_DIR) + "/testbed/data");
   ASSERT_TRUE(server.Start());
-  const std::string folder = testbed::MakeTempDir("browser-host");
-  ASSERT_TRUE(core_testing::LayOutProgramFolder(folder, std::string(SUITE_TEST_BIN_DIR) + "/browser-testhost"));
+  const testsupport::CTempFolder installation("browser-host");
+  const std::string folder = installation.Native();
+  ASSERT_TRUE(testsupport::LayOutProgramFolder(folder, testsupport::TestProgram("browser-testhost"),
+                                               core_testing::CoreProgramFolder()));
   // A private folder for the user's settings, and a machine number that chooses the new core.
   std::filesystem::create_directories(folder + "/user");
   std::filesystem::permissions(folder + "/user", std::filesystem::perms::owner_all);
@@ -70,7 +72,6 @@ TEST(TestHost, ShowsATestbedPageHearsItsTitleAndAClickAndEndsAfterTheLastBrowser
   ASSERT_FALSE(shot.isNull());
   const QColor middle = shot.pixelColor(shot.width() / 2, shot.height() / 2);
   EXPECT_TRUE(middle != QColor(Qt::white) && middle != QColor(Qt::black));
-  std::filesystem::remove_all(folder);
 }
 
 // The table export page is part of the installation: the build lays its two scripts beside the

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "outside/testing/HostProgram.h"
+#include "testsupport/Files.h"
 
 using namespace outside_testing;
 
@@ -63,14 +64,14 @@ TEST_P(CrashReporterTest, HandlersRunAroundTheReportAndTheProcessEndsAsCrashed) 
   program.Wait();
   EXPECT_EQ(program.Signal(), c.expected);
 
-  EXPECT_EQ(ReadWholeFile(folder.Native("sequence.txt")), "pre reports=0 param=11\npost reports=1 param=22\n");
+  EXPECT_EQ(testsupport::ReadFile(folder.Native("sequence.txt")), "pre reports=0 param=11\npost reports=1 param=22\n");
 
   std::vector<std::filesystem::path> reports = ReportFolders(folder.Native(c.reports));
   ASSERT_EQ(reports.size(), 1u);
   const std::filesystem::path& report = reports[0];
   EXPECT_EQ(Mode(report), 0700u);
   EXPECT_EQ(Mode(report / "report.txt"), 0600u);
-  std::string text = ReadWholeFile(report / "report.txt");
+  std::string text = testsupport::ReadFile(report / "report.txt");
   std::string signalLine =
       "signal: " + std::to_string(c.expected) + (c.expected == SIGSEGV ? " (SIGSEGV)" : " (SIGABRT)");
   EXPECT_NE(text.find(signalLine + "\n"), std::string::npos) << text;
@@ -87,8 +88,8 @@ TEST_P(CrashReporterTest, HandlersRunAroundTheReportAndTheProcessEndsAsCrashed) 
 
   // Files that exist at the crash are copied, finfo.txt after the pre-error handler wrote it;
   // the link, the folder and the missing file are not.
-  EXPECT_EQ(ReadWholeFile(report / "files/01-Runtime.log"), "the runtime log\n");
-  EXPECT_EQ(ReadWholeFile(report / "files/04-finfo.txt"), "written by the pre-error handler\n");
+  EXPECT_EQ(testsupport::ReadFile(report / "files/01-Runtime.log"), "the runtime log\n");
+  EXPECT_EQ(testsupport::ReadFile(report / "files/04-finfo.txt"), "written by the pre-error handler\n");
   EXPECT_EQ(Mode(report / "files/01-Runtime.log"), 0600u);
   EXPECT_NE(text.find("  link, not copied: " + folder.Native("Logs/secret-link.log")), std::string::npos) << text;
   EXPECT_NE(text.find("  not a regular file, not copied: " + folder.Native("Logs")), std::string::npos) << text;
@@ -127,5 +128,5 @@ TEST(CrashReporter, AHangingPreErrorHandlerIsCutOffAndTheProcessStillEndsAsCrash
   EXPECT_EQ(program.Signal(), SIGSEGV);
   // Well under the wait's limit, on a loaded machine too.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-  EXPECT_EQ(ReadWholeFile(folder.Native("sequence.txt")), "pre reports=0 param=11\n");
+  EXPECT_EQ(testsupport::ReadFile(folder.Native("sequence.txt")), "pre reports=0 param=11\n");
 }

@@ -48,7 +48,7 @@ class DataHubQuotePush : public CHubTest {
     return reply.status == 200 && colon != std::string::npos ? std::atoi(reply.body.c_str() + colon + 1) : -1;
   }
   bool WaitForStream() {
-    return uitest::PumpUntil([&] { return OpenStreams() >= 1; });
+    return testsupport::PumpUntil([&] { return OpenStreams() >= 1; });
   }
   void PostTicks(const std::string& lines) { ASSERT_EQ(Post(m_server.Url("/quotes"), lines).status, 200); }
   static std::string Tick(const char* code, int market, double latest) {
@@ -57,7 +57,7 @@ class DataHubQuotePush : public CHubTest {
   }
   STK_PER* Record(const char* code, unsigned char market) { return m_centre->GetOneStkInfo(code, market); }
 
-  CTempFolder m_data;
+  testsupport::CTempFolder m_data;
   testbed::CTestbedProcess m_server{m_data.Native()};
 };
 
@@ -71,7 +71,7 @@ TEST_F(DataHubQuotePush, APostedTickReachesOnlyItsSubscriberAfterTheRecordChange
   ASSERT_TRUE(WaitForStream());
 
   PostTicks(Tick("600000", 1, 12.34));
-  ASSERT_TRUE(uitest::PumpUntil([&] { return !first.answers.empty(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !first.answers.empty(); }));
   const CRequester::CAnswer& push = first.answers[0];
   EXPECT_EQ(push.code, 105u);
   EXPECT_TRUE(push.onGuiThread);
@@ -87,14 +87,14 @@ TEST_F(DataHubQuotePush, APostedTickReachesOnlyItsSubscriberAfterTheRecordChange
 
   // A stock of the second subscriber reaches it alone.
   PostTicks(Tick("600036", 1, 42.5));
-  ASSERT_TRUE(uitest::PumpUntil([&] { return !second.answers.empty(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !second.answers.empty(); }));
   EXPECT_EQ(second.answers[0].stocks, std::vector<_STOCK_DEFINE>{Stock("600036", 1)});
   EXPECT_EQ(first.answers.size(), 1u);
 
   // Cancelled: the record still follows the feed, the requester hears nothing.
   EXPECT_EQ(Push(first, {Stock("600000", 1)}, false), 0);
   PostTicks(Tick("600000", 1, 12.5));
-  ASSERT_TRUE(uitest::PumpUntil([&] { return Record("600000", 1)->quote.dLatest == 12.5; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return Record("600000", 1)->quote.dLatest == 12.5; }));
   EXPECT_EQ(first.answers.size(), 1u);
   EXPECT_EQ(second.answers.size(), 1u);
 }
@@ -110,8 +110,8 @@ TEST_F(DataHubQuotePush, TenTicksWithinTheIntervalGiveOnePushThatCarriesTheLastS
   std::string ticks;
   for (int i = 1; i <= 10; ++i) ticks += Tick("600000", 1, 12.0 + i / 100.0);
   PostTicks(ticks);
-  ASSERT_TRUE(uitest::PumpUntil([&] { return !requester.answers.empty(); }));
-  uitest::PumpUntil([] { return false; }, 1);  // a second push would come within 300 ms
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !requester.answers.empty(); }));
+  testsupport::PumpFor(std::chrono::seconds(1));  // a second push would come within 300 ms
   ASSERT_EQ(requester.answers.size(), 1u);
   EXPECT_EQ(requester.answers[0].stocks, std::vector<_STOCK_DEFINE>{Stock("600000", 1)});
   EXPECT_DOUBLE_EQ(latestWhenPushed, 12.10);
@@ -138,12 +138,12 @@ TEST_F(DataHubQuotePush, AFloodOfTicksLeavesTheGuiThreadAnsweringAndMemoryBounde
   int ticks = 0;
   QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
   timer.start(20);
-  ASSERT_TRUE(uitest::PumpUntil([&] { return requester.answers.size() >= 20; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return requester.answers.size() >= 20; }));
   const long long residentBefore = testsupport::ResidentBytes();
   const int ticksBefore = ticks;
   const size_t pushesBefore = requester.answers.size();
-  uitest::PumpUntil([] { return false; }, 3);  // three seconds of flood
-  EXPECT_GE(ticks - ticksBefore, 15);          // 150 at 20 ms; a loaded machine gives fewer
+  testsupport::PumpFor(std::chrono::seconds(3));  // three seconds of flood
+  EXPECT_GE(ticks - ticksBefore, 15);             // 150 at 20 ms; a loaded machine gives fewer
   EXPECT_GT(requester.answers.size(), pushesBefore);
   // Unbounded, a flood takes gigabytes within seconds; the bound leaves room for the address
   // sanitizer's quarantine of freed memory.
@@ -174,7 +174,7 @@ TEST_F(DataHubQuotePush, AGarbageFeedIsSummedUpInTheLogAndReopenedAfterGrowingPa
   };
   // Four streams: opened, and again after 250, 500 and 1000 ms at least.
   std::vector<std::chrono::steady_clock::time_point> when;
-  ASSERT_TRUE(uitest::PumpUntil([&] {
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
     const size_t streams = opened();
     while (when.size() < streams) when.push_back(std::chrono::steady_clock::now());
     return when.size() >= 4;
@@ -203,7 +203,7 @@ TEST_F(DataHubQuotePush, TheStreamIsReadAgainAfterTheServerCameBack) {
   ASSERT_TRUE(m_server.Restart());
   ASSERT_TRUE(WaitForStream());  // opened again, after a pause
   PostTicks(Tick("600000", 1, 13.0));
-  ASSERT_TRUE(uitest::PumpUntil([&] { return !requester.answers.empty(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !requester.answers.empty(); }));
   EXPECT_DOUBLE_EQ(Record("600000", 1)->quote.dLatest, 13.0);
 }
 
@@ -216,8 +216,8 @@ TEST_F(DataHubQuotePush, ARequesterThatEndsTheCentreDuringItsPushEndsItAfterTheD
   second.onAnswer = first.onAnswer;
   ASSERT_TRUE(WaitForStream());
   PostTicks(Tick("600000", 1, 12.6));
-  ASSERT_TRUE(uitest::PumpUntil([&] { return !first.answers.empty() || !second.answers.empty(); }));
-  uitest::PumpUntil([] { return false; }, 1);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !first.answers.empty() || !second.answers.empty(); }));
+  testsupport::PumpFor(std::chrono::seconds(1));
   EXPECT_FALSE(m_centre);
   EXPECT_EQ(m_env->m_pDataMgr, nullptr);
   // The line being delivered finished with the centre still there; then it ended.

@@ -200,7 +200,7 @@ TEST_F(DataHubRecords, TheReceiverWindowsBroadcastCommandReachesTheBusWhenTheLoo
   EXPECT_TRUE(view->PostBroadcastCommand(10028, 1));
   EXPECT_TRUE(view->PostBroadcastCommand(10028, 0));
   EXPECT_TRUE(bus.received.empty());  // posted, not sent
-  ASSERT_TRUE(uitest::PumpUntil([&] { return bus.received.size() == 2; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return bus.received.size() == 2; }));
   const std::vector<std::pair<int, qint64>> expected = {{10028, 1}, {10028, 0}};
   EXPECT_EQ(bus.received, expected);
 

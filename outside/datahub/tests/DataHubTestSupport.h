@@ -23,20 +23,20 @@
 #include "EnvKit.h"
 #include "datahub/DataHub.h"
 #include "datahub/DataHubControl.h"
-#include "platform/win32/tests/temp_folder.h"
+#include "testsupport/TempFolder.h"
 #include "platform/win32/text.h"
 #include "qshellkit/IBroadcastClass.h"
 #include "qshellkit/IDataRequestDelegate.h"
 #include "testbed/server/TestbedProcess.h"
-#include "testbed/server/tests/CurlFetch.h"
-#include "ui_test_support.h"
+#include "testbed/server/CurlFetch.h"
+#include "testsupport/Files.h"
+#include "testsupport/ScopedEnv.h"
+#include "testsupport/WaitUntil.h"
+#include "testsupport/qt/QtTestApplication.h"
 
 namespace datahub_test {
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::ReadFile;
 
 // The sample stock file of the PK data.
 inline std::string SampleStocks() {
@@ -53,7 +53,7 @@ inline std::string MakeIni(const std::string& server, const std::map<std::string
 }
 
 // A temporary installation folder with config\datahub laid out.
-class CInstallation : public CTempFolder {
+class CInstallation : public testsupport::CTempFolder {
  public:
   void Lay(const std::string& stocksJson, const std::string& ini) const {
     std::filesystem::create_directories(Native("config/datahub"));
@@ -162,8 +162,6 @@ inline std::string RuntimeLog() { return ReadFile(std::string(SUITE_TEST_BIN_DIR
 class CHubTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The stand-ins' call notes and logs of this test stay in its own folder.
-    setenv("OUTSIDE_CALL_LOG", m_install.Native("calls.jsonl").c_str(), 1);
     m_env = CGlobalEnv::InitGlobalEnv().p;
     ASSERT_TRUE(m_env);
   }
@@ -171,7 +169,6 @@ class CHubTest : public ::testing::Test {
     DropCentre();
     m_env.Release();
     CGlobalEnv::UninitGlobalEnv();
-    unsetenv("OUTSIDE_CALL_LOG");
   }
 
   void MakeCentre() {
@@ -214,6 +211,8 @@ class CHubTest : public ::testing::Test {
   }
 
   CInstallation m_install;
+  // The stand-ins' call notes of this test stay in its own folder.
+  const testsupport::CScopedEnv m_callLog{"OUTSIDE_CALL_LOG", m_install.Native("calls.jsonl")};
   CComPtr<CGlobalEnv> m_env;
   CComPtr<CDataMgr> m_centre;
 };

@@ -12,6 +12,9 @@
 namespace datahub_test {
 namespace {
 
+// The tests make windows: the program has the Qt application.
+const bool s_qt = testsupport::UseQtTestApplication();
+
 class DataHubUrlRequest : public CHubTest {
  protected:
   void SetUp() override {
@@ -28,7 +31,7 @@ class DataHubUrlRequest : public CHubTest {
     MakeCentre();
   }
 
-  CTempFolder m_data;
+  testsupport::CTempFolder m_data;
   testbed::CTestbedProcess m_server{m_data.Native()};
 };
 
@@ -38,10 +41,9 @@ TEST_F(DataHubUrlRequest, AnswersAfterRequestCmdOnTheGuiThreadWithBodyEchoAndReq
   const std::string url = m_server.Url("/report.json");
   EXPECT_EQ(Request(requester, url, L"stock_pk_normal#=\"600000.SH\""), 0);
   // Even a fast answer waits for the loop: the requester may still be storing its stamps.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_TRUE(requester.answers.empty());
+  EXPECT_FALSE(testsupport::WaitUntil([&] { return !requester.answers.empty(); }, std::chrono::milliseconds(200)));
 
-  ASSERT_TRUE(uitest::PumpUntil([&] { return !requester.answers.empty(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !requester.answers.empty(); }));
   ASSERT_EQ(requester.answers.size(), 1u);
   const CRequester::CAnswer& answer = requester.answers[0];
   EXPECT_EQ(answer.code, 31u);
@@ -92,7 +94,7 @@ TEST_F(DataHubUrlRequest, StatusesAreKeptAndEveryFailureAnswersStatusZeroWithout
   };
   CRequester requester;
   for (const Case& c : cases) EXPECT_EQ(Request(requester, c.url, c.name), 0);
-  ASSERT_TRUE(uitest::PumpUntil([&] { return requester.answers.size() == std::size(cases); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return requester.answers.size() == std::size(cases); }));
   for (const Case& c : cases) {
     const CRequester::CAnswer* answer = requester.ForKey(c.name);
     ASSERT_NE(answer, nullptr) << win32::WideToUtf8(c.name);
@@ -107,7 +109,7 @@ TEST_F(DataHubUrlRequest, StatusesAreKeptAndEveryFailureAnswersStatusZeroWithout
 }
 
 TEST_F(DataHubUrlRequest, HttpsAnswersOnlyFromAServerWhoseCertificateIsTrusted) {
-  CTempFolder tls;
+  testsupport::CTempFolder tls;
   testbed::TestCertificates certs;
   ASSERT_TRUE(testbed::MakeTestCertificates(tls.Native(), certs));
   testbed::CTestbedProcess secure(m_data.Native(), certs.serverCert, certs.serverKey);
@@ -115,11 +117,12 @@ TEST_F(DataHubUrlRequest, HttpsAnswersOnlyFromAServerWhoseCertificateIsTrusted) 
   MakeLimitedCentre();
   CRequester requester;
   Request(requester, secure.Url("/report.json"), L"untrusted");
-  ASSERT_TRUE(uitest::PumpUntil([&] { return requester.answers.size() == 1; }));
-  setenv("SSL_CERT_FILE", certs.caCert.c_str(), 1);  // the private authority is trusted now
-  Request(requester, secure.Url("/report.json"), L"trusted");
-  ASSERT_TRUE(uitest::PumpUntil([&] { return requester.answers.size() == 2; }));
-  unsetenv("SSL_CERT_FILE");
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return requester.answers.size() == 1; }));
+  {
+    const testsupport::CScopedEnv trusted("SSL_CERT_FILE", certs.caCert);  // the private authority is trusted now
+    Request(requester, secure.Url("/report.json"), L"trusted");
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return requester.answers.size() == 2; }));
+  }
   EXPECT_EQ(requester.ForKey(L"untrusted")->status, 0);
   EXPECT_EQ(requester.ForKey(L"trusted")->status, 200);
   EXPECT_EQ(requester.ForKey(L"trusted")->body, m_data.Read("report.json"));
@@ -136,7 +139,7 @@ TEST_F(DataHubUrlRequest, TwoRequestersGetTheirOwnAnswersAndOneGoneFirstLeavesNo
   Request(third, m_server.Url("/page.txt"), L"third");
   second.reset();  // gone before its answer
 
-  ASSERT_TRUE(uitest::PumpUntil([&] { return !first.answers.empty() && !third.answers.empty(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !first.answers.empty() && !third.answers.empty(); }));
   ASSERT_EQ(first.answers.size(), 1u);
   ASSERT_EQ(third.answers.size(), 1u);
   EXPECT_EQ(first.answers[0].key, L"first");
@@ -154,7 +157,7 @@ TEST_F(DataHubUrlRequest, AtMostFourTransfersRunAtOnce) {
   CRequester requester;
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 8; ++i) Request(requester, m_server.Url("/slow.json"), std::to_wstring(i));
-  ASSERT_TRUE(uitest::PumpUntil([&] { return requester.answers.size() == 8; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return requester.answers.size() == 8; }));
   // Eight answers of 600 ms each through four workers take two rounds.
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
   for (const CRequester::CAnswer& answer : requester.answers) EXPECT_EQ(answer.body, "slow");
@@ -166,12 +169,12 @@ TEST_F(DataHubUrlRequest, TheCentresEndCancelsTransfersUnderWayAndDeliversNothin
   MakeCentre();
   CRequester requester;
   for (int i = 0; i < 6; ++i) Request(requester, m_server.Url("/slow.json"), L"slow");
-  uitest::PumpUntil([] { return false; }, 1);  // the transfers are under way
+  testsupport::PumpFor(std::chrono::seconds(1));  // the transfers are under way
 
   const auto start = std::chrono::steady_clock::now();
   DropCentre();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));  // not the server's 30 s
-  uitest::PumpUntil([] { return false; }, 1);
+  testsupport::PumpFor(std::chrono::seconds(1));
   EXPECT_TRUE(requester.answers.empty());
 }
 

@@ -26,9 +26,11 @@
 #include "datahub/DataHubControl.h"
 #include "elementkit/ElementKit.h"
 #include "platform/win32.h"
-#include "platform/win32/tests/temp_folder.h"
+#include "testsupport/Files.h"
+#include "testsupport/ScopedEnv.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/qt/QtTestApplication.h"
 #include "text/UrlEscape.h"
-#include "ui_test_support.h"
 
 // The comparison dialog as ElementKit recognises it: by its class name.
 class CStocksPKDlg : public QDialog {
@@ -41,15 +43,13 @@ class CDerivedPKDlg : public CStocksPKDlg {
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+// The tests make windows: the program has the Qt application.
+const bool s_qt = testsupport::UseQtTestApplication();
 
 // The business log's lines that hold `marker`.
 std::vector<std::string> BusLogLines(const std::string& marker) {
   std::vector<std::string> found;
-  std::istringstream lines(ReadFile(std::string(SUITE_TEST_BIN_DIR) + "/Logs/BusCommon.log"));
+  std::istringstream lines(testsupport::ReadFile(std::string(SUITE_TEST_BIN_DIR) + "/Logs/BusCommon.log"));
   for (std::string line; std::getline(lines, line);)
     if (line.find(marker) != std::string::npos) found.push_back(line);
   return found;
@@ -76,14 +76,15 @@ TEST(ElementKitBusLog, OnlyTheFormatIsAFormatAndEachCallIsOneLine) {
 }
 
 TEST(ElementKitTip, IsAModalBoxWithTheTextTitleAndIcon) {
-  CTempFolder folder;
+  testsupport::CTempFolder folder;
   folder.Write("script.txt", "IDOK\n");
-  setenv("PLATFORM_MESSAGEBOX_SCRIPT", folder.Native("script.txt").c_str(), 1);
-  setenv("PLATFORM_MESSAGEBOX_TRANSCRIPT", folder.Native("transcript.jsonl").c_str(), 1);
-  const int answer = DoModalCustomTipDlg(CStringW(L"当前PK历史已达上限，请删除一些后再保存。"), CStringW(L"提示"),
-                                         nullptr, KW_CUSTOM_TIP_ICON_WARNING);
-  unsetenv("PLATFORM_MESSAGEBOX_SCRIPT");
-  unsetenv("PLATFORM_MESSAGEBOX_TRANSCRIPT");
+  int answer = 0;
+  {
+    const testsupport::CScopedEnv script("PLATFORM_MESSAGEBOX_SCRIPT", folder.Native("script.txt"));
+    const testsupport::CScopedEnv transcript("PLATFORM_MESSAGEBOX_TRANSCRIPT", folder.Native("transcript.jsonl"));
+    answer = DoModalCustomTipDlg(CStringW(L"当前PK历史已达上限，请删除一些后再保存。"), CStringW(L"提示"), nullptr,
+                                 KW_CUSTOM_TIP_ICON_WARNING);
+  }
   EXPECT_EQ(answer, IDOK);
   const std::string transcript = folder.Read("transcript.jsonl");
   EXPECT_NE(transcript.find("\"caption\":\"提示\""), std::string::npos) << transcript;
@@ -186,7 +187,7 @@ class ElementKitStockTexts : public ::testing::Test {
     CGlobalEnv::UninitGlobalEnv();
   }
 
-  CTempFolder m_install;
+  testsupport::CTempFolder m_install;
   CComPtr<CGlobalEnv> m_env;
   CComPtr<CDataMgr> m_centre;
 };

@@ -30,6 +30,8 @@
 #include "MiscKit.h"
 #include "ModuleKit.h"
 #include "platform/mfc.h"
+#include "testsupport/Files.h"
+#include "testsupport/WaitUntil.h"
 
 namespace {
 
@@ -85,9 +87,7 @@ Json::Value Members() {
 bool CallLogHas(const std::string& call) {
   const char* log = std::getenv("OUTSIDE_CALL_LOG");
   if (!log) return false;
-  std::ifstream in(log);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  return text.find("\"call\":\"" + call + "\"") != std::string::npos;
+  return testsupport::Contains(testsupport::ReadFile(log), "\"call\":\"" + call + "\"");
 }
 
 }  // namespace
@@ -126,12 +126,8 @@ int main(int argc, char** argv) {
     } else if (name == "kwc") {
       line["result"] = CTradeManager::GetInstance()->CreateKWCExe(value == "1");
     } else if (name == "await") {
-      int waited = 0;
-      while (!CallLogHas(value) && waited < 60000) {
-        usleep(10000);
-        waited += 10;
-      }
-      line["found"] = CallLogHas(value);
+      line["found"] = testsupport::WaitUntil([&] { return CallLogHas(value); }, std::chrono::seconds(60),
+                                             std::chrono::milliseconds(10));
     } else if (name == "uninit") {
       CGlobalEnv::UninitGlobalEnv();
       line["environment"] = static_cast<bool>(CGlobalEnv::GetGlobalEnv());

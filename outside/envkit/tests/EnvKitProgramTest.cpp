@@ -176,9 +176,10 @@ TEST(TradeManager, AFerrowinOnlyOnThePathOrInTheWorkingFolderIsNotStarted) {
   std::string path = folder.Native("bin") + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
   auto lines = folder.Run({"update:0"}, {{"PATH", path}}, folder.Native("work"));
   EXPECT_EQ(lines["update"]["result"].asInt(), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(
+      testsupport::WaitUntil([&] { return !CallsNamed(ReadJsonLines(folder.Native("calls.jsonl")), "start").empty(); },
+                             std::chrono::milliseconds(300)));
   auto records = ReadJsonLines(folder.Native("calls.jsonl"));
-  EXPECT_TRUE(CallsNamed(records, "start").empty());
   auto noted = CallsNamed(records, "CTradeManager::CreatUpdateExe");
   ASSERT_EQ(noted.size(), 1u);
   EXPECT_FALSE(noted[0]["args"]["started"].asBool());

@@ -16,11 +16,14 @@
 #include "outside/testing/HostProgram.h"
 #include "platform/mfc.h"
 #include "testsupport/ScopedEnv.h"
-#include "ui_test_support.h"
+#include "testsupport/qt/QtTestApplication.h"
 
 using namespace outside_testing;
 
 namespace {
+
+// The tests make windows: the program has the Qt application.
+const bool s_qt = testsupport::UseQtTestApplication();
 
 // A counted object whose end the test sees.
 class CProbe : public CPackager<int> {
@@ -177,7 +180,7 @@ TEST_F(EnvironmentTest, LogOnCommandShowsOneModelessWindowThatNotesItsOutcome) {
   m_env->m_hMainFrameWnd = frame;
   EXPECT_TRUE(m_env->PostCommandCenterMessage(WM_OP_LOGON_SHOW, 0, 0));
   EXPECT_EQ(LogonWindow(), nullptr);  // posted: it shows when the loop runs
-  ASSERT_TRUE(uitest::PumpUntil([] { return LogonWindow() && IsWindowVisible(LogonWindow()); }));
+  ASSERT_TRUE(testsupport::PumpUntil([] { return LogonWindow() && IsWindowVisible(LogonWindow()); }));
   HWND logon = LogonWindow();
   EXPECT_EQ(GetParent(logon), frame);  // owned by the main frame, centred over it
   RECT rect{};
@@ -188,7 +191,7 @@ TEST_F(EnvironmentTest, LogOnCommandShowsOneModelessWindowThatNotesItsOutcome) {
 
   m_env->PostCommandCenterMessage(WM_OP_LOGON_SHOW, 0, 0);
   m_env->PostCommandCenterMessage(0x5FF, 7, 8);  // any other command is noted only
-  ASSERT_TRUE(uitest::PumpUntil([&] { return Calls("CommandCenter::Message").size() == 1; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return Calls("CommandCenter::Message").size() == 1; }));
   EXPECT_EQ(LogonWindow(), logon);
   auto shows = Calls("LogonWindow::Show");
   ASSERT_EQ(shows.size(), 2u);
@@ -197,9 +200,9 @@ TEST_F(EnvironmentTest, LogOnCommandShowsOneModelessWindowThatNotesItsOutcome) {
   SendMessageW(logon, WM_COMMAND, IDOK, 0);  // the OK button
   EXPECT_FALSE(IsWindow(logon));
   m_env->PostCommandCenterMessage(WM_OP_LOGON_SHOW, 0, 0);
-  ASSERT_TRUE(uitest::PumpUntil([] { return LogonWindow() != nullptr; }));
+  ASSERT_TRUE(testsupport::PumpUntil([] { return LogonWindow() != nullptr; }));
   PostMessageW(LogonWindow(), WM_CLOSE, 0, 0);
-  ASSERT_TRUE(uitest::PumpUntil([] { return LogonWindow() == nullptr; }));
+  ASSERT_TRUE(testsupport::PumpUntil([] { return LogonWindow() == nullptr; }));
   auto outcomes = Calls("LogonWindow::Outcome");
   ASSERT_EQ(outcomes.size(), 2u);
   EXPECT_EQ(outcomes[0]["args"]["outcome"].asString(), "logon");
@@ -225,7 +228,7 @@ TEST_F(EnvironmentTest, BarsArePlainColouredWindowsThatNoteTheFramesMessages) {
   PostMessageW(trade->m_hWnd, 0xEE65, 0, 0);
   SendMessageW(trade->m_hWnd, WM_DPICHANGED, MAKEWPARAM(120, 120), 0);
   std::vector<unsigned> noted;
-  ASSERT_TRUE(uitest::PumpUntil([&] {
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
     noted.clear();
     for (const Json::Value& call : Calls("BarMessage")) {
       EXPECT_EQ(call["args"]["kind"].asInt(), 5);
@@ -304,7 +307,7 @@ TEST_F(EnvironmentTest, BarsActOnTheirFrameAndTheBottomBarShowsTheStatusLine) {
     SendMessageW(bars[1]->m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(bars[1]->m_hWnd, id)));
   std::vector<WPARAM> commands;
-  ASSERT_TRUE(uitest::PumpUntil([&] {
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
     commands.clear();
     for (const MSG& heard : g_frameHeard)
       if (heard.message == WM_SYSCOMMAND) commands.push_back(heard.wParam);

@@ -7,7 +7,6 @@
 #include "EnvKit.h"
 #include "FrameKit.h"
 #include "platform/win32/ui/qt_bridge.h"
-#include "ui_test_support.h"
 
 namespace {
 

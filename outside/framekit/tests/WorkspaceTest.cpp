@@ -8,9 +8,12 @@
 
 #include "EnvKit.h"
 #include "FrameKit.h"
-#include "ui_test_support.h"
+#include "testsupport/qt/QtTestApplication.h"
 
 namespace {
+
+// The tests make windows: the program has the Qt application.
+const bool s_qt = testsupport::UseQtTestApplication();
 
 // The shells' three thin classes, on FrameKit's bases.
 class CShellChildFrame : public CWorkspaceFrame {
@@ -125,7 +128,7 @@ TEST_F(Workspace, TheElementContainerSendsOnTheMessagesWindowsRegisteredFor) {
   container->SendMessage(kStyleRefresh, 135, 0);
   container->PostMessage(kStyleRefresh, 136, 0);
   container->SendMessage(kOther, 1, 0);
-  ASSERT_TRUE(uitest::PumpUntil([&] { return m_frame->received.size() >= 2; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return m_frame->received.size() >= 2; }));
   EXPECT_EQ(m_frame->received, (std::vector<std::pair<UINT, WPARAM>>{{kStyleRefresh, 135}, {kStyleRefresh, 136}}));
   EXPECT_TRUE(container->UnregisterWndMessage(kStyleRefresh, m_frame->m_hWnd));
   container->SendMessage(kStyleRefresh, 137, 0);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "outside/testing/HostProgram.h"
+#include "testsupport/Files.h"
 
 using namespace outside_testing;
 
@@ -26,7 +27,7 @@ struct LogLine {
 std::vector<LogLine> ReadLog(const CProgramFolder& folder, const std::string& name) {
   static const std::regex kLine(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (\d+) \[([^\]]*)\] (.*)$)");
   std::vector<LogLine> lines;
-  std::istringstream in(ReadWholeFile(folder.Native("Logs/" + name)));
+  std::istringstream in(testsupport::ReadFile(folder.Native("Logs/" + name)));
   std::string line;
   while (std::getline(in, line)) {
     std::smatch match;
@@ -108,12 +109,12 @@ TEST(LogKit, AFileAtItsBoundMovesToItsZeroNameSoTwoFloodingProcessesFillAtMostTw
 
   const long long bound = 4LL << 20;
   for (const char* name : {"Runtime.log", "Runtime_0.log"}) {
-    const std::string text = ReadWholeFile(folder.Native(std::string("Logs/") + name));
+    const std::string text = testsupport::ReadFile(folder.Native(std::string("Logs/") + name));
     EXPECT_GT(text.size(), 0u) << name;
     EXPECT_LE(static_cast<long long>(text.size()), bound) << name;
     ReadLog(folder, name);  // every line whole
   }
-  EXPECT_NE(ReadWholeFile(folder.Native("Logs/Runtime.log")).find("[Flood] last line"), std::string::npos);
+  EXPECT_NE(testsupport::ReadFile(folder.Native("Logs/Runtime.log")).find("[Flood] last line"), std::string::npos);
 }
 
 TEST(LogKit, StaticsLogWhileTheProgramStartsAndEnds) {

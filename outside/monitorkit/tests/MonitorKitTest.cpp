@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "outside/testing/HostProgram.h"
+#include "testsupport/Files.h"
 
 using namespace outside_testing;
 
@@ -21,7 +22,7 @@ std::vector<std::string> Summaries(const std::vector<Json::Value>& records) {
 }
 
 std::string OsReleaseField(const std::string& name) {
-  std::istringstream in(ReadWholeFile("/etc/os-release"));
+  std::istringstream in(testsupport::ReadFile("/etc/os-release"));
   std::string line;
   while (std::getline(in, line))
     if (line.rfind(name + "=", 0) == 0) {
@@ -68,7 +69,7 @@ TEST(MonitorKit, RecordsAreJsonLinesInTheProgramFoldersLogs) {
   std::string cpu, os;
   std::getline(lines, cpu);
   std::getline(lines, os);
-  if (ReadWholeFile("/proc/cpuinfo").find("model name") != std::string::npos) {
+  if (testsupport::ReadFile("/proc/cpuinfo").find("model name") != std::string::npos) {
     EXPECT_FALSE(cpu.empty());
     EXPECT_EQ(cpu.find("  "), std::string::npos) << cpu;
   }

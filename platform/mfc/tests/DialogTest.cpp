@@ -10,10 +10,14 @@
 #include <iterator>
 
 #include "platform/mfc.h"
-#include "platform/win32/tests/temp_folder.h"
-#include "ui_test_support.h"
+#include "testsupport/ScopedEnv.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/qt/QtTestApplication.h"
 
 namespace {
+
+// The tests make windows: the program has the Qt application.
+const bool s_qt = testsupport::UseQtTestApplication();
 
 constexpr UINT kCheck = WM_APP + 10;
 
@@ -130,20 +134,20 @@ TEST(Dialogs, UnderTheScriptDoModalInitialisesNotesAndEndsWithTheNextAnswer) {
     void OnShowWindow(BOOL show, UINT) override { m_shown = m_shown || show; }
     bool m_initialised = false, m_shown = false;
   };
-  CTempFolder folder;
+  testsupport::CTempFolder folder;
   folder.Write("script", "IDCANCEL\n\nIDOK\n");
-  setenv("PLATFORM_MESSAGEBOX_SCRIPT", folder.Native("script").c_str(), 1);
-  setenv("PLATFORM_MESSAGEBOX_TRANSCRIPT", folder.Native("transcript").c_str(), 1);
   std::vector<INT_PTR> results;
-  for (int run = 0; run < 3; ++run) {
-    CTitledDlg dlg;
-    results.push_back(dlg.DoModal());
-    EXPECT_TRUE(dlg.m_initialised);
-    EXPECT_FALSE(dlg.m_shown);
-    EXPECT_EQ(dlg.m_hWnd, nullptr);
+  {
+    const testsupport::CScopedEnv script("PLATFORM_MESSAGEBOX_SCRIPT", folder.Native("script"));
+    const testsupport::CScopedEnv transcript("PLATFORM_MESSAGEBOX_TRANSCRIPT", folder.Native("transcript"));
+    for (int run = 0; run < 3; ++run) {
+      CTitledDlg dlg;
+      results.push_back(dlg.DoModal());
+      EXPECT_TRUE(dlg.m_initialised);
+      EXPECT_FALSE(dlg.m_shown);
+      EXPECT_EQ(dlg.m_hWnd, nullptr);
+    }
   }
-  unsetenv("PLATFORM_MESSAGEBOX_SCRIPT");
-  unsetenv("PLATFORM_MESSAGEBOX_TRANSCRIPT");
   EXPECT_EQ(results, (std::vector<INT_PTR>{IDCANCEL, IDOK, 0}));
   EXPECT_EQ(folder.Read("transcript"),
             "{\"dialog\":200,\"title\":\"关于 \\\"示例\\\"\",\"answer\":\"IDCANCEL\"}\n"

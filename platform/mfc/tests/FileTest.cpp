@@ -5,19 +5,16 @@
 #include <string>
 
 #include "platform/mfc.h"
+#include "platform/win32/paths.h"
+#include "testsupport/Files.h"
 #include "testsupport/TempFolder.h"
 
 namespace {
 
 std::wstring Path(const testsupport::CTempFolder& dir, const char* name) { return dir.Wide(name); }
 
-std::string ReadAll(const std::wstring& path) {
-  CFile file;
-  if (!file.Open(path.c_str(), CFile::modeRead)) return "<missing>";
-  std::string bytes(static_cast<size_t>(file.GetLength()), '\0');
-  bytes.resize(file.Read(bytes.data(), static_cast<UINT>(bytes.size())));
-  return bytes;
-}
+// The file's bytes as the file system has them, apart from CFile.
+std::string ReadAll(const std::wstring& path) { return testsupport::ReadFile(win32::ToNativePath(path)); }
 
 // The cause of the CFileException that `operation` throws, or -1 when it throws none.
 template <class F>

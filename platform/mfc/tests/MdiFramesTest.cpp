@@ -11,7 +11,7 @@
 
 #include "mdi_sample_frames.h"
 #include "testsupport/qt/QtTestApplication.h"
-#include "ui_test_support.h"
+#include "testsupport/qt/QtTestApplication.h"
 
 using namespace mdisample;
 
@@ -202,13 +202,13 @@ TEST_F(MdiFrames, TheMinimumSizeHoldsAndAMaximisedFrameTakesTheWorkArea) {
   CRect client, childRect;
   m_frame->GetClientRect(&client);
   CMDIChildWnd* child = m_frame->MDIGetActive();
-  ASSERT_TRUE(uitest::PumpUntil(
+  ASSERT_TRUE(testsupport::PumpUntil(
       [&] {
         child->GetWindowRect(&childRect);
         m_frame->ScreenToClient(&childRect);
         return childRect == client;
       },
-      10));
+      std::chrono::seconds(10)));
 }
 
 TEST_F(MdiFrames, ClosingTheMainFrameDeletesEachObjectOnceAndClearsTheMainWindow) {

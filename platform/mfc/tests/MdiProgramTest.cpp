@@ -9,20 +9,21 @@
 #include <sstream>
 
 #include "platform/win32.h"
-#include "ui_test_support.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/qt/QtChildProcess.h"
 
 namespace {
 
 const char kProgram[] = "platform_mfc_mdi_sample";
 
 TEST(MdiProgram, TrueWithoutAMainWindowEndsAtOnceWithExitInstancesCode) {
-  uitest::CChildProcess program({uitest::TestProgram(kProgram), "nomain", "21"});
+  testsupport::CQtChildProcess program(testsupport::TestProgram(kProgram), {"nomain", "21"});
   EXPECT_EQ(program.ReadLine(), "exit main-window cleared frames 0/0 children 0/0 docs 0/0 views 0/0");
   EXPECT_EQ(program.Wait(), 21);
 }
 
 TEST(MdiProgram, AnAcceptedCloseFromAnotherProcessEndsTheLoopWithExitInstancesCode) {
-  uitest::CChildProcess program({uitest::TestProgram(kProgram), "run", "42"});
+  testsupport::CQtChildProcess program(testsupport::TestProgram(kProgram), {"run", "42"});
   std::istringstream ready(program.ReadLine());
   std::string word;
   intptr_t handle = 0;
@@ -36,29 +37,19 @@ TEST(MdiProgram, AnAcceptedCloseFromAnotherProcessEndsTheLoopWithExitInstancesCo
 }
 
 TEST(MdiProgram, AFailedMainFrameEndsTheStartWithTheFrameDeletedOnce) {
-  uitest::CChildProcess program({uitest::TestProgram(kProgram), "badframe", "5"});
+  testsupport::CQtChildProcess program(testsupport::TestProgram(kProgram), {"badframe", "5"});
   EXPECT_EQ(program.ReadLine(), "badframe main-window cleared");
   EXPECT_EQ(program.ReadLine(), "exit main-window cleared frames 1/1 children 0/0 docs 0/0 views 0/0");
   EXPECT_EQ(program.Wait(), 5);
 }
 
-std::string FindOnPath(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path ? path : "");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    std::string candidate = folder + "/" + name;
-    if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
-
 TEST(MdiProgram, MaximisedTakesTheWorkAreaUnderXvfb) {
-  std::string xvfbRun = FindOnPath("xvfb-run");
+  std::string xvfbRun = testsupport::FindOnPath("xvfb-run");
   if (xvfbRun.empty()) GTEST_SKIP() << "xvfb-run is not installed";
-  uitest::CChildProcess program({xvfbRun, "-a", "-s", "-screen 0 1920x1080x24", "env", "QT_QPA_PLATFORM=xcb",
-                                 uitest::TestProgram(kProgram), "maximized"});
+  testsupport::CQtChildProcess program(xvfbRun, {"-a", "-s", "-screen 0 1920x1080x24", "env", "QT_QPA_PLATFORM=xcb",
+                                                 testsupport::TestProgram(kProgram), "maximized"});
   std::string line;
-  for (int i = 0; i < 5 && line.rfind("maximized", 0) != 0; ++i) line = program.ReadLine(60);
+  for (int i = 0; i < 5 && line.rfind("maximized", 0) != 0; ++i) line = program.ReadLine(std::chrono::seconds(60));
   // Xvfb has no task bar: the work area is the whole 1920 x 1080 screen.
   EXPECT_EQ(line, "maximized 0 0 1920 1080 zoomed 1 work 0 0 1920 1080");
   EXPECT_EQ(program.Wait(), 0);

@@ -11,7 +11,7 @@
 
 #include "platform/mfc.h"
 #include "testsupport/TempFolder.h"
-#include "ui_test_support.h"
+#include "testsupport/qt/QtTestApplication.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ TEST(Painting, ControlsPaintThroughTheirOwnHandlers) {
   ASSERT_TRUE(dlg.Create(300));
   QWidget* widget = dlg.Widget();
   ASSERT_TRUE(widget);
-  ASSERT_TRUE(uitest::PumpUntil([&] { return widget->isVisible(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return widget->isVisible(); }));
   QImage image = widget->grab().toImage();
 
   CRect label, button;

@@ -3,16 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "platform/mfc.h"
-#include "ui_test_support.h"
+#include "testsupport/qt/QtChildProcess.h"
+#include "testsupport/ui/TestWindows.h"
 
 namespace {
 
 TEST(SampleProgram, DialogTimerAndMessagesBetweenTwoProcesses) {
-  std::string title = win32::WideToUtf8(uitest::UniqueName(L"sample-host"));
-  uitest::CChildProcess host({uitest::TestProgram("platform_mfc_sample"), "host", title});
+  std::string title = win32::WideToUtf8(testsupport::UniqueName(L"sample-host"));
+  testsupport::CQtChildProcess host(testsupport::TestProgram("platform_mfc_sample"), {"host", title});
   std::string ready = host.ReadLine();
   ASSERT_EQ(ready, "ready " + std::to_string(host.Pid()));
-  uitest::CChildProcess ping({uitest::TestProgram("platform_mfc_sample"), "ping", title});
+  testsupport::CQtChildProcess ping(testsupport::TestProgram("platform_mfc_sample"), {"ping", title});
   EXPECT_EQ(ping.Wait(), 7);  // the pong came back
   EXPECT_EQ(host.Wait(), 3);  // pinged, timer ran, dialog ended with IDOK
 }

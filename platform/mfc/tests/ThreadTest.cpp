@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/mfc.h"
-#include "ui_test_support.h"
+#include "testsupport/qt/QtTestApplication.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ TEST(WorkerThreads, AWorkerSendsAndPostsToTheWindowAndItsHandleSignalsItsEnd) {
   thread->m_bAutoDelete = FALSE;
   EXPECT_EQ(WaitForSingleObject(thread->m_hThread, 0), WAIT_TIMEOUT);  // still suspended
   thread->ResumeThread();
-  ASSERT_TRUE(uitest::PumpUntil([&] { return WaitForSingleObject(thread->m_hThread, 0) == WAIT_OBJECT_0; }));
-  uitest::PumpUntil([&] { return wnd.m_progress.size() == 5; });
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return WaitForSingleObject(thread->m_hThread, 0) == WAIT_OBJECT_0; }));
+  testsupport::PumpUntil([&] { return wnd.m_progress.size() == 5; });
   EXPECT_EQ(wnd.m_status, std::vector<std::wstring>{L"正在下载"});
   EXPECT_EQ(wnd.m_progress, (std::vector<WPARAM>{0, 25, 50, 75, 100}));
   EXPECT_TRUE(wnd.m_onUiThread);

@@ -1,9 +1,7 @@
 // CTime keeps MFC's rules: a count of seconds since 1970 UTC whose fields are local time.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
-#include <optional>
 #include <string>
 
 #include "platform/mfc.h"
@@ -11,26 +9,10 @@
 
 namespace {
 
-// The machine's time zone for the test's lifetime (POSIX rules, no zone files needed).
-class LocalZone {
- public:
-  explicit LocalZone(const char* zone) {
-    m_zone.emplace("TZ", zone);
-    tzset();
-  }
-  ~LocalZone() {
-    m_zone.reset();  // TZ as it was, then the C library rereads it
-    tzset();
-  }
-
- private:
-  std::optional<testsupport::CScopedEnv> m_zone;
-};
-
 TEST(CTimeFields, AreTheMachinesLocalTimeOfTheSameSecond) {
   const CTime mayFirstHalfPastMidnightUtc(1746059400);  // 2025-05-01 00:30:00 UTC
   {
-    LocalZone beijing("CST-8");
+    testsupport::CScopedTimeZone beijing("CST-8");
     EXPECT_EQ(mayFirstHalfPastMidnightUtc.GetYear(), 2025);
     EXPECT_EQ(mayFirstHalfPastMidnightUtc.GetMonth(), 5);
     EXPECT_EQ(mayFirstHalfPastMidnightUtc.GetDay(), 1);
@@ -39,7 +21,7 @@ TEST(CTimeFields, AreTheMachinesLocalTimeOfTheSameSecond) {
     EXPECT_EQ(mayFirstHalfPastMidnightUtc.GetSecond(), 0);
   }
   {
-    LocalZone westOfUtc("EST5");  // still April there
+    testsupport::CScopedTimeZone westOfUtc("EST5");  // still April there
     EXPECT_EQ(mayFirstHalfPastMidnightUtc.GetMonth(), 4);
     EXPECT_EQ(mayFirstHalfPastMidnightUtc.GetDay(), 30);
     EXPECT_EQ(mayFirstHalfPastMidnightUtc.GetHour(), 19);
@@ -53,7 +35,7 @@ TEST(CTimeFields, AreTheMachinesLocalTimeOfTheSameSecond) {
 }
 
 TEST(CTimeFields, AreZeroWhenTheTimeCannotBeConverted) {
-  LocalZone beijing("CST-8");
+  testsupport::CScopedTimeZone beijing("CST-8");
   const __time64_t unconvertible[] = {-1, -86400, 32535215999LL + 1};  // before 1970, after 3000
   for (__time64_t seconds : unconvertible) {
     const CTime time(seconds);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "test_support.h"
+#include "testsupport/qt/QtTestApplication.h"
 #include "testsupport/ScopedEnv.h"
 
 namespace {
@@ -31,7 +32,7 @@ struct CSaveRequest {
 };
 
 TEST(SaveDialog, ScriptedAnswersKeepChooseOrCancel) {
-  CTempFolder tmp;
+  testsupport::CTempFolder tmp;
   testsupport::CScopedEnv script{"PLATFORM_FILEDIALOG_SCRIPT", tmp.Native("script")};
   std::ofstream(tmp.Native("script")) << "IDOK\n\n/data/out/表.csv\nIDCANCEL\nC:\\a\\b\\long-name.csv\n";
 
@@ -69,11 +70,8 @@ TEST(SaveDialog, ScriptedAnswersKeepChooseOrCancel) {
 
 TEST(SaveDialog, WithoutAScriptARealDialogOffersThePath) {
   testsupport::CScopedEnv noScript{"PLATFORM_FILEDIALOG_SCRIPT", std::nullopt};
-  int argc = 1;
-  char name[] = "test";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
-  CTempFolder tmp;
+  testsupport::CQtApplication app;
+  testsupport::CTempFolder tmp;
   QString offeredFolder, offeredName;
   std::function<void()> answer = [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());

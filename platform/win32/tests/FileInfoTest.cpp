@@ -14,7 +14,7 @@ namespace {
 using namespace testing_support;
 
 TEST(FileInfo, AttributesAndSizeComeWithoutOpeningTheFile) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   dir.Write("five.txt", "12345");
   ASSERT_TRUE(CreateDirectoryW(dir.Wide("sub").c_str(), nullptr));
   WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -33,7 +33,7 @@ TEST(FileInfo, AttributesAndSizeComeWithoutOpeningTheFile) {
 }
 
 TEST(FileInfo, TimesSetThroughAHandleAreReadBackAndTheCreationTimeIsLeft) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   dir.Write("dated.txt", "x");
   HANDLE file = CreateFileW(dir.Wide("dated.txt").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -51,7 +51,7 @@ TEST(FileInfo, TimesSetThroughAHandleAreReadBackAndTheCreationTimeIsLeft) {
 }
 
 TEST(FileInfo, FreeSpaceNeedsAnExistingFolderAndVolumesAreNamedByTheirRoot) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   ULARGE_INTEGER free{}, total{}, totalFree{};
   ASSERT_TRUE(GetDiskFreeSpaceExW(dir.Wide().c_str(), &free, &total, &totalFree));
   EXPECT_GT(total.QuadPart, 0u);
@@ -90,7 +90,7 @@ TEST(FileInfo, FreeSpaceNeedsAnExistingFolderAndVolumesAreNamedByTheirRoot) {
 }
 
 TEST(FileInfo, TheFinalPathFollowsLinksAndTheOtherNamesOfAFolder) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   dir.Write("real/target.txt", "x");
   ASSERT_EQ(symlink(dir.Native("real").c_str(), dir.Native("link").c_str()), 0);
   auto finalPath = [](const std::wstring& path) {
@@ -113,7 +113,7 @@ TEST(FileInfo, TheFinalPathFollowsLinksAndTheOtherNamesOfAFolder) {
 }
 
 TEST(FileInfo, StreamsOpenNoFolderAndSeekAndCutPast2GiB) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   ASSERT_TRUE(CreateDirectoryW(dir.Wide("folder").c_str(), nullptr));
   FILE* stream = nullptr;
   EXPECT_EQ(_wfopen_s(&stream, dir.Wide("folder").c_str(), L"rb"), EACCES);
@@ -170,7 +170,7 @@ TEST(FileInfo, APipeCarriesAChildsOutputUntilItEnds) {
 }
 
 TEST(FileInfo, PermissionBitsAreReadAndSetAsTheyStand) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   dir.Write("program", "x");
   ASSERT_TRUE(win32::SetPermissionBits(dir.Wide("program").c_str(), 0750));
   DWORD bits = 0;
@@ -185,7 +185,7 @@ TEST(FileInfo, PermissionBitsAreReadAndSetAsTheyStand) {
 // A write-through replace fails as the plain one does: nothing replaces a read-only file, and a
 // missing file or folder is told apart; the target keeps its content.
 TEST(FileInfo, AWriteThroughReplaceFailsLikeThePlainOneAndKeepsTheTarget) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   dir.Write("locked.ini", "kept");
   ASSERT_TRUE(SetFileAttributesW(dir.Wide("locked.ini").c_str(), FILE_ATTRIBUTE_READONLY));
   dir.Write("next.tmp", "new");

@@ -8,13 +8,14 @@
 #include <thread>
 
 #include "platform/win32.h"
-#include "platform/win32/tests/temp_folder.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/WaitUntil.h"
 
 namespace {
 
 constexpr DWORD kWhole = 0xFFFFFFFFu;
 
-HANDLE Open(const CTempFolder& dir, const char* name, DWORD access = GENERIC_READ | GENERIC_WRITE) {
+HANDLE Open(const testsupport::CTempFolder& dir, const char* name, DWORD access = GENERIC_READ | GENERIC_WRITE) {
   return CreateFileW(dir.Wide(name).c_str(), access, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                      nullptr);
 }
@@ -30,7 +31,7 @@ BOOL UnlockWhole(HANDLE file) {
 }
 
 TEST(FileLock, SharedLocksOfTwoHandlesOverlapAndAnExclusiveLockExcludesEveryOtherHandle) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   HANDLE a = Open(dir, "locked.ini");
   HANDLE b = Open(dir, "locked.ini");
   HANDLE readOnly = Open(dir, "locked.ini", GENERIC_READ);
@@ -67,7 +68,7 @@ TEST(FileLock, SharedLocksOfTwoHandlesOverlapAndAnExclusiveLockExcludesEveryOthe
 }
 
 TEST(FileLock, UnlockFileExMustNameALockedRangeAndClosingTheHandleDropsItsLocks) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   HANDLE a = Open(dir, "locked.ini");
   HANDLE b = Open(dir, "locked.ini");
   EXPECT_FALSE(UnlockWhole(a));
@@ -86,7 +87,7 @@ TEST(FileLock, UnlockFileExMustNameALockedRangeAndClosingTheHandleDropsItsLocks)
 }
 
 TEST(FileLock, ALockWithoutFailImmediatelyWaitsUntilTheRangeIsFree) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   HANDLE holder = Open(dir, "locked.ini");
   HANDLE waiter = Open(dir, "locked.ini");
   ASSERT_TRUE(LockWhole(holder, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY));
@@ -100,7 +101,7 @@ TEST(FileLock, ALockWithoutFailImmediatelyWaitsUntilTheRangeIsFree) {
 }
 
 TEST(FileLock, AnIniWriteWaitsWhileAnotherHandleHoldsASharedLockOnTheFile) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   dir.Write("shared.ini", "[CefSettings]\r\nSwitchRatio=37\r\n");
   const std::wstring path = dir.Wide("shared.ini");
   HANDLE reader = Open(dir, "shared.ini");
@@ -115,8 +116,7 @@ TEST(FileLock, AnIniWriteWaitsWhileAnotherHandleHoldsASharedLockOnTheFile) {
   wchar_t value[16] = {};
   GetPrivateProfileStringW(L"CefSettings", L"SwitchRatio", L"", value, 16, path.c_str());
   EXPECT_STREQ(value, L"37");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_FALSE(written.load());
+  EXPECT_FALSE(testsupport::WaitUntil([&] { return written.load(); }, std::chrono::milliseconds(300)));
   EXPECT_EQ(dir.Read("shared.ini"), "[CefSettings]\r\nSwitchRatio=37\r\n");
 
   EXPECT_TRUE(UnlockWhole(reader));

@@ -8,17 +8,17 @@
 #include <filesystem>
 
 #include "platform/win32.h"
-#include "platform/win32/tests/temp_folder.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
-HANDLE OpenFile(const CTempFolder& dir, const char* name, DWORD access) {
+HANDLE OpenFile(const testsupport::CTempFolder& dir, const char* name, DWORD access) {
   return CreateFileW(dir.Wide(name).c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                      nullptr);
 }
 
 TEST(FileMapping, AViewShowsTheFileAndWritesThroughItReachTheFileAfterItsHandlesAreClosed) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   dir.Write("index", "header:0123456789");
   HANDLE file = OpenFile(dir, "index", GENERIC_READ | GENERIC_WRITE);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -36,7 +36,7 @@ TEST(FileMapping, AViewShowsTheFileAndWritesThroughItReachTheFileAfterItsHandles
 }
 
 TEST(FileMapping, WhatAMappingOfAFileRefuses) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   dir.Write("empty", "");
   dir.Write("short", "1234");
   HANDLE empty = OpenFile(dir, "empty", GENERIC_READ | GENERIC_WRITE);

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "platform/win32.h"
-#include "platform/win32/tests/temp_folder.h"
+#include "testsupport/TempFolder.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/WaitUntil.h"
 
@@ -22,7 +22,7 @@ namespace {
 DWORD LastError() { return GetLastError(); }
 
 TEST(Files, MoveFileOntoAnExistingFileFailsWithErrorAlreadyExistsAndTouchesNeither) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   dir.Write("from.txt", "new");
   dir.Write("to.txt", "old");
   EXPECT_FALSE(MoveFileW(dir.Wide("from.txt").c_str(), dir.Wide("to.txt").c_str()));
@@ -39,7 +39,7 @@ TEST(Files, MoveFileOntoAnExistingFileFailsWithErrorAlreadyExistsAndTouchesNeith
 }
 
 TEST(Files, MoveFileExReplacesOnlyWhenAskedAndReportsMissingFileOrFolder) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   dir.Write("from.txt", "new");
   dir.Write("to.txt", "old");
   ASSERT_TRUE(MoveFileExW(dir.Wide("from.txt").c_str(), dir.Wide("to.txt").c_str(),
@@ -67,7 +67,7 @@ TEST(Files, MoveFileExReplacesOnlyWhenAskedAndReportsMissingFileOrFolder) {
 }
 
 TEST(Files, CopyFileHonoursFailIfExistsAndKeepsExecutableBitsAndWriteTime) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   dir.Write("tool", "#!/bin/sh\n");
   ASSERT_EQ(chmod(dir.Native("tool").c_str(), 0755), 0);
   struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
@@ -98,12 +98,12 @@ TEST(Files, CopyFileHonoursFailIfExistsAndKeepsExecutableBitsAndWriteTime) {
 // MOVEFILE_COPY_ALLOWED to another volume moves what is there: a link stays a link to the
 // same target (never a copy of what it points at), and a copied file keeps its mode.
 TEST(Files, MoveFileExAcrossVolumesMovesALinkAsALinkAndKeepsAFilesMode) {
-  CTempFolder here;
+  testsupport::CTempFolder here;
   const char* other = "/dev/shm";
   struct stat a, b;
   if (stat(here.Native().c_str(), &a) != 0 || stat(other, &b) != 0 || a.st_dev == b.st_dev)
     GTEST_SKIP() << "no second file system to move to";
-  CTempFolder awayFolder("platform-win32", other);
+  testsupport::CTempFolder awayFolder("platform-win32", other);
   const std::string away = awayFolder.Native();
   auto wide = [](const std::string& native) { return win32::Utf8ToWide(native); };
 
@@ -162,7 +162,7 @@ class CRunningCopy : public testsupport::CChildProcess {
 };
 
 TEST(Files, ARunningProgramCanBeRenamedButNotDeletedOrOverwritten) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   ASSERT_TRUE(CopyFileW(L"/bin/sleep", dir.Wide("client.exe").c_str(), TRUE));
   dir.Write("other", "x");
   CRunningCopy client(dir.Native("client.exe"));
@@ -182,7 +182,7 @@ TEST(Files, ARunningProgramCanBeRenamedButNotDeletedOrOverwritten) {
 }
 
 TEST(Files, AFolderCannotBeRenamedWhileAProcessHoldsAFileOpenInIt) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   std::filesystem::create_directories(dir.Native("data/sub"));
   dir.Write("data/sub/quotes.dat", "x");
   int pipeFds[2];
@@ -211,7 +211,7 @@ TEST(Files, AFolderCannotBeRenamedWhileAProcessHoldsAFileOpenInIt) {
 }
 
 TEST(Files, CreateFileDispositionsSucceedAndFailAsOnWindows) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   dir.Write("exists", "content");
   struct {
     const char* name;
@@ -246,7 +246,7 @@ TEST(Files, CreateFileDispositionsSucceedAndFailAsOnWindows) {
 }
 
 TEST(Files, ReadWriteSeekAndTruncateThroughAFileHandle) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   HANDLE h = CreateFileW(dir.Wide("f.bin").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -285,7 +285,7 @@ TEST(Files, ReadWriteSeekAndTruncateThroughAFileHandle) {
 }
 
 TEST(Files, TheReadOnlyAttributeIsTheWriteBitAndBlocksWritingAndDeleting) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   dir.Write("f.txt", "x");
   std::filesystem::create_directories(dir.Native("sub"));
   EXPECT_EQ(GetFileAttributesW(dir.Wide("sub").c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
@@ -318,7 +318,7 @@ TEST(Files, TheReadOnlyAttributeIsTheWriteBitAndBlocksWritingAndDeleting) {
 }
 
 TEST(Files, CreateAndRemoveDirectoryReportExistingNonEmptyAndMissingFolders) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   EXPECT_TRUE(CreateDirectoryW(dir.Wide("d").c_str(), nullptr));
   EXPECT_FALSE(CreateDirectoryW(dir.Wide("D").c_str(), nullptr));
   EXPECT_EQ(LastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
@@ -348,7 +348,7 @@ std::set<std::wstring> List(const std::wstring& pattern, DWORD& error) {
 }
 
 TEST(Files, FindFirstFileMatchesStarAndQuestionMarkWithoutCase) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   for (const char* name : {"a.txt", "B.TXT", "readme", "data1.bin", "data22.bin"}) dir.Write(name, "x");
   std::filesystem::create_directories(dir.Native("Sub"));
   struct {

@@ -12,7 +12,7 @@
 
 #include "platform/win32.h"
 #include "platform/win32/file_update.h"
-#include "platform/win32/tests/temp_folder.h"
+#include "testsupport/TempFolder.h"
 #include "testsupport/WaitUntil.h"
 
 namespace {
@@ -41,7 +41,7 @@ struct ValueCase {
 };
 
 TEST(Ini, GetPrivateProfileStringComparesNamesWithoutCaseTrimsUnquotesAndCutsToTheBuffer) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   dir.Write("a.ini", kSample);
   const ValueCase cases[] = {
       {L"General", L"Name", L"", 64, L"Alice", 5},
@@ -71,7 +71,7 @@ TEST(Ini, GetPrivateProfileStringComparesNamesWithoutCaseTrimsUnquotesAndCutsToT
 std::wstring List(const wchar_t* buffer, DWORD n) { return std::wstring(buffer, n + 1); }
 
 TEST(Ini, NullSectionOrKeyListsNamesDoubleTerminatedAndCutListsReturnSizeMinusTwo) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   dir.Write("a.ini", kSample);
   std::wstring file = dir.Wide("a.ini");
   wchar_t buffer[128];
@@ -89,7 +89,7 @@ TEST(Ini, NullSectionOrKeyListsNamesDoubleTerminatedAndCutListsReturnSizeMinusTw
 }
 
 TEST(Ini, MissingFileReadsAsDefaultsWithFileNotFound) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   std::wstring file = dir.Wide("absent.ini");
   wchar_t buffer[16];
   EXPECT_EQ(GetPrivateProfileStringW(L"s", L"k", L"dflt", buffer, 16, file.c_str()), 4u);
@@ -102,7 +102,7 @@ TEST(Ini, MissingFileReadsAsDefaultsWithFileNotFound) {
 }
 
 TEST(Ini, GetPrivateProfileIntReadsLeadingDecimalDigitsOnly) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   dir.Write("n.ini",
             "[n]\nplain=42\nneg=-7\nplus=+5\nhex=0x10\ntail=12abc\nword=abc\nempty=\nblank=   9\n"
             "wrap=4294967297\n");
@@ -119,7 +119,7 @@ TEST(Ini, GetPrivateProfileIntReadsLeadingDecimalDigitsOnly) {
 }
 
 TEST(Ini, WritePrivateProfileStringCreatesReplacesAndDeletesLeavingOtherLinesAlone) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   std::wstring file = dir.Wide("w.ini");
   ASSERT_TRUE(WritePrivateProfileStringW(L"A", L"one", L"1", file.c_str()));
   ASSERT_TRUE(WritePrivateProfileStringW(L"B", L"two", L"2", file.c_str()));
@@ -148,7 +148,7 @@ TEST(Ini, WritePrivateProfileStringCreatesReplacesAndDeletesLeavingOtherLinesAlo
 // A program that stores the same flags at every start must not replace (and flush) the file
 // each time; a changed value still replaces it, and a read-only file still refuses the write.
 TEST(Ini, AWriteThatChangesNothingLeavesTheFileInPlace) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   const std::wstring file = dir.Wide("same.ini");
   ASSERT_TRUE(WritePrivateProfileStringW(L"Flags", L"failed", L"false", file.c_str()));
   struct stat before {};
@@ -171,7 +171,7 @@ TEST(Ini, AWriteThatChangesNothingLeavesTheFileInPlace) {
 }
 
 TEST(Ini, Utf8BomAndUtf16FilesKeepTheirEncodingAcrossWrites) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   dir.Write("bom.ini", "\xEF\xBB\xBF[s]\r\nk=v\r\n");
   ASSERT_TRUE(WritePrivateProfileStringW(L"s", L"x", L"\u503C", dir.Wide("bom.ini").c_str()));
   EXPECT_EQ(dir.Read("bom.ini"), "\xEF\xBB\xBF[s]\r\nk=v\r\nx=\xE5\x80\xBC\r\n");
@@ -193,7 +193,7 @@ TEST(Ini, Utf8BomAndUtf16FilesKeepTheirEncodingAcrossWrites) {
 }
 
 TEST(Ini, WriteFailsWithoutTouchingAReadOnlyFileOrAMissingFolder) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   dir.Write("ro.ini", "[s]\nk=old\n");
   ASSERT_EQ(chmod(dir.Native("ro.ini").c_str(), 0444), 0);
   EXPECT_FALSE(WritePrivateProfileStringW(L"s", L"k", L"new", dir.Wide("ro.ini").c_str()));
@@ -205,7 +205,7 @@ TEST(Ini, WriteFailsWithoutTouchingAReadOnlyFileOrAMissingFolder) {
 
 // A line break would end the line early and let the rest be read back as keys or sections.
 TEST(Ini, WriteRefusesALineBreakInASectionKeyOrValueWithInvalidParameter) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   const std::string before = "[s]\r\nk=old\r\n";
   dir.Write("w.ini", before);
   const std::wstring file = dir.Wide("w.ini");
@@ -236,7 +236,7 @@ TEST(Ini, WriteRefusesALineBreakInASectionKeyOrValueWithInvalidParameter) {
 // is missing fails with ERROR_PATH_NOT_FOUND, and a loop of links cannot be resolved.
 // None of these may spin.
 TEST(Ini, WriteThroughADanglingLinkCreatesTheTargetOrFailsWithoutLooping) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   std::filesystem::create_directories(dir.Native("real"));
   ASSERT_EQ(symlink("real/target.ini", dir.Native("to-missing-file.ini").c_str()), 0);
   ASSERT_EQ(symlink("gone/target.ini", dir.Native("to-missing-folder.ini").c_str()), 0);
@@ -269,7 +269,7 @@ TEST(Ini, WriteThroughADanglingLinkCreatesTheTargetOrFailsWithoutLooping) {
 // The temporary file of a write has a short name of its own, so a file whose name is near
 // the 255-byte limit of a name can be written, and no temporary file stays behind.
 TEST(Ini, FilesWithNamesOfUpTo255BytesCanBeWritten) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   for (size_t length : {245u, 250u, 255u}) {
     const std::string name = std::string(length - 4, 'n') + ".ini";
     ASSERT_TRUE(WritePrivateProfileStringW(L"s", L"k", L"v", dir.Wide(name).c_str())) << length;
@@ -290,7 +290,7 @@ std::wstring ReadValue(const std::wstring& file, const wchar_t* key) {
 }
 
 TEST(Ini, AWriterKilledMidWriteLeavesTheOldOrTheNewFileAndReadersNeverSeeHalfAFile) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   std::wstring file = dir.Wide("crash.ini");
   const std::wstring filler(60000, L'f');  // a large file, so a kill often lands mid-write
   ASSERT_TRUE(WritePrivateProfileStringW(L"s", L"filler", filler.c_str(), file.c_str()));
@@ -327,7 +327,7 @@ TEST(Ini, AWriterKilledMidWriteLeavesTheOldOrTheNewFileAndReadersNeverSeeHalfAFi
 }
 
 TEST(Ini, ConcurrentWritersInSeveralProcessesAndThreadsLoseNoKey) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   std::wstring file = dir.Wide("shared.ini");
   const int kProcesses = 3, kThreads = 2, kKeys = 25;
   std::vector<pid_t> children;

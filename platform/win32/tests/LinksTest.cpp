@@ -6,13 +6,13 @@
 #include <map>
 
 #include "platform/win32.h"
-#include "platform/win32/tests/temp_folder.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::map<std::wstring, WIN32_FIND_DATAW> List(const CTempFolder& dir, const char* folder) {
+std::map<std::wstring, WIN32_FIND_DATAW> List(const testsupport::CTempFolder& dir, const char* folder) {
   std::map<std::wstring, WIN32_FIND_DATAW> entries;
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileW((dir.Wide(folder) + L"\\*").c_str(), &data);
@@ -34,7 +34,7 @@ class Links : public ::testing::Test {
     fs::create_symlink(m_dir.Native("outside/kept.txt"), m_dir.Native("listed/fileLink"));
     fs::create_symlink(m_dir.Native("nowhere"), m_dir.Native("listed/dangling"));
   }
-  CTempFolder m_dir;
+  testsupport::CTempFolder m_dir;
 };
 
 TEST_F(Links, FindFirstFileListsALinkAsAReparsePointWithTheFolderAttributeWhenItPointsAtAFolder) {

@@ -11,7 +11,7 @@ namespace {
 using namespace testing_support;
 
 TEST(Mapping, AnotherProcessWritesWhatThisOneReads) {
-  CTempFolder tmp;
+  testsupport::CTempFolder tmp;
   std::wstring name = UniqueName(L"block");
   HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 520, name.c_str());
   ASSERT_NE(mapping, nullptr);

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "test_support.h"
+#include "testsupport/qt/QtTestApplication.h"
 #include "testsupport/ScopedEnv.h"
 
 namespace {
@@ -16,7 +17,7 @@ using namespace testing_support;
 
 class CScriptedBoxes : public ::testing::Test {
  protected:
-  CTempFolder m_tmp;
+  testsupport::CTempFolder m_tmp;
   testsupport::CScopedEnv m_script{"PLATFORM_MESSAGEBOX_SCRIPT", m_tmp.Native("script")};
   testsupport::CScopedEnv m_transcript{"PLATFORM_MESSAGEBOX_TRANSCRIPT", m_tmp.Native("transcript")};
 };
@@ -45,10 +46,7 @@ TEST_F(CScriptedBoxes, AnswersAreTakenInOrderAcrossProcessesAndEveryBoxIsTranscr
 }
 
 TEST(MessageBox, WithoutAScriptARealDialogIsShownWithItsButtonsIconAndDefault) {
-  int argc = 1;
-  char name[] = "test";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  testsupport::CQtApplication app;
   QString title, text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   int buttons = 0;

@@ -67,7 +67,7 @@ TEST(Mutex, OwnershipIsRecursivePerThreadAndExcludesOtherThreads) {
 }
 
 TEST(Mutex, HolderKilledWithSigkillFreesTheNameAndItsOwnership) {
-  CTempFolder tmp;
+  testsupport::CTempFolder tmp;
   std::wstring name = UniqueName(L"killed");
   PROCESS_INFORMATION holder =
       StartHelper(L"mutex-hold " + Quoted(win32::WideToUtf8(name)) + L" " + Quoted(tmp.Native("ready")) + L" own");
@@ -102,7 +102,7 @@ TEST(Mutex, HolderKilledWithSigkillFreesTheNameAndItsOwnership) {
 // A crash handler gives the name up without a lock or an allocation, its handle left open:
 // another process then creates the mutex and takes its ownership at once.
 TEST(Mutex, ADroppedHoldLetsAnotherProcessCreateAndOwnTheName) {
-  CTempFolder tmp;
+  testsupport::CTempFolder tmp;
   std::wstring name = UniqueName(L"dropped");
   HANDLE mine = CreateMutexW(nullptr, TRUE, name.c_str());
   ASSERT_NE(mine, nullptr);
@@ -123,7 +123,7 @@ TEST(Mutex, ADroppedHoldLetsAnotherProcessCreateAndOwnTheName) {
 }
 
 TEST(Mutex, TwentyConcurrentCreatorsGiveExactlyOneCreator) {
-  CTempFolder tmp;
+  testsupport::CTempFolder tmp;
   std::wstring name = UniqueName(L"race");
   std::vector<PROCESS_INFORMATION> racers;
   for (int i = 0; i < 20; ++i) {
@@ -194,7 +194,7 @@ TEST(RuntimeFolder, FallsBackToAPrivateFolderOfTheHomeWhenTheTempNameIsTaken) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.otherOwner && geteuid() != 0) continue;  // making another user's folder needs root
-    CTempFolder tmp;
+    testsupport::CTempFolder tmp;
     mkdir(tmp.Native("t").c_str(), 0777);
     mkdir(tmp.Native("h").c_str(), 0700);
     testsupport::CScopedEnv temp("TMPDIR", tmp.Native("t"));
@@ -246,10 +246,11 @@ TEST(Mutex, OwnerThreadThatEndsHandsTheMutexToTheNextWaiterAsAbandoned) {
     std::thread owner([&] {
       EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);
       owned = true;
-      while (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the waiter is blocked by now
+      testsupport::WaitUntil([&] { return waiting.load(); }, testsupport::kPatience, std::chrono::milliseconds(1));
+      // Most likely blocked by now; a waiter that comes later finds the mutex abandoned all the same.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     });
-    while (!owned) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    testsupport::WaitUntil([&] { return owned.load(); }, testsupport::kPatience, std::chrono::milliseconds(1));
     std::thread waiter([&] {
       waiting = true;
       taken = WaitForSingleObject(h, 60000);

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "platform/win32.h"
-#include "platform/win32/tests/temp_folder.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ TEST(Paths, PathAppendJoinsWithOneSeparatorAndRefusesResultsBeyondMaxPath) {
 }
 
 TEST(Paths, AComponentNotFoundWithItsCaseIsFoundWithoutCase) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   std::filesystem::create_directories(dir.Native("Config/User"));
   dir.Write("Config/User/LastUser.ini", "[config]\nname=bob\n");
   std::wstring wrongCase = dir.Wide("CONFIG\\user\\lastuser.INI");
@@ -74,7 +74,7 @@ TEST(Paths, AComponentNotFoundWithItsCaseIsFoundWithoutCase) {
 }
 
 TEST(Paths, GetFullPathNameResolvesDotsAgainstTheCurrentFolderAndReportsTheSizeNeeded) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   std::wstring saved(MAX_PATH, L'\0');
   saved.resize(GetCurrentDirectoryW(MAX_PATH, saved.data()));
   ASSERT_TRUE(SetCurrentDirectoryW(dir.Wide().c_str()));

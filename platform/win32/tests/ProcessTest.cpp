@@ -40,7 +40,7 @@ TEST(Process, CommandLineIsSplitByWindowsRulesNotByAShell) {
       {L"\"say \"\"hi\"\"\"", "say \"hi\"\n"},  // two quotes inside quotes give one
       {L"$(touch x) `id` ; | > *", "$(touch\nx)\n`id`\n;\n|\n>\n*\n"},
   };
-  CTempFolder tmp;
+  testsupport::CTempFolder tmp;
   int i = 0;
   for (const auto& c : cases) {
     std::string out = tmp.Native("out" + std::to_string(i++));
@@ -65,7 +65,7 @@ TEST(Process, GetCommandLineGivesEveryArgumentBackWhenSplitByWindowsRules) {
 }
 
 TEST(Process, ProgramPathWithBlanksRunsThatProgramAndNoOther) {
-  CTempFolder tmp;
+  testsupport::CTempFolder tmp;
   std::filesystem::create_directory(tmp.Native("my dir"));
   std::string program = tmp.Native("my dir/client app.exe");
   std::filesystem::copy_file(HelperPath(), program);
@@ -108,7 +108,7 @@ TEST(Process, ProgramPathWithBlanksRunsThatProgramAndNoOther) {
 }
 
 TEST(Process, StartFailuresAreReported) {
-  CTempFolder tmp;
+  testsupport::CTempFolder tmp;
   STARTUPINFOW si{};
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi{};
@@ -168,14 +168,12 @@ TEST(Process, ChildWhoseHandlesWereClosedIsReapedWhenItEnds) {
   EXPECT_EQ(WaitForSingleObject(h, 60000), WAIT_OBJECT_0);
   CloseHandle(h);
   std::string proc = "/proc/" + std::to_string(pid);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::filesystem::exists(proc) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_FALSE(std::filesystem::exists(proc));
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return !std::filesystem::exists(proc); }, testsupport::kPatience,
+                                     std::chrono::milliseconds(5)));
 }
 
 TEST(Process, SnapshotFindsAChildByImagePathAndItCanBeEnded) {
-  CTempFolder tmp;
+  testsupport::CTempFolder tmp;
   std::string program = tmp.Native("Client Prog.exe");
   std::filesystem::copy_file(HelperPath(), program);
   std::wstring wide = win32::Utf8ToWide(program);

@@ -17,7 +17,7 @@ bool IsFolder(const std::string& path) {
 
 class CDocumentsFolder : public ::testing::Test {
  protected:
-  CTempFolder m_tmp;
+  testsupport::CTempFolder m_tmp;
   testsupport::CScopedEnv m_home{"HOME", m_tmp.Native("home")};
   testsupport::CScopedEnv m_config{"XDG_CONFIG_HOME", m_tmp.Native("config")};
 };

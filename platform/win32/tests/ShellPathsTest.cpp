@@ -54,7 +54,7 @@ TEST(ShellPaths, CombinedPartsAndRelativePaths) {
 }
 
 TEST(ShellPaths, TemporaryNamesTakeThreeLettersOfThePrefixAndAreNewEachTime) {
-  CTempFolder dir;
+  testsupport::CTempFolder dir;
   wchar_t name[MAX_PATH];
   // With a number given, the name is made and nothing is created.
   EXPECT_EQ(GetTempFileNameW(dir.Wide().c_str(), L"updater", 0x1A2B, name), 0x1A2Bu);

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/win32.h"
+#include "testsupport/WaitUntil.h"
 
 namespace {
 
@@ -60,7 +61,10 @@ int main(int argc, char** argv) {
     WaitForever();
   }
   if (mode == "mutex-race" && argc == 5) {
-    while (access(argv[3], F_OK) != 0) usleep(1000);
+    const char* gate = argv[3];
+    if (!testsupport::WaitUntil([&] { return access(gate, F_OK) == 0; }, testsupport::kPatience,
+                                std::chrono::milliseconds(1)))
+      return 92;
     WriteWhole(argv[4], CreateMutexResult(argv[2], false));
     WaitForever();
   }

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/win32.h"
-#include "temp_folder.h"
+#include "testsupport/TempFolder.h"
 #include "testsupport/Files.h"
 #include "testsupport/WaitUntil.h"
 

@@ -17,7 +17,7 @@
 
 #include "testbed/server/TestbedProcess.h"
 #include "testsupport/WaitUntil.h"
-#include "testbed/server/tests/CurlFetch.h"
+#include "testbed/server/CurlFetch.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "testbed/server/TestbedProcess.h"
-#include "testbed/server/tests/CurlFetch.h"
+#include "testbed/server/CurlFetch.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "testbed/server/TestCertificates.h"
 #include "testbed/server/TestbedProcess.h"
-#include "testbed/server/tests/CurlFetch.h"
+#include "testbed/server/CurlFetch.h"
 
 namespace {
 

@@ -347,13 +347,9 @@ INSTANTIATE_TEST_SUITE_P(
 // clang-format on
 
 TEST(BackupFolderName, IsTheLocalTimeWithFailedPartsAsMinusOneOrZero) {
-  {
-    testsupport::CScopedEnv utc("TZ", "UTC");
-    tzset();
-    EXPECT_EQ(BackupFolderName(1706745541), L"databk_20240131235901");
-    EXPECT_EQ(BackupFolderName(-1), L"databk_00000000-1-1-1");
-  }
-  tzset();  // the test program's own zone again
+  const testsupport::CScopedTimeZone utc("UTC");
+  EXPECT_EQ(BackupFolderName(1706745541), L"databk_20240131235901");
+  EXPECT_EQ(BackupFolderName(-1), L"databk_00000000-1-1-1");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "outside/testing/HostProgram.h"
+#include "testsupport/Files.h"
 
 using namespace outside_testing;
 
@@ -39,7 +40,7 @@ class CInstallation : public CProgramFolder {
     return CallsNamed(ReadJsonLines(Native("Logs/outside-calls.jsonl")), call);
   }
   bool Logged(const std::string& text) const {
-    return ReadWholeFile(Native("Logs/Runtime.log")).find(text) != std::string::npos;
+    return testsupport::ReadFile(Native("Logs/Runtime.log")).find(text) != std::string::npos;
   }
 
  private:
@@ -144,7 +145,7 @@ TEST(MiscKitInstallation, TodaysCrashesCountStartsWithoutAnEnd) {
   }
   // A start of an earlier day no longer counts.
   std::string records = install.Native("user/ProcessRecords.ini");
-  std::string text = ReadWholeFile(records);
+  std::string text = testsupport::ReadFile(records);
   std::smatch section;
   ASSERT_TRUE(std::regex_search(text, section, std::regex(R"(\[[0-9a-f]{32}\])"))) << text;
   text.insert(section.position(0) + section.length(0), "\r\n19990101-120000.000-1=old");
@@ -152,7 +153,7 @@ TEST(MiscKitInstallation, TodaysCrashesCountStartsWithoutAnEnd) {
 
   EXPECT_EQ(install.Run({"start", "end"})["crashes"].asInt(), 2);  // the killed run and this one
   EXPECT_EQ(install.Run({"start", "end"})["crashes"].asInt(), 2);
-  EXPECT_EQ(ReadWholeFile(records).find("19990101"), std::string::npos);
+  EXPECT_EQ(testsupport::ReadFile(records).find("19990101"), std::string::npos);
   EXPECT_EQ(install.Calls("ProcessEndRecord").size(), 3u);
 
   // Another program keeps its own count.
@@ -260,7 +261,7 @@ TEST(MiscKitInstallation, TheQtLayerIsBoundFromTheProgramFolderOnly) {
     EXPECT_EQ(answer["run"].asInt(), c.run) << c.name;
 
     std::string seen;
-    std::istringstream lines(ReadWholeFile(log));
+    std::istringstream lines(testsupport::ReadFile(log));
     for (std::string line; std::getline(lines, line);) {
       EXPECT_NE(line.find("app=set from=" + install.Native("QLinkCore.dll")), std::string::npos) << c.name << line;
       seen += line.substr(0, line.find(' ')) + " ";

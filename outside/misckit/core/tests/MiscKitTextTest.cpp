@@ -13,7 +13,9 @@
 
 #include "MiscKit.h"
 #include "outside/testing/HostProgram.h"
+#include "testsupport/Files.h"
 #include "testsupport/ScopedEnv.h"
+#include "testsupport/qt/QtTestApplication.h"
 #include "platform/win32.h"
 
 using namespace outside_testing;
@@ -33,7 +35,7 @@ unsigned Mode(const std::string& path) {
 
 // The test program's own log, where MiscKit's errors go.
 bool Logged(const std::string& text) {
-  return ReadWholeFile(std::string(SUITE_TEST_BIN_DIR) + "/Logs/Runtime.log").find(text) != std::string::npos;
+  return testsupport::ReadFile(std::string(SUITE_TEST_BIN_DIR) + "/Logs/Runtime.log").find(text) != std::string::npos;
 }
 
 }  // namespace
@@ -123,37 +125,35 @@ TEST(MiscKitText, GeneralConfigurationLivesInAPrivateFolderOfTheUser) {
 
   // A folder others may open is refused, and what it holds stays as it was.
   std::string file = user.Native("user/GeneralConfig.ini");
-  std::string before = ReadWholeFile(file);
+  std::string before = testsupport::ReadFile(file);
   chmod(user.Native("user").c_str(), 0755);
   EXPECT_EQ(GeneralConfigOper::GetGeneralConfig(L"LoadCefKernelFail", L"NewCefKernel", value), 0);
   EXPECT_EQ(GeneralConfigOper::SetGeneralConfig(L"LoadCefKernelFail", L"NewCefKernel", L"true"), 0);
-  EXPECT_EQ(ReadWholeFile(file), before);
+  EXPECT_EQ(testsupport::ReadFile(file), before);
   EXPECT_TRUE(Logged("refusing the user's settings folder " + user.Native("user")));
 
   // So is a link in the folder's place.
   std::filesystem::create_directory(user.Native("elsewhere"));
   chmod(user.Native("elsewhere").c_str(), 0700);
   std::filesystem::create_directory_symlink(user.Native("elsewhere"), user.Native("link"));
-  setenv("MISCKIT_USER_DIR", user.Native("link").c_str(), 1);
-  EXPECT_EQ(GeneralConfigOper::SetGeneralConfig(L"A", L"B", L"C"), 0);
-  EXPECT_TRUE(std::filesystem::is_empty(user.Native("elsewhere")));
+  {
+    const testsupport::CScopedEnv linked("MISCKIT_USER_DIR", user.Native("link"));
+    EXPECT_EQ(GeneralConfigOper::SetGeneralConfig(L"A", L"B", L"C"), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(user.Native("elsewhere")));
+  }
 
   if (geteuid() == 0) {  // another user's folder (root can make one)
     std::filesystem::create_directory(user.Native("theirs"));
     chmod(user.Native("theirs").c_str(), 0700);
     ASSERT_EQ(chown(user.Native("theirs").c_str(), 65534, 65534), 0);
-    setenv("MISCKIT_USER_DIR", user.Native("theirs").c_str(), 1);
+    const testsupport::CScopedEnv theirs("MISCKIT_USER_DIR", user.Native("theirs"));
     EXPECT_EQ(GeneralConfigOper::SetGeneralConfig(L"A", L"B", L"C"), 0);
     EXPECT_TRUE(std::filesystem::is_empty(user.Native("theirs")));
   }
 }
 
 TEST(MiscKitText, MainWindowPositionRoundTrip) {
-  static int argc = 1;
-  static char name[] = "misckit_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* s_app = new QApplication(argc, argv);
-  (void)s_app;
+  testsupport::CQtApplication app;
   CUserFolder user;
 
   EXPECT_TRUE(WINDOW_POS::IsMainWindowPosRember());
@@ -186,7 +186,7 @@ TEST(MiscKitText, MainWindowPositionRoundTrip) {
 
   // A damaged record is no position.
   std::string file = user.Native("user/WindowPos.ini");
-  std::string text = ReadWholeFile(file);
+  std::string text = testsupport::ReadFile(file);
   size_t dpi = text.find("DPI=144");
   ASSERT_NE(dpi, std::string::npos) << text;
   text.replace(dpi, 7, "DPI=big");

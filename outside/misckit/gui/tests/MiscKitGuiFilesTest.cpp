@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "outside/testing/HostProgram.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/Files.h"
 
 using namespace outside_testing;
 
@@ -61,24 +63,14 @@ TEST(MiscKitPalette, ColoursBySectionOfTheConfigurationFoldersPaletteIni) {
     Json::Value answer = folder.Run({"palette", c.kind, c.configType, c.key});
     EXPECT_EQ(answer["colors"][c.key].asInt64(), c.color) << c.kind << " " << c.configType << " " << c.key;
   }
-  std::string log = ReadWholeFile(folder.Native("Logs/Runtime.log"));
+  std::string log = testsupport::ReadFile(folder.Native("Logs/Runtime.log"));
   EXPECT_NE(log.find("Bad"), std::string::npos) << log;
-}
-
-std::string FindOnPath(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path ? path : "");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    std::string candidate = folder + "/" + name;
-    if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
 }
 
 // A screen's DPI goes to the nearest of Windows' scale steps (25 % apart, never below 100 %), so
 // an X server's 100 dpi draws the frame at 100 %; MISCKIT_DPI still answers as given.
 TEST(MiscKitDpi, TheScreensDpiSnapsToWindowsScaleStepsUnderXvfb) {
-  const std::string xvfbRun = FindOnPath("xvfb-run");
+  const std::string xvfbRun = testsupport::FindOnPath("xvfb-run");
   if (xvfbRun.empty()) GTEST_SKIP() << "xvfb-run is not installed";
   CGuiInstallation folder;
   struct Case {
@@ -143,7 +135,7 @@ TEST(MiscKitFileList, FinfoListsEachPathWithMd5sumsDigestInTheProgramFolder) {
   std::string expected;
   for (const std::string& path : present) expected += path + "\t" + digests[path] + "\n";
   expected += folder.Native("data/missing.txt") + "\t\n" + folder.Native("data/folder") + "\t\n";
-  EXPECT_EQ(ReadWholeFile(folder.Native("finfo.txt")), expected);
+  EXPECT_EQ(testsupport::ReadFile(folder.Native("finfo.txt")), expected);
   ASSERT_EQ(answer["list"].size(), 5u);
   EXPECT_EQ(answer["list"][0].asString(), present[0] + "\t" + digests[present[0]]);
 

@@ -19,9 +19,13 @@
 #include "platform/win32.h"
 #include "platform/win32/ui/qt_bridge.h"
 #include "testsupport/ScopedEnv.h"
-#include "ui_test_support.h"
+#include "testsupport/qt/QtTestApplication.h"
+#include "testsupport/ui/TestWindows.h"
 
 namespace {
+
+// The tests make windows: the program has the Qt application.
+const bool s_qt = testsupport::UseQtTestApplication();
 
 TEST(MiscKitDpi, ScaleRoundsHalfAwayFromZeroAsMulDiv) {
   struct Case {
@@ -158,7 +162,7 @@ LRESULT CALLBACK CountingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 HWND CountingWindow() {
-  static const std::wstring className = uitest::UniqueName(L"FrameCenterProbe");
+  static const std::wstring className = testsupport::UniqueName(L"FrameCenterProbe");
   static bool registered = [] {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
@@ -188,7 +192,7 @@ TEST(MiscKitFrameCenter, RegisteredMessagesReachTheirWindowsOnlyWhileTheyLive) {
   EXPECT_EQ(center->PostFrameMessage(kStyle, 135, 0), 1);
   EXPECT_EQ(center->PostFrameMessage(kCaption, 0, 0), 1);
   EXPECT_EQ(center->PostFrameMessage(0xEE71, 0, 0), 0);
-  ASSERT_TRUE(uitest::PumpUntil([&] { return s_received[caption].size() == 1 && s_received[frame].size() == 1; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return s_received[caption].size() == 1 && s_received[frame].size() == 1; }));
   EXPECT_EQ(s_received[frame], std::vector<UINT>{kStyle});
   EXPECT_EQ(s_received[caption], std::vector<UINT>{kCaption});
 

@@ -6,12 +6,16 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QApplication>
+
 #include <cstring>
 #include <vector>
 
 #include "platform/win32.h"
 #include "platform/win32/ui/window_directory.h"
-#include "ui_test_support.h"
+#include "testsupport/qt/QtChildProcess.h"
+#include "testsupport/qt/QtTestApplication.h"
+#include "testsupport/ui/TestWindows.h"
 
 namespace {
 
@@ -41,15 +45,15 @@ HWND MakeReceivingWindow(const std::wstring& cls, const std::wstring& title, DWO
 
 // A second process finds the window by class and title and posts it one message.
 void PostFromAnotherProcess(const std::wstring& cls, const std::wstring& title, UINT msg, int wParam) {
-  uitest::CChildProcess peer({uitest::TestProgram("platform_ui_peer"), "post", Utf8(cls), Utf8(title),
-                              std::to_string(msg), std::to_string(wParam)});
+  testsupport::CQtChildProcess peer(testsupport::TestProgram("platform_ui_peer"),
+                                    {"post", Utf8(cls), Utf8(title), std::to_string(msg), std::to_string(wParam)});
   EXPECT_EQ(peer.ReadLine(), "found " + std::to_string(getpid()));
   EXPECT_EQ(peer.Wait(), 0);
 }
 
 TEST(OtherProcesses, ASecondProcessFindsAHiddenWindowAndPostsWhatItAccepted) {
-  std::wstring cls = uitest::UniqueName(L"UpdaterTestClass");
-  std::wstring title = uitest::UniqueName(L"d..apps.client~update~");
+  std::wstring cls = testsupport::UniqueName(L"UpdaterTestClass");
+  std::wstring title = testsupport::UniqueName(L"d..apps.client~update~");
   HWND hwnd = MakeReceivingWindow(cls, title, WS_EX_TOOLWINDOW);
   ASSERT_TRUE(hwnd);
   ASSERT_FALSE(IsWindowVisible(hwnd));
@@ -59,8 +63,8 @@ TEST(OtherProcesses, ASecondProcessFindsAHiddenWindowAndPostsWhatItAccepted) {
   // First a number the window did not accept, then one it did: only the second arrives.
   for (auto [msg, wParam] : {std::pair<UINT, int>{kNotAccepted, 1}, {kAccepted, 2}})
     PostFromAnotherProcess(cls, title, msg, wParam);
-  ASSERT_TRUE(uitest::PumpUntil([] { return !g_received.empty(); }));
-  uitest::PumpUntil([] { return false; }, 0);  // let anything else that came run too
+  ASSERT_TRUE(testsupport::PumpUntil([] { return !g_received.empty(); }));
+  QApplication::processEvents();  // let anything else that came run too
   ASSERT_EQ(g_received.size(), 1u);
   EXPECT_EQ(g_received[0].message, kAccepted);
   EXPECT_EQ(g_received[0].wParam, 2u);
@@ -73,8 +77,8 @@ TEST(OtherProcesses, ASecondProcessFindsAHiddenWindowAndPostsWhatItAccepted) {
 // message allowed; a bad action or structure size fails with ERROR_INVALID_PARAMETER, a window
 // that does not exist with ERROR_INVALID_WINDOW_HANDLE.
 TEST(OtherProcesses, TheMessageFilterAllowsDisallowsAndResetsPerWindow) {
-  std::wstring cls = uitest::UniqueName(L"FilterClass");
-  std::wstring title = uitest::UniqueName(L"filtered window");
+  std::wstring cls = testsupport::UniqueName(L"FilterClass");
+  std::wstring title = testsupport::UniqueName(L"filtered window");
   HWND hwnd = MakeReceivingWindow(cls, title);
   ASSERT_TRUE(hwnd);
   struct Step {
@@ -108,17 +112,18 @@ TEST(OtherProcesses, TheMessageFilterAllowsDisallowsAndResetsPerWindow) {
   // From another process only the one message still allowed arrives, whatever came before it.
   g_received.clear();
   for (UINT msg : {kAccepted, kNotAccepted, kAccepted + 1}) PostFromAnotherProcess(cls, title, msg, 3);
-  ASSERT_TRUE(uitest::PumpUntil([] { return !g_received.empty(); }));
-  uitest::PumpUntil([] { return false; }, 0);
+  ASSERT_TRUE(testsupport::PumpUntil([] { return !g_received.empty(); }));
+  QApplication::processEvents();
   ASSERT_EQ(g_received.size(), 1u);
   EXPECT_EQ(g_received[0].message, kAccepted + 1);
   DestroyWindow(hwnd);
 }
 
 TEST(OtherProcesses, PostsToAnotherProcessArriveOnlyWhenAccepted) {
-  std::wstring cls = uitest::UniqueName(L"PeerClass");
-  std::wstring title = uitest::UniqueName(L"peer window");
-  uitest::CChildProcess peer({uitest::TestProgram("platform_ui_peer"), "serve", Utf8(cls), Utf8(title), "0x599"});
+  std::wstring cls = testsupport::UniqueName(L"PeerClass");
+  std::wstring title = testsupport::UniqueName(L"peer window");
+  testsupport::CQtChildProcess peer(testsupport::TestProgram("platform_ui_peer"),
+                                    {"serve", Utf8(cls), Utf8(title), "0x599"});
   std::string ready = peer.ReadLine();
   ASSERT_EQ(ready.rfind("ready ", 0), 0u) << ready;
   HWND hwnd = FindWindowW(cls.c_str(), title.c_str());
@@ -136,9 +141,10 @@ TEST(OtherProcesses, PostsToAnotherProcessArriveOnlyWhenAccepted) {
 }
 
 TEST(OtherProcesses, TheDirectoryForgetsWindowsOfProcessesThatDied) {
-  std::wstring cls = uitest::UniqueName(L"DyingClass");
-  std::wstring title = uitest::UniqueName(L"dying window");
-  uitest::CChildProcess peer({uitest::TestProgram("platform_ui_peer"), "serve", Utf8(cls), Utf8(title), "0x599"});
+  std::wstring cls = testsupport::UniqueName(L"DyingClass");
+  std::wstring title = testsupport::UniqueName(L"dying window");
+  testsupport::CQtChildProcess peer(testsupport::TestProgram("platform_ui_peer"),
+                                    {"serve", Utf8(cls), Utf8(title), "0x599"});
   ASSERT_EQ(peer.ReadLine().rfind("ready ", 0), 0u);
   HWND hwnd = FindWindowW(cls.c_str(), title.c_str());
   ASSERT_TRUE(hwnd);
@@ -153,7 +159,7 @@ TEST(OtherProcesses, TheDirectoryForgetsWindowsOfProcessesThatDied) {
 // A message crosses processes as one datagram of a fixed size; a longer datagram, which the
 // socket hands over cut to that size, is no message and is dropped.
 TEST(OtherProcesses, AnOversizeDatagramIsDroppedNotReadCutShort) {
-  HWND hwnd = MakeReceivingWindow(uitest::UniqueName(L"DatagramClass"), L"datagrams");
+  HWND hwnd = MakeReceivingWindow(testsupport::UniqueName(L"DatagramClass"), L"datagrams");
   ASSERT_TRUE(hwnd);
   ASSERT_TRUE(ChangeWindowMessageFilterEx(hwnd, kAccepted, MSGFLT_ALLOW, nullptr));
   g_received.clear();
@@ -179,8 +185,8 @@ TEST(OtherProcesses, AnOversizeDatagramIsDroppedNotReadCutShort) {
               static_cast<ssize_t>(bytes.size()));
   }
   close(fd);
-  ASSERT_TRUE(uitest::PumpUntil([] { return !g_received.empty(); }));
-  uitest::PumpUntil([] { return false; }, 0);
+  ASSERT_TRUE(testsupport::PumpUntil([] { return !g_received.empty(); }));
+  QApplication::processEvents();
   ASSERT_EQ(g_received.size(), 1u);
   EXPECT_EQ(g_received[0].wParam, 2u);
   DestroyWindow(hwnd);

@@ -13,7 +13,7 @@
 
 #include "platform/win32.h"
 #include "platform/win32/ui/qt_bridge.h"
-#include "ui_test_support.h"
+#include "testsupport/ui/TestWindows.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 HWND MakeOwner() {
-  static const std::wstring s_cls = uitest::UniqueName(L"FindOwner");
+  static const std::wstring s_cls = testsupport::UniqueName(L"FindOwner");
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = OwnerProc;

@@ -14,7 +14,8 @@
 
 #include "platform/win32.h"
 #include "platform/win32/ui/qt_bridge.h"
-#include "ui_test_support.h"
+#include "testsupport/qt/QtTestApplication.h"
+#include "testsupport/ui/TestWindows.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 const wchar_t* FrameClass() {
   static const std::wstring name = [] {
-    std::wstring cls = uitest::UniqueName(L"FrameTest");
+    std::wstring cls = testsupport::UniqueName(L"FrameTest");
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = FrameProc;
@@ -140,7 +141,7 @@ TEST_F(Frames, NcCalcSizeSetsTheClientAreaWhichCoordinatesChildrenSizesAndPainti
 
   // WM_SIZE tells the client size; mouse positions are client coordinates.
   MoveWindow(frame, 10, 20, 300, 200, TRUE);
-  ASSERT_TRUE(uitest::PumpUntil([] { return Last(WM_SIZE) && LOWORD(Last(WM_SIZE)->lParam) == 280; }));
+  ASSERT_TRUE(testsupport::PumpUntil([] { return Last(WM_SIZE) && LOWORD(Last(WM_SIZE)->lParam) == 280; }));
   EXPECT_EQ(Last(WM_SIZE)->lParam, MAKELPARAM(280, 180));
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(150, 15), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(win32::WidgetFromHandle(frame), &press);
@@ -184,7 +185,7 @@ TEST_F(Frames, TheLayerKeepsMaximisedAndMinimisedStates) {
   EXPECT_TRUE(IsZoomed(frame));
   EXPECT_TRUE(GetWindowLongW(frame, GWL_STYLE) & WS_MAXIMIZE);
   EXPECT_TRUE(Same(WindowRect(frame), work));
-  ASSERT_TRUE(uitest::PumpUntil([] { return Last(WM_SIZE) && Last(WM_SIZE)->wParam == SIZE_MAXIMIZED; }));
+  ASSERT_TRUE(testsupport::PumpUntil([] { return Last(WM_SIZE) && Last(WM_SIZE)->wParam == SIZE_MAXIMIZED; }));
 
   ShowWindow(frame, SW_MINIMIZE);
   EXPECT_TRUE(IsIconic(frame));
@@ -199,7 +200,7 @@ TEST_F(Frames, TheLayerKeepsMaximisedAndMinimisedStates) {
   ShowWindow(frame, SW_RESTORE);
   EXPECT_FALSE(IsZoomed(frame));
   EXPECT_TRUE(Same(WindowRect(frame), RECT{50, 60, 350, 260}));
-  ASSERT_TRUE(uitest::PumpUntil([] { return Last(WM_SIZE) && Last(WM_SIZE)->wParam == SIZE_RESTORED; }));
+  ASSERT_TRUE(testsupport::PumpUntil([] { return Last(WM_SIZE) && Last(WM_SIZE)->wParam == SIZE_RESTORED; }));
 
   // The window may place its maximised self elsewhere (from the monitor's corner).
   g_frame.changeMinMax = true;
@@ -254,7 +255,7 @@ TEST_F(Frames, AMaximisedChildFillsItsParentsClientAreaAsItChanges) {
   EXPECT_TRUE(IsZoomed(child));
   EXPECT_TRUE(Same(WindowRect(child), RECT{3, 1, 197, 97}));
   MoveWindow(parent, 0, 0, 300, 150, TRUE);
-  ASSERT_TRUE(uitest::PumpUntil([&] { return WindowRect(child).right == 297; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return WindowRect(child).right == 297; }));
   EXPECT_TRUE(Same(WindowRect(child), RECT{3, 1, 297, 147}));
   ShowWindow(child, SW_RESTORE);
   EXPECT_TRUE(Same(WindowRect(child), RECT{23, 21, 33, 31}));

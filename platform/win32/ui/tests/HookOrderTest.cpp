@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/win32.h"
-#include "ui_test_support.h"
+#include "testsupport/qt/QtTestApplication.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST(Hooks, AHookSendingQtsPostedEventsLeavesTheQueuedMessagesInOrder) {
     PostMessageW(hwnd, m, 0, 0);
     posted.push_back(m);
   }
-  EXPECT_TRUE(uitest::PumpUntil([] { return g_dispatched.size() == 10; }));
+  EXPECT_TRUE(testsupport::PumpUntil([] { return g_dispatched.size() == 10; }));
   EXPECT_EQ(g_dispatched, posted);
   UnhookWindowsHookEx(g_sendingHook);
   DestroyWindow(hwnd);

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "platform/win32.h"
-#include "ui_test_support.h"
+#include "testsupport/qt/QtTestApplication.h"
+#include "testsupport/ui/TestWindows.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 class Messages : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const std::wstring cls = uitest::UniqueName(L"MessagesTest");
+    static const std::wstring cls = testsupport::UniqueName(L"MessagesTest");
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = RecordingProc;
@@ -65,13 +66,13 @@ class Messages : public ::testing::Test {
 TEST_F(Messages, TimerOf50msArrivesAsWmTimerAndSettingTheIdAgainReplacesIt) {
   ASSERT_EQ(SetTimer(m_hwnd, 2025, 600000, nullptr), 2025u);
   ASSERT_EQ(SetTimer(m_hwnd, 2025, 50, nullptr), 2025u);  // same id: replaces the long one
-  ASSERT_TRUE(uitest::PumpUntil([&] { return Count(WM_TIMER) >= 3; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return Count(WM_TIMER) >= 3; }));
   for (const MSG& m : m_recorder.seen) EXPECT_EQ(m.wParam, 2025u);
   EXPECT_TRUE(KillTimer(m_hwnd, 2025));
   EXPECT_FALSE(KillTimer(m_hwnd, 2025));
   size_t after = Count(WM_TIMER);
   PostMessageW(m_hwnd, WM_USER + 1, 0, 0);  // a marker well after the timer stopped
-  uitest::PumpUntil([&] { return Count(WM_USER + 1) == 1; });
+  testsupport::PumpUntil([&] { return Count(WM_USER + 1) == 1; });
   EXPECT_EQ(Count(WM_TIMER), after);
 }
 
@@ -81,7 +82,7 @@ TEST_F(Messages, PostsFromAWorkerArriveOnTheWindowsThreadInOrder) {
   });
   worker.join();
   EXPECT_TRUE(m_recorder.seen.empty());  // nothing runs until the loop does
-  ASSERT_TRUE(uitest::PumpUntil([&] { return Count(WM_USER + 2) == 200; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return Count(WM_USER + 2) == 200; }));
   for (size_t i = 0; i < 200; ++i) {
     EXPECT_EQ(m_recorder.seen[i].wParam, i);
     EXPECT_EQ(m_recorder.threads[i], m_recorder.uiThread);
@@ -95,7 +96,7 @@ TEST_F(Messages, SendFromAWorkerWaitsForTheAnswerOfTheWindowsThread) {
     answer = SendMessageW(m_hwnd, kMsgAnswer, 21, 0);
     seenWhenAnswered = 1;
   });
-  ASSERT_TRUE(uitest::PumpUntil([&] { return seenWhenAnswered == 1; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return seenWhenAnswered == 1; }));
   worker.join();
   EXPECT_EQ(answer, 42);
   ASSERT_EQ(Count(kMsgAnswer), 1u);
@@ -122,7 +123,7 @@ LRESULT CALLBACK PaintCountingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
 // A thread busy outside its loop (a start-up) keeps a window painted: the window system's
 // requests are taken and painted, while the messages posted meanwhile wait for the loop.
 TEST_F(Messages, PaintingPendingWindowsPaintsAShownWindowAndLeavesPostedMessagesQueued) {
-  static const std::wstring cls = uitest::UniqueName(L"PaintCounting");
+  static const std::wstring cls = testsupport::UniqueName(L"PaintCounting");
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = PaintCountingProc;
@@ -142,7 +143,7 @@ TEST_F(Messages, PaintingPendingWindowsPaintsAShownWindowAndLeavesPostedMessages
   win32::PaintPendingWindows();
   EXPECT_GT(g_paints, painted);
   EXPECT_EQ(Count(WM_USER + 40), 0u);
-  EXPECT_TRUE(uitest::PumpUntil([&] { return Count(WM_USER + 40) == 1; }));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return Count(WM_USER + 40) == 1; }));
   DestroyWindow(shown);
 }
 
@@ -156,11 +157,11 @@ TEST_F(Messages, PostToADestroyedWindowFails) {
 }
 
 TEST(RegisteredMessages, SameNameSameNumberAcrossCase) {
-  UINT a = RegisterWindowMessageW(uitest::UniqueName(L"SuiteMessage").c_str());
-  std::wstring upper = uitest::UniqueName(L"SUITEMESSAGE");
+  UINT a = RegisterWindowMessageW(testsupport::UniqueName(L"SuiteMessage").c_str());
+  std::wstring upper = testsupport::UniqueName(L"SUITEMESSAGE");
   EXPECT_GE(a, 0xC000u);
   EXPECT_EQ(RegisterWindowMessageW(upper.c_str()), a);
-  EXPECT_NE(RegisterWindowMessageW(uitest::UniqueName(L"OtherMessage").c_str()), a);
+  EXPECT_NE(RegisterWindowMessageW(testsupport::UniqueName(L"OtherMessage").c_str()), a);
 }
 
 }  // namespace
@@ -174,7 +175,7 @@ bool g_secondSeen = false, g_nestedDone = false;
 
 LRESULT CALLBACK NestingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_USER + 20) {
-    g_nestedDone = uitest::PumpUntil([] { return g_secondSeen; }, 10);
+    g_nestedDone = testsupport::PumpUntil([] { return g_secondSeen; }, std::chrono::seconds(10));
     return 0;
   }
   if (msg == WM_USER + 21) {
@@ -193,8 +194,8 @@ TEST(NestedLoops, AHandlerRunningALoopStillGetsTheMessagesBehindIt) {
   g_nestedWindow = CreateWindowExW(0, L"NestingTest", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   PostMessageW(g_nestedWindow, WM_USER + 20, 0, 0);
   PostMessageW(g_nestedWindow, WM_USER + 21, 0, 0);
-  ASSERT_TRUE(uitest::PumpUntil([] { return g_nestedDone || g_secondSeen; }, 20));
-  uitest::PumpUntil([] { return g_nestedDone; }, 20);
+  ASSERT_TRUE(testsupport::PumpUntil([] { return g_nestedDone || g_secondSeen; }, std::chrono::seconds(20)));
+  testsupport::PumpUntil([] { return g_nestedDone; }, std::chrono::seconds(20));
   EXPECT_TRUE(g_nestedDone);
   DestroyWindow(g_nestedWindow);
 }
@@ -217,7 +218,7 @@ TEST(Hooks, AGetMessageHookSeesQueuedMessagesButNotSentOnes) {
   ASSERT_TRUE(g_hook);
   SendMessageW(hwnd, WM_USER + 30, 0, 0);
   PostMessageW(hwnd, WM_USER + 31, 0, 0);
-  ASSERT_TRUE(uitest::PumpUntil([] { return !g_hooked.empty(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([] { return !g_hooked.empty(); }));
   EXPECT_EQ(g_hooked, std::vector<UINT>{WM_USER + 31});
   EXPECT_TRUE(UnhookWindowsHookEx(g_hook));
   EXPECT_FALSE(UnhookWindowsHookEx(nullptr));

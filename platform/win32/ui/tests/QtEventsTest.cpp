@@ -8,7 +8,8 @@
 
 #include "platform/win32.h"
 #include "platform/win32/ui/qt_bridge.h"
-#include "ui_test_support.h"
+#include "testsupport/qt/QtTestApplication.h"
+#include "testsupport/ui/TestWindows.h"
 
 #include <string>
 #include <vector>
@@ -46,7 +47,7 @@ TEST(QtEvents, BecomeTheNumberedMessagesWithWindowsParameters) {
   EXPECT_EQ(Last(WM_SHOWWINDOW)->wParam, static_cast<WPARAM>(TRUE));
 
   MoveWindow(hwnd, 30, 40, 120, 90, TRUE);
-  uitest::PumpUntil([] { return Last(WM_SIZE) && LOWORD(Last(WM_SIZE)->lParam) == 120; });
+  testsupport::PumpUntil([] { return Last(WM_SIZE) && LOWORD(Last(WM_SIZE)->lParam) == 120; });
   ASSERT_TRUE(Last(WM_SIZE));
   EXPECT_EQ(Last(WM_SIZE)->lParam, MAKELPARAM(120, 90));
   ASSERT_TRUE(Last(WM_MOVE));
@@ -96,7 +97,7 @@ LRESULT CALLBACK InvalidatingEraser(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 }
 
 TEST(QtEvents, AnInvalidationWithoutEraseDuringAPaintBringsOnePaintWithoutErase) {
-  static const std::wstring s_cls = uitest::UniqueName(L"InvalidatingEraser");
+  static const std::wstring s_cls = testsupport::UniqueName(L"InvalidatingEraser");
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = InvalidatingEraser;
@@ -104,17 +105,17 @@ TEST(QtEvents, AnInvalidationWithoutEraseDuringAPaintBringsOnePaintWithoutErase)
   RegisterClassExW(&wc);
   HWND hwnd = CreateWindowExW(0, s_cls.c_str(), L"eraser", WS_POPUP, 0, 0, 100, 80, nullptr, nullptr, nullptr, nullptr);
   ShowWindow(hwnd, SW_SHOW);
-  ASSERT_TRUE(uitest::PumpUntil([] { return g_paints >= 2; }));
-  uitest::PumpUntil([] { return false; }, 1);
+  ASSERT_TRUE(testsupport::PumpUntil([] { return g_paints >= 2; }));
+  testsupport::PumpFor(std::chrono::seconds(1));
   const int erases = g_erases, paints = g_paints;
   EXPECT_LT(erases, paints) << "the paint the erase asked for erases nothing";
-  uitest::PumpUntil([] { return false; }, 1);
+  testsupport::PumpFor(std::chrono::seconds(1));
   EXPECT_EQ(g_paints, paints) << "the window keeps painting";
 
   // An invalidation with erase erases again, once.
   InvalidateRect(hwnd, nullptr, TRUE);
-  ASSERT_TRUE(uitest::PumpUntil([&] { return g_erases > erases; }));
-  uitest::PumpUntil([] { return false; }, 1);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return g_erases > erases; }));
+  testsupport::PumpFor(std::chrono::seconds(1));
   EXPECT_EQ(g_erases, erases + 1);
   EXPECT_EQ(g_paints, paints + 2);
   DestroyWindow(hwnd);

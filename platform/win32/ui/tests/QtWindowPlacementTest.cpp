@@ -10,12 +10,12 @@
 
 #include "platform/win32.h"
 #include "platform/win32/ui/qt_bridge.h"
-#include "ui_test_support.h"
+#include "testsupport/qt/QtTestApplication.h"
 
 namespace {
 
 bool Exposed(QWidget* widget) {
-  return uitest::PumpUntil([widget] { return widget->windowHandle() && widget->windowHandle()->isExposed(); });
+  return testsupport::PumpUntil([widget] { return widget->windowHandle() && widget->windowHandle()->isExposed(); });
 }
 
 QRect RectOf(HWND hwnd) {
@@ -96,7 +96,7 @@ TEST(QtWindowPlacement, AQtWindowsMonitorGivesItsScreensWorkAreaAndMaximisingThe
   ShowWindow(hwnd, SW_SHOWMAXIMIZED);
   SetWindowPos(hwnd, nullptr, work.x(), work.y(), work.width(), work.height(),
                SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-  EXPECT_TRUE(uitest::PumpUntil([&] { return dialog.geometry() == work; }, 10));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return dialog.geometry() == work; }, std::chrono::seconds(10)));
   EXPECT_TRUE(IsZoomed(hwnd));
   const MARGINS margins{1, 1, 1, 1};
   EXPECT_EQ(DwmExtendFrameIntoClientArea(hwnd, &margins), S_OK);

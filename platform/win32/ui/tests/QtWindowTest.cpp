@@ -17,7 +17,9 @@
 
 #include "platform/win32.h"
 #include "platform/win32/ui/qt_bridge.h"
-#include "ui_test_support.h"
+#include "testsupport/qt/QtChildProcess.h"
+#include "testsupport/qt/QtTestApplication.h"
+#include "testsupport/ui/TestWindows.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ class CListeningDialog : public QDialog {
 };
 
 bool Exposed(QWidget* widget) {
-  return uitest::PumpUntil([widget] { return widget->windowHandle() && widget->windowHandle()->isExposed(); });
+  return testsupport::PumpUntil([widget] { return widget->windowHandle() && widget->windowHandle()->isExposed(); });
 }
 
 // Input as the platform delivers it: spontaneous events to the widget.
@@ -61,7 +63,7 @@ HWND MakeFrame(const wchar_t* title) {
 
 TEST(QtWindows, AQtWindowGetsAHandleOnRequestThatIsFoundKeepsPropertiesAndGoesWithTheWidget) {
   auto* dialog = new CListeningDialog;
-  std::wstring title = uitest::UniqueName(L"Qt dialog");
+  std::wstring title = testsupport::UniqueName(L"Qt dialog");
   dialog->setWindowTitle(QString::fromStdWString(title));
   dialog->setGeometry(120, 130, 240, 160);
 
@@ -74,7 +76,7 @@ TEST(QtWindows, AQtWindowGetsAHandleOnRequestThatIsFoundKeepsPropertiesAndGoesWi
   EXPECT_TRUE(IsWindow(hwnd));
 
   EXPECT_EQ(FindWindowW(L"Qt5QWindowIcon", title.c_str()), hwnd);
-  std::wstring renamed = uitest::UniqueName(L"renamed Qt dialog");
+  std::wstring renamed = testsupport::UniqueName(L"renamed Qt dialog");
   dialog->setWindowTitle(QString::fromStdWString(renamed));
   EXPECT_EQ(FindWindowW(nullptr, title.c_str()), nullptr);
   EXPECT_EQ(FindWindowW(nullptr, renamed.c_str()), hwnd);
@@ -120,7 +122,7 @@ TEST(QtWindows, PostedAndSentMessagesReachNativeEventAsWindowsMessages) {
   EXPECT_EQ(SendMessageW(hwnd, WM_USER + 7, 3, 4), 42);  // answered by nativeEvent
   EXPECT_EQ(SendMessageW(hwnd, WM_USER + 8, 0, 0), 0);   // not answered
   ASSERT_TRUE(PostMessageW(hwnd, WM_USER + 9, 5, 6));
-  ASSERT_TRUE(uitest::PumpUntil([&] { return dialog.heard.size() == 3; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return dialog.heard.size() == 3; }));
   for (const auto& heard : dialog.heard) {
     EXPECT_EQ(heard.type, "windows_generic_MSG");
     EXPECT_EQ(heard.msg.hwnd, hwnd);
@@ -147,7 +149,7 @@ TEST(QtWindows, NativeFiltersSeeQueuedMessagesOfQtWindowsFirst) {
   HWND hwnd = win32::WindowHandleOf(&dialog);
   PostMessageW(hwnd, WM_USER + 1, 0, 0);
   PostMessageW(hwnd, WM_USER + 2, 0, 0);
-  EXPECT_TRUE(uitest::PumpUntil([&] { return dialog.heard.size() == 1; }));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return dialog.heard.size() == 1; }));
   QAbstractEventDispatcher::instance()->removeNativeEventFilter(&filter);
   EXPECT_EQ(filter.seen, (std::vector<UINT>{WM_USER + 1, WM_USER + 2}));
   ASSERT_EQ(dialog.heard.size(), 1u);
@@ -191,16 +193,16 @@ TEST(QtWindows, FocusAndActivationNameTheQtWindowAndSetFocusSendsItWmSetFocus) {
   HWND hwnd = win32::WindowHandleOf(&dialog);
   HWND frame = MakeFrame(L"focus frame");
   SetFocus(frame);
-  ASSERT_TRUE(uitest::PumpUntil([&] { return GetFocus() == frame; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return GetFocus() == frame; }));
 
   dialog.heard.clear();
   EXPECT_EQ(SetFocus(hwnd), frame);
-  ASSERT_TRUE(uitest::PumpUntil([&] { return GetActiveWindow() == hwnd; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return GetActiveWindow() == hwnd; }));
   ASSERT_FALSE(dialog.heard.empty());
   EXPECT_EQ(dialog.heard[0].msg.message, static_cast<UINT>(WM_SETFOCUS));
   EXPECT_EQ(reinterpret_cast<HWND>(dialog.heard[0].msg.wParam), frame);
   edit->setFocus();
-  ASSERT_TRUE(uitest::PumpUntil([&] { return edit->hasFocus(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return edit->hasFocus(); }));
   EXPECT_EQ(GetFocus(), hwnd);  // the Qt window around the focus widget
   DestroyWindow(frame);
 }
@@ -226,15 +228,16 @@ TEST(QtWindows, GetKeyStateFollowsTheInputOfQtWidgetsToo) {
 
 TEST(QtWindows, ASecondProcessFindsAQtWindowAndItsAcceptedPostReachesNativeEvent) {
   CListeningDialog dialog;
-  std::wstring title = uitest::UniqueName(L"Qt window across processes");
+  std::wstring title = testsupport::UniqueName(L"Qt window across processes");
   dialog.setWindowTitle(QString::fromStdWString(title));
   HWND hwnd = win32::WindowHandleOf(&dialog);
   ASSERT_TRUE(ChangeWindowMessageFilterEx(hwnd, WM_USER + 30, MSGFLT_ALLOW, nullptr));
-  uitest::CChildProcess peer({uitest::TestProgram("platform_ui_peer"), "post", "Qt5QWindowIcon",
-                              win32::WideToUtf8(title), std::to_string(WM_USER + 30), "77"});
+  testsupport::CQtChildProcess peer(
+      testsupport::TestProgram("platform_ui_peer"),
+      {"post", "Qt5QWindowIcon", win32::WideToUtf8(title), std::to_string(WM_USER + 30), "77"});
   EXPECT_EQ(peer.ReadLine(), "found " + std::to_string(getpid()));
   EXPECT_EQ(peer.Wait(), 0);
-  ASSERT_TRUE(uitest::PumpUntil([&] { return !dialog.heard.empty(); }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !dialog.heard.empty(); }));
   EXPECT_EQ(dialog.heard[0].msg.message, static_cast<UINT>(WM_USER + 30));
   EXPECT_EQ(dialog.heard[0].msg.wParam, 77u);
 }

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "platform/win32.h"
-#include "ui_test_support.h"
+#include "testsupport/qt/QtTestApplication.h"
+#include "testsupport/ui/TestWindows.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ LRESULT CALLBACK PlainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 std::wstring RegisterPlainClass(const wchar_t* base) {
-  const std::wstring name = uitest::UniqueName(base);
+  const std::wstring name = testsupport::UniqueName(base);
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = PlainProc;
@@ -108,13 +109,13 @@ TEST(WindowRules, TheWindowSwitchedToIsActiveInTheForegroundAndHoldsTheFocus) {
   ASSERT_TRUE(first && second);
   SwitchToThisWindow(second, TRUE);  // shows a hidden window too
   EXPECT_TRUE(IsWindowVisible(second));
-  ASSERT_TRUE(uitest::PumpUntil([&] { return GetActiveWindow() == second; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return GetActiveWindow() == second; }));
   EXPECT_EQ(GetForegroundWindow(), second);
   const HWND focusBefore = GetFocus();
   EXPECT_EQ(SetFocus(second), focusBefore);  // the window that had the focus
-  ASSERT_TRUE(uitest::PumpUntil([&] { return GetFocus() == second; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return GetFocus() == second; }));
   EXPECT_EQ(SetActiveWindow(first), second);  // the window active before
-  EXPECT_TRUE(uitest::PumpUntil([&] { return GetActiveWindow() == first; }));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return GetActiveWindow() == first; }));
   DestroyWindow(first);
   DestroyWindow(second);
 }

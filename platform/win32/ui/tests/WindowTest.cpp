@@ -9,9 +9,13 @@
 
 #include "platform/win32.h"
 #include "platform/win32/ui/qt_bridge.h"
-#include "ui_test_support.h"
+#include "testsupport/qt/QtTestApplication.h"
+#include "testsupport/ui/TestWindows.h"
 
 namespace {
+
+// The tests make windows: the program has the Qt application.
+const bool s_qt = testsupport::UseQtTestApplication();
 
 HWND MakeWindow(DWORD style, HWND parent, const wchar_t* title = L"", int id = 0) {
   return CreateWindowExW(0, L"#32770", title, style, 10, 20, 200, 100, parent,
@@ -102,7 +106,7 @@ TEST(Windows, RectanglesOfChildAndParent) {
 }
 
 TEST(Windows, FindWindowFindsHiddenWindowsOfThisProcessByClassAndTitle) {
-  std::wstring title = uitest::UniqueName(L"hidden");
+  std::wstring title = testsupport::UniqueName(L"hidden");
   HWND first = MakeWindow(WS_POPUP, nullptr, title.c_str());
   HWND second = MakeWindow(WS_POPUP, nullptr, title.c_str());
   EXPECT_EQ(FindWindowW(L"#32770", title.c_str()), first);

@@ -1,4 +1,5 @@
-// A plain libcurl client for the testbed server's tests: one request, the whole answer.
+// A plain libcurl client for tests of the testbed server and of its clients: one request, the
+// whole answer.
 #pragma once
 
 #include <curl/curl.h>

@@ -1,0 +1,11 @@
+// The main of every test program (suite_add_gtest links it): GoogleTest's, in the kit's
+// environment (TestEnvironment.h).
+#include <gtest/gtest.h>
+
+#include "testsupport/TestEnvironment.h"
+
+int main(int argc, char** argv) {
+  testsupport::CTestEnvironment environment;
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
