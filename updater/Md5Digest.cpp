@@ -1,14 +1,8 @@
 #include "Md5Digest.h"
 
-#include <cstdio>
 #include <cstring>
-#include <memory>
-
-#include "FileRead.h"
 
 namespace {
-
-constexpr size_t kFileBlockBytes = 256 * 1024;
 
 inline uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
@@ -61,7 +55,7 @@ void Md5Digest::Update(const void* data, size_t length) {
   if (length) std::memcpy(m_buffer, input, length);
 }
 
-std::string Md5Digest::HexDigest() {
+void Md5Digest::HexDigest(char hex[33]) {
   uint8_t lengthBytes[8];
   StoreLittleEndian(m_countLow, lengthBytes);
   StoreLittleEndian(m_countHigh, lengthBytes + 4);
@@ -75,12 +69,17 @@ std::string Md5Digest::HexDigest() {
   for (int i = 0; i < 4; ++i) StoreLittleEndian(m_state[i], m_digest + 4 * i);
 
   static const char kHex[] = "0123456789abcdef";
-  std::string hex(32, '0');
   for (int i = 0; i < 16; ++i) {
     hex[2 * i] = kHex[m_digest[i] >> 4];
     hex[2 * i + 1] = kHex[m_digest[i] & 0x0f];
   }
-  return hex;
+  hex[32] = '\0';
+}
+
+std::string Md5Digest::HexDigest() {
+  char hex[33];
+  HexDigest(hex);
+  return std::string(hex, 32);
 }
 
 void Md5Digest::Transform(const uint8_t block[64]) {
@@ -160,21 +159,4 @@ void Md5Digest::Transform(const uint8_t block[64]) {
   m_state[1] += b;
   m_state[2] += c;
   m_state[3] += d;
-}
-
-std::wstring GetFileMd5(const std::wstring& path) {
-  if (path.empty()) return std::wstring();
-  FILE* file = OpenFileForReading(path);
-  if (!file) return std::wstring();
-  // Digested block by block: a package of hundreds of megabytes never has to fit in memory
-  // at once, and the cache-sized buffer keeps the digest as fast as md5sum.
-  std::unique_ptr<char[]> block(new char[kFileBlockBytes]);
-  Md5Digest md5;
-  size_t got;
-  while ((got = std::fread(block.get(), 1, kFileBlockBytes, file)) > 0) md5.Update(block.get(), got);
-  bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) return std::wstring();
-  std::string hex = md5.HexDigest();
-  return std::wstring(hex.begin(), hex.end());
 }

@@ -15,6 +15,9 @@ class Md5Digest {
   // Pads the message and renders the digest as 32 lower-case hex digits. Taken once, at
   // the end of the input.
   std::string HexDigest();
+  // The same into `hex` (32 digits and a terminating zero), without allocating: usable where
+  // nothing may allocate, as in a crash handler.
+  void HexDigest(char hex[33]);
 
  private:
   void Transform(const uint8_t block[64]);

@@ -22,7 +22,7 @@ struct CRASH_SETTINGS {
   unsigned short supportPort = 0;
   int activity = CRASH_ACTIVITY_SEND;
   std::wstring reportFolder;
-  std::vector<std::wstring> logFiles;
+  std::vector<std::string> logFiles;  // native paths, resolved once when added
   CRASH_ERROR_HANDLER preHandler = nullptr;
   INT_PTR preParam = 0;
   CRASH_ERROR_HANDLER postHandler = nullptr;
@@ -89,8 +89,7 @@ void PublishPlan() {
       "\n  report folder: " + base + "\n  pre-error handler: " + (s_settings.preHandler ? "set" : "none") +
       "\n  post-error handler: " + (s_settings.postHandler ? "set" : "none") + "\n";
   int number = 0;
-  for (const std::wstring& file : s_settings.logFiles) {
-    std::string path = win32::ToNativePath(file);
+  for (const std::string& path : s_settings.logFiles) {
     std::string prefix = std::to_string(++number);
     if (prefix.size() < 2) prefix.insert(0, "0");
     plan->attachments.push_back({path, prefix + "-" + FileNameOf(path)});
@@ -138,7 +137,7 @@ void BT_SetSupportURL(LPCWSTR url) {
 
 void BT_AddLogFile(LPCWSTR path) {
   Configure(outside::CCallRecord("CrashReporter", "BT_AddLogFile").Arg("path", path), [&](CRASH_SETTINGS& s) {
-    if (path && *path) s.logFiles.push_back(path);
+    if (path && *path) s.logFiles.push_back(win32::ToNativePath(path));
   });
 }
 

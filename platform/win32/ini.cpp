@@ -7,6 +7,7 @@
 #include <climits>
 #include <cwchar>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/errors.h"
@@ -104,7 +105,10 @@ BOOL Update(LPCWSTR fileName, bool create, const std::function<bool(win32::CIniD
   DWORD error = win32::UpdateFileLocked(win32::ToNativePath(fileName), create, [&](std::string& bytes) {
     win32::CIniDocument document(bytes);
     if (!edit(document)) return false;
-    bytes = document.Serialize();
+    // A write that changes nothing leaves the file as it is: no replacement, no forced flush.
+    std::string updated = document.Serialize();
+    if (updated == bytes) return false;
+    bytes = std::move(updated);
     return true;
   });
   // Deleting from a file that does not exist leaves nothing to do.

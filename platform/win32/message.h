@@ -187,4 +187,11 @@ namespace win32 {
 typedef bool (*MessagePreTranslator)(MSG* msg);
 MessagePreTranslator SetThreadMessagePreTranslator(MessagePreTranslator hook);
 
+// For a GUI thread kept busy outside its message loop (a program's start-up) that must keep
+// a window painted: what the window system has for the thread's windows now (exposures,
+// moves, sizes and the paints they bring; no user input, timer or socket) is taken, and the
+// paints due are made, while the messages posted to the thread stay queued for its loop, in
+// their order. Qt's own queued work (not a window message) runs as the loop would run it.
+void PaintPendingWindows();
+
 }  // namespace win32

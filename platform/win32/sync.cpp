@@ -72,6 +72,7 @@ class CMutexState : public std::enable_shared_from_this<CMutexState> {
     m_busy = true;
   }
   void Abandon(const COwnerThread* owner);
+  int Descriptor() const { return m_fd; }
 
   // The owned marker of a named mutex's file.
   static bool WriteMarker(int fd, bool owned) { return pwrite(fd, owned ? "1" : "0", 1, 0) == 1; }
@@ -290,4 +291,20 @@ BOOL ReleaseMutex(HANDLE mutex) {
     return FALSE;
   }
   return TRUE;
+}
+
+int win32::NamedMutexDescriptor(HANDLE mutex) {
+  CKernelObject* reference = ReferenceFromHandle(mutex);
+  if (!reference) return -1;
+  auto* object = dynamic_cast<CMutexObject*>(reference);
+  const int descriptor = object ? object->State().Descriptor() : -1;
+  reference->Release();
+  return descriptor;
+}
+
+// Only fcntl: safe inside a signal handler.
+void win32::DropNamedMutexHold(int descriptor) {
+  if (descriptor < 0) return;
+  UnlockByte(descriptor, 1);
+  UnlockByte(descriptor, 0);
 }

@@ -21,3 +21,16 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCWSTR
 HANDLE OpenMutexW(DWORD desiredAccess, BOOL inheritHandle, LPCWSTR name);
 // FALSE with ERROR_NOT_OWNER when the calling thread does not own the mutex.
 BOOL ReleaseMutex(HANDLE mutex);
+
+namespace win32 {
+
+// For a crash handler, which may take no lock and allocate nothing. NamedMutexDescriptor,
+// called beforehand, gives the descriptor by which this process holds a named mutex (-1 for
+// an unnamed mutex or an invalid handle); it stays valid while the process has a handle to
+// the mutex. DropNamedMutexHold, async-signal-safe, gives up the process's hold on the name
+// (its existence and its ownership), as the process's end would: another process can then
+// create the mutex. The handles stay open.
+int NamedMutexDescriptor(HANDLE mutex);
+void DropNamedMutexHold(int descriptor);
+
+}  // namespace win32

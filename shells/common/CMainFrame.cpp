@@ -215,7 +215,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return CWnd::WindowProc(message, wParam, lParam);
       }
       return HookPath(message, wParam, lParam);
-    case WM_FRAME_MONITOR_EVENT: return OnMonitorEvent(lParam);
+    case WM_FRAME_MONITOR_EVENT: return OnMonitorEvent(wParam, lParam);
     case WM_PAINT:
       if (IsOrbApp()) return PaintBorder();
       return HookPath(message, wParam, lParam);
@@ -258,7 +258,7 @@ LRESULT CMainFrame::HookPath(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // The frame's own empty record holder is made and released on every path; the sender's
 // holder is resolved by its handle and released when read.
-LRESULT CMainFrame::OnMonitorEvent(LPARAM handle) {
+LRESULT CMainFrame::OnMonitorEvent(WPARAM wParam, LPARAM handle) {
   CComPtr<CPackager<_MSG_MONITOR_EVENT>> own(new CPackager<_MSG_MONITOR_EVENT>());
   CComPtr<CGlobalEnv> env = CGlobalEnv::GetGlobalEnv();
   if (handle == 0 || !env) return 0;
@@ -279,7 +279,7 @@ LRESULT CMainFrame::OnMonitorEvent(LPARAM handle) {
   packager.Release();
   object.Release();
   env.Release();
-  return CWnd::WindowProc(WM_FRAME_MONITOR_EVENT, 0, handle);
+  return CWnd::WindowProc(WM_FRAME_MONITOR_EVENT, wParam, handle);
 }
 
 // The user's session ends: records, two seconds, and the process ends without its exit.

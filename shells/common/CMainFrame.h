@@ -83,7 +83,7 @@ class CMainFrame : public CMDIFrameWnd {
  private:
   CWnd* AdoptBar(int kind);
   void StartCostTimer();
-  LRESULT OnMonitorEvent(LPARAM handle);
+  LRESULT OnMonitorEvent(WPARAM wParam, LPARAM handle);
   LRESULT HookPath(UINT message, WPARAM wParam, LPARAM lParam);
   void EndSessionNow();
   void StoreLayoutValue(UINT message, LPARAM value);

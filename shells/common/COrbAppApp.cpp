@@ -1,5 +1,7 @@
 #include "COrbAppApp.h"
 
+#include <atomic>
+
 #include "CAboutDlg.h"
 #include "CReadyDlg.h"
 #include "MiscKit.h"
@@ -10,7 +12,20 @@
 
 HANDLE g_hInstanceMutex = nullptr;
 
+namespace {
+
+// The descriptor behind g_hInstanceMutex, for the crash path; -1 once the handle goes.
+std::atomic<int> s_instanceMutexHold{-1};
+
+}  // namespace
+
+void PrepareInstanceMutexForCrash() { s_instanceMutexHold.store(win32::NamedMutexDescriptor(g_hInstanceMutex)); }
+
+void DropInstanceMutexHold() { win32::DropNamedMutexHold(s_instanceMutexHold.exchange(-1)); }
+
 void CloseInstanceMutex() {
+  // Forgotten first: the crash path never touches a descriptor the close may free.
+  s_instanceMutexHold.store(-1);
   HANDLE mutex = __atomic_exchange_n(&g_hInstanceMutex, nullptr, __ATOMIC_SEQ_CST);
   if (mutex) CloseHandle(mutex);
 }
@@ -51,6 +66,10 @@ BOOL COrbAppApp::ShowReadyDlg() {
   if (splash->CreateAndShow()) return TRUE;
   delete splash;
   return FALSE;
+}
+
+void COrbAppApp::PumpReadyDlg() {
+  if (m_hReadyDlg) CReadyDlg::Pump(m_hReadyDlg);
 }
 
 void COrbAppApp::EndReadyDlg() {

@@ -24,9 +24,13 @@ class CNotifyLoader;
 // The handle of ClientInstanceMutex (null until the single-instance step); closed, never
 // released, by the exit or by the crash reporter's handler.
 extern HANDLE g_hInstanceMutex;
-// Closes that handle once, whoever comes first: the exit or the crash handler (which may run
-// on another thread while the exit runs).
+// Closes that handle once (the exit).
 void CloseInstanceMutex();
+// For the crash handler, which may take no lock: the hold on the mutex's name is read once
+// the mutex is made, and dropped, async-signal-safely, by the handler (the handle stays; the
+// process ends right after). A new instance can then start while the report is written.
+void PrepareInstanceMutexForCrash();
+void DropInstanceMutexHold();
 
 class COrbAppApp : public CWinApp {
  public:
@@ -46,8 +50,10 @@ class COrbAppApp : public CWinApp {
   void OnAppAbout();
 
   // The splash (orbapp): made, shown and painted at step 19; m_hReadyDlg is its window while
-  // it lives. EndReadyDlg asks it to close (a posted WM_CLOSE).
+  // it lives. PumpReadyDlg gives it its turn between the steps that follow (its queued
+  // messages, its due repaints); EndReadyDlg asks it to close (a posted WM_CLOSE).
   BOOL ShowReadyDlg();
+  void PumpReadyDlg();
   void EndReadyDlg();
 
   SHELL_KIND GetKind() const { return m_kind; }
@@ -93,5 +99,8 @@ class COrbAppApp : public CWinApp {
   SHELL_KIND m_kind;
   CAppConfig m_appConfig;
   std::wstring m_strObjectName;
+  // The name of ClientInstanceMutex and of the activation window: the object name, or a
+  // name after the program folder when there is none.
+  std::wstring m_strInstanceName;
   bool m_bHasWriteRight = true;
 };

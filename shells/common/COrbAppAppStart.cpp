@@ -6,6 +6,7 @@
 #include "CMainFrame.h"
 #include "CNotifyLoader.h"
 #include "COrbAppApp.h"
+#include "CrashPlan.h"
 #include "CrashReporting.h"
 #include "EnvKit.h"
 #include "InstallationChecks.h"
@@ -40,6 +41,12 @@ class CHandleHolder {
   HANDLE m_handle;
 };
 
+// Without an object name (app_cfg.xml unreadable, or without the key) the instance is still
+// one per installation: the name comes from the program folder, as UpdatingMutex's does.
+std::wstring FallbackInstanceName(SHELL_KIND kind) {
+  return BuildMutexNameForDir(GetModuleDir(), kind == SHELL_ORBAPP ? L"~orbapp.exe~" : L"~dealhost.exe~");
+}
+
 const wchar_t kStartBanner[] = L"--------程序启动--------";
 const wchar_t kStillRunningText[] = L"您的终端仍在运行中，请稍后再试！";
 
@@ -52,6 +59,7 @@ BOOL COrbAppApp::InitInstance() {
   OpenLogsAndConfiguration();
   if (!TakeInstanceMutex()) return FALSE;
   if (IsUpdaterReplacingFiles()) return FALSE;
+  FinishCrashFollowUp(m_kind);  // what the last crash's handler could not do
   CreateActivationWindow();
 
   // 8 to 10: the installation is the updater's business when it is broken.
@@ -69,14 +77,20 @@ BOOL COrbAppApp::InitInstance() {
   LoadProfile();
   CheckWriteRight();
 
+  // From here to its end (26) the splash lives on this thread, which the steps keep busy:
+  // each step gives it its turn (PumpReadyDlg).
   bool qtAllowed = StartQtOrSkin();
+  PumpReadyDlg();
   if (!StartEnvironment(qtAllowed)) return FALSE;
+  PumpReadyDlg();
   if (!CheckSystemLibraries()) return TRUE;
 
   if (!CreateDocTemplate()) return FALSE;
   CMainFrame* frame = CreateMainFrame();
   if (!frame) return FALSE;
+  PumpReadyDlg();
   if (!InitFrameEnvironment(frame)) return FALSE;
+  PumpReadyDlg();
 
   if (progressWorks) progress.WriteProgress(4, L"初始化完毕，准备登录窗口...");  // 25
   if (IsOrbApp()) EndReadyDlg();                                                 // 26
@@ -113,18 +127,25 @@ void COrbAppApp::OpenLogsAndConfiguration() {
     WritePerfLine(kStartBanner);
   }
   m_strObjectName = m_appConfig.Query(kKeyObjectName);
-  // As on Windows, an empty name makes an unnamed mutex, which keeps no second start out.
-  if (m_strObjectName.empty())
-    WriteAppLine(L"object_name is empty: ClientInstanceMutex is unnamed and a second start is not detected");
+  m_strInstanceName = m_strObjectName;
+  // An unnamed mutex would keep no second start out: two clients would share one
+  // installation's settings and files.
+  if (m_strInstanceName.empty()) {
+    m_strInstanceName = FallbackInstanceName(m_kind);
+    WriteAppLine(win32::FormatW(L"object_name is empty: ClientInstanceMutex is named %s after the program folder",
+                                m_strInstanceName.c_str())
+                     .c_str());
+  }
 }
 
-// 4, 5. One instance per object name. A second orbapp asks the first to come forward when
-// the first already has its activation window; otherwise the user is told.
+// 4, 5. One instance per object name (or per program folder without one). A second orbapp asks the first to come
+// forward when the first already has its activation window; otherwise the user is told.
 bool COrbAppApp::TakeInstanceMutex() {
   WriteAppLine(L"CreateMutex Start");
   if (!IsOrbApp()) MiscKitFuncNamespace::CreatTradeDllMD5();
-  g_hInstanceMutex = CreateMutexW(nullptr, TRUE, m_strObjectName.empty() ? nullptr : m_strObjectName.c_str());
+  g_hInstanceMutex = CreateMutexW(nullptr, TRUE, m_strInstanceName.c_str());
   bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+  PrepareInstanceMutexForCrash();
   if (!IsOrbApp()) WriteAppLine(L"CreateMutex End");
   if (!existed) {
     if (IsOrbApp()) WriteAppLine(L"CreateMutex End");
@@ -132,7 +153,7 @@ bool COrbAppApp::TakeInstanceMutex() {
   }
   WriteAppLine(L"app is AlreadyRunning,current App::InitInstance will be then exit");
   if (IsOrbApp()) {
-    HWND previous = FindWindowW(L"#32770", m_strObjectName.c_str());
+    HWND previous = FindWindowW(L"#32770", m_strInstanceName.c_str());
     if (previous && IsWindow(previous)) {
       WriteAppLine(L"FindPreInstance != NULL，将上个窗口前置!");
       PostMessageW(previous, WM_SHELL_ACTIVATE_PREVIOUS, 0, 0);
@@ -159,9 +180,9 @@ bool COrbAppApp::IsUpdaterReplacingFiles() {
   return false;  // closed here: the mutex exists again only while the updater holds it
 }
 
-// 7. orbapp's hidden window, found by a second start by its title.
+// 7. orbapp's hidden window, found by a second start by its title: the mutex's name.
 void COrbAppApp::CreateActivationWindow() {
-  if (IsOrbApp()) m_recvMsgDlg.CreateHidden(m_strObjectName.c_str());
+  if (IsOrbApp()) m_recvMsgDlg.CreateHidden(m_strInstanceName.c_str());
 }
 
 // 10. The updater runs beside every client that passed the checks.
@@ -249,6 +270,7 @@ bool COrbAppApp::StartQtOrSkin() {
     return false;
   }
   ShowReadyDlg();
+  PumpReadyDlg();
   WriteAppLine(L"QtModule begin!");
   bool allowed = IsQtModuleAllowed();
   QBridgeInterface::setQtModuleState(allowed);

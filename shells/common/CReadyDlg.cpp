@@ -38,6 +38,17 @@ BOOL CReadyDlg::CreateAndShow() {
   return TRUE;
 }
 
+void CReadyDlg::Pump(HWND splash) {
+  MSG msg;
+  while (::IsWindow(splash) && ::PeekMessageW(&msg, splash, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  // The window system's exposures and the repaints due; every other window's messages wait
+  // for the message loop.
+  if (::IsWindow(splash)) win32::PaintPendingWindows();
+}
+
 BOOL CReadyDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   SetIcon(m_hIcon, TRUE);

@@ -1,7 +1,8 @@
 // The quotes client's splash screen (template 131): the product's picture at the screen's
 // DPI, centred, without a task-bar button. Qt's widgets live on the UI thread only, so the
-// splash is made, shown and painted at once on the UI thread (it does not repaint while the
-// start-up blocks that thread) instead of pumping on a thread of its own; its rules stay:
+// splash is made, shown and painted at once on the UI thread instead of pumping on a thread of
+// its own; the start-up, which keeps that thread busy, gives it its turn between its steps
+// (Pump). Its rules stay:
 //   - its window handle is in *phReadyDlg exactly while its window lives;
 //   - it ends on WM_CLOSE, when it is hidden, or when another window of this process comes
 //     to the front (a window of another program does not end it);
@@ -24,6 +25,10 @@ class CReadyDlg : public CDialog {
   // Creates the window on the desktop, shows it, brings it to the front and paints it. On
   // FALSE the object stays the caller's.
   BOOL CreateAndShow();
+  // What the splash's own thread loop would do now: the messages queued for the splash window
+  // are dispatched, then what the window system asks of it (its exposure, its repaints) is
+  // painted. The messages of every other window stay queued.
+  static void Pump(HWND splash);
 
   // The picture file for a DPI: "\res\liveupdate\splash_file.bmp" up to 96,
   // "splash_file@125.bmp" up to 120, "splash_file@150.bmp" above, below the program folder.

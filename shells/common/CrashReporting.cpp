@@ -1,11 +1,10 @@
 #include "CrashReporting.h"
 
 #include "COrbAppApp.h"
+#include "CrashPlan.h"
 #include "urldialog/CUrlDlg.h"
 #include "CrashReporter.h"
-#include "InstallationChecks.h"
 #include "MiscKit.h"
-#include "MonitorKit.h"
 #include "ShellHelpers.h"
 #include "ShellLog.h"
 #include "platform/win32.h"
@@ -16,9 +15,6 @@ namespace {
 
 constexpr DWORD kCrashFlags = 7;
 constexpr unsigned short kCrashServerPort = 9999;
-
-// The handlers learn the kind from the set-up; they run long after it, on any thread.
-SHELL_KIND s_crashKind = SHELL_ORBAPP;
 
 const std::vector<std::wstring> kOrbAppCrashFiles = {
     L"Logs\\Runtime.log",         L"Logs\\ferrowin.log",         L"Logs\\RuntimeDuiLog.log",
@@ -79,12 +75,12 @@ std::set<std::wstring> CollectCrashAttachments(SHELL_KIND kind, const std::wstri
 
 void SetUpCrashReporting(SHELL_KIND kind, const CAppConfig& config) {
   WriteAppLine(L"bugtrap start");
-  s_crashKind = kind;
   const std::wstring programDir = GetModuleDir();
   BT_SetAppName(config.Query(kKeyCrashAppName).c_str());
   BT_SetFlags(kCrashFlags);
   BT_SetSupportURL(kHomePageUrl);
   for (const std::wstring& path : CollectCrashAttachments(kind, programDir)) BT_AddLogFile(path.c_str());
+  PrepareCrashPlan(kind);
   BT_SetPreErrHandler(PreCrashHandler, 0);
   if (kind == SHELL_ORBAPP) BT_SetPostErrHandler(PostCrashHandler, 0);
   BT_InstallSehFilter();
@@ -92,15 +88,10 @@ void SetUpCrashReporting(SHELL_KIND kind, const CAppConfig& config) {
   WriteAppLine(L"bugtrap end");
 }
 
+// Both run inside the reporter's signal handler: async-signal-safe only (CrashPlan.h).
 void PreCrashHandler(INT_PTR) {
-  CloseInstanceMutex();
-  if (IsNeedRepair(s_crashKind) == 1) {
-    if (s_crashKind == SHELL_ORBAPP) WriteAppLine(L"出现异常需要修复，删除update.ini");
-    DeleteFileW(L"Update.ini");
-  }
+  DropInstanceMutexHold();
+  RunPreCrashPlan();
 }
 
-void PostCrashHandler(INT_PTR) {
-  WriteAppLine(L"bugtrap 生成crash文件，check is need probe?");
-  MonitorFuncNamespace::MonitorProbeCrash();
-}
+void PostCrashHandler(INT_PTR) { RunPostCrashPlan(); }

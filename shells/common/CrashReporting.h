@@ -21,8 +21,8 @@ std::set<std::wstring> CollectCrashAttachments(SHELL_KIND kind, const std::wstri
 
 void SetUpCrashReporting(SHELL_KIND kind, const CAppConfig& config);
 
-// The reporter's handlers. Before the report: the instance lock goes (a new start may run at
-// once) and, when client files are missing, Update.ini (the next start hands over to the
-// updater). After it (orbapp): the crash is noted for probing.
+// The reporter's handlers, async-signal-safe (CrashPlan.h). Before the report: the instance
+// lock goes (a new start may run at once) and, when client files are missing, Update.ini (the
+// next start hands over to the updater). After it (orbapp): the crash is noted for probing.
 void PreCrashHandler(INT_PTR param);
 void PostCrashHandler(INT_PTR param);

@@ -139,26 +139,35 @@ void KillChildProcessesByName(DWORD parentProcessId, const std::wstring& name) {
   CloseHandle(snapshot);
 }
 
-int IsNeedRepair(SHELL_KIND kind) {
+bool ReadRepairEntries(std::vector<std::wstring>& entries) {
   std::vector<std::wstring> listed;
-  if (!ReadClientFileList(L"orb7_filelist.lst", listed)) {
+  if (!ReadClientFileList(L"orb7_filelist.lst", listed)) return false;
+  const std::wstring dir = GetModuleDir() + L"\\";
+  entries.clear();
+  entries.reserve(listed.size());
+  for (const std::wstring& path : listed) entries.push_back(dir + path);
+  return true;
+}
+
+void WriteFileHashList(const std::vector<std::wstring>& entries) {
+  std::vector<std::wstring> hashes;  // MiscKit's lines; the file is what matters
+  CFrameCenter::GetInstance()->MakeFileHashList(entries, 1, L"\\finfo.txt", hashes);
+}
+
+int IsNeedRepair(SHELL_KIND kind) {
+  std::vector<std::wstring> entries;
+  if (!ReadRepairEntries(entries)) {
     if (kind == SHELL_ORBAPP) WriteAppLine(L"出现异常需要修复:打开 orb7_filelist.lst失败!");
     return 1;
   }
-  std::wstring dir = GetModuleDir() + L"\\";
-  WriteAppLine(win32::FormatW(L"[IsNeedRepair] Repair dir=[%s]!", dir.c_str()).c_str());
-  std::vector<std::wstring> entries;
-  entries.reserve(listed.size());
-  for (const std::wstring& path : listed) entries.push_back(dir + path);
-
-  std::vector<std::wstring> hashes;  // MiscKit's lines; the file is what matters
+  WriteAppLine(win32::FormatW(L"[IsNeedRepair] Repair dir=[%s]!", (GetModuleDir() + L"\\").c_str()).c_str());
   for (const std::wstring& entry : entries) {
     if (PathFileExistsW(entry.c_str())) continue;
-    CFrameCenter::GetInstance()->MakeFileHashList(entries, 1, L"\\finfo.txt", hashes);
+    WriteFileHashList(entries);
     WriteAppLine(win32::FormatW(L"出现异常需要修复:文件%s不存在!", entry.c_str()).c_str());
     return 1;
   }
-  CFrameCenter::GetInstance()->MakeFileHashList(entries, 1, L"\\finfo.txt", hashes);
+  WriteFileHashList(entries);
   return 0;
 }
 

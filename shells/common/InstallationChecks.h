@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ShellKind.h"
 #include "platform/win32/types.h"
@@ -23,7 +24,12 @@ int RunUpdaterOrQuit(SHELL_KIND kind);
 void KillChildProcessesByName(DWORD parentProcessId, const std::wstring& name);
 // 1 when a file of orb7_filelist.lst (read by the updater's rules for that list) is missing
 // or the list cannot be opened, else 0. MiscKit writes finfo.txt over the listed files either
-// way. Runs in the crash reporter's handler too.
+// way. The crash handler does the same from a plan prepared beforehand (CrashPlan.h).
 int IsNeedRepair(SHELL_KIND kind);
+// The listed files as the repair check tests them: the program folder, "\" and the listed
+// path. False when orb7_filelist.lst cannot be opened.
+bool ReadRepairEntries(std::vector<std::wstring>& entries);
+// MiscKit's finfo.txt over those entries.
+void WriteFileHashList(const std::vector<std::wstring>& entries);
 // Step 29: asks the environment to start the trade process.
 void RunKWCExe(SHELL_KIND kind);

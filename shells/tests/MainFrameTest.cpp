@@ -61,6 +61,17 @@ class CProbeWnd : public CWnd {
   std::vector<UINT> messages;
 };
 
+// A frame that notes the monitor events it passes on to its default handling.
+class CFrameNotingDefault : public CMainFrame {
+ public:
+  using CMainFrame::CMainFrame;
+  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_FRAME_MONITOR_EVENT) passedOn.push_back({wParam, lParam});
+    return CMainFrame::DefWindowProc(message, wParam, lParam);
+  }
+  std::vector<std::pair<WPARAM, LPARAM>> passedOn;
+};
+
 std::vector<Json::Value> OwnLines(const std::string& path, const std::string& call) {
   std::vector<Json::Value> own;
   for (const Json::Value& line : outside_testing::CallsNamed(outside_testing::ReadJsonLines(path), call))
@@ -101,7 +112,7 @@ class ShellFrame : public ::testing::Test {
   }
 
   // The frame of the kind at 1000 x 700, not maximised, its bars laid out (or as it was made).
-  CMainFrame* Open(SHELL_KIND kind, int dpi = 96, bool place = true) {
+  CMainFrame* Open(SHELL_KIND kind, int dpi = 96, bool place = true, CMainFrame* made = nullptr) {
     setenv("MISCKIT_DPI", std::to_string(dpi).c_str(), 1);
     RegisterShellResources(kind);
     m_env = CGlobalEnv::InitGlobalEnv();
@@ -110,7 +121,7 @@ class ShellFrame : public ::testing::Test {
     m_app = std::make_unique<CWinApp>();
     m_app->AddDocTemplate(
         new CMultiDocTemplate(129, RUNTIME_CLASS(COrbAppDoc), RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(COrbAppView)));
-    m_frame = new CMainFrame(kind);
+    m_frame = made ? made : new CMainFrame(kind);
     m_app->m_pMainWnd = m_frame;
     if (!m_frame->LoadFrame(128, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) return nullptr;
     if (!place) return m_frame;
@@ -342,9 +353,9 @@ TEST_F(ShellFrame, FrameMessagesReachTheirTargetsAndTheRestTakesTheHookPath) {
   }
 }
 
-TEST_F(ShellFrame, MonitorEventsAreResolvedByHandleRecordedAndReleased) {
-  CMainFrame* frame = Open(SHELL_DEALHOST);
-  ASSERT_TRUE(frame);
+TEST_F(ShellFrame, MonitorEventsAreResolvedByHandleRecordedReleasedAndPassedOnAsSent) {
+  auto* frame = new CFrameNotingDefault(SHELL_DEALHOST);
+  ASSERT_TRUE(Open(SHELL_DEALHOST, 96, true, frame));
   EXPECT_EQ(frame->SendMessage(WM_FRAME_MONITOR_EVENT, 0, 0), 0);
   EXPECT_EQ(frame->SendMessage(WM_FRAME_MONITOR_EVENT, 0, 0x7FFFFFF0), 0);
   CComPtr<CUnknown> notAPackager(new CConfigOperator);
@@ -361,8 +372,12 @@ TEST_F(ShellFrame, MonitorEventsAreResolvedByHandleRecordedAndReleased) {
   statistic.strValue = "统计值";
   CComPtr<CPackager<_MSG_MONITOR_EVENT>> statePackager(new CPackager<_MSG_MONITOR_EVENT>(state));
   CComPtr<CPackager<_MSG_MONITOR_EVENT>> statisticPackager(new CPackager<_MSG_MONITOR_EVENT>(statistic));
-  frame->SendMessage(WM_FRAME_MONITOR_EVENT, 0, m_env->RegisterObjectHandle(statePackager));
+  const UINT stateHandle = m_env->RegisterObjectHandle(statePackager);
+  frame->SendMessage(WM_FRAME_MONITOR_EVENT, 0x5A, stateHandle);
   frame->SendMessage(WM_FRAME_MONITOR_EVENT, 0, m_env->RegisterObjectHandle(statisticPackager));
+  // A resolved event goes on to the default handling with the sender's own parameters.
+  ASSERT_EQ(frame->passedOn.size(), 2u);
+  EXPECT_EQ(frame->passedOn[0], std::make_pair(WPARAM(0x5A), LPARAM(stateHandle)));
 
   bool stateSeen = false;
   for (const Json::Value& record : Calls("MonitorConfigRecord"))

@@ -206,7 +206,8 @@ TEST_P(ShellBars, TheCaptionBarMovesSizesAndClosesTheFrame) {
 }
 
 // "首页" opens the installation's home page in an MDI child that the page's title message
-// titles; "股票PK" opens the stock PK dialog whose table names the stock from the data centre's
+// titles, the page covering the workspace also as the frame is restored and maximised again;
+// "股票PK" opens the stock PK dialog whose table names the stock from the data centre's
 // answers; an Escape pressed in that Qt dialog reaches the frame's pre-translation, which sends
 // the dialog WM_POPUP_ESCAPE and hides it.
 TEST_P(ShellBars, TheToolBarOpensTheHomePageAndTheStockComparison) {
@@ -228,8 +229,23 @@ TEST_P(ShellBars, TheToolBarOpensTheHomePageAndTheStockComparison) {
   ASSERT_EQ(state["pages"].size(), 1u) << state;
   EXPECT_TRUE(state["pages"][0]["painted"].asBool());
   EXPECT_GT(state["pages"][0]["rect"][3].asInt() - state["pages"][0]["rect"][1].asInt(), 100);
+  // The home page's child is maximised: the page covers the whole workspace.
+  EXPECT_EQ(state["pages"][0]["rect"], state["workspace"]) << state;
   EXPECT_FALSE(Calls("HomePage::Loaded").empty());
   run->Probe(kProbeShot, 2);
+  // Whatever the frame does after, the page follows the workspace: restored, then maximised again.
+  const Json::Value maximized = state["workspace"];
+  const auto pageOnWorkspace = [](const Json::Value& s) {
+    return s["pages"].size() == 1 && s["pages"][0]["rect"] == s["workspace"];
+  };
+  run->Probe(kProbePlace, 120, 80);
+  state = StateWhen(*run, [&](const Json::Value& s) { return s["workspace"] != maximized && pageOnWorkspace(s); });
+  EXPECT_NE(state["workspace"], maximized);
+  EXPECT_TRUE(pageOnWorkspace(state)) << state;
+  run->Probe(kProbeClick, ENVKIT_BUTTON_MAXIMIZE);
+  state = StateWhen(*run, [&](const Json::Value& s) { return s["workspace"] == maximized && pageOnWorkspace(s); });
+  EXPECT_EQ(state["workspace"], maximized);
+  EXPECT_TRUE(pageOnWorkspace(state)) << state;
 
   run->Probe(kProbeClick, ENVKIT_BUTTON_STOCK_PK);
   state = StateWhen(*run, [](const Json::Value& s) {

@@ -9,6 +9,7 @@
 
 #include "CrashReporting.h"
 #include "ShellTestSupport.h"
+#include "shells/tests/ShellProbeMessages.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WaitUntil.h"
@@ -100,35 +101,65 @@ TEST(ShellCrashSetUp, TheActionTextChoosesSendShowOrSaveExactly) {
   }
 }
 
-TEST(ShellCrash, ACrashWithAClientFileMissingLeavesAReportAndTheNextStartHandsOver) {
-  CShellInstallation installation("orbapp.exe");
-  installation.PutFile("orb7_filelist.lst", "orbapp.exe\r\nferrowin.exe\r\nres\\gone.bmp\r\n");
-  installation.Write("script", "IDCANCEL\n");  // the repair question: go on
-  CShellRun run(installation);
-  ASSERT_TRUE(run.WaitForProbe());
-  ASSERT_EQ(kill(run.Pid(), SIGSEGV), 0);
-  run.Wait();
-  EXPECT_EQ(run.Signal(), SIGSEGV);
+// The report's own text, once it is whole (its last section is the backtrace).
+std::string ReportText(const CShellInstallation& installation) {
+  if (!fs::exists(installation.Path("crash"))) return "";
+  for (const auto& entry : fs::recursive_directory_iterator(installation.Path("crash")))
+    if (entry.path().filename() == "report.txt") return testsupport::ReadFile(entry.path());
+  return "";
+}
 
-  EXPECT_FALSE(fs::exists(installation.Path("Update.ini")));
-  EXPECT_TRUE(fs::exists(installation.Path("finfo.txt")));
-  EXPECT_NE(testsupport::ReadFile(installation.Path("finfo.txt")).find("gone.bmp"), std::string::npos);
-  std::vector<std::string> lines = Texts(installation.Log(), "COrbAppApp");
-  EXPECT_TRUE(InOrder(lines, {"[IsNeedRepair] Repair dir=*", "出现异常需要修复:文件*",
-                              "出现异常需要修复，删除update.ini", "bugtrap 生成crash文件，check is need probe?"}));
-  bool report = false;
-  if (fs::exists(installation.Path("crash")))
-    for (const auto& entry : fs::recursive_directory_iterator(installation.Path("crash")))
-      report |= entry.is_regular_file();
-  EXPECT_TRUE(report);
-  EXPECT_EQ(installation.Calls("MonitorProbeCrash").size(), 1u);
+// A crash where a handler that locks or allocates would hang: each still leaves its report
+// and removes Update.ini, within the 2 s the reporter is given here (past them it ends the
+// process without either). What needs the outside libraries waits for the next start.
+TEST(ShellCrash, ACrashAnywhereWithAClientFileMissingLeavesAReportAndTheNextStartHandsOver) {
+  struct Case {
+    const char* where;
+    int hook;  // 0: a fault sent from outside
+  } cases[] = {{"a fault", 0}, {"inside malloc", kCrashInAllocator}, {"under LogKit's lock", kCrashUnderLogLock}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    CShellInstallation installation("orbapp.exe");
+    installation.PutFile("orb7_filelist.lst", "orbapp.exe\r\nferrowin.exe\r\nres\\gone.bmp\r\n");
+    installation.Write("script", "IDCANCEL\n");  // the repair question: go on
+    fs::copy_file(std::string(SUITE_TEST_BIN_DIR) + "/shell_crash_hooks.so", installation.Path("shell_crash_hooks.so"));
+    CShellRun run(
+        installation, true,
+        {{"LD_PRELOAD", installation.Path("shell_probe.so") + " " + installation.Path("shell_crash_hooks.so")},
+         {"CRASHREPORTER_TIME_LIMIT", "2"}});
+    ASSERT_TRUE(run.WaitForProbe());
+    if (c.hook) ASSERT_TRUE(run.PostToProbe(kProbeCrash, c.hook));
+    else ASSERT_EQ(kill(run.Pid(), SIGSEGV), 0);
+    run.Wait();
+    EXPECT_EQ(run.Signal(), SIGSEGV);
 
-  // The lock went with the crash: a new start runs at once and hands over to the updater.
-  CShellRun next(installation, false);
-  EXPECT_EQ(next.Wait(), 0);
-  std::vector<std::string> second = Texts(installation.Log(), "COrbAppApp");
-  EXPECT_TRUE(Contains(second, "Update.ini isn't exist, run ferrowin to update "));
-  EXPECT_FALSE(Contains(second, "app is AlreadyRunning,current App::InitInstance will be then exit"));
+    if (fs::exists(installation.Path("Update.ini"))) {
+      ADD_FAILURE() << "Update.ini is still there";
+      continue;  // the next start would run to a frame
+    }
+    EXPECT_NE(ReportText(installation).find("backtrace:"), std::string::npos);
+    std::vector<std::string> lines = Texts(installation.Log(), "COrbAppApp");
+    EXPECT_TRUE(InOrder(lines, {"[IsNeedRepair] Repair dir=[" + installation.Path() + "\\]!",
+                                "出现异常需要修复:文件" + installation.Path() + "\\res\\gone.bmp不存在!",
+                                "出现异常需要修复，删除update.ini", "bugtrap 生成crash文件，check is need probe?"}));
+    // finfo.txt, as MiscKit writes it, from the handler's child.
+    const std::string fileList = installation.Path("finfo.txt");
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+      return fs::exists(fileList) && testsupport::ReadFile(fileList).find("gone.bmp\t\n") != std::string::npos;
+    }));
+    EXPECT_NE(testsupport::ReadFile(fileList).find("\\orbapp.exe\t"), std::string::npos);
+    EXPECT_EQ(installation.Calls("MonitorProbeCrash").size(), 0u);
+
+    // The lock went with the crash: a new start runs at once, asks the crash probe the
+    // handler left to it, and hands over to the updater.
+    CShellRun next(installation, false);
+    EXPECT_EQ(next.Wait(), 0);
+    std::vector<std::string> second = Texts(installation.Log(), "COrbAppApp");
+    EXPECT_TRUE(Contains(second, "Update.ini isn't exist, run ferrowin to update "));
+    EXPECT_FALSE(Contains(second, "app is AlreadyRunning,current App::InitInstance will be then exit"));
+    EXPECT_EQ(installation.Calls("MonitorProbeCrash").size(), 1u);
+    EXPECT_FALSE(fs::exists(installation.Path("CrashFollowUp.txt")));
+  }
 }
 
 }  // namespace

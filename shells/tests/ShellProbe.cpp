@@ -14,17 +14,29 @@
 //   kProbeDoubleClickCaption  double-clicks the caption bar
 //   kProbeShot                pictures the frame with its dialogs as $SHELL_PROBE_OUTPUT/<name>.png
 //   kProbeEscapeInPk          presses Escape in the active stock PK dialog
+//   kProbeCrash               has the crash hooks, when they are preloaded too, crash the shell
+//                             (wParam: how); no answer
 // The state: "frame", "visible", "iconic", "zoomed", "rect", "splash", "sharedGl", and what
-// shellhand::State() tells (show state, bars, buttons, MDI children, the PK dialog and table),
-// "popupEscapes" (WM_POPUP_ESCAPE messages the PK dialog's window has had) and "shot".
+// shellhand::State() tells (show state, bars, buttons, MDI children, workspace, browser views,
+// the PK dialog and table), "popupEscapes" (WM_POPUP_ESCAPE messages the PK dialog's window has
+// had), "shot", and "splashPaints": how often the splash was painted before the message loop
+// ran; from its application's start the probe asks for a repaint of the splash soon after each
+// of its paints, so that number tells whether the splash gets its paints while the start-up runs.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <QWidget>
+
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 
 #include "EnvKit.h"
 #include "WindowMessages.h"
@@ -40,6 +52,40 @@ WNDPROC g_dialogProc = nullptr;
 QString g_shot;
 
 __attribute__((constructor)) void KeepChildrenFree() { unsetenv("LD_PRELOAD"); }
+
+bool s_loopRuns = false;
+int s_splashPaints = 0;
+
+bool IsSplash(QWidget* widget) {
+  HWND window = win32::HandleFromWidget(widget);
+  wchar_t className[64] = {}, title[64] = {};
+  return window && ::GetClassNameW(window, className, 64) && std::wcscmp(className, L"#32770") == 0 &&
+         ::GetWindowTextW(window, title, 64) && std::wcscmp(title, L"青川终端") == 0;
+}
+
+// Counts the splash's paints during the start-up. After each one the next event of any other
+// object (the start-up makes many) asks for a repaint of the splash, as the window system
+// would when the splash is uncovered.
+class CSplashPaints : public QObject {
+ public:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (s_loopRuns) return false;
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (event->type() == QEvent::Paint && widget && widget->isWindow() && IsSplash(widget)) {
+      ++s_splashPaints;
+      m_splash = widget;
+      m_repaintAsked = false;
+    } else if (m_splash && object != m_splash && !m_repaintAsked) {
+      m_repaintAsked = true;
+      m_splash->update();
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> m_splash;
+  bool m_repaintAsked = false;
+};
 
 void PrintState() {
   CWinApp* app = AfxGetApp();
@@ -61,6 +107,7 @@ void PrintState() {
   state["sharedGl"] = QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts);
   state["popupEscapes"] = g_popupEscapes;
   state["shot"] = g_shot;
+  state["splashPaints"] = s_splashPaints;
   std::printf("%s\n", QJsonDocument(state).toJson(QJsonDocument::Compact).constData());
   std::fflush(stdout);
 }
@@ -117,6 +164,12 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case kProbeDoubleClickCaption: shellhand::DoubleClick(CaptionBar(), QPoint(100, 8)); break;
     case kProbeShot: Shot(wParam); break;
     case kProbeEscapeInPk: EscapeInPk(); break;
+    case kProbeCrash: {
+      using CrashHook = void (*)(int how);
+      if (auto crash = reinterpret_cast<CrashHook>(dlsym(RTLD_DEFAULT, "ShellCrashHooksCrash")))
+        crash(static_cast<int>(wParam));
+      return 0;
+    }
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }
   PrintState();
@@ -132,11 +185,26 @@ void MakeProbeWindow() {
   HWND probe = CreateWindowExW(0, L"ShellTestProbe", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   for (UINT message = kProbeState; message <= kProbeEscapeInPk; ++message)
     ChangeWindowMessageFilterEx(probe, message, MSGFLT_ALLOW, nullptr);
+  ChangeWindowMessageFilterEx(probe, kProbeCrash, MSGFLT_ALLOW, nullptr);
   std::printf("{\"probe\":\"ready\",\"window\":%d}\n", win32::HandleToInt(probe));
   std::fflush(stdout);
 }
 
-void StartProbe() { QTimer::singleShot(0, &MakeProbeWindow); }
+// The start-up lets Qt's queued work run while it paints its splash: the probe waits for the
+// message loop itself.
+void WhenTheLoopRuns() {
+  if (QThread::currentThread()->loopLevel() == 0) {
+    QTimer::singleShot(0, &WhenTheLoopRuns);
+    return;
+  }
+  s_loopRuns = true;
+  MakeProbeWindow();
+}
+
+void StartProbe() {
+  QCoreApplication::instance()->installEventFilter(new CSplashPaints);
+  QTimer::singleShot(0, &WhenTheLoopRuns);
+}
 
 }  // namespace
 

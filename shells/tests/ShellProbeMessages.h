@@ -15,3 +15,7 @@ constexpr UINT kProbeDoubleClickCaption = WM_APP + 0x56;
 constexpr UINT kProbeShot = WM_APP + 0x57;
 // The stock PK dialog made active, then an Escape key pressed in it as the keyboard would.
 constexpr UINT kProbeEscapeInPk = WM_APP + 0x58;
+// wParam: how the crash hooks (ShellCrashHooks.cpp, preloaded too) crash the shell. No answer.
+constexpr UINT kProbeCrash = WM_APP + 0x59;
+constexpr int kCrashInAllocator = 1;
+constexpr int kCrashUnderLogLock = 2;

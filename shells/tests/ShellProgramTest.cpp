@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "ShellTestSupport.h"
@@ -61,6 +62,9 @@ TEST(ShellRoad, OrbAppStartsItsFrameAndEndsInOrderOnAPostedClose) {
   EXPECT_TRUE(state["visible"].asBool());
   EXPECT_FALSE(state["iconic"].asBool());
   EXPECT_FALSE(state["splash"].asBool());  // closed at step 26
+  // Asked for a repaint each time it was painted, the splash is painted again at the steps
+  // after it was shown, not only once the start-up has ended.
+  EXPECT_GE(state["splashPaints"].asInt(), 4);
   EXPECT_TRUE(state["sharedGl"].asBool());
 
   std::vector<std::string> road = Texts(installation.Log(), "COrbAppApp");
@@ -308,21 +312,44 @@ TEST(ShellRecords, AChannelThatCannotBeReadSkipsOnlyItsOwnRecord) {
   EXPECT_EQ(run.Wait(), 0);
 }
 
-TEST(ShellConfiguration, AMissingOrBrokenAppCfgIsLoggedAndTheStartGoesOnWithAnUnnamedMutex) {
-  for (const char* content : {"", "<root><app><object_name>half"}) {
-    SCOPED_TRACE(content);
-    CShellInstallation installation("orbapp.exe");
-    if (*content) installation.PutFile("config/app_cfg.xml", content);
-    else installation.Remove("config/app_cfg.xml");
-    CShellRun run(installation);
-    ASSERT_TRUE(run.WaitForProbe());
+// Without an object name the instance is still one per installation: ClientInstanceMutex is
+// named after the program folder, so a second start finds the first and shows no frame.
+TEST(ShellConfiguration, WithoutAReadableAppCfgASecondStartStillFindsTheFirstAndMakesNoFrame) {
+  struct Case {
+    const char* program;
+    const char* content;  // "" removes the file
+  } cases[] = {{"orbapp.exe", ""}, {"orbapp.exe", "<root><app><object_name>half"}, {"dealhost.exe", "<root><app"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " \"" + c.content + "\"");
+    CShellInstallation installation(c.program);
+    const bool orbapp = std::string(c.program) == "orbapp.exe";
+    const std::string file = orbapp ? "config/app_cfg.xml" : "tradeConfig/app_cfg.xml";
+    if (*c.content) installation.PutFile(file, c.content);
+    else installation.Remove(file);
+    const std::string name = win32::WideToUtf8(
+        BuildMutexNameForDir(win32::Utf8ToWide(installation.Path()), orbapp ? L"~orbapp.exe~" : L"~dealhost.exe~"));
+
+    CShellRun first(installation);
+    ASSERT_TRUE(first.WaitForLine("CWinApp::InitInstance"));  // its mutex and window made, no frame yet
+    CShellRun second(installation, false);
+    EXPECT_EQ(second.Wait(60), 0);
+    EXPECT_EQ(second.Signal(), 0);
+    ASSERT_TRUE(first.WaitForProbe());
+
+    // dealhost reads its file before its log moves to RuntimeTrade.log.
+    const std::string unread = orbapp ? "config\\app_cfg.xml" : "tradeConfig\\app_cfg.xml";
+    EXPECT_TRUE(Contains(Texts(installation.Log("Logs/Runtime.log"), "COrbAppApp"),
+                         unread + " cannot be read; every setting of it is empty"));
     std::vector<std::string> lines = Texts(installation.Log(), "COrbAppApp");
-    EXPECT_TRUE(InOrder(lines, {"config\\app_cfg.xml cannot be read; every setting of it is empty",
-                                "object_name is empty: ClientInstanceMutex is unnamed and a second start is not "
-                                "detected",
-                                "CreateMutex End", "App::InitInstance Successed"}));
-    ASSERT_EQ(run.CloseWithWinPost(), 0);
-    EXPECT_EQ(run.Wait(), 0);
+    EXPECT_TRUE(
+        InOrder(lines, {"object_name is empty: ClientInstanceMutex is named " + name + " after the program folder",
+                        "app is AlreadyRunning,current App::InitInstance will be then exit"}));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "App::InitInstance Successed"), 1);
+    // orbapp's second start brings the first forward through its activation window, named
+    // like the mutex; dealhost's tells the user.
+    EXPECT_EQ(installation.Transcript().size(), orbapp ? 0u : 1u);
+    ASSERT_EQ(first.CloseWithWinPost(), 0);
+    EXPECT_EQ(first.Wait(), 0);
   }
 }
 

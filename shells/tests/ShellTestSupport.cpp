@@ -213,6 +213,10 @@ Json::Value CShellRun::Probe(UINT message, WPARAM wParam, LPARAM lParam) {
   return Json::Value();
 }
 
+bool CShellRun::PostToProbe(UINT message, WPARAM wParam, LPARAM lParam) {
+  return m_probe && PostMessageW(m_probe, message, wParam, lParam);
+}
+
 int CShellRun::PostWithWinPost(const std::string& message) {
   HWND frame = win32::IntToHandle(Probe(kProbeState)["frame"].asInt());
   wchar_t title[256] = {}, className[256] = {};

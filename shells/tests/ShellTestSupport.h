@@ -86,6 +86,8 @@ class CShellRun {
   bool WaitForProbe();
   // The probe's answer to a message (kProbeState, kProbeMinimise, kProbePlace).
   Json::Value Probe(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+  // A message the probe does not answer (kProbeCrash).
+  bool PostToProbe(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   // Ends the shell as a user or a script does: WM_CLOSE to its main frame (the frame the probe
   // names, found by its class and title) with build/bin/winpost; winpost's exit code.
   int CloseWithWinPost() { return PostWithWinPost("WM_CLOSE"); }

@@ -148,6 +148,15 @@ QJsonObject State() {
        child = ::FindWindowExW(client, child, nullptr, nullptr))
     children.append(Text(child));
   state["mdi"] = children;
+  // The workspace: the MDI client's client area on the screen.
+  if (client) {
+    RECT area{};
+    ::GetClientRect(client, &area);
+    POINT corner{0, 0};
+    ::ClientToScreen(client, &corner);
+    state["workspace"] =
+        QJsonArray{int(corner.x), int(corner.y), int(corner.x + area.right), int(corner.y + area.bottom)};
+  }
   // The browser's views in the frame, as they show: their screen rectangles, and whether the
   // page has painted (more than one colour).
   QJsonArray pages;

@@ -40,9 +40,9 @@ QWidget* PkDialog();
 // table is the widest item view that shows on the dialog.
 QJsonArray PkTable(QWidget* dialog);
 // What the frame shows: its handle, show state as GetWindowPlacement reads it, rectangle and
-// title; the bars' texts and buttons (title, enabled); the MDI children's titles; the browser
-// views that show in it (screen rectangle, painted or not); whether the stock PK dialog shows,
-// and its table.
+// title; the bars' texts and buttons (title, enabled); the MDI children's titles; the
+// workspace (the MDI client's client area on the screen); the browser views that show in it
+// (screen rectangle, painted or not); whether the stock PK dialog shows, and its table.
 QJsonObject State();
 // The frame as it shows, with the windows that show over it: on an X display the screen's
 // pixels there, otherwise the frame and the Qt windows drawn in at their places.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,6 +143,31 @@ TEST(Ini, WritePrivateProfileStringCreatesReplacesAndDeletesLeavingOtherLinesAlo
   // Deleting what is not there succeeds and creates nothing.
   EXPECT_TRUE(WritePrivateProfileStringW(L"A", L"gone", nullptr, dir.Wide("none.ini").c_str()));
   EXPECT_FALSE(std::filesystem::exists(dir.Native("none.ini")));
+}
+
+// A program that stores the same flags at every start must not replace (and flush) the file
+// each time; a changed value still replaces it, and a read-only file still refuses the write.
+TEST(Ini, AWriteThatChangesNothingLeavesTheFileInPlace) {
+  CTempFolder dir;
+  const std::wstring file = dir.Wide("same.ini");
+  ASSERT_TRUE(WritePrivateProfileStringW(L"Flags", L"failed", L"false", file.c_str()));
+  struct stat before {};
+  ASSERT_EQ(stat(dir.Native("same.ini").c_str(), &before), 0);
+  ASSERT_TRUE(WritePrivateProfileStringW(L"flags", L"FAILED", L"false", file.c_str()));
+  struct stat after {};
+  ASSERT_EQ(stat(dir.Native("same.ini").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // not replaced by a new file
+  EXPECT_EQ(dir.Read("same.ini"), "[Flags]\r\nfailed=false\r\n");
+
+  ASSERT_TRUE(WritePrivateProfileStringW(L"Flags", L"failed", L"true", file.c_str()));
+  ASSERT_EQ(stat(dir.Native("same.ini").c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(dir.Read("same.ini"), "[Flags]\r\nfailed=true\r\n");
+
+  ASSERT_EQ(chmod(dir.Native("same.ini").c_str(), 0444), 0);
+  SetLastError(0);
+  EXPECT_FALSE(WritePrivateProfileStringW(L"Flags", L"failed", L"true", file.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
 TEST(Ini, Utf8BomAndUtf16FilesKeepTheirEncodingAcrossWrites) {

@@ -99,6 +99,29 @@ TEST(Mutex, HolderKilledWithSigkillFreesTheNameAndItsOwnership) {
   CloseHandle(again);
 }
 
+// A crash handler gives the name up without a lock or an allocation, its handle left open:
+// another process then creates the mutex and takes its ownership at once.
+TEST(Mutex, ADroppedHoldLetsAnotherProcessCreateAndOwnTheName) {
+  CTempFolder tmp;
+  std::wstring name = UniqueName(L"dropped");
+  HANDLE mine = CreateMutexW(nullptr, TRUE, name.c_str());
+  ASSERT_NE(mine, nullptr);
+  const int descriptor = win32::NamedMutexDescriptor(mine);
+  ASSERT_GE(descriptor, 0);
+  win32::DropNamedMutexHold(descriptor);
+  PROCESS_INFORMATION holder =
+      StartHelper(L"mutex-hold " + Quoted(win32::WideToUtf8(name)) + L" " + Quoted(tmp.Native("ready")) + L" own");
+  ASSERT_NE(holder.hProcess, nullptr);
+  EXPECT_EQ(WaitForFile(tmp.Native("ready")), "CREATED");
+  EndAndClose(holder);
+  CloseHandle(mine);
+
+  HANDLE unnamed = CreateMutexW(nullptr, TRUE, nullptr);
+  EXPECT_EQ(win32::NamedMutexDescriptor(unnamed), -1);
+  CloseHandle(unnamed);
+  EXPECT_EQ(win32::NamedMutexDescriptor(nullptr), -1);
+}
+
 TEST(Mutex, TwentyConcurrentCreatorsGiveExactlyOneCreator) {
   CTempFolder tmp;
   std::wstring name = UniqueName(L"race");

@@ -285,6 +285,14 @@ MessagePreTranslator SetThreadMessagePreTranslator(MessagePreTranslator hook) {
   return previous;
 }
 
+void PaintPendingWindows() {
+  CThreadQueue* queue = CThreadQueue::Current();
+  ++queue->m_postedHeld;
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                                  QEventLoop::X11ExcludeTimers);
+  --queue->m_postedHeld;
+}
+
 WindowCreateHook SetThreadWindowCreateHook(WindowCreateHook hook) {
   CThreadQueue* queue = CThreadQueue::Current();
   WindowCreateHook previous = queue->m_createHook;

@@ -241,8 +241,9 @@ void CThreadQueue::PostQuit(int exitCode) {
 
 void CThreadQueue::DeliverOnePosted() {
   // A hook sees a message taken from the queue before its dispatch; what it does with Qt's
-  // posted events must not take the messages queued behind it first. They wait their turn.
-  if (m_inGetMessageHooks > 0) {
+  // posted events must not take the messages queued behind it first. They wait their turn,
+  // as they do while the thread only paints (PaintPendingWindows).
+  if (m_inGetMessageHooks > 0 || m_postedHeld > 0) {
     QCoreApplication::postEvent(this, new QEvent(kPostedEvent));
     return;
   }

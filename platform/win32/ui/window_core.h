@@ -137,6 +137,7 @@ class CThreadQueue : public QObject {
   void (*m_createHook)(HWND) = nullptr;
   std::vector<HHOOK> m_getMessageHooks;  // newest first
   int m_inGetMessageHooks = 0;           // hooks are running on a message taken from the queue
+  int m_postedHeld = 0;                  // posted messages wait for the loop (PaintPendingWindows)
   HWND m_cursorWindow = nullptr;         // the window whose WM_SETCURSOR runs
 
  protected:

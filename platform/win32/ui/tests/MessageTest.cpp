@@ -112,6 +112,40 @@ TEST_F(Messages, SendOnTheOwnThreadRunsInPlaceAndPostsQueueBehind) {
   EXPECT_FALSE(PeekMessageW(&msg, m_hwnd, 0, 0, PM_NOREMOVE));
 }
 
+int g_paints = 0;
+
+LRESULT CALLBACK PaintCountingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_PAINT) ++g_paints;
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// A thread busy outside its loop (a start-up) keeps a window painted: the window system's
+// requests are taken and painted, while the messages posted meanwhile wait for the loop.
+TEST_F(Messages, PaintingPendingWindowsPaintsAShownWindowAndLeavesPostedMessagesQueued) {
+  static const std::wstring cls = uitest::UniqueName(L"PaintCounting");
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = PaintCountingProc;
+  wc.lpszClassName = cls.c_str();
+  RegisterClassExW(&wc);
+  HWND shown = CreateWindowExW(0, cls.c_str(), L"painted", WS_POPUP, 0, 0, 40, 30, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(shown);
+  g_paints = 0;
+  ShowWindow(shown, SW_SHOW);
+  PostMessageW(m_hwnd, WM_USER + 40, 0, 0);
+  EXPECT_EQ(g_paints, 0);  // nothing paints before the window system's exposure is taken
+  win32::PaintPendingWindows();
+  EXPECT_GT(g_paints, 0);
+  EXPECT_EQ(Count(WM_USER + 40), 0u);
+  const int painted = g_paints;
+  InvalidateRect(shown, nullptr, FALSE);
+  win32::PaintPendingWindows();
+  EXPECT_GT(g_paints, painted);
+  EXPECT_EQ(Count(WM_USER + 40), 0u);
+  EXPECT_TRUE(uitest::PumpUntil([&] { return Count(WM_USER + 40) == 1; }));
+  DestroyWindow(shown);
+}
+
 TEST_F(Messages, PostToADestroyedWindowFails) {
   HWND hwnd = m_hwnd;
   DestroyWindow(hwnd);
