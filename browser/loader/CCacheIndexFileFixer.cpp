@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
-#include <regex>
 #include <thread>
 
+#include "browser/loader/CacheBackupName.h"
 #include "browser/loader/LoaderPaths.h"
 #include "platform/win32.h"
 
@@ -114,12 +114,11 @@ int CCacheIndexFileFixer::RenameDirectory() {
 
 void CCacheIndexFileFixer::DeleteBackupDirectories(const std::wstring& backupParent) {
   try {
-    const std::wregex backupName(L"^Cache_\\d{12}_bak$", std::regex::ECMAScript);
     WIN32_FIND_DATAW entry;
     HANDLE find = FindFirstFileW((backupParent + L"*").c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) return;
     do {
-      if (!IsFolder(entry) || !std::regex_match(entry.cFileName, backupName)) continue;
+      if (!IsFolder(entry) || !kwloader::IsCacheBackupName(entry.cFileName)) continue;
       const std::wstring backup = backupParent + entry.cFileName;
       // A link named like a backup goes itself; what it points at is not ours.
       if (!IsLink(entry)) DeleteDirectoryContents(backup);

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <set>
 
 #include "browser/loader/tests/LoaderTestSupport.h"
@@ -64,13 +64,18 @@ void MakeReadOnly(const CProgramFolder& installation, const std::string& name) {
   fs::permissions(installation.Native(name), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
+// "Cache_", twelve digits and "_bak": a backup's name.
+bool IsBackupName(const std::string& name) {
+  return name.size() == 22 && name.rfind("Cache_", 0) == 0 && name.compare(18, 4, "_bak") == 0 &&
+         std::all_of(name.begin() + 6, name.begin() + 18, [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // The names of the folders (or links to folders) below KWWeb that are named like backups.
 std::set<std::string> Backups(const CProgramFolder& installation) {
-  static const std::regex kBackup(R"(^Cache_\d{12}_bak$)");
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(installation.Native("KWWeb"))) {
     const std::string name = entry.path().filename().string();
-    if (entry.is_directory() && std::regex_match(name, kBackup)) names.insert(name);
+    if (entry.is_directory() && IsBackupName(name)) names.insert(name);
   }
   return names;
 }

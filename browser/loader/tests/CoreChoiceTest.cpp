@@ -41,23 +41,25 @@ std::wstring StoredNumber(const CProgramFolder& installation) {
 
 // "Now nSysSwitch: <n>， First Read, Limit SwitchRatio: <limit> ": the number a start used.
 std::vector<int> NumbersUsed(const std::vector<std::string>& lines) {
-  static const std::regex kUsed(
-      R"(^\[KWBrowserLoader\] Now nSysSwitch: (-?\d+)， First Read, Limit SwitchRatio: -?\d+ $)");
   std::vector<int> numbers;
-  std::smatch match;
+  std::vector<std::string> found;
   for (const std::string& line : lines)
-    if (std::regex_match(line, match, kUsed)) numbers.push_back(std::stoi(match[1]));
+    if (Like(line, "[KWBrowserLoader] Now nSysSwitch: #， First Read, Limit SwitchRatio: # ", &found))
+      numbers.push_back(std::stoi(found[0]));
   return numbers;
 }
 
 // The numbers a start drew and wrote.
 std::vector<int> NumbersWritten(const std::vector<std::string>& lines) {
-  static const std::regex kWritten(
-      R"(^\[ProcessSafeFileIO\] \[SafeFileIO\] Successful to write, FilePath: .*NewCefLocalConfig\.ini, Section:CefSettings, Key: SwitchRatio, Value: (\d+)$)");
   std::vector<int> numbers;
-  std::smatch match;
+  std::vector<std::string> found;
   for (const std::string& line : lines)
-    if (std::regex_match(line, match, kWritten)) numbers.push_back(std::stoi(match[1]));
+    if (Like(line,
+             "[ProcessSafeFileIO] [SafeFileIO] Successful to write, FilePath: *NewCefLocalConfig.ini, "
+             "Section:CefSettings, Key: SwitchRatio, Value: #",
+             &found) &&
+        found[0][0] != '-')  // plain digits only
+      numbers.push_back(std::stoi(found[0]));
   return numbers;
 }
 

@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -107,19 +105,12 @@ class CLoaderInstallation : public CProgramFolder {
 };
 
 // Whether `lines` hold lines matching `patterns` in this order, other lines between them
-// allowed. In a pattern "#" stands for a whole number; everything else is literal.
+// allowed. In a pattern "#" stands for a whole number and "*" for any text (see Like).
 inline ::testing::AssertionResult InOrder(const std::vector<std::string>& lines,
                                           const std::vector<std::string>& patterns) {
   size_t at = 0;
   for (const std::string& pattern : patterns) {
-    std::string expression;
-    for (char c : pattern) {
-      if (c == '#') expression += "-?\\d+";
-      else if (std::strchr(".^$|()[]{}*+?\\", c)) expression += std::string("\\") + c;
-      else expression += c;
-    }
-    const std::regex matcher(expression);
-    while (at < lines.size() && !std::regex_match(lines[at], matcher)) ++at;
+    while (at < lines.size() && !Like(lines[at], pattern)) ++at;
     if (at == lines.size()) {
       std::string all;
       for (const std::string& line : lines) all += "\n  " + line;

@@ -1,7 +1,8 @@
-// The loader's two rules that need no installation: which Windows version is XP, and which
-// executable paths are the engine's sub-process.
+// The loader's rules that need no installation: which Windows version is XP, which executable
+// paths are the engine's sub-process, and which folder names are cache backups.
 #include <gtest/gtest.h>
 
+#include "browser/loader/CacheBackupName.h"
 #include "browser/loader/OsVersion.h"
 #include "browser/loader/SubProcessPath.h"
 
@@ -37,6 +38,32 @@ TEST(LoaderRules, TheSubProcessIsAnyCaseOfKWWebExeAndItsCoreFollowsTheFolderName
       {L"D:\\MyNewCefEngine\\KWWeb.exe", SubProcessCore::kNew},
   };
   for (const auto& c : cases) EXPECT_EQ(kwloader::SubProcessKind(c.path), c.core) << c.path;
+}
+
+TEST(LoaderRules, ACacheBackupIsCacheTwelveDigitsAndBakExactly) {
+  const struct {
+    const wchar_t* name;
+    bool backup;
+  } cases[] = {
+      {L"Cache_202401311542_bak", true},
+      {L"Cache_000000000000_bak", true},
+      {L"Cache_20240131154_bak", false},    // 11 digits
+      {L"Cache_2024013115421_bak", false},  // 13 digits
+      {L"Cache_2024013115a2_bak", false},
+      {L"Cache_-20240131154_bak", false},
+      {L"Cache_2024\uFF101311542_bak", false},  // a digit, but not 0-9
+      {L"Cache_202401311542", false},
+      {L"Cache_202401311542_", false},
+      {L"Cache_202401311542_bak2", false},
+      {L"Cache_202401311542_BAK", false},
+      {L"cache_202401311542_bak", false},
+      {L"xCache_202401311542_bak", false},
+      {L"Cache__bak", false},
+      {L"Cache", false},
+      {L"", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(kwloader::IsCacheBackupName(c.name), c.backup) << testing::PrintToString(c.name);
 }
 
 }  // namespace
