@@ -232,7 +232,8 @@ TEST_P(ShellBars, TheToolBarOpensTheHomePageAndTheStockComparison) {
   EXPECT_GT(state["pages"][0]["rect"][3].asInt() - state["pages"][0]["rect"][1].asInt(), 100);
   // The home page's child is maximised: the page covers the whole workspace.
   EXPECT_EQ(state["pages"][0]["rect"], state["workspace"]) << state;
-  EXPECT_FALSE(Calls("HomePage::Loaded").empty());
+  // The page may paint before its load end reaches the child.
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return !Calls("HomePage::Loaded").empty(); }));
   run->Probe(kProbeShot, 2);
   // Whatever the frame does after, the page follows the workspace: restored, then maximised again.
   const Json::Value maximized = state["workspace"];
