@@ -164,7 +164,8 @@ TEST(PkHostileData, AFloodOfTicksLeavesTheDialogAnsweringWithTheLatestPrice) {
   ASSERT_TRUE(testsupport::PumpUntil([&] { return shown.cell(10001, 1).endsWith(".50"); }));
 
   EXPECT_TRUE(watch.KeepsAnswering(3));
-  EXPECT_LT(watch.PeakGrowth(), 256LL << 20);  // unbounded: gigabytes within seconds
+  EXPECT_LT(watch.PeakGrowth(),
+            (256LL << 20) + testsupport::kSanitizerSlackBytes);  // unbounded: gigabytes within seconds
   for (int position : {0, 1}) {
     const double price = shown.cell(10001, position).toDouble();
     EXPECT_TRUE(price >= 20.5 && price <= 29.5) << price;
@@ -183,7 +184,8 @@ TEST(PkHostileData, AGarbageFeedIsSummedUpInTheLogWhileTheDialogAnswers) {
   CWatch watch;
   CShownDialog shown({kA});
   EXPECT_TRUE(watch.KeepsAnswering(3));
-  EXPECT_LT(watch.PeakGrowth(), 256LL << 20);  // unbounded: gigabytes within seconds
+  EXPECT_LT(watch.PeakGrowth(),
+            (256LL << 20) + testsupport::kSanitizerSlackBytes);  // unbounded: gigabytes within seconds
   // Thousands of lines were refused; the log holds a few lines about them.
   const std::string log = testsupport::ReadFile(moduleDirectory().toStdString() + "/Logs/Runtime.log");
   EXPECT_NE(log.find("lines in a row that do not read and is closed"), std::string::npos);
@@ -286,7 +288,7 @@ TEST(PkHostileData, ASavedRecordsFileOverItsBoundIsKeptAsideUnreadAndSavingGoesO
   ASSERT_TRUE(history);
   ASSERT_TRUE(testsupport::PumpUntil([&] { return history->isVisible(); }));
   EXPECT_EQ(history->model()->rowCount(), 0);
-  EXPECT_LT(watch.PeakGrowth(), 64LL << 20);
+  EXPECT_LT(watch.PeakGrowth(), (64LL << 20) + testsupport::kSanitizerSlackBytes);
   EXPECT_TRUE(watch.KeepsAnswering(1));
 
   const QDir user(moduleDirectory() + "/config/user/guest");

@@ -145,9 +145,8 @@ TEST_F(DataHubQuotePush, AFloodOfTicksLeavesTheGuiThreadAnsweringAndMemoryBounde
   testsupport::PumpFor(std::chrono::seconds(3));  // three seconds of flood
   EXPECT_GE(ticks - ticksBefore, 15);             // 150 at 20 ms; a loaded machine gives fewer
   EXPECT_GT(requester.answers.size(), pushesBefore);
-  // Unbounded, a flood takes gigabytes within seconds; the bound leaves room for the address
-  // sanitizer's quarantine of freed memory.
-  EXPECT_LT(testsupport::ResidentBytes() - residentBefore, 256LL << 20);
+  // Unbounded, a flood takes gigabytes within seconds.
+  EXPECT_LT(testsupport::ResidentBytes() - residentBefore, (256LL << 20) + testsupport::kSanitizerSlackBytes);
   // Each push names only subscribed stocks, each once.
   for (const CRequester::CAnswer& answer : requester.answers) {
     EXPECT_LE(answer.stocks.size(), 2u);
