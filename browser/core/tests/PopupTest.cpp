@@ -456,9 +456,13 @@ TEST_F(Popup, TheFindDialogOfAPdfPopupClosesWithThePopup) {
   CEngineBrowserRef popup = OpenPopup(window, Web("title.html?doc.pdf"));
   ASSERT_TRUE(popup);
   ASSERT_TRUE(PumpUntil([&] { return !popup->IsLoading(); }));
-  // The user's Ctrl+F in the page.
-  QTest::keyClick(popup->Page()->view()->focusProxy(), Qt::Key_F, Qt::ControlModifier);
-  ASSERT_TRUE(PumpUntil([&] { return CFindInPage::CurrentFindDialog() != nullptr; }));
+  // The user's Ctrl+F in the page, pressed again while the page does not take keys yet (its
+  // renderer hands unhandled keys back only once it runs).
+  ASSERT_TRUE(PumpUntil([&] {
+    if (CFindInPage::CurrentFindDialog()) return true;
+    if (QWidget* proxy = popup->Page()->view()->focusProxy()) QTest::keyClick(proxy, Qt::Key_F, Qt::ControlModifier);
+    return false;
+  }));
   const HWND dialog = CFindInPage::CurrentFindDialog();
   EXPECT_EQ(handler.m_find.Target(), popup->GetWindowHandle());
   // The popup closes: its dialog goes with it, nothing left searching nothing.
