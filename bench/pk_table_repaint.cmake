@@ -7,5 +7,5 @@ set_target_properties(pk_table_repaint_bench PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
   BUILD_RPATH ${SUITE_BIN_DIR})  # absolute: the copy in its temporary installation finds the libraries
 target_compile_definitions(pk_table_repaint_bench PRIVATE SUITE_BIN_DIR="${SUITE_BIN_DIR}")
-target_link_libraries(pk_table_repaint_bench PRIVATE QDlgForge QShellKit EnvKit Qt5::Widgets)
+target_link_libraries(pk_table_repaint_bench PRIVATE QDlgForge QShellKit EnvKit Qt5::Widgets testsupport)
 add_dependencies(pk_table_repaint_bench qshellkit_skin_files qdlgforge_config_files)

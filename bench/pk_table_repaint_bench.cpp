@@ -5,31 +5,28 @@
 //
 //   pk_table_repaint [frames]     (default 200; the skin and item list come from build/bin)
 //
-// The program copies itself into a temporary installation (its folder is APP) with every item
-// made visible, and measures in a child process there.
+// The program measures in a copy of itself in a temporary installation (its folder is APP) with
+// every item made visible.
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTextCodec>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <string>
 
 #include "EnvKit.h"
 #include "datahub/CDataMgr.h"
 #include "qdlgforge/pklist/CStockPKList.h"
 #include "qdlgforge/pklist/StockPKModel.h"
+#include "testsupport/Files.h"
+#include "testsupport/ProgramCopy.h"
 
 namespace {
 
@@ -108,48 +105,29 @@ int measure(int frames) {
   return 0;
 }
 
-bool copyInto(const QString& install, const QString& part) {
-  QDir().mkpath(QFileInfo(install + "/" + part).path());
-  return QFile::copy(QString(SUITE_BIN_DIR) + "/" + part, install + "/" + part);
-}
-
-int parent(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  const int frames = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
-  QTemporaryDir folder;
-  const QString install = folder.path();
-  for (const char* part :
-       {"config/palette.xml", "config/palette_white.xml", "config/palette_gray.xml", "config/palette_font.xml",
-        "Qss/common.qss", "Qss/element_stockpk_pklist.qss", "res/kwapp.rcc"})
-    if (!copyInto(install, part)) {
-      std::fprintf(stderr, "cannot copy %s from %s\n", part, SUITE_BIN_DIR);
-      return 1;
-    }
-  // Every item of the shipped list visible.
-  QFile list(QString(SUITE_BIN_DIR) + "/config/StockPkFormulaList.xml");
-  QFile allVisible(install + "/config/StockPkFormulaList.xml");
-  if (!list.open(QIODevice::ReadOnly) || !allVisible.open(QIODevice::WriteOnly)) return 1;
-  allVisible.write(list.readAll().replace("visible=\"0\"", "visible=\"1\""));
-  allVisible.close();
-
-  const QString program = install + "/pk_table_repaint";
-  if (!QFile::copy(QCoreApplication::applicationFilePath(), program)) return 1;
-  QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
-  QProcess child;
-  child.setProcessChannelMode(QProcess::ForwardedChannels);
-  child.setWorkingDirectory(install);
-  child.start(program, {"--child", QString::number(frames)});
-  if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit) return 1;
-  return child.exitCode();
+// The copy's installation: the skin files the table uses and the shipped item list with every
+// item visible.
+testsupport::ProgramCopyLayout installation() {
+  testsupport::ProgramCopyLayout layout;
+  layout.buildFiles = {"config/palette.xml",
+                       "config/palette_white.xml",
+                       "config/palette_gray.xml",
+                       "config/palette_font.xml",
+                       "Qss/common.qss",
+                       "Qss/element_stockpk_pklist.qss",
+                       "res/kwapp.rcc"};
+  std::string list = testsupport::ReadFile(SUITE_BIN_DIR "/config/StockPkFormulaList.xml");
+  for (size_t at = 0; (at = list.find("visible=\"0\"", at)) != std::string::npos;)
+    list.replace(at, 11, "visible=\"1\"");
+  layout.files["config/StockPkFormulaList.xml"] = list;
+  return layout;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--child") == 0) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    return measure(argc > 2 ? std::max(1, atoi(argv[2])) : 200);
-  }
-  return parent(argc, argv);
+  if (!testsupport::InProgramCopy()) return testsupport::RunProgramCopy(argc, argv, installation());
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  return measure(argc > 1 ? std::max(1, atoi(argv[1])) : 200);
 }

@@ -8,22 +8,17 @@
 //
 //   qlinkcore_dialog_bench [rounds]     (default 51; the skin and item list come from build/bin)
 //
-// The program copies itself into a temporary installation with DataHub's settings of the PK
-// sample (every request sent: the same-URL filter is off; the report server is unreachable, so
-// no answer comes within a round) and measures in a child process there.
+// The program measures in a copy of itself in a temporary installation with DataHub's settings
+// of the PK sample (every request sent: the same-URL filter is off; the report server is
+// unreachable, so no answer comes within a round).
 #include <QApplication>
-#include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
+#include <QDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "CPackager.h"
@@ -35,6 +30,8 @@
 #include "qdlgforge/CQDlgForge.h"
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
 #include "qdlgforge/pkdialogs/CStocksPKDlg.h"
+#include "testsupport/Files.h"
+#include "testsupport/ProgramCopy.h"
 
 namespace {
 
@@ -131,53 +128,27 @@ int Measure(int rounds) {
   return 0;
 }
 
-bool CopyInto(const QString& install, const QString& part) {
-  QDir().mkpath(QFileInfo(install + "/" + part).path());
-  return QFile::copy(QString(SUITE_BIN_DIR) + "/" + part, install + "/" + part);
-}
-
-int Parent(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 51;
-  QTemporaryDir folder;
-  const QString install = folder.path();
-  const QDir bin(SUITE_BIN_DIR);
-  for (const QString& part : {QStringLiteral("config"), QStringLiteral("Qss"), QStringLiteral("res")}) {
-    for (QDirIterator it(bin.filePath(part), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-      if (!CopyInto(install, bin.relativeFilePath(it.next()))) {
-        std::fprintf(stderr, "cannot copy %s from %s\n", qPrintable(it.filePath()), SUITE_BIN_DIR);
-        return 1;
-      }
-    }
-  }
-  QDir().mkpath(install + "/config/datahub");
-  QFile::copy(QString(SUITE_SOURCE_DIR) + "/testbed/data/pk/config/datahub/stocks.json",
-              install + "/config/datahub/stocks.json");
-  QFile settings(install + "/config/datahub/datahub.ini");
-  if (!settings.open(QIODevice::WriteOnly)) return 1;
-  settings.write(
+// The copy's installation: the skin and item list of build/bin, the PK sample's stock list and
+// DataHub's settings.
+testsupport::ProgramCopyLayout Installation() {
+  testsupport::ProgramCopyLayout layout;
+  const std::filesystem::path bin(SUITE_BIN_DIR);
+  for (const char* part : {"config", "Qss", "res"})
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(bin / part))
+      if (entry.is_regular_file()) layout.buildFiles.push_back(entry.path().lexically_relative(bin).string());
+  layout.files["config/datahub/stocks.json"] =
+      testsupport::ReadFile(SUITE_SOURCE_DIR "/testbed/data/pk/config/datahub/stocks.json");
+  layout.files["config/datahub/datahub.ini"] =
       "[url]\ndatahub_domain_name=http://127.0.0.1:9/\nquote_feed=http://127.0.0.1:9/quotes/stream\n"
       "[datahub]\nmarket_date=20251114\nserver_time=1763105400\n"
-      "[system]\nStockPKValidDurationOfCacheData=10\nStockPKHttpSameRequestFilterTime=0\n");
-  settings.close();
-
-  const QString program = install + "/qlinkcore_dialog_bench";
-  if (!QFile::copy(QCoreApplication::applicationFilePath(), program)) return 1;
-  QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
-  QProcess child;
-  child.setProcessChannelMode(QProcess::ForwardedChannels);
-  child.setWorkingDirectory(install);
-  child.start(program, {"--child", QString::number(rounds)});
-  if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit) return 1;
-  return child.exitCode();
+      "[system]\nStockPKValidDurationOfCacheData=10\nStockPKHttpSameRequestFilterTime=0\n";
+  return layout;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--child") == 0) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    return Measure(argc > 2 ? std::max(1, std::atoi(argv[2])) : 51);
-  }
-  return Parent(argc, argv);
+  if (!testsupport::InProgramCopy()) return testsupport::RunProgramCopy(argc, argv, Installation());
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  return Measure(argc > 1 ? std::max(1, std::atoi(argv[1])) : 51);
 }
