@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QWebEnginePage>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,11 @@
 #include "IKWPageClient.h"
 #include "ProgramFolderLayout.h"
 #include "platform/mfc/win_app.h"
+#include "testbed/server/TestCertificates.h"
 #include "testbed/server/TestbedProcess.h"
 #include "testsupport/Files.h"
 #include "testsupport/ProgramCopy.h"
+#include "testsupport/TempFolder.h"
 #include "testsupport/qt/QtTestApplication.h"
 
 namespace core_testing {
@@ -81,5 +84,23 @@ class CRecordingClient : public IKWPageClient {
 
 // The LogKit lines of the program folder's runtime log.
 inline std::string RuntimeLog() { return ReadFile(testsupport::ProgramCopyFolder() + "/Logs/Runtime.log"); }
+
+// The testbed's pages over HTTPS, with a server certificate of a private authority the engine
+// does not trust: every load of it meets a certificate error.
+class CUntrustedHttps {
+ public:
+  CUntrustedHttps() {
+    if (testbed::MakeTestCertificates(m_folder.Native(), m_certificates))
+      m_server = std::make_unique<testbed::CTestbedProcess>(std::string(SUITE_SOURCE_DIR) + "/testbed/data",
+                                                            m_certificates.serverCert, m_certificates.serverKey);
+  }
+  bool Start() { return m_server && m_server->Start(); }
+  std::string Url(const std::string& path) const { return m_server->Url(path); }
+
+ private:
+  testsupport::CTempFolder m_folder{"browser-certs"};
+  testbed::TestCertificates m_certificates;
+  std::unique_ptr<testbed::CTestbedProcess> m_server;
+};
 
 }  // namespace core_testing

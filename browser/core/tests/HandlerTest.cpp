@@ -9,8 +9,6 @@
 #include "HostMessageTexts.h"
 #include "ScriptText.h"
 #include "WindowTestSupport.h"
-#include "testbed/server/TestCertificates.h"
-#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -98,11 +96,7 @@ TEST_F(Handler, ConsoleMessagesAreRecordedByteExactWithCarriageReturnsOnly) {
 }
 
 TEST_F(Handler, ARefusedCertificateIsTheSslErrorWithTheUrl) {
-  const testsupport::CTempFolder folder("browser-certs");
-  testbed::TestCertificates certificates;
-  ASSERT_TRUE(testbed::MakeTestCertificates(folder.Native(), certificates));
-  testbed::CTestbedProcess https(std::string(SUITE_SOURCE_DIR) + "/testbed/data", certificates.serverCert,
-                                 certificates.serverKey);
+  CUntrustedHttps https;
   ASSERT_TRUE(https.Start());
   CEventTarget target;
   CKWChromeWnd* window = MakeWindow(target);
@@ -119,11 +113,7 @@ TEST_F(Handler, ARefusedCertificateIsTheSslErrorWithTheUrl) {
 }
 
 TEST_F(Handler, ARefusedCertificateInAFrameIsTheSslErrorToo) {
-  testsupport::CTempFolder folder("browser-certs");
-  testbed::TestCertificates certificates;
-  ASSERT_TRUE(testbed::MakeTestCertificates(folder.Native(), certificates));
-  testbed::CTestbedProcess https(std::string(SUITE_SOURCE_DIR) + "/testbed/data", certificates.serverCert,
-                                 certificates.serverKey);
+  CUntrustedHttps https;
   ASSERT_TRUE(https.Start());
   CEventTarget target;
   CKWChromeWnd* window = MakeWindow(target);

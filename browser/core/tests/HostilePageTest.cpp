@@ -136,6 +136,14 @@ class EndlessDownload : public HostilePage {
       return std::filesystem::file_size(m_documents / "endless.bin.download", error) > bytes && !error;
     });
   }
+  // A page of the testbed whose script, as another origin's page would, goes to the endless body.
+  CKWChromeWnd* StartDownload(CEventTarget& target) {
+    CKWChromeWnd* window = OpenHostile(target, "bridge.html");
+    if (window)
+      RunScript(BrowserOf(window)->Page(),
+                QString::fromStdString("location.href = " + Quoted(OtherOrigin("attachment.bin?endless"))));
+    return window;
+  }
   bool NoFileLeft() const { return std::filesystem::is_empty(m_documents); }
   void Limit(const std::string& value) const {
     std::filesystem::create_directories(std::filesystem::path(m_settings).parent_path());
@@ -156,10 +164,8 @@ class EndlessDownload : public HostilePage {
 TEST_F(EndlessDownload, StopsAtTheLimitOfTheSettingsAndLeavesNoFile) {
   Limit("1");
   CEventTarget target;
-  CKWChromeWnd* window = OpenHostile(target, "bridge.html");
+  CKWChromeWnd* window = StartDownload(target);
   ASSERT_TRUE(window);
-  RunScript(BrowserOf(window)->Page(),
-            QString::fromStdString("location.href = " + Quoted(OtherOrigin("attachment.bin?endless"))));
   ASSERT_TRUE(target.WaitFor(WM_BROWSER_DOWNLOAD_STATE));
   EXPECT_EQ(target.Of(WM_BROWSER_DOWNLOAD_STATE)[0].lParam, 0) << "cancelled";
   EXPECT_TRUE(testsupport::PumpUntil([&] { return NoFileLeft(); }));
@@ -170,10 +176,8 @@ TEST_F(EndlessDownload, StopsAtTheLimitOfTheSettingsAndLeavesNoFile) {
 TEST_F(EndlessDownload, AnUnfinishedFileGoesWithItsWindowAndABadLimitIsLogged) {
   Limit("lots");
   CEventTarget target;
-  CKWChromeWnd* window = OpenHostile(target, "bridge.html");
+  CKWChromeWnd* window = StartDownload(target);
   ASSERT_TRUE(window);
-  RunScript(BrowserOf(window)->Page(),
-            QString::fromStdString("location.href = " + Quoted(OtherOrigin("attachment.bin?endless"))));
   ASSERT_TRUE(Grows(2 << 20)) << "past a limit of the settings that is no number";
   EXPECT_TRUE(testsupport::Contains(RuntimeLog(), "MaxDownloadMB=lots"));
   EXPECT_TRUE(CloseWindow(window));

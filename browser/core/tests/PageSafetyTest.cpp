@@ -2,8 +2,6 @@
 // unless its window's host trusts its origin.
 
 #include "BridgeTestSupport.h"
-#include "testbed/server/TestCertificates.h"
-#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -12,11 +10,7 @@ using namespace core_testing;
 class PageSafety : public BridgeTest {};
 
 TEST_F(PageSafety, ACertificateErrorFailsTheLoadAndIsLogged) {
-  const testsupport::CTempFolder folder("browser-certs");
-  testbed::TestCertificates certificates;
-  ASSERT_TRUE(testbed::MakeTestCertificates(folder.Native(), certificates));
-  testbed::CTestbedProcess https(std::string(SUITE_SOURCE_DIR) + "/testbed/data", certificates.serverCert,
-                                 certificates.serverKey);
+  CUntrustedHttps https;
   ASSERT_TRUE(https.Start());
   CRecordingClient client;
   EXPECT_EQ(OpenWindow(&client, https.Url("/web/bridge.html")), nullptr);  // the load failed
