@@ -10,5 +10,5 @@ target_compile_definitions(qlinkcore_dialog_bench PRIVATE SUITE_BIN_DIR="${SUITE
   SUITE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 target_include_directories(qlinkcore_dialog_bench PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(qlinkcore_dialog_bench PRIVATE QDlgForge QShellKit DataHub EnvKit platform_mfc
-  platform_win32_ui platform_win32 Qt5::Widgets suite_include testsupport)
+  platform_win32_ui platform_win32 Qt5::Widgets suite_include testsupport_ui)
 add_dependencies(qlinkcore_dialog_bench QLinkCore qshellkit_skin_files qdlgforge_config_files)

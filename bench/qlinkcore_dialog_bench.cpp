@@ -32,17 +32,13 @@
 #include "qdlgforge/pkdialogs/CStocksPKDlg.h"
 #include "testsupport/Files.h"
 #include "testsupport/ProgramCopy.h"
+#include "testsupport/ui/TestWindows.h"
 
 namespace {
 
 template <typename Fn>
 Fn Bind(HMODULE module, const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
-HWND MakeFrame() {
-  return CreateWindowExW(0, L"#32770", L"bench frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 1000, 700, nullptr,
-                         nullptr, nullptr, nullptr);
 }
 
 // Shown and painted: the queued show and paint events have run.
@@ -84,7 +80,7 @@ int Measure(int rounds) {
   std::vector<double> bridged, direct;
   std::vector<HWND> frames;
   for (int round = 0; round < rounds; ++round) {
-    HWND frame = MakeFrame();
+    HWND frame = testsupport::MakeFrame(L"bench frame", 40, 40, 1000, 700);
     frames.push_back(frame);
     env->m_hMainFrameWnd = frame;
     QApplication::processEvents();  // the frame's own show and paint stay out of the time

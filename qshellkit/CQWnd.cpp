@@ -7,13 +7,6 @@
 #include "platform/win32/ui/qt_bridge.h"
 #include "qshellkit/QBaseWidget.h"
 
-// Windows' class styles; the window layer records them with the class.
-#ifndef CS_VREDRAW
-#define CS_VREDRAW 0x0001
-#define CS_HREDRAW 0x0002
-#define CS_DBLCLKS 0x0008
-#endif
-
 IMPLEMENT_DYNAMIC(CQWnd, CWnd)
 
 namespace {

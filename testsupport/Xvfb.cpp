@@ -7,7 +7,6 @@ namespace testsupport {
 CXvfb::CXvfb(const std::string& program, const std::string& screen)
     : m_server(program, {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"}) {
   std::string number = m_server.ReadLine(std::chrono::seconds(60));
-  while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
   if (!number.empty()) m_display = ":" + number;
 }
 

@@ -56,7 +56,7 @@ HWND CFindInPage::CreateHiddenHostWindow() {
       L"KWBrowserWindowHide" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(GetCurrentThreadId());
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
-  wc.style = 0x0002 | 0x0001;  // CS_HREDRAW | CS_VREDRAW
+  wc.style = CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = HiddenWindowProc;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);

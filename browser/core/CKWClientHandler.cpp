@@ -374,7 +374,6 @@ void CKWClientHandler::OnTitleChange(const CEngineBrowserRef& browser, const std
 
 bool CKWClientHandler::OnConsoleMessage(const CEngineBrowserRef&, int, const std::wstring& message,
                                         const std::wstring& source, int line) {
-  std::lock_guard<std::recursive_mutex> lock(m_lock);
   kwcore::AppendConsoleRecord(ConsoleLogPathOf(kwcore::CoreFolder()), kwcore::ConsoleRecord(message, source, line));
   return false;
 }
@@ -526,8 +525,8 @@ bool CKWClientHandler::OnBeforeBrowse(const CEngineBrowserRef&, const std::wstri
     if (userGesture) ShellExecuteW(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     return true;
   }
-  // Any other scheme the engine does not load itself would start a desktop program.
-  return !CKWWebPage::LoadsItself(QUrl(QString::fromStdWString(url)));
+  // Any other scheme the engine does not load itself is refused (and logged) by the page.
+  return false;
 }
 
 bool CKWClientHandler::OnJSDialog(const CEngineBrowserRef& browser, const std::wstring& originUrl,

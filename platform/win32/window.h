@@ -85,6 +85,11 @@ typedef struct tagNCCALCSIZE_PARAMS {
   WINDOWPOS* lppos;
 } NCCALCSIZE_PARAMS, *LPNCCALCSIZE_PARAMS;
 
+// Window class styles (the window layer records them with the class).
+#define CS_VREDRAW 0x0001
+#define CS_HREDRAW 0x0002
+#define CS_DBLCLKS 0x0008
+
 // Window styles.
 #define WS_OVERLAPPED 0x00000000L
 #define WS_POPUP 0x80000000L

@@ -32,9 +32,6 @@ const char kMarketCapReport[] = "RPT_STOCK_TOTAL_MARKETCAP_PK";
 const char kIndustryReport[] = "PRT_STOCK_INDUSTRYDC_PK";
 const char kHotReport[] = "PRT_STOCK_HOT_PK";
 const char kPairReport[] = "PRT_STOCK_PKSECUODE_PK";
-// The data centre's base is a deployment setting that "datahub_domain_name" gives; without one
-// the URL is not absolute and the centre answers it as a failure.
-const char kDefaultBaseUrl[] = "";
 const wchar_t kLead[] = L"[CAddPKStocksDlg][onUrlAnswer]";
 const wchar_t kRequestLead[] = L"[CAddPKStocksDlg][requestRecommendLists]";
 
@@ -48,8 +45,8 @@ void LogRejected(const QString& key, const char* reason) {
 }  // namespace
 
 QString CAddPKStocksDlg::dataCentreBase(CDataMgr* centre) {
-  QString base = QString::fromStdWString(centre->GetUrlConfig(L"datahub_domain_name").Str());
-  if (base.isEmpty()) base = kDefaultBaseUrl;
+  // A deployment setting: nothing is built in, and without it nothing is asked.
+  const QString base = QString::fromStdWString(centre->GetUrlConfig(L"datahub_domain_name").Str());
   m_noDataCentre = base.isEmpty();
   static bool s_logged = false;  // once: every tab switch and batch would say it again
   if (m_noDataCentre && !s_logged)

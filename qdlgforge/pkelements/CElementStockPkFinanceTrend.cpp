@@ -28,8 +28,6 @@ constexpr int kSkinChanged = 135;
 constexpr int kMaxStocks = 5;
 const wchar_t kAnswerLead[] = L"[CElementStockPkFinanceTrend][onFinanceTrendAnswer]";
 const wchar_t kRequestLead[] = L"[CElementStockPkFinanceTrend][requestFinanceTrendData]";
-// The data centre's base is a deployment setting ("datahub_domain_name"); nothing is built in.
-const QString kDefaultBaseUrl;
 
 void logIgnored(const QString& why) {
   WriteBusCommonLog(kAnswerLead, L"answer ignored: %s", why.toStdWString().c_str());
@@ -171,8 +169,8 @@ void CElementStockPkFinanceTrend::pruneStockData() {
 void CElementStockPkFinanceTrend::requestFinanceTrendData() {
   CComPtr<CDataMgr> centre = pkDataCentre();
   if (!centre) return;
-  QString base = QString::fromStdWString(centre->GetUrlConfig(L"datahub_domain_name").Str());
-  if (base.isEmpty()) base = kDefaultBaseUrl;
+  // The data centre's base is a deployment setting: nothing is built in.
+  const QString base = QString::fromStdWString(centre->GetUrlConfig(L"datahub_domain_name").Str());
   m_noDataCentre = base.isEmpty();
   if (m_noDataCentre) {
     static bool s_logged = false;  // once: every stock list and period would say it again

@@ -141,11 +141,6 @@ void CFrozenTableView::updateFrozenTableGeometry() {
   m_pFrozenTopTableView->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
 }
 
-void CFrozenTableView::resizeEvent(QResizeEvent* event) {
-  QTableView::resizeEvent(event);
-  updateFrozenTableGeometry();
-}
-
 void CFrozenTableView::updateGeometries() {
   QTableView::updateGeometries();
   updateFrozenTableGeometry();

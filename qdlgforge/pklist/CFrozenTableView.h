@@ -44,7 +44,6 @@ class QDLGFORGE_EXPORT CFrozenTableView : public QTableView {
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
   void updateGeometries() override;
 
  private:

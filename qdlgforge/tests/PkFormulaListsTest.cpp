@@ -18,8 +18,6 @@
 #include "EnvKit.h"
 #include "datahub/CDataMgr.h"
 #include "outside/recorder/ProgramFolder.h"
-#include "testsupport/Files.h"
-#include "testsupport/TempFolder.h"
 #include "qdlgforge/pkdata/PkFormulaLists.h"
 #include "testsupport/Files.h"
 #include "testsupport/ScopedEnv.h"

@@ -4,6 +4,8 @@
 // test watches the dialog's thread (a timer keeps firing), its memory, the texts it shows and
 // what becomes of the user's files. Each runs in a copy of the program inside an installation
 // of its own, with DataHub's centre over the testbed-server.
+#include <json/writer.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -62,27 +64,10 @@ std::map<std::string, std::string> Installation(const std::map<std::string, std:
   return files;
 }
 
-// `text` as a JSON string, quotes included.
-std::string JsonText(const std::string& text) {
-  std::string json = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      json += std::string("\\") + c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      json += escaped;
-    } else {
-      json += c;
-    }
-  }
-  return json + "\"";
-}
-
 // A report answered with `body` (a report API envelope) instead of the fixture.
 std::string ReportRule(const char* report, const std::string& body) {
   return std::string(R"({"path":"/securities/api/data/v1/get","query":"reportName=)") + report +
-         R"(","status":200,"body":)" + JsonText(body) + "}";
+         R"(","status":200,"body":)" + Json::valueToQuotedString(body.c_str()) + "}";
 }
 
 std::string Envelope(const std::string& rows) {
@@ -158,7 +143,7 @@ TEST(PkHostileData, AFloodOfTicksLeavesTheDialogAnsweringWithTheLatestPrice) {
       flood += std::string(R"({"code":")") + code + R"(","market":1,"latest":)" + std::to_string(20 + i % 10) +
                R"(.5,"prev_close":20,"pe":7.5,"pb":0.5})" + "\n";
   ASSERT_TRUE(centre.Server().SetScript(R"({"rules":[{"path":"/quotes/stream","endless":true,"body":)" +
-                                        JsonText(flood) + "}]}"));
+                                        Json::valueToQuotedString(flood.c_str()) + "}]}"));
   CWatch watch;
   CShownDialog shown({kA, kB});
   ASSERT_TRUE(testsupport::PumpUntil([&] { return shown.cell(10001, 1).endsWith(".50"); }));
@@ -180,7 +165,7 @@ TEST(PkHostileData, AGarbageFeedIsSummedUpInTheLogWhileTheDialogAnswers) {
   std::string garbage;
   for (int i = 0; i < 50; ++i) garbage += "\x01{\"code\":\"600000\",\"market\":1,\"latest\": oops\n";
   ASSERT_TRUE(centre.Server().SetScript(R"({"rules":[{"path":"/quotes/stream","endless":true,"body":)" +
-                                        JsonText(garbage) + "}]}"));
+                                        Json::valueToQuotedString(garbage.c_str()) + "}]}"));
   CWatch watch;
   CShownDialog shown({kA});
   EXPECT_TRUE(watch.KeepsAnswering(3));

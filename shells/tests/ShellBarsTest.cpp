@@ -75,8 +75,7 @@ class ShellBars : public ::testing::TestWithParam<std::string> {
     ASSERT_TRUE(layout.Ready()) << "lay-out-sample failed";
     // One server: the packages (the silent updater asks for them), the pages and the reports.
     const fs::path served = m_temp.Path() / "served";
-    fs::create_directories(served);
-    fs::copy(layout.Packs(), served / "packs", fs::copy_options::recursive | fs::copy_options::create_hard_links);
+    testsupport::CopySamplePacks(served / "packs", SampleClients::kShells);
     fs::copy(SUITE_SOURCE_DIR "/testbed/data/web", served / "web", fs::copy_options::recursive);
     fs::copy(SUITE_SOURCE_DIR "/testbed/data/pk/datacentre", served / "datacentre", fs::copy_options::recursive);
     m_server = std::make_unique<testbed::CTestbedProcess>(served.string());
@@ -88,7 +87,7 @@ class ShellBars : public ::testing::TestWithParam<std::string> {
     // An object name of this test's own (the shells' instance lock).
     for (const char* config : {"config/app_cfg.xml", "tradeConfig/app_cfg.xml"})
       Replace(m_install / config, " sample</object_name>", " bars " + std::to_string(getpid()) + "</object_name>");
-    fs::copy_file(SUITE_TEST_BIN_DIR "/shell_probe.so", m_install / "shell_probe.so");
+    fs::copy_file(testsupport::TestProgram("shell_probe.so"), m_install / "shell_probe.so");
     fs::create_directories(m_temp.Path() / "user");
     fs::permissions(m_temp.Path() / "user", fs::perms::owner_all, fs::perm_options::replace);
     testsupport::WriteFile(m_temp.Path() / "script", "");

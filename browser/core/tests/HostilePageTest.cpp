@@ -26,11 +26,6 @@ using namespace std::chrono_literals;
 
 std::wstring W(const std::string& text) { return win32::Utf8ToWide(text); }
 
-// Lets the event loop run for a while (for what must not happen).
-void Pump(std::chrono::milliseconds time) {
-  testsupport::PumpUntil([] { return false; }, time);
-}
-
 class HostilePage : public BridgeTest {
  protected:
   // A browser window that shows the host's page and then, by the page's own doing, `page` of
@@ -58,8 +53,8 @@ class HostilePage : public BridgeTest {
 };
 
 // The desktop's URL opener is xdg-open, which Qt runs only on a real display: the test runs
-// under Xvfb (browser_hostile.ExternalSchemes.OnADisplay) with a recording xdg-open first on
-// the PATH.
+// under Xvfb (browser_hostile.HostilePage.OnlyAClickedMailLinkReachesTheDesktop.OnADisplay) with a recording xdg-open
+// first on the PATH.
 TEST_F(HostilePage, OnlyAClickedMailLinkReachesTheDesktopEncodedAndNothingIsPostedForTheRest) {
   if (QGuiApplication::platformName() == QLatin1String("offscreen"))
     GTEST_SKIP() << "the offscreen platform opens no URL; run on a display";
@@ -77,14 +72,14 @@ TEST_F(HostilePage, OnlyAClickedMailLinkReachesTheDesktopEncodedAndNothingIsPost
   const std::vector<UINT> heardBefore = target.BrowserMessages();
   for (const char* link : {"custom", "ssh", "file", "mail"}) {
     Click(page, link);
-    Pump(700ms);
+    PumpFor(700ms);
   }
   for (const char* url : {"kwtestscheme://run?cmd=y", "ssh://other", "mailto:x@example.com"}) {
     RunScript(page, QString::fromStdString("go(" + Quoted(url) + ")"));
-    Pump(700ms);
+    PumpFor(700ms);
   }
   EXPECT_TRUE(testsupport::PumpUntil([&] { return opener.Exists("opened.txt"); }));
-  Pump(1000ms);
+  PumpFor(1000ms);
   EXPECT_EQ(opener.Read("opened.txt"), "mailto:some%20one@example.com?subject=hello%20there\n");
   EXPECT_EQ(page->url(), shown) << "the page stays";
   EXPECT_EQ(target.BrowserMessages(), heardBefore) << "no load error, no load end for what was refused";
@@ -102,7 +97,7 @@ TEST_F(HostilePage, AScriptsAddressesOfOtherSchemesPostNothing) {
   const size_t endsBefore = target.Count(WM_BROWSER_LOAD_END);
   for (const char* url : {"kwtestscheme://run?cmd=y", "ssh://other", "mailto:x%20y@example.com"}) {
     RunScript(page, QString::fromStdString("go(" + Quoted(url) + ")"));
-    Pump(700ms);
+    PumpFor(700ms);
   }
   EXPECT_EQ(target.Count(WM_BROWSER_LOAD_ERROR), 0u) << "no load error for what was refused";
   EXPECT_EQ(target.Count(WM_BROWSER_LOAD_ERROR_SSL), 0u);
@@ -146,7 +141,6 @@ class EndlessDownload : public HostilePage {
   }
   bool NoFileLeft() const { return std::filesystem::is_empty(m_documents); }
   void Limit(const std::string& value) const {
-    std::filesystem::create_directories(std::filesystem::path(m_settings).parent_path());
     testsupport::WriteFile(m_settings, "[CefSettings]\r\nMaxDownloadMB=" + value + "\r\n");
   }
 
@@ -182,7 +176,7 @@ TEST_F(EndlessDownload, AnUnfinishedFileGoesWithItsWindowAndABadLimitIsLogged) {
   EXPECT_TRUE(testsupport::Contains(RuntimeLog(), "MaxDownloadMB=lots"));
   EXPECT_TRUE(CloseWindow(window));
   EXPECT_TRUE(NoFileLeft());
-  Pump(500ms);
+  PumpFor(500ms);
   EXPECT_TRUE(NoFileLeft()) << "nothing written after the close";
 }
 
@@ -248,7 +242,7 @@ TEST_F(HostilePage, AnotherOriginHasNoChannelAndItsHugeCallsAreNeverParsed) {
   const long long over = CPageScriptBridge::kMaxCallCharacters + 1;
   RunScript(page, QString("prompt('\\u0001kwbridge:SaveString', new Array(%1).join('x'))").arg(over));
   RunScript(page, QString("prompt('\\u0001kwbridge:GetString', new Array(%1).join('x'))").arg(over));
-  Pump(500ms);
+  PumpFor(500ms);
   EXPECT_EQ(target.Count(WM_BROWSER_CLICK_EVENT), 0u);
   const std::string log = RuntimeLog();
   const std::string origin = "http://localhost:" + std::to_string(s_server->Port());
@@ -295,7 +289,7 @@ TEST_F(HostilePage, ATrustedPageKeepsItsChannelAroundOtherOriginsAndTooLongCalls
   for (int i = 0; i < 2; ++i) RunScript(page, QString("external.OnClickEvent(new Array(%1 + 2).join('y'))").arg(limit));
   RunScript(page, QString("external.OnClickEvent(new Array(%1 + 1).join('z'))").arg(limit));
   ASSERT_TRUE(target.WaitFor(WM_BROWSER_CLICK_EVENT, before + 1));
-  Pump(300ms);
+  PumpFor(300ms);
   ASSERT_EQ(target.Count(WM_BROWSER_CLICK_EVENT), before + 1);
   EXPECT_EQ(target.Of(WM_BROWSER_CLICK_EVENT).back().text, std::wstring(limit, L'z'));
   const std::string refused = "Page call OnClickEvent from http://127.0.0.1:" + std::to_string(s_server->Port()) +
@@ -384,7 +378,7 @@ TEST_F(HostilePage, AnAlertFloodShowsThreeBoxesAndAFrameOfAnotherOriginNone) {
   RunScript(page, QString::fromStdString("loadFrame(" + Quoted(OtherOrigin("alerts.html?n=5")) + ")"));
   ASSERT_TRUE(testsupport::PumpUntil(
       [&] { return testsupport::Contains(RuntimeLog(), "Script dialog of a frame of " + origin + "/ suppressed"); }));
-  Pump(300ms);
+  PumpFor(300ms);
   EXPECT_EQ(shown(), 3u);
   const std::string log = RuntimeLog();
   EXPECT_EQ(log.find("Script dialog of a frame"), log.rfind("Script dialog of a frame")) << "logged once";

@@ -2,6 +2,8 @@
 // changes its stock's record and then reaches the subscribers of that stock only; a cancel
 // ends the pushes; ticks are pushed at most once per push interval, the last state always
 // arriving; a server that went down is read again once it is back.
+#include <json/writer.h>
+
 #include <chrono>
 #include <string>
 
@@ -19,17 +21,6 @@ namespace datahub_test {
 namespace {
 
 using testbed_test::Post;
-
-// `text` as a JSON string, quotes included.
-std::string JsonText(const std::string& text) {
-  std::string json = "\"";
-  for (char c : text) {
-    if (c == '\n') json += "\\n";
-    else if (c == '"' || c == '\\') json += std::string("\\") + c;
-    else json += c;
-  }
-  return json + "\"";
-}
 
 class DataHubQuotePush : public CHubTest {
  protected:
@@ -127,7 +118,8 @@ TEST_F(DataHubQuotePush, AFloodOfTicksLeavesTheGuiThreadAnsweringAndMemoryBounde
     flood += Tick("000001", 0, 10.0 + i / 100.0);
     flood += Tick("600036", 1, 40.0 + i / 100.0);
   }
-  m_server.SetScript(R"({"rules":[{"path":"/quotes/stream","endless":true,"body":)" + JsonText(flood) + "}]}");
+  m_server.SetScript(R"({"rules":[{"path":"/quotes/stream","endless":true,"body":)" +
+                     Json::valueToQuotedString(flood.c_str()) + "}]}");
   MakePushCentre(0);
   CRequester requester;
   // Each push takes a millisecond, as a dialog's update does.
@@ -162,7 +154,8 @@ TEST_F(DataHubQuotePush, AGarbageFeedIsSummedUpInTheLogAndReopenedAfterGrowingPa
   const std::string marker = "garbage-" + std::to_string(getpid());
   std::string garbage;
   for (int i = 0; i < 100; ++i) garbage += marker + " no quote at all\n";
-  m_server.SetScript(R"({"rules":[{"path":"/quotes/stream","endless":true,"body":)" + JsonText(garbage) + "}]}");
+  m_server.SetScript(R"({"rules":[{"path":"/quotes/stream","endless":true,"body":)" +
+                     Json::valueToQuotedString(garbage.c_str()) + "}]}");
   MakePushCentre(0);
   CRequester requester;
   Push(requester, {Stock("600000", 1)}, true);

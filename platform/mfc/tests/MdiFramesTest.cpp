@@ -11,7 +11,6 @@
 
 #include "mdi_sample_frames.h"
 #include "testsupport/qt/QtTestApplication.h"
-#include "testsupport/qt/QtTestApplication.h"
 
 using namespace mdisample;
 

@@ -105,7 +105,7 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
   placement->ptMinPosition = placement->ptMaxPosition = POINT{-1, -1};
   if (QWidget* qtWindow = win32::ui::QtWindow(entry)) {
     const QRect normal = qtWindow->normalGeometry().isValid() ? qtWindow->normalGeometry() : qtWindow->geometry();
-    placement->rcNormalPosition = RECT{normal.left(), normal.top(), normal.right() + 1, normal.bottom() + 1};
+    placement->rcNormalPosition = win32::ui::ToRect(normal);
     return TRUE;
   }
   if (iconic && entry->restoreMaximized) placement->flags |= WPF_RESTORETOMAXIMIZED;

@@ -56,11 +56,6 @@ void Key(QWidget* widget, QEvent::Type type, int key, Qt::KeyboardModifiers modi
   QApplication::sendEvent(widget, &event);
 }
 
-HWND MakeFrame(const wchar_t* title) {
-  return CreateWindowExW(0, L"#32770", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 60, 400, 300, nullptr, nullptr,
-                         nullptr, nullptr);
-}
-
 TEST(QtWindows, AQtWindowGetsAHandleOnRequestThatIsFoundKeepsPropertiesAndGoesWithTheWidget) {
   auto* dialog = new CListeningDialog;
   std::wstring title = testsupport::UniqueName(L"Qt dialog");
@@ -111,7 +106,7 @@ TEST(QtWindows, OnlyWindowsHaveHandlesAndTheLayersOwnWindowsKeepTheirs) {
   auto* child = new QLineEdit(&window);
   EXPECT_EQ(win32::WindowHandleOf(child), nullptr);
   EXPECT_EQ(win32::WindowHandleOf(nullptr), nullptr);
-  HWND layer = MakeFrame(L"layer");
+  HWND layer = testsupport::MakeFrame(L"layer");
   EXPECT_EQ(win32::WindowHandleOf(win32::WidgetFromHandle(layer)), layer);
   DestroyWindow(layer);
 }
@@ -157,7 +152,7 @@ TEST(QtWindows, NativeFiltersSeeQueuedMessagesOfQtWindowsFirst) {
 }
 
 TEST(QtWindows, SetParentAndTheStyleOnlyRecordSoDisablingTheHostLeavesTheQtWindowAlone) {
-  HWND host = MakeFrame(L"host");
+  HWND host = testsupport::MakeFrame(L"host");
   CListeningDialog dialog;
   auto* edit = new QLineEdit(&dialog);
   HWND hwnd = win32::WindowHandleOf(&dialog);
@@ -191,7 +186,7 @@ TEST(QtWindows, FocusAndActivationNameTheQtWindowAndSetFocusSendsItWmSetFocus) {
   dialog.show();
   ASSERT_TRUE(Exposed(&dialog));
   HWND hwnd = win32::WindowHandleOf(&dialog);
-  HWND frame = MakeFrame(L"focus frame");
+  HWND frame = testsupport::MakeFrame(L"focus frame");
   SetFocus(frame);
   ASSERT_TRUE(testsupport::PumpUntil([&] { return GetFocus() == frame; }));
 
