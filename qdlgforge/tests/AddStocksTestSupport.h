@@ -22,7 +22,7 @@
 #include "platform/win32.h"
 #include "datahub/DataHubControl.h"
 #include "outside/recorder/ProgramFolder.h"
-#include "outside/testing/HostProgram.h"
+#include "testsupport/HostProgram.h"
 #include "platform/win32/text.h"
 #include "testsupport/Files.h"
 #include "testsupport/ScopedEnv.h"
@@ -75,7 +75,7 @@ class CEnvironment {
     CGlobalEnv::UninitGlobalEnv();
   }
   std::vector<Json::Value> Calls(const std::string& call) const {
-    return outside_testing::CallsNamed(outside_testing::ReadJsonLines(InstallFolder() + "/calls.jsonl"), call);
+    return testsupport::CallsNamed(testsupport::ReadJsonLines(InstallFolder() + "/calls.jsonl"), call);
   }
   QString BoxTranscript() const { return QString::fromStdString(ReadBytes(InstallFolder() + "/boxes.jsonl", false)); }
   CDataMgr* Centre() const { return m_centre; }

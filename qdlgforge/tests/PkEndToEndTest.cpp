@@ -10,12 +10,12 @@
 #include <sstream>
 #include <string>
 
-#include "outside/testing/HostProgram.h"
+#include "testsupport/HostProgram.h"
 #include "testsupport/TempFolder.h"
 #include "testbed/pkhost/PkInstallation.h"
 #include "testbed/server/TestbedProcess.h"
 
-using namespace outside_testing;
+using namespace testsupport;
 
 namespace {
 
@@ -53,9 +53,9 @@ TEST(PkEndToEnd, FiveStocksValuesTickRecordsAndTheDialogsShowState) {
   const std::string output = std::string(SUITE_TEST_BIN_DIR) + "/qdlgforge-output";
   std::filesystem::create_directories(output);
   // The user's settings (the dialog's size among them) in the installation's own folder.
-  CRunResult run =
-      RunProgram(program, {"--server", server.Url(), "--output", output},
-                 {{"QT_QPA_PLATFORM", "offscreen"}, {"MISCKIT_USER_DIR", folder.Native("user")}}, folder.Native());
+  RunResult run = RunProgram(
+      program, {"--server", server.Url(), "--output", output},
+      HostOptions({{"QT_QPA_PLATFORM", "offscreen"}, {"MISCKIT_USER_DIR", folder.Native("user")}}, folder.Native()));
   ASSERT_EQ(run.code, 0) << run.output;
   EXPECT_NE(folder.Read("user/GeneralConfig.ini").find("StocksPKDlgSize="), std::string::npos) << run.output;
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "outside/testing/HostProgram.h"
+#include "testsupport/HostProgram.h"
 #include "qdlgforge/pkdata/PkModuleDirectory.h"
 
 namespace {
@@ -15,11 +15,11 @@ TEST(PkModuleDirectory, IsTheFolderOfTheRunningProgramNotOfTheLibrary) {
 }
 
 TEST(PkModuleDirectory, IsReadWholeBeyondMaxPathCharacters) {
-  outside_testing::CProgramFolder folder;
+  testsupport::CProgramFolder folder;
   std::string deep = "安装 目录";
   while (folder.Native(deep).size() < 400) deep += "/深 层 folder";
   const std::string program = folder.Install("pk-module-directory-probe", deep + "/orbapp.exe");
-  outside_testing::CRunResult run = outside_testing::RunProgram(program, {});
+  testsupport::RunResult run = testsupport::RunProgram(program, {});
   ASSERT_EQ(run.code, 0) << run.output;
   EXPECT_EQ(run.output, folder.Native(deep) + "\n");
 }

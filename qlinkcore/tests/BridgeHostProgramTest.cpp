@@ -3,14 +3,15 @@
 // platform. The host loads QLinkCore.dll by file name, binds the exports by name and prints
 // what it sees as JSON lines.
 #include <gtest/gtest.h>
+#include <json/reader.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "outside/testing/HostProgram.h"
+#include "testsupport/HostProgram.h"
 
-using namespace outside_testing;
+using namespace testsupport;
 
 namespace {
 
@@ -43,9 +44,9 @@ CHostRun RunHost(const std::string& scenario, const std::string& factory = "test
   for (const char* skin : {"config", "tradeConfig", "Qss", "res"})
     std::filesystem::copy(std::string(SUITE_BIN_DIR) + "/" + skin, folder.Native(skin),
                           std::filesystem::copy_options::recursive);
-  CRunResult run =
+  RunResult run =
       RunProgram(program, {scenario, "--factory", factory, "--output", SUITE_TEST_BIN_DIR "/qlinkcore-output"},
-                 {{"QT_QPA_PLATFORM", "offscreen"}}, folder.Native());
+                 HostOptions({{"QT_QPA_PLATFORM", "offscreen"}}, folder.Native()));
   CHostRun result;
   result.code = run.code;
   result.output = run.output;

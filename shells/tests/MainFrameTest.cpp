@@ -26,7 +26,7 @@
 #include "ShellResources.h"
 #include "WindowMessages.h"
 #include "WorkspaceClasses.h"
-#include "outside/testing/HostProgram.h"
+#include "testsupport/HostProgram.h"
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/qt/QtTestApplication.h"
 
@@ -77,7 +77,7 @@ class CFrameNotingDefault : public CMainFrame {
 
 std::vector<Json::Value> OwnLines(const std::string& path, const std::string& call) {
   std::vector<Json::Value> own;
-  for (const Json::Value& line : outside_testing::CallsNamed(outside_testing::ReadJsonLines(path), call))
+  for (const Json::Value& line : testsupport::CallsNamed(testsupport::ReadJsonLines(path), call))
     if (line["pid"].asInt64() == getpid()) own.push_back(line);
   return own;
 }
@@ -131,7 +131,7 @@ class ShellFrame : public ::testing::Test {
   }
   std::vector<Json::Value> Calls(const std::string& call) { return OwnLines(m_folder.Native("calls.jsonl"), call); }
 
-  outside_testing::CProgramFolder m_folder;
+  testsupport::CProgramFolder m_folder;
   const testsupport::CScopedEnv m_userState{"MISCKIT_USER_DIR", m_folder.Native()};
   const testsupport::CScopedEnv m_callLog{"OUTSIDE_CALL_LOG", m_folder.Native("calls.jsonl")};
   std::optional<testsupport::CScopedEnv> m_dpi;

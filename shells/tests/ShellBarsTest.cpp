@@ -124,8 +124,7 @@ class ShellBars : public ::testing::TestWithParam<std::string> {
     return state;
   }
   std::vector<Json::Value> Calls(const std::string& call) const {
-    return outside_testing::CallsNamed(
-        outside_testing::ReadJsonLines((m_install / "Logs/outside-calls.jsonl").string()), call);
+    return testsupport::CallsNamed(testsupport::ReadJsonLines((m_install / "Logs/outside-calls.jsonl").string()), call);
   }
   std::vector<std::string> ShellLines() const {
     return Texts(ReadLog((m_install / "Logs/Runtime.log").string()), "COrbAppApp");
@@ -202,7 +201,7 @@ TEST_P(ShellBars, TheCaptionBarMovesSizesAndClosesTheFrame) {
                                      "COrbAppApp::ExitInstance end", "--------程序退出完成--------", "~COrbAppApp"}));
   EXPECT_TRUE(testsupport::WaitUntil([&] { return kill(silent, 0) != 0; }, std::chrono::seconds(60)))
       << "the silent updater ends after its client";
-  EXPECT_TRUE(outside_testing::ReadJsonLines((m_temp.Path() / "transcript.jsonl").string()).empty());  // no box
+  EXPECT_TRUE(testsupport::ReadJsonLines((m_temp.Path() / "transcript.jsonl").string()).empty());  // no box
 }
 
 // "首页" opens the installation's home page in an MDI child that the page's title message

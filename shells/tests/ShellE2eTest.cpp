@@ -111,8 +111,7 @@ class ShellE2e : public ::testing::Test {
         .code;
   }
   std::vector<Json::Value> Calls(const std::string& call) const {
-    return outside_testing::CallsNamed(
-        outside_testing::ReadJsonLines((m_install / "Logs/outside-calls.jsonl").string()), call);
+    return testsupport::CallsNamed(testsupport::ReadJsonLines((m_install / "Logs/outside-calls.jsonl").string()), call);
   }
 
   testsupport::CTempFolder m_temp{"shell-e2e"};

@@ -21,7 +21,7 @@
 #include "ShellLog.h"
 #include "ShellResources.h"
 #include "WindowMessages.h"
-#include "outside/testing/HostProgram.h"
+#include "testsupport/HostProgram.h"
 #include "shells/tests/ShellTestSupport.h"
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/TempFolder.h"
@@ -237,7 +237,7 @@ TEST(ShellAbout, TheAboutCommandRunsTheAboutBoxModally) {
       EXPECT_TRUE(app.OnCmdMsg(ID_APP_ABOUT, CN_COMMAND, nullptr, nullptr));
     }
   }
-  std::vector<Json::Value> dialogs = outside_testing::ReadJsonLines(folder.Native("transcript"));
+  std::vector<Json::Value> dialogs = testsupport::ReadJsonLines(folder.Native("transcript"));
   ASSERT_EQ(dialogs.size(), 2u);
   EXPECT_EQ(dialogs[0]["dialog"].asInt(), 100);
   EXPECT_EQ(dialogs[0]["title"].asString(), "关于 orbapp");

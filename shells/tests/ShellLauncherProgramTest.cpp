@@ -90,8 +90,8 @@ TEST(ShellLauncherProgram, UnderADebuggerNothingIsWrittenAndNothingClosed) {
   ASSERT_TRUE(launcher.m_view);
   std::map<std::string, std::string> env = installation.Environment(false);
   const std::string trace = installation.Native("strace.txt");
-  outside_testing::CRunningProgram traced("/usr/bin/strace", {"-f", "-o", trace, installation.Program()}, env,
-                                          installation.Native());
+  testsupport::CRunningProgram traced("/usr/bin/strace", {"-f", "-o", trace, installation.Program()}, env,
+                                      installation.Native());
   std::vector<CSample> samples = launcher.SampleUntilStarted(installation);
   ASSERT_TRUE(Contains(Texts(installation.Log(), "COrbAppApp"), "App::InitInstance Successed"));
   for (const CSample& s : samples) EXPECT_EQ(s.counter, 0);

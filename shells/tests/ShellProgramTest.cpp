@@ -401,7 +401,7 @@ TEST(WinPost, PostsToTheWindowOfTitleClassAndProcessAndRefusesWhatItCannotFind) 
   for (const Case& c : cases) {
     std::string line;
     for (const std::string& arg : c.args) line += arg + " ";
-    EXPECT_EQ(outside_testing::RunProgram(std::string(SUITE_BIN_DIR) + "/winpost", c.args).code, c.code) << line;
+    EXPECT_EQ(testsupport::RunProgram(std::string(SUITE_BIN_DIR) + "/winpost", c.args).code, c.code) << line;
   }
   DestroyWindow(target);
 }

@@ -1,3 +1,5 @@
+#include <json/reader.h>
+
 #include "ShellTestSupport.h"
 
 #include <sys/stat.h>
@@ -9,11 +11,12 @@
 #include <sstream>
 
 #include "shells/tests/ShellProbeMessages.h"
+#include "testsupport/Files.h"
 #include "testsupport/WaitUntil.h"
 #include "testsupport/qt/QtTestApplication.h"
 
 namespace fs = std::filesystem;
-using namespace outside_testing;
+using namespace testsupport;
 
 namespace shelltest {
 
@@ -225,9 +228,9 @@ int CShellRun::PostWithWinPost(const std::string& message) {
   HWND frame = win32::IntToHandle(Probe(kProbeState)["frame"].asInt());
   wchar_t title[256] = {}, className[256] = {};
   if (!frame || !GetWindowTextW(frame, title, 256) || !GetClassNameW(frame, className, 256)) return -1;
-  CRunResult result = RunProgram(std::string(SUITE_BIN_DIR) + "/winpost",
-                                 {"--class", win32::WideToUtf8(className), "--title", win32::WideToUtf8(title), "--pid",
-                                  std::to_string(Pid()), message});
+  RunResult result = RunProgram(std::string(SUITE_BIN_DIR) + "/winpost",
+                                {"--class", win32::WideToUtf8(className), "--title", win32::WideToUtf8(title), "--pid",
+                                 std::to_string(Pid()), message});
   return result.code;
 }
 

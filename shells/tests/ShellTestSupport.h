@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "outside/testing/HostProgram.h"
+#include "testsupport/HostProgram.h"
 #include "platform/win32.h"
 #include "testsupport/ChildProcess.h"
 
@@ -39,7 +39,7 @@ bool Contains(const std::vector<std::string>& texts, const std::string& text);
 // "dealhost.exe"), complete enough for every installation check: both shells, the libraries
 // of build/bin, the recording ferrowin.exe, Update.ini, config\liveupdatecfg.ini,
 // orb7_filelist.lst, and app_cfg.xml of both configurations with an object name of this test.
-class CShellInstallation : public outside_testing::CProgramFolder {
+class CShellInstallation : public testsupport::CProgramFolder {
  public:
   explicit CShellInstallation(const std::string& program, const std::string& subFolder = "client");
 
@@ -102,7 +102,7 @@ class CShellRun {
 
   const CShellInstallation* m_installation = nullptr;
   std::string m_folder;
-  std::unique_ptr<outside_testing::CRunningProgram> m_program;
+  std::unique_ptr<testsupport::CRunningProgram> m_program;
   HWND m_probe = nullptr;
 };
 

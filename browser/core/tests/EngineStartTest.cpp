@@ -19,7 +19,7 @@
 #include "CoreTestSupport.h"
 #include "KWBrowserCoreExports.h"
 #include "engine/EngineRuntime.h"
-#include "outside/testing/HostProgram.h"
+#include "testsupport/HostProgram.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ std::map<std::string, std::string> RunHost(const std::string& made) {
   const std::string host = testsupport::ProgramCopyFolder() + "/browser_core_host";
   std::filesystem::copy_file(std::string(SUITE_TEST_BIN_DIR) + "/browser_core_host", host,
                              std::filesystem::copy_options::overwrite_existing);
-  outside_testing::CRunResult run = outside_testing::RunProgram(host, {made}, {}, testsupport::ProgramCopyFolder());
+  testsupport::RunResult run =
+      testsupport::RunProgram(host, {made}, testsupport::HostOptions({}, testsupport::ProgramCopyFolder()));
   std::map<std::string, std::string> values{{"exit", std::to_string(run.code)}};
   std::istringstream lines(run.output);
   for (std::string line; std::getline(lines, line);) {

@@ -14,7 +14,7 @@
 #include "browser/loader/tests/LoaderTestSupport.h"
 
 using namespace loader_testing;
-using outside_testing::CRunningProgram;
+using testsupport::CRunningProgram;
 
 namespace {
 

@@ -49,7 +49,7 @@ TEST(ChromeWndManager, AManagerMadeFirstChoosesTheCoreAndForwardsEveryOperationU
   expected.push_back("~CChromeWndInterface");
   EXPECT_EQ(names, expected) << "deleting the manager deletes its window object once";
 
-  const auto args = [&](const char* call) { return outside_testing::CallsNamed(calls, call).at(0)["args"]; };
+  const auto args = [&](const char* call) { return testsupport::CallsNamed(calls, call).at(0)["args"]; };
   EXPECT_EQ(args("LoadURL")["url"], "https://host.example/page?中文");
   EXPECT_EQ(args("LoadURL")["allowNavigationFocus"], false);
   EXPECT_EQ(args("CallWebJavascriptFunction")["browserId"], 17);

@@ -14,8 +14,9 @@
 #include "platform/win32.h"
 
 using namespace loader_testing;
-using outside_testing::CRunningProgram;
-using outside_testing::RunProgram;
+using testsupport::CRunningProgram;
+using testsupport::HostOptions;
+using testsupport::RunProgram;
 
 namespace {
 
@@ -174,7 +175,7 @@ TEST(CoreChoice, TheLimitComesFromTheLastUsersWorkspace) {
     const std::string host = installation.Install(kHost, c.host);
     std::vector<std::string> args{"workspace"};
     if (c.trade) args.push_back("trade");
-    auto run = RunProgram(host, args, {}, installation.Native());
+    auto run = RunProgram(host, args, HostOptions({}, installation.Native()));
     ASSERT_EQ(run.code, 0);
     const std::string expected = c.workspace.empty() ? "" : installation.Native(c.workspace);
     EXPECT_EQ(run.output, "workspace=" + expected + "\nlimit=" + std::to_string(c.limit) + "\n");
@@ -193,7 +194,7 @@ TEST(CoreChoice, AnExclusiveLockOnTheSwitchFileGivesTheLimit100) {
   CHeldLock writer(installation.Wide("ws/commonConfig.view.txt"), true);
   ASSERT_TRUE(writer.Locked());
 
-  auto run = RunProgram(host, {"workspace"}, {}, installation.Native());
+  auto run = RunProgram(host, {"workspace"}, HostOptions({}, installation.Native()));
   EXPECT_EQ(run.output, "workspace=" + installation.Native("ws") + "\nlimit=100\n");
   const std::vector<std::string> lines = LogLines(installation);
   EXPECT_TRUE(Contains(lines, "[ProcessSafeFileIO] [SafeFileIO] Failed to LockFileEx."));
@@ -202,7 +203,7 @@ TEST(CoreChoice, AnExclusiveLockOnTheSwitchFileGivesTheLimit100) {
 
   writer.Release();  // a shared lock of another reader does not stand in the way
   CHeldLock reader(installation.Wide("ws/commonConfig.view.txt"), false);
-  EXPECT_EQ(RunProgram(host, {"workspace"}, {}, installation.Native()).output,
+  EXPECT_EQ(RunProgram(host, {"workspace"}, HostOptions({}, installation.Native())).output,
             "workspace=" + installation.Native("ws") + "\nlimit=37\n");
 }
 
@@ -223,7 +224,7 @@ TEST(CoreChoice, TheMachinesNumberAgainstTheLimitDecides) {
     const std::string host = installation.Install(kHost, "orbapp.exe");
     std::vector<std::string> args{"decide"};
     args.insert(args.end(), c.limits.begin(), c.limits.end());
-    auto run = RunProgram(host, args, {}, installation.Native());
+    auto run = RunProgram(host, args, HostOptions({}, installation.Native()));
     std::string decided;
     for (const std::string& limit : c.limits) {
       size_t at = run.output.find("decide " + limit + " ");
@@ -242,7 +243,7 @@ TEST(CoreChoice, AMissingIniIsCreatedWithANumberThatTheNextStartReadsAgain) {
   std::filesystem::create_directories(installation.Native("NewCefEngine"));
   const std::string host = installation.Install(kHost, "orbapp.exe");
 
-  auto first = RunProgram(host, {"decide", "100", "0"}, {}, installation.Native());
+  auto first = RunProgram(host, {"decide", "100", "0"}, HostOptions({}, installation.Native()));
   EXPECT_EQ(first.output, "decide 100 1\ndecide 0 0\n");
   const std::wstring stored = StoredNumber(installation);
   const int number = _wtoi(stored.c_str());
@@ -254,7 +255,8 @@ TEST(CoreChoice, AMissingIniIsCreatedWithANumberThatTheNextStartReadsAgain) {
 
   // The next start, from the NewCefEngine folder, reads the same number from the program folder.
   const std::string limits[] = {std::to_string(number), std::to_string(number - 1)};
-  auto second = RunProgram(host, {"decide", limits[0], limits[1]}, {}, installation.Native("NewCefEngine"));
+  auto second =
+      RunProgram(host, {"decide", limits[0], limits[1]}, HostOptions({}, installation.Native("NewCefEngine")));
   EXPECT_EQ(second.output, "decide " + limits[0] + " 1\ndecide " + limits[1] + " 0\n");
   lines = LogLines(installation);
   EXPECT_EQ(NumbersWritten(lines), std::vector<int>{number});
@@ -265,7 +267,7 @@ TEST(CoreChoice, AMissingIniIsCreatedWithANumberThatTheNextStartReadsAgain) {
 TEST(CoreChoice, AnIniThatCannotBeOpenedGivesTheOlderCoreAndNoNumber) {
   CProgramFolder installation;  // no config folder
   const std::string host = installation.Install(kHost, "orbapp.exe");
-  EXPECT_EQ(RunProgram(host, {"decide", "100"}, {}, installation.Native()).output, "decide 100 0\n");
+  EXPECT_EQ(RunProgram(host, {"decide", "100"}, HostOptions({}, installation.Native())).output, "decide 100 0\n");
   const std::vector<std::string> lines = LogLines(installation);
   EXPECT_TRUE(Contains(lines, "[ShowUseNewCoreBySwitchRatio] Failed to read "));
   EXPECT_TRUE(NumbersWritten(lines).empty());

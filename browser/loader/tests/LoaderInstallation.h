@@ -16,7 +16,7 @@
 
 namespace loader_testing {
 
-using outside_testing::CRunResult;
+using testsupport::RunResult;
 
 inline constexpr char kLoaderHost[] = "browser_loader_host";
 inline constexpr char kEngine[] = "browser_double_engine.dll";
@@ -74,13 +74,13 @@ class CLoaderInstallation : public CProgramFolder {
 
   // Runs the host, installed at `hostAt` of the program folder, from `workingFolder` of it ("":
   // the program folder).
-  CRunResult Run(const std::vector<std::string>& commands, const std::string& hostAt = "orbapp.exe",
-                 const std::string& workingFolder = "") const {
+  RunResult Run(const std::vector<std::string>& commands, const std::string& hostAt = "orbapp.exe",
+                const std::string& workingFolder = "") const {
     if (!workingFolder.empty()) std::filesystem::create_directories(Root(workingFolder));
-    return outside_testing::RunProgram(
-        Install(kLoaderHost, InProgram(hostAt)), commands,
-        {{"MISCKIT_USER_DIR", Native("user")}, {"BROWSER_DOUBLE_CALL_LOG", Native("calls.jsonl")}},
-        workingFolder.empty() ? Root() : Root(workingFolder));
+    return testsupport::RunProgram(Install(kLoaderHost, InProgram(hostAt)), commands,
+                                   testsupport::HostOptions({{"MISCKIT_USER_DIR", Native("user")},
+                                                             {"BROWSER_DOUBLE_CALL_LOG", Native("calls.jsonl")}},
+                                                            workingFolder.empty() ? Root() : Root(workingFolder)));
   }
   // The log lines of a program in `folder` of the program folder ("": the program folder).
   std::vector<std::string> Lines(const std::string& folder = "") const {
@@ -88,7 +88,7 @@ class CLoaderInstallation : public CProgramFolder {
   }
 
   // The libraries' records.
-  std::vector<Json::Value> Calls() const { return outside_testing::ReadJsonLines(Native("calls.jsonl")); }
+  std::vector<Json::Value> Calls() const { return testsupport::ReadJsonLines(Native("calls.jsonl")); }
   // "<library below the program folder> <call>" for each record, in order.
   std::vector<std::string> CallList() const {
     std::vector<std::string> list;

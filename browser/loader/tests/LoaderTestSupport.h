@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "outside/testing/HostProgram.h"
+#include "testsupport/HostProgram.h"
 #include "testsupport/Files.h"
 #include "testsupport/WaitUntil.h"
 
 namespace loader_testing {
 
-using outside_testing::CProgramFolder;
+using testsupport::CProgramFolder;
 
 namespace detail {
 

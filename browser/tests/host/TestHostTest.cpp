@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "ProgramFolderLayout.h"
-#include "outside/testing/HostProgram.h"
+#include "testsupport/HostProgram.h"
 #include "testbed/server/TestbedProcess.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/Files.h"
@@ -52,10 +52,11 @@ TEST(TestHost, ShowsATestbedPageHearsItsTitleAndAClickAndEndsAfterTheLastBrowser
     std::ofstream script(folder + "/script.txt");
     script << "script press click\nwait 300\nshot page\nload " << server.Url("/web/title.html") << "\nclose\n";
   }
-  outside_testing::CRunResult run = outside_testing::RunProgram(
+  testsupport::RunResult run = testsupport::RunProgram(
       folder + "/browser-testhost", {server.Url("/web/window.html"), output, folder + "/script.txt"},
-      {{"QT_QPA_PLATFORM", "offscreen"}, {"QT_QUICK_BACKEND", "software"}, {"MISCKIT_USER_DIR", folder + "/user"}},
-      folder);
+      testsupport::HostOptions(
+          {{"QT_QPA_PLATFORM", "offscreen"}, {"QT_QUICK_BACKEND", "software"}, {"MISCKIT_USER_DIR", folder + "/user"}},
+          folder));
   EXPECT_EQ(run.code, 0) << run.output;
   EXPECT_NE(run.output.find("InitializeBrowserEngine=1"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("LoadURL=1"), std::string::npos);

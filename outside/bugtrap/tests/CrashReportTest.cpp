@@ -9,10 +9,10 @@
 #include <chrono>
 #include <filesystem>
 
-#include "outside/testing/HostProgram.h"
+#include "testsupport/HostProgram.h"
 #include "testsupport/Files.h"
 
-using namespace outside_testing;
+using namespace testsupport;
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The trade client's skin set-up against the skin library: kept values and the noted calls.
 #include <gtest/gtest.h>
 
-#include "outside/testing/HostProgram.h"
+#include "testsupport/HostProgram.h"
 
-using namespace outside_testing;
+using namespace testsupport;
 
 TEST(SkinKit, ResourcePathAndSkinModeAreKeptAndTheCallsNoted) {
   CProgramFolder folder;
   std::string host = folder.Install("skinkit_host", "trade client/dealhost.exe");
-  CRunResult run = RunProgram(host, {});
+  RunResult run = RunProgram(host, {});
   ASSERT_EQ(run.code, 0);
 
   // The instance path ends with a separator, so the skin folder lies inside the program folder.

@@ -2,6 +2,7 @@
 // of the test's own: EnvKit.dll loaded through ModuleKit, its settings from EnvKit.ini, and
 // CTradeManager starting the recording ferrowin.exe beside it.
 #include <gtest/gtest.h>
+#include <json/reader.h>
 
 #include <unistd.h>
 
@@ -9,10 +10,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "outside/testing/HostProgram.h"
+#include "testsupport/HostProgram.h"
 #include "testsupport/WaitUntil.h"
 
-using namespace outside_testing;
+using namespace testsupport;
 
 namespace {
 

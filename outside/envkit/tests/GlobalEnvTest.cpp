@@ -13,12 +13,12 @@
 #include "EnvKit.h"
 #include "MiscKit.h"
 #include "WindowMessages.h"
-#include "outside/testing/HostProgram.h"
+#include "testsupport/HostProgram.h"
 #include "platform/mfc.h"
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/qt/QtTestApplication.h"
 
-using namespace outside_testing;
+using namespace testsupport;
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <thread>
 
-#include "outside/testing/HostProgram.h"
+#include "testsupport/HostProgram.h"
 #include "testsupport/Files.h"
 
-using namespace outside_testing;
+using namespace testsupport;
 
 namespace {
 
@@ -47,7 +47,7 @@ std::vector<std::string> Texts(const std::vector<LogLine>& lines) {
 int RunHost(const CProgramFolder& folder, const std::string& scenario,
             const std::map<std::string, std::string>& environment = {}) {
   std::string host = folder.Install("logkit_host", "orbapp.exe");
-  return RunProgram(host, {scenario}, environment).code;
+  return RunProgram(host, {scenario}, HostOptions(environment)).code;
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include <fstream>
 
 #include "ClassIds.h"
-#include "outside/testing/HostProgram.h"
+#include "testsupport/HostProgram.h"
 #include "platform/win32.h"
 
-using namespace outside_testing;
+using namespace testsupport;
 
 namespace {
 
@@ -38,7 +38,7 @@ class CModuleFolder : public CProgramFolder {
   std::vector<Json::Value> Run(const std::vector<std::string>& steps,
                                const std::map<std::string, std::string>& env = {},
                                const std::string& workingFolder = "") const {
-    CRunResult run = RunProgram(m_program, steps, env, workingFolder.empty() ? Program() : workingFolder);
+    RunResult run = RunProgram(m_program, steps, HostOptions(env, workingFolder.empty() ? Program() : workingFolder));
     EXPECT_EQ(run.code, 0) << run.output;
     std::string file = Native("run.jsonl");
     std::ofstream(file, std::ios::trunc) << run.output;

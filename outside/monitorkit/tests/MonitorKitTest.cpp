@@ -1,10 +1,11 @@
 // MonitorKit's records as JSON lines in the program folder's Logs, and its system texts.
 #include <gtest/gtest.h>
+#include <json/writer.h>
 
-#include "outside/testing/HostProgram.h"
+#include "testsupport/HostProgram.h"
 #include "testsupport/Files.h"
 
-using namespace outside_testing;
+using namespace testsupport;
 
 namespace {
 
@@ -38,7 +39,7 @@ std::string OsReleaseField(const std::string& name) {
 TEST(MonitorKit, RecordsAreJsonLinesInTheProgramFoldersLogs) {
   CProgramFolder folder;
   std::string host = folder.Install("monitorkit_host", "orbapp.exe");
-  CRunResult run = RunProgram(host, {});
+  RunResult run = RunProgram(host, {});
   ASSERT_EQ(run.code, 0);
 
   bool ok = false;
@@ -79,7 +80,7 @@ TEST(MonitorKit, RecordsAreJsonLinesInTheProgramFoldersLogs) {
 TEST(MonitorKit, TheCallLogFollowsOutsideCallLog) {
   CProgramFolder folder;
   std::string host = folder.Install("monitorkit_host", "orbapp.exe");
-  ASSERT_EQ(RunProgram(host, {}, {{"OUTSIDE_CALL_LOG", folder.Native("calls.jsonl")}}).code, 0);
+  ASSERT_EQ(RunProgram(host, {}, HostOptions({{"OUTSIDE_CALL_LOG", folder.Native("calls.jsonl")}})).code, 0);
 
   EXPECT_EQ(ReadJsonLines(folder.Native("calls.jsonl")).size(), 9u);
   EXPECT_FALSE(folder.Exists("Logs/outside-calls.jsonl"));

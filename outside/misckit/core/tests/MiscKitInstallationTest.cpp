@@ -5,14 +5,15 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <json/reader.h>
 
 #include <filesystem>
 #include <regex>
 
-#include "outside/testing/HostProgram.h"
+#include "testsupport/HostProgram.h"
 #include "testsupport/Files.h"
 
-using namespace outside_testing;
+using namespace testsupport;
 
 namespace {
 
@@ -27,7 +28,7 @@ class CInstallation : public CProgramFolder {
                   const std::string& program = "", const std::string& workingFolder = "") const {
     std::map<std::string, std::string> environment = Environment();
     environment.insert(extra.begin(), extra.end());
-    CRunResult run = RunProgram(program.empty() ? m_program : program, args, environment, workingFolder);
+    RunResult run = RunProgram(program.empty() ? m_program : program, args, HostOptions(environment, workingFolder));
     EXPECT_EQ(run.code, 0) << run.output;
     Json::Value answer;
     std::string errors;

@@ -12,13 +12,13 @@
 #include <memory>
 
 #include "MiscKit.h"
-#include "outside/testing/HostProgram.h"
+#include "testsupport/HostProgram.h"
 #include "testsupport/Files.h"
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/qt/QtTestApplication.h"
 #include "platform/win32.h"
 
-using namespace outside_testing;
+using namespace testsupport;
 
 namespace {
 

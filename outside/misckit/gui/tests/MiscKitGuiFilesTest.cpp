@@ -2,17 +2,19 @@
 // folder of the test's own: the palettes of Palette.ini, the file list with MD5s, and the
 // screen's DPI on a real X server (Xvfb) that reports the DPI it is given.
 #include <gtest/gtest.h>
+#include <json/reader.h>
+#include <json/writer.h>
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
 
-#include "outside/testing/HostProgram.h"
+#include "testsupport/HostProgram.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/Files.h"
 
-using namespace outside_testing;
+using namespace testsupport;
 
 namespace {
 
@@ -22,7 +24,7 @@ class CGuiInstallation : public CProgramFolder {
  public:
   CGuiInstallation() { m_program = Install("misckit_gui_host", "orbapp.exe"); }
   Json::Value Run(const std::vector<std::string>& args) const {
-    CRunResult run = RunProgram(m_program, args);
+    RunResult run = RunProgram(m_program, args);
     EXPECT_EQ(run.code, 0) << run.output;
     Json::Value answer;
     std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
@@ -92,7 +94,7 @@ TEST(MiscKitDpi, TheScreensDpiSnapsToWindowsScaleStepsUnderXvfb) {
     if (c.forced) args.push_back(std::string("MISCKIT_DPI=") + c.forced);
     args.push_back(folder.Native("orbapp.exe"));
     args.push_back("dpi");
-    CRunResult run = RunProgram(xvfbRun, args, {{"MISCKIT_DPI", ""}});
+    RunResult run = RunProgram(xvfbRun, args, HostOptions({{"MISCKIT_DPI", ""}}));
     Json::Value answer;
     std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
     const size_t line = run.output.find("{\"dpi\"");
@@ -104,7 +106,7 @@ TEST(MiscKitDpi, TheScreensDpiSnapsToWindowsScaleStepsUnderXvfb) {
 
 // md5sum's digest of each file, by path.
 std::map<std::string, std::string> Md5sums(const std::vector<std::string>& paths) {
-  CRunResult run = RunProgram("/usr/bin/md5sum", paths);
+  RunResult run = RunProgram("/usr/bin/md5sum", paths);
   std::map<std::string, std::string> digests;
   std::istringstream lines(run.output);
   std::string line;
