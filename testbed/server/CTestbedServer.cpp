@@ -113,8 +113,9 @@ bool CTestbedServer::AnswerScripted(const ScriptRule& rule, httplib::Response& r
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   if (rule.status == 0) return false;
   res.status = rule.status;
+  for (const auto& [name, value] : rule.headers) res.set_header(name.c_str(), value);
   // Otherwise httplib would announce ranges in the answer to a HEAD request.
-  res.set_header("Accept-Ranges", "none");
+  if (!res.has_header("Accept-Ranges")) res.set_header("Accept-Ranges", "none");
   if (!rule.location.empty()) res.set_header("Location", rule.location);
   res.set_content(rule.body, "text/plain; charset=utf-8");
   return true;
