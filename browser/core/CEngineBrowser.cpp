@@ -21,7 +21,6 @@
 #include "DownloadLimit.h"
 #include "ScriptText.h"
 #include "LogToChannel.h"
-#include "NavigationStatus.h"
 #include "engine/EngineRuntime.h"
 #include "platform/win32/file_dialog.h"
 #include "platform/win32/message.h"
@@ -80,9 +79,6 @@ class CBrowserView : public QWebEngineView {
 };
 
 constexpr char kMenuCommandProperty[] = "kwCommandId";
-
-// How long a finished load waits for its document's status before it is reported without.
-constexpr int kStatusPatienceMilliseconds = 5000;
 
 const wchar_t* ErrorTextOf(int code) {
   switch (code) {
@@ -458,7 +454,6 @@ void CEngineBrowser::StopFinding(bool) {
 void CEngineBrowser::ConnectPage() {
   HookPage();
   connect(m_page, &QWebEnginePage::loadStarted, this, [this] {
-    ReportWaitingLoadEnd();
     m_loading = true;
     CEngineBrowserRef self = shared_from_this();
     m_client->OnLoadingStateChange(self, true, m_page->history()->canGoBack(), m_page->history()->canGoForward());
@@ -466,6 +461,9 @@ void CEngineBrowser::ConnectPage() {
   });
   connect(m_page, &QWebEnginePage::loadFinished, this, &CEngineBrowser::OnLoadFinished);
   connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+    // Outside a load the page stepped in its own history (an anchor, pushState): the host
+    // knows that entry, and a load that ends on it later brought nothing new.
+    if (!m_loading) m_shownEntry = CommittedEntryOf(*m_page);
     m_client->OnAddressChange(shared_from_this(), true, url.toString().toStdWString());
   });
   connect(m_page, &QWebEnginePage::titleChanged, this,
@@ -479,8 +477,10 @@ void CEngineBrowser::ConnectPage() {
     m_client->OnLoadError(shared_from_this(), false, kLoadCertificateRefused, ErrorTextOf(kLoadCertificateRefused),
                           url.toString().toStdWString());
   });
-  connect(m_page, &CKWWebPage::navigationReported, this, &CEngineBrowser::OnNavigationReported);
-  connect(m_page, &CKWWebPage::mainFrameNavigationAccepted, this, [this] { m_navigationAccepted = true; });
+  connect(m_page, &CKWWebPage::mainFrameNavigationAccepted, this, [this](const QUrl& url) {
+    m_navigationAccepted = true;
+    m_navigationURL = url;
+  });
   connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
           [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
             m_client->OnRenderProcessTerminated(shared_from_this(), static_cast<int>(status));
@@ -514,7 +514,6 @@ void CEngineBrowser::NoteInterruption() {
 }
 
 void CEngineBrowser::NoteNewLoad() {
-  ReportWaitingLoadEnd();
   NoteInterruption();
   m_loading = true;  // from the request on: the engine may report its start later
   m_navigationAccepted = true;
@@ -550,7 +549,6 @@ void CEngineBrowser::ExecuteJavaScript(const std::wstring& code) {
 }
 
 void CEngineBrowser::OnLoadFinished(bool ok) {
-  ReportWaitingLoadEnd();
   m_loading = false;
   const bool navigated = std::exchange(m_navigationAccepted, false);
   // A load that failed before any navigation went ahead was a refused one (an address the
@@ -560,67 +558,38 @@ void CEngineBrowser::OnLoadFinished(bool ok) {
     m_interrupted = false;
     return;
   }
-  // A load that ended in a document of its own waits for that document's status, which the
-  // page reports soon after (usually before).
-  const bool ownEnd = m_refusedCertificateURL.isEmpty() && !m_interrupted;
-  if (ownEnd && !m_document.isEmpty() && !m_documentIsErrorPage && !m_documentStatus) {
-    m_waitingLoadEnd = ok;
-    if (!m_statusPatience) {
-      m_statusPatience = new QTimer(this);
-      m_statusPatience->setSingleShot(true);
-      connect(m_statusPatience, &QTimer::timeout, this, [this] {
-        LogToChannel(kCoreChannel, L"Page #%d: no status came for its document", m_id);
-        ReportWaitingLoadEnd();
-      });
-    }
-    m_statusPatience->start(kStatusPatienceMilliseconds);
-    return;
-  }
-  ReportLoadEnd(ok);
-}
-
-void CEngineBrowser::OnNavigationReported(int kind, const QString& document, int status) {
-  if (kind == CNavigationReport::kStatus) {
-    if (document != m_document) return;  // a document gone before its answer came
-    m_documentStatus = status;
-    ReportWaitingLoadEnd();
-    return;
-  }
-  ReportWaitingLoadEnd();  // a new document: the load before it has ended
-  m_document = document;
-  m_documentIsErrorPage = kind == CNavigationReport::kErrorPage;
-  m_documentStatus.reset();
-}
-
-void CEngineBrowser::ReportWaitingLoadEnd() {
-  if (!m_waitingLoadEnd) return;
-  const bool ok = *m_waitingLoadEnd;
-  m_waitingLoadEnd.reset();
-  if (m_statusPatience) m_statusPatience->stop();
   ReportLoadEnd(ok);
 }
 
 void CEngineBrowser::ReportLoadEnd(bool ok) {
   if (m_closed || !m_client) return;
   CEngineBrowserRef self = shared_from_this();
-  // The status of the response the document came from; 0 when the engine's cache does not
-  // hold it (never made up).
-  const int status = m_documentStatus.value_or(0);
-  const bool errorPage = m_documentIsErrorPage;
-  m_document.clear();
-  m_documentIsErrorPage = false;
-  m_documentStatus.reset();
+  const CCommittedEntry shown = CommittedEntryOf(*m_page);
+  const bool ownDocument = !shown.known || !shown.SameCommit(m_shownEntry);
+  m_shownEntry = shown;
+  const QUrl navigation = m_navigationURL.isEmpty() ? m_page->url() : m_navigationURL;
   if (ok) {
-    m_client->OnLoadEnd(self, true, status);
-  } else if (m_refusedCertificateURL.isEmpty() && !m_interrupted && !errorPage && status >= 400) {
-    // An HTTP error page with the server's own body: loaded, with its status.
-    m_client->OnLoadEnd(self, true, status);
+    m_client->OnLoadEnd(self, true, shown.httpStatus);
+  } else if (!m_refusedCertificateURL.isEmpty()) {
+    m_client->OnLoadError(self, true, kLoadCertificateRefused, ErrorTextOf(kLoadCertificateRefused),
+                          m_refusedCertificateURL.toString().toStdWString());
+  } else if (m_interrupted || !ownDocument) {
+    // Stopped, or a navigation that brought no document of its own (a download, a 204 or 205
+    // answer, a redirect to an address the engine does not load): the engine ends it as
+    // aborted, and the page that had loaded stays.
+    if (!m_interrupted)
+      LogToChannel(kCoreChannel, L"Page #%d: %s brought no document of its own", m_id,
+                   kwcore::UrlForLog(navigation.toString().toStdWString()).c_str());
+    m_client->OnLoadError(self, true, kLoadAborted, ErrorTextOf(kLoadAborted), navigation.toString().toStdWString());
+  } else if (shown.httpStatus > 0) {
+    // A document the server sent, also an HTTP error page with a body of its own: loaded, with
+    // the response's status.
+    m_client->OnLoadEnd(self, true, shown.httpStatus);
   } else {
-    const int code = !m_refusedCertificateURL.isEmpty() ? kLoadCertificateRefused
-                     : m_interrupted                    ? kLoadAborted
-                                                        : kLoadFailed;
-    const QUrl failed = m_refusedCertificateURL.isEmpty() ? m_page->requestedUrl() : m_refusedCertificateURL;
-    m_client->OnLoadError(self, true, code, ErrorTextOf(code), failed.toString().toStdWString());
+    // The engine's own error page (no connection, an error answer without a body) stands at
+    // the failed navigation's own address.
+    const QUrl failed = shown.known ? shown.url : navigation;
+    m_client->OnLoadError(self, true, kLoadFailed, ErrorTextOf(kLoadFailed), failed.toString().toStdWString());
   }
   m_interrupted = false;
   m_refusedCertificateURL.clear();
@@ -668,8 +637,6 @@ void CEngineBrowser::Finish(bool hostDestroying) {
   m_closed = true;
   m_loading = false;
   CancelDownloads();  // what the browser's pages were saving ends with them
-  m_waitingLoadEnd.reset();
-  if (m_statusPatience) m_statusPatience->stop();
   disconnect(qApp, nullptr, this, nullptr);
   if (m_page) m_page->disconnect(this);
   delete m_view.data();

@@ -19,7 +19,6 @@
 
 #include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,10 +26,10 @@
 #include "CTrustedOrigins.h"
 #include "IEngineBrowserClient.h"
 #include "KWBrowserCoreExport.h"
+#include "NavigationStatus.h"
 #include "platform/win32/types.h"
 
 class QPoint;
-class QTimer;
 class QWebEngineDownloadItem;
 class QWebEngineView;
 class QWidget;
@@ -114,11 +113,8 @@ class KWBROWSERCORE_API CEngineBrowser : public QObject, public std::enable_shar
   void ConnectPage();
   void ReportCreated();
   void OnLoadFinished(bool ok);
-  // The page's report on its main-frame document (NavigationStatus.h).
-  void OnNavigationReported(int kind, const QString& document, int status);
-  // Tells the client how the load ended, with its document's status as far as it is known.
+  // Tells the client how the load ended, by what it committed (NavigationStatus.h).
   void ReportLoadEnd(bool ok);
-  void ReportWaitingLoadEnd();
   void OnCloseRequested();
   void OnFocusChanged(QWidget* old, QWidget* now);
   // A load, stop or history step while a load runs ends that load: it is reported aborted.
@@ -157,11 +153,9 @@ class KWBROWSERCORE_API CEngineBrowser : public QObject, public std::enable_shar
   std::vector<QPointer<QWebEngineDownloadItem>> m_downloads;  // what the browser's pages save
   std::wstring m_lastFind;
   std::chrono::steady_clock::time_point m_lastUserInput{};
-  // The main-frame document of the load under way, as its page reported it, and the load's
-  // end while it waits for that document's status (whether the load succeeded).
-  QString m_document;
-  bool m_documentIsErrorPage = false;
-  std::optional<int> m_documentStatus;
-  std::optional<bool> m_waitingLoadEnd;
-  QTimer* m_statusPatience = nullptr;
+  // The main frame's last navigation that went ahead, and the page's history entry the host
+  // knows of (committed before the last load end, or since by the page's own history steps):
+  // a load that ends on it brought no document of its own.
+  QUrl m_navigationURL;
+  CCommittedEntry m_shownEntry;
 };

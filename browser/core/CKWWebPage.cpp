@@ -2,14 +2,12 @@
 
 #include <QWebChannel>
 #include <QWebEngineCertificateError>
-#include <QWebEngineScriptCollection>
 
 #include <algorithm>
 
 #include "CBridgeChannelObject.h"
 #include "CPageScriptBridge.h"
 #include "LogToChannel.h"
-#include "NavigationStatus.h"
 #include "ScriptText.h"
 #include "engine/EngineRuntime.h"
 
@@ -43,7 +41,6 @@ CKWWebPage::CKWWebPage(QWebEngineProfile* profile, IKWPageClient* client, std::s
       m_trust(std::move(trust)),
       m_channel(new QWebChannel(this)) {
   m_channel->registerObject(QStringLiteral("kwbridge"), new CBridgeChannelObject(this));
-  scripts().insert(NavigationStatusScript());
   connect(this, &QWebEnginePage::featurePermissionRequested, this, &CKWWebPage::OnFeaturePermissionRequested);
   connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& shown) {
     if (!m_trust->IsTrusted(shown)) GiveChannel(false);
@@ -154,10 +151,6 @@ bool CKWWebPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& me
 
 void CKWWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
                                           const QString& sourceID) {
-  if (std::optional<CNavigationReport> report = ParseNavigationReport(message)) {
-    emit navigationReported(report->kind, report->document, report->status);
-    return;  // the core's own line, not the page's
-  }
   emit consoleMessage(static_cast<int>(level), message, sourceID, lineNumber);
 }
 

@@ -9,9 +9,9 @@
 //   - a load ends: a trusted document gets the transport (a page that came from another
 //     origin, or stayed after a navigation that brought no document), another loses it. It answers the bridge's
 // prompts, refuses certificate errors (logged), never lets a navigation leave the engine for a
-// desktop program (LoadsItself) and lets only trusted origins use camera and microphone. Each
-// main-frame document reports the HTTP status of its response (NavigationStatus.h). Pages live on the engine's UI
-// thread (the Qt GUI thread); the engine's shutdown deletes every page still alive, and its view with it.
+// desktop program (LoadsItself) and lets only trusted origins use camera and microphone. Pages
+// live on the engine's UI thread (the Qt GUI thread); the engine's shutdown deletes every page
+// still alive, and its view with it.
 #pragma once
 
 #include <QWebEnginePage>
@@ -83,9 +83,6 @@ class KWBROWSERCORE_API CKWWebPage : public QWebEnginePage {
   void frameCertificateRefused(const QUrl& url);
   // The main frame goes to `url` (a navigation or a redirect this page let through).
   void mainFrameNavigationAccepted(const QUrl& url);
-  // The core's own script reported on the main frame's document (NavigationStatus.h): `kind`
-  // a CNavigationReport::Kind, `document` its identifier, `status` the HTTP status.
-  void navigationReported(int kind, const QString& document, int status);
 
  protected:
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,

@@ -23,7 +23,8 @@ using CEngineBrowserRef = std::shared_ptr<CEngineBrowser>;
 enum class EngineFocusSource { kNavigation, kSystem };
 
 // The engine's error codes of failed loads. Qt WebEngine tells a failed load, not why; the
-// core knows its own aborts and refused certificates and reports any other failure (no
+// core knows its own aborts (a stop, a navigation that brought no document of its own) and
+// refused certificates and reports any other failure (the engine's error page: no
 // connection, no answer) as kLoadFailed. An HTTP error page with a body is no failure: it
 // ends as a load with its status (NavigationStatus.h).
 constexpr int kLoadFailed = -2;
@@ -91,8 +92,8 @@ class IEngineBrowserClient : public IKWPageClient {
   virtual void OnLoadingStateChange(const CEngineBrowserRef& browser, bool isLoading, bool canGoBack,
                                     bool canGoForward) = 0;
   virtual void OnLoadStart(const CEngineBrowserRef& browser) = 0;
-  // `httpStatusCode`: the status of the response the page came from; 0 when it is not known
-  // (a response the engine's cache does not keep, a local or data page).
+  // `httpStatusCode`: the status of the response the page came from; 0 without one (a local
+  // or data page).
   virtual void OnLoadEnd(const CEngineBrowserRef& browser, bool mainFrame, int httpStatusCode) = 0;
   virtual void OnLoadError(const CEngineBrowserRef& browser, bool mainFrame, int errorCode,
                            const std::wstring& errorText, const std::wstring& failedUrl) = 0;

@@ -1,52 +1,55 @@
 #include "NavigationStatus.h"
 
-#include <QFile>
-#include <QRandomGenerator>
-#include <QStringList>
+#include <QDataStream>
+#include <QIODevice>
+#include <QString>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
 
-namespace {
+#include <utility>
 
-const QString& Mark() {
-  static const QString s_mark = [] {
-    QString random;
-    for (int i = 0; i < 4; ++i) random += QString::number(QRandomGenerator::system()->generate(), 36);
-    return QStringLiteral("\x01kwnavigation:%1:").arg(random);
-  }();
-  return s_mark;
-}
+#include "LogToChannel.h"
 
-}  // namespace
-
-QWebEngineScript NavigationStatusScript() {
-  QFile file(QStringLiteral(":/kwbrowsercore/navigation_status.js"));
-  file.open(QIODevice::ReadOnly);
-  QString code = QString::fromUtf8(file.readAll());
-  code.replace(QStringLiteral("@@MARK@@"), Mark());
-  QWebEngineScript script;
-  script.setName(QStringLiteral("kwnavigationstatus"));
-  script.setSourceCode(code);
-  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  script.setWorldId(QWebEngineScript::ApplicationWorld);
-  script.setRunsOnSubFrames(false);
-  return script;
-}
-
-std::optional<CNavigationReport> ParseNavigationReport(const QString& message) {
-  if (!message.startsWith(Mark())) return std::nullopt;
-  const QStringList words = message.mid(Mark().size()).split(QLatin1Char(' '));
-  CNavigationReport report;
-  if (words.size() == 2 && words[0] == QLatin1String("document")) {
-    report.kind = CNavigationReport::kDocument;
-  } else if (words.size() == 2 && words[0] == QLatin1String("error")) {
-    report.kind = CNavigationReport::kErrorPage;
-  } else if (words.size() == 3 && words[0] == QLatin1String("status")) {
-    bool number = false;
-    report.kind = CNavigationReport::kStatus;
-    report.status = words[2].toInt(&number);
-    if (!number || report.status < 0 || report.status > 999) return std::nullopt;
-  } else {
-    return std::nullopt;
+CCommittedEntry CommittedEntryOf(const QWebEnginePage& page) {
+  QByteArray stream;
+  {
+    QDataStream out(&stream, QIODevice::WriteOnly);
+    out << *page.history();
   }
-  report.document = words[1];
-  return report;
+  CCommittedEntry entry = ReadCommittedEntry(stream);
+  static bool s_toldUnknown = false;
+  if (!entry.known && !std::exchange(s_toldUnknown, true))
+    LogToChannel(kCoreChannel,
+                 L"The engine's history is of a form the core does not read: load statuses are not known");
+  return entry;
+}
+
+CCommittedEntry ReadCommittedEntry(const QByteArray& historyStream) {
+  // Version 3 writes each entry's fields up to its status, version 4 adds its icon's address.
+  QDataStream in(historyStream);
+  qint32 version = 0, count = 0, current = -1;
+  in >> version >> count >> current;
+  CCommittedEntry entry;
+  if (in.status() != QDataStream::Ok || (version != 3 && version != 4) || count < 0 || current >= count) return entry;
+  for (qint32 i = 0; i < count; ++i) {
+    QUrl url, referrer, originalRequest, icon;
+    QString title;
+    QByteArray pageState;
+    qint32 transition = 0, referrerPolicy = 0, httpStatus = 0;
+    bool postData = false, overridingUserAgent = false;
+    qint64 committed = 0;
+    in >> url >> title >> pageState >> transition >> postData >> referrer >> referrerPolicy >> originalRequest >>
+        overridingUserAgent >> committed >> httpStatus;
+    if (version >= 4) in >> icon;
+    if (in.status() != QDataStream::Ok) return CCommittedEntry();  // fewer entries than counted
+    if (i != current) continue;
+    entry.index = current;
+    entry.committed = committed;
+    entry.httpStatus = httpStatus;
+    entry.url = url;
+  }
+  // The engine leaves out an entry without a valid address, so an entry more or less than
+  // counted means the positions are not the engine's.
+  entry.known = in.atEnd();
+  return entry.known ? entry : CCommittedEntry();
 }

@@ -1,33 +1,37 @@
-// The HTTP status of a page's main-frame loads. Qt WebEngine's widget API tells only whether
-// a load succeeded (an HTTP error page with a body counts as failed) and keeps the status to
-// itself; the core learns it from the page: a script of the core's own world, run as each
-// main-frame document is created, reports the document and then the status of the response
-// it came from, read back from the engine's HTTP cache, in console lines that start with a
-// mark made new in each process, which the page cannot see and so cannot forge.
+// What a page's main-frame load committed, and the HTTP status of its response. Qt WebEngine's
+// widget API tells only whether a load succeeded (an HTTP error page with a body counts as
+// failed) and keeps the status to itself, but the engine records in each entry of the page's
+// history the status of the response the entry's document came from, and writes it in the
+// history's public stream (QDataStream << QWebEngineHistory, versions 3 and 4 of Qt 5.15). The
+// core reads the current entry there, once per load end: which commit it is tells whether the
+// load brought a document of its own (a download, a 204 or 205 answer or a redirect to an
+// address the engine does not load commits none), and its status is the response's own,
+// whatever the HTTP cache keeps (no-store pages too). The engine's private headers are no
+// road: the adapter client that hears the status is declared in a header Debian's
+// qtwebengine5-private-dev does not ship. A stream of another form reads as not known.
 //
-//   page->scripts().insert(NavigationStatusScript());
-//   ... javaScriptConsoleMessage(..., message, ...):
-//   if (std::optional<CNavigationReport> report = ParseNavigationReport(message)) ...
+//   CCommittedEntry now = CommittedEntryOf(*page);
+//   if (!now.known || !now.SameCommit(before)) ... the load committed a document: now.httpStatus
 #pragma once
 
-#include <QString>
-#include <QWebEngineScript>
-
-#include <optional>
+#include <QByteArray>
+#include <QUrl>
+#include <QtGlobal>
 
 #include "KWBrowserCoreExport.h"
 
-struct CNavigationReport {
-  enum Kind {
-    kDocument,   // a main-frame document was created for a navigation
-    kStatus,     // the HTTP status of the response of that document (0: not known)
-    kErrorPage,  // the engine's error page was created: the connection failed
-  };
-  Kind kind = kDocument;
-  QString document;  // the document's own identifier
-  int status = 0;
+class QWebEnginePage;
+
+struct CCommittedEntry {
+  bool known = false;    // the history stream was read
+  int index = -1;        // in the history; -1 while nothing has committed
+  qint64 committed = 0;  // the engine's time of the entry's last commit (a reload commits again)
+  int httpStatus = 0;    // 0: no HTTP response (the engine's own error page, a file or data page)
+  QUrl url;
+
+  bool SameCommit(const CCommittedEntry& other) const { return index == other.index && committed == other.committed; }
 };
 
-KWBROWSERCORE_API QWebEngineScript NavigationStatusScript();
-// The report a console line carries, or nothing for a line that is not one.
-KWBROWSERCORE_API std::optional<CNavigationReport> ParseNavigationReport(const QString& message);
+KWBROWSERCORE_API CCommittedEntry CommittedEntryOf(const QWebEnginePage& page);
+// The current entry of a history stream as the engine writes it.
+KWBROWSERCORE_API CCommittedEntry ReadCommittedEntry(const QByteArray& historyStream);

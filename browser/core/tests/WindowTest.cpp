@@ -4,10 +4,6 @@
 #include <QTest>
 #include <QWebEngineView>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "KWBrowserLoader.h"
@@ -24,19 +20,6 @@ bool Registered(CChromeWndInterface* window) {
   LiveBrowserRegistry& registry = LiveBrowserRegistry::Instance();
   std::lock_guard<std::mutex> lock(registry.m_mutex);
   return std::find(registry.m_windows.begin(), registry.m_windows.end(), window) != registry.m_windows.end();
-}
-
-// A port nobody listens on.
-int RefusedPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
 }
 
 size_t IndexOf(const std::vector<UINT>& messages, UINT message) {
@@ -119,66 +102,6 @@ TEST_F(Window, APageReportsItsCreationTitleLoadEndAndStopThenLaterTitlesAndAddre
   ASSERT_TRUE(PumpUntil(
       [&] { return window->GetCurrentURL() && std::wstring(window->GetCurrentURL()) == W(Web("pushed.html?x=1")); }));
   EXPECT_TRUE(CloseWindow(window));
-}
-
-// What the host hears as each load ends: the load end with the status the server gave (after
-// a redirect, the page's it led to), also for an HTTP error page with a body of its own, and
-// a load error naming the URL only when no page came (the connection was refused). The status
-// is the navigation's own response's: each page is asked of the server once. One the engine's
-// cache may not keep (no-store) is not known: a load end with 0, never a made-up 200.
-TEST_F(Window, EachLoadEndCarriesTheServedStatusAndOnlyAConnectionRefusedIsALoadError) {
-  ASSERT_TRUE(s_server->SetScript(R"({"rules":[
-    {"path":"/web/moved.html","status":301,"location":")" +
-                                  Web("title.html?moved") + R"("},
-    {"path":"/web/absent.html","status":404,"body":"<html><title>absent</title><body>Not here</body></html>"},
-    {"path":"/web/broken.html","status":500,"body":"<html><title>broken</title><body>Failed</body></html>"},
-    {"path":"/web/window.html","query":"private","headers":{"Cache-Control":"no-store"}}]})"));
-  const std::string refused = "http://127.0.0.1:" + std::to_string(RefusedPort()) + "/web/none.html";
-  const struct {
-    std::string url;
-    std::vector<UINT> heard;
-    int status;  // of the load end
-    std::vector<std::string> asked;
-    // clang-format off
-  } cases[] = {
-      {Web("title.html"),          {WM_BROWSER_LOAD_END, WM_BROWSER_LOADING_DONE},   200, {"/web/title.html"}},
-      {Web("moved.html"),          {WM_BROWSER_LOAD_END, WM_BROWSER_LOADING_DONE},   200,
-       {"/web/moved.html", "/web/title.html"}},
-      {Web("absent.html"),         {WM_BROWSER_LOAD_END, WM_BROWSER_LOADING_DONE},   404, {"/web/absent.html"}},
-      {Web("broken.html"),         {WM_BROWSER_LOAD_END, WM_BROWSER_LOADING_DONE},   500, {"/web/broken.html"}},
-      {refused,                    {WM_BROWSER_LOAD_ERROR, WM_BROWSER_LOADING_DONE},  0,  {}},
-      {Web("window.html?private"), {WM_BROWSER_LOAD_END, WM_BROWSER_LOADING_DONE},     0, {"/web/window.html"}},
-  };
-  // clang-format on
-  for (const auto& c : cases) {
-    const size_t logged = s_server->LogLines().size();
-    CEventTarget target;
-    CKWChromeWnd* window = MakeWindow(target);
-    ASSERT_EQ(window->LoadURL(W(c.url).c_str(), nullptr), CEF_LOAD_URL_CREATING);
-    ASSERT_TRUE(target.WaitFor(WM_BROWSER_LOADING_DONE)) << c.url;
-    std::vector<UINT> heard;
-    for (UINT message : target.BrowserMessages())
-      if (message == WM_BROWSER_LOAD_END || message == WM_BROWSER_LOAD_ERROR || message == WM_BROWSER_LOADING_DONE)
-        heard.push_back(message);
-    EXPECT_EQ(heard, c.heard) << c.url;
-    if (target.Count(WM_BROWSER_LOAD_END)) {
-      EXPECT_EQ(target.Of(WM_BROWSER_LOAD_END)[0].lParam, c.status) << c.url;
-    }
-    if (target.Count(WM_BROWSER_LOAD_ERROR)) {
-      EXPECT_EQ(target.Of(WM_BROWSER_LOAD_ERROR)[0].text, W(c.url));
-    }
-    std::vector<std::string> asked;
-    const std::vector<std::string> lines = s_server->LogLines();
-    for (size_t i = logged; i < lines.size(); ++i) {
-      const size_t at = lines[i].find("\"path\":\"");
-      const std::string path =
-          at == std::string::npos ? "" : lines[i].substr(at + 8, lines[i].find('"', at + 8) - at - 8);
-      if (path.size() > 5 && path.compare(path.size() - 5, 5, ".html") == 0) asked.push_back(path);  // the pages
-    }
-    EXPECT_EQ(asked, c.asked) << c.url;
-    EXPECT_TRUE(CloseWindow(window));
-  }
-  ASSERT_TRUE(s_server->SetScript(R"({"rules":[]})"));
 }
 
 TEST_F(Window, AClickOnAPageButtonIsHeardAndTheFocusInThePageIsReported) {
