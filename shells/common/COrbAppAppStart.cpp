@@ -3,6 +3,7 @@
 // (see COrbAppApp.h); the others only log and go on.
 #include <new>
 
+#include "BrowserSceneGraph.h"
 #include "CMainFrame.h"
 #include "CNotifyLoader.h"
 #include "COrbAppApp.h"
@@ -226,9 +227,12 @@ void COrbAppApp::StartFramework() {
 }
 
 // 12. The browser engine, through the loader, which chooses and loads its core at its first
-// use. An installation without a core goes on: the loader logs and answers 0.
+// use. An installation without a core goes on: the loader logs and answers 0. Its views draw
+// in software where no OpenGL context can be made (BrowserSceneGraph.h).
 bool COrbAppApp::StartBrowserEngine() {
   WriteAppLine(L"Cef Initialize");
+  if (ChooseSoftwareSceneGraphWithoutOpenGL())
+    WriteAppLine(L"no OpenGL context can be made: the browser's views draw with the software scene graph");
   m_hBrowserInstance = m_hInstance;
   m_pBrowserLoader = CKWBrowserLoader::GetInstance();
   if (!m_pBrowserLoader) return false;
