@@ -35,9 +35,12 @@ std::string HomeFolder() {
   return found->pw_dir;
 }
 
+// The temp folder a process started without TMPDIR uses.
+constexpr char kSystemTempFolder[] = "/tmp";
+
 std::string TempFolder() {
   const char* tmp = std::getenv("TMPDIR");
-  return (tmp && *tmp) ? std::string(tmp) : std::string("/tmp");
+  return (tmp && *tmp) ? std::string(tmp) : std::string(kSystemTempFolder);
 }
 
 // Names above this length are shortened with a hash (file names are limited to 255 bytes).
@@ -47,8 +50,14 @@ constexpr size_t kMaxEncodedName = 180;
 
 std::string RuntimeDirectory() {
   if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg && IsPrivateFolderOfMine(xdg)) return xdg;
-  std::string shared = TempFolder() + "/suite-runtime-" + std::to_string(geteuid());
+  const std::string name = "/suite-runtime-" + std::to_string(geteuid());
+  std::string shared = TempFolder() + name;
   if (MakePrivateFolder(shared)) return shared;
+  // A TMPDIR that cannot hold the folder gives way to the system's temp folder, the one a
+  // process started without TMPDIR uses: the user's processes then still agree on the folder,
+  // so one name stays one mutex among them.
+  std::string system = kSystemTempFolder + name;
+  if (system != shared && MakePrivateFolder(system)) return system;
   // Anyone may create names in the temp folder, so another user can take that one first;
   // the user's own home cannot be pre-empted.
   std::string home = HomeFolder();
@@ -58,8 +67,10 @@ std::string RuntimeDirectory() {
     std::string own = cache + "/suite-runtime";
     if (MakePrivateFolder(own)) return own;
   }
-  std::fprintf(stderr, "platform: no private runtime folder (%s and the home folder's are missing or not private)\n",
-               shared.c_str());
+  std::fprintf(stderr,
+               "platform: no private runtime folder (%s, %s and the home folder's are missing, not private or "
+               "cannot be made)\n",
+               shared.c_str(), system.c_str());
   SetLastError(ERROR_ACCESS_DENIED);
   return std::string();
 }

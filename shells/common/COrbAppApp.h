@@ -91,6 +91,8 @@ class COrbAppApp : public CWinApp {
   void ShowMainFrame(CMainFrame* frame);                // 27
   void WriteStartRecords();                             // 28
   void StartTradeProcess();                             // 29
+  // Steps 5 and 6 when their mutex cannot be made: the log line and the user's box.
+  void ReportMissingLock(const wchar_t* step, const wchar_t* text, DWORD error);
   // Parts of step 28.
   void RecordChannel();
   void RecordNetAdapters();

@@ -3,6 +3,7 @@
 // (see COrbAppApp.h); the others only log and go on.
 #include <new>
 
+#include "BrowserSceneGraph.h"
 #include "CMainFrame.h"
 #include "CNotifyLoader.h"
 #include "COrbAppApp.h"
@@ -49,6 +50,12 @@ std::wstring FallbackInstanceName(SHELL_KIND kind) {
 
 const wchar_t kStartBanner[] = L"--------程序启动--------";
 const wchar_t kStillRunningText[] = L"您的终端仍在运行中，请稍后再试！";
+const wchar_t kNoInstanceLockText[] =
+    L"无法创建客户端实例锁(错误码:%u)，不能保证只运行一个客户端，程序将退出。\n"
+    L"请检查临时文件夹和用户主目录的权限后重试。";
+const wchar_t kNoUpdatingLockText[] =
+    L"无法确认升级程序是否正在更新文件(错误码:%u)，程序将退出。\n"
+    L"请检查临时文件夹和用户主目录的权限后重试。";
 
 }  // namespace
 
@@ -144,7 +151,12 @@ bool COrbAppApp::TakeInstanceMutex() {
   WriteAppLine(L"CreateMutex Start");
   if (!IsOrbApp()) MiscKitFuncNamespace::CreatTradeDllMD5();
   g_hInstanceMutex = CreateMutexW(nullptr, TRUE, m_strInstanceName.c_str());
-  bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+  DWORD error = GetLastError();
+  if (!g_hInstanceMutex) {
+    ReportMissingLock(L"CreateMutex", kNoInstanceLockText, error);
+    return false;
+  }
+  bool existed = error == ERROR_ALREADY_EXISTS;
   PrepareInstanceMutexForCrash();
   if (!IsOrbApp()) WriteAppLine(L"CreateMutex End");
   if (!existed) {
@@ -171,13 +183,28 @@ bool COrbAppApp::IsUpdaterReplacingFiles() {
   WriteAppLine(L"UpdatingMutex Check Start");
   std::wstring name = BuildUpdatingMutexNameForDir(GetModuleDir());
   WriteAppLine(name.c_str());
-  CHandleHolder mutex(CreateMutexW(nullptr, TRUE, name.c_str()));
-  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+  HANDLE handle = CreateMutexW(nullptr, TRUE, name.c_str());
+  DWORD error = GetLastError();
+  CHandleHolder mutex(handle);
+  if (!handle) {
+    ReportMissingLock(L"UpdatingMutex Check", kNoUpdatingLockText, error);
+    return true;
+  }
+  if (error == ERROR_ALREADY_EXISTS) {
     WriteAppLine(L"Ferrowin is Updating,current App::InitInstance will be then exit");
     return true;
   }
   WriteAppLine(L"UpdatingMutex Check End");
   return false;  // closed here: the mutex exists again only while the updater holds it
+}
+
+// A mutex that cannot be made (no private folder for named objects) keeps nothing out: a
+// second client could run on this installation, or the updater replace its files under it.
+// The start ends, and the user is told why, not left to wonder at a client that never came.
+void COrbAppApp::ReportMissingLock(const wchar_t* step, const wchar_t* text, DWORD error) {
+  WriteAppLine(
+      win32::FormatW(L"%s Failed,GetLastError=%u,current App::InitInstance will be then exit", step, error).c_str());
+  MessageBoxW(nullptr, win32::FormatW(text, error).c_str(), m_strObjectName.c_str(), MB_ICONERROR | MB_OK);
 }
 
 // 7. orbapp's hidden window, found by a second start by its title: the mutex's name.
@@ -200,9 +227,12 @@ void COrbAppApp::StartFramework() {
 }
 
 // 12. The browser engine, through the loader, which chooses and loads its core at its first
-// use. An installation without a core goes on: the loader logs and answers 0.
+// use. An installation without a core goes on: the loader logs and answers 0. Its views draw
+// in software where no OpenGL context can be made (BrowserSceneGraph.h).
 bool COrbAppApp::StartBrowserEngine() {
   WriteAppLine(L"Cef Initialize");
+  if (ChooseSoftwareSceneGraphWithoutOpenGL())
+    WriteAppLine(L"no OpenGL context can be made: the browser's views draw with the software scene graph");
   m_hBrowserInstance = m_hInstance;
   m_pBrowserLoader = CKWBrowserLoader::GetInstance();
   if (!m_pBrowserLoader) return false;

@@ -29,6 +29,8 @@ namespace {
 
 // The sample layout's stand-in address of the server, which each test replaces by its own.
 const char kLayoutServer[] = "http://127.0.0.1:9";
+const char kSoftwareSceneGraphLine[] =
+    "no OpenGL context can be made: the browser's views draw with the software scene graph";
 
 void Replace(const fs::path& file, const std::string& from, const std::string& to) {
   std::string text = testsupport::ReadFile(file);
@@ -108,7 +110,9 @@ class ShellBars : public ::testing::TestWithParam<std::string> {
         {"LD_PRELOAD", (m_install / "shell_probe.so").string()},
         {"SHELL_PROBE_OUTPUT", m_output.string()},
     };
-    if (GetParam() == "offscreen") env["QT_QUICK_BACKEND"] = "software";  // the browser engine offscreen
+    // No scene graph asked for: offscreen, where no OpenGL context can be made, the shell has
+    // the browser's views draw in software itself (asked for nothing, they would end it).
+    if (GetParam() == "offscreen") env["QT_QUICK_BACKEND"] = "";
     if (m_xvfb) env["DISPLAY"] = m_xvfb->Display();
     return std::make_unique<CShellRun>((m_install / "orbapp.exe").string(), env);
   }
@@ -205,8 +209,8 @@ TEST_P(ShellBars, TheCaptionBarMovesSizesAndClosesTheFrame) {
 }
 
 // "首页" opens the installation's home page in an MDI child that the page's title message
-// titles, the page covering the workspace also as the frame is restored and maximised again;
-// "股票PK" opens the stock PK dialog whose table names the stock from the data centre's
+// titles (offscreen too, where the page's view draws in software), the page covering the workspace also as the frame is
+// restored and maximised again; "股票PK" opens the stock PK dialog whose table names the stock from the data centre's
 // answers; an Escape pressed in that Qt dialog reaches the frame's pre-translation, which sends
 // the dialog WM_POPUP_ESCAPE and hides it.
 TEST_P(ShellBars, TheToolBarOpensTheHomePageAndTheStockComparison) {
@@ -220,6 +224,9 @@ TEST_P(ShellBars, TheToolBarOpensTheHomePageAndTheStockComparison) {
   });
   ASSERT_TRUE(testsupport::WaitUntil([&] { return !Calls("HomePage::Title").empty(); }));
   EXPECT_EQ(Calls("HomePage::Title").back()["args"]["title"].asString(), "青川证券 首页");
+  if (GetParam() == "offscreen") {
+    EXPECT_TRUE(Contains(ShellLines(), kSoftwareSceneGraphLine));
+  }
   ASSERT_FALSE(Calls("HomePage::Open").empty());
   EXPECT_EQ(Calls("HomePage::Open")[0]["args"]["address"].asString(), m_server->Url("/web/home.html"));
   // The page shows in the workspace, painted.

@@ -12,6 +12,7 @@
 
 #include "ShellTestSupport.h"
 #include "shells/tests/ShellProbeMessages.h"
+#include "testsupport/UserOfNoAccount.h"
 #include "testsupport/WaitUntil.h"
 #include "updater/MutexNames.h"
 
@@ -225,6 +226,42 @@ TEST(ShellInstance, WhileTheUpdaterHoldsUpdatingMutexBothShellsLeaveWithoutWindo
     HANDLE again = CreateMutexW(nullptr, TRUE, win32::Utf8ToWide(installation.ObjectName()).c_str());
     EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     CloseHandle(again);
+  }
+}
+
+// A user with no private folder for named objects anywhere (no runtime folder, the names in
+// the temp folders taken by another user, no usable home): ClientInstanceMutex cannot be made,
+// so nothing keeps a second client off the installation. Both shells say so in the log and to
+// the user, and end their start before anything else.
+TEST(ShellInstance, WithoutAFolderForNamedObjectsBothShellsTellTheUserAndEnd) {
+  if (!testsupport::CUserOfNoAccount::Possible()) GTEST_SKIP() << "needs root and setpriv to run as another user";
+  for (const char* program : {"orbapp.exe", "dealhost.exe"}) {
+    SCOPED_TRACE(program);
+    CShellInstallation installation(program);
+    testsupport::CUserOfNoAccount user;
+    ASSERT_TRUE(user.TakeTempRuntimeName());
+    for (const std::string& folder : {installation.Native(), installation.Path(), installation.Native("user")})
+      user.Give(folder);
+    std::map<std::string, std::string> env = installation.Environment(false);
+    for (const auto& [name, value] : testsupport::CUserOfNoAccount::NoFolderVariables()) env[name] = value;
+    testsupport::CRunningProgram run(user.Setpriv(), user.Arguments(installation.Program()), env,
+                                     installation.Native());
+    EXPECT_EQ(run.Wait(), 0);
+    EXPECT_EQ(run.Signal(), 0);
+    std::vector<std::string> lines = Texts(installation.Log(), "COrbAppApp");
+    EXPECT_TRUE(InOrder(
+        lines, {"CreateMutex Start", "CreateMutex Failed,GetLastError=5,current App::InitInstance will be then exit",
+                "COrbAppApp::ExitInstance begin", "COrbAppApp::ExitInstance end", "~COrbAppApp"}));
+    EXPECT_FALSE(Contains(lines, "CreateMutex End"));
+    EXPECT_FALSE(Contains(lines, "UpdatingMutex Check Start"));
+    EXPECT_FALSE(Contains(lines, "CWinApp::InitInstance"));
+    std::vector<Json::Value> boxes = installation.Transcript();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]["text"].asString(),
+              "无法创建客户端实例锁(错误码:5)，不能保证只运行一个客户端，程序将退出。\n"
+              "请检查临时文件夹和用户主目录的权限后重试。");
+    EXPECT_EQ(boxes[0]["caption"].asString(), installation.ObjectName());
+    EXPECT_EQ(boxes[0]["type"].asInt(), 0x10);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "testsupport/SampleInstallation.h"
+#include "testsupport/UserOfNoAccount.h"
 #include "FerrowinFixture.h"
 
 using namespace ferrowintest;
@@ -71,22 +72,19 @@ TEST_F(FerrowinProgram, ShownRunWithNothingToInstallStartsTheClientAndEnds) {
   EndStartedClients(install);
 }
 
-// Named objects need a private runtime folder; when another user took every place for one,
-// the updater says so and ends, instead of taking itself for a second updater.
+// Named objects need a private runtime folder; for a user who has none (its names in the temp
+// folders taken by another user first, no usable home), the updater says so and ends, instead
+// of taking itself for a second updater.
 TEST_F(FerrowinProgram, NoPrivateRuntimeFolderIsReportedNotTakenForASecondUpdater) {
+  if (!testsupport::CUserOfNoAccount::Possible()) GTEST_SKIP() << "needs root and setpriv to run as another user";
   CSampleInstall install(m_temp / "inst");
-  const fs::path temp = m_temp / "tmp", home = m_temp / "home", xdg = m_temp / "xdg";
-  for (const fs::path& taken :
-       {temp / ("suite-runtime-" + std::to_string(geteuid())), home / ".cache" / "suite-runtime", xdg}) {
-    fs::create_directories(taken);
-    fs::permissions(taken, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
-  }
+  testsupport::CUserOfNoAccount user;
+  ASSERT_TRUE(user.TakeTempRuntimeName());
+  for (const fs::path& folder : {m_temp.Path(), install.Folder(), install / "Logs"})
+    if (fs::exists(folder)) user.Give(folder.string());
   std::map<std::string, std::string> env = HeadlessEnv(m_temp.Path());
-  env["TMPDIR"] = temp.string();
-  env["HOME"] = home.string();
-  env["XDG_RUNTIME_DIR"] = xdg.string();
-  CProcess updater(Updater(install), {}, env);
+  for (const auto& [name, value] : testsupport::CUserOfNoAccount::NoFolderVariables()) env[name] = value;
+  CProcess updater(user.Setpriv(), user.Arguments(Updater(install).string()), env);
   EXPECT_EQ(updater.Wait(), 0);
   const std::string log = install.Log();
   EXPECT_TRUE(Contains(log, "创建升级实例互斥量失败,GetLastError=5,")) << log;

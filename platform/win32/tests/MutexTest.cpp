@@ -14,7 +14,9 @@
 
 #include "platform/win32/runtime_dir.h"
 #include "test_support.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/ScopedEnv.h"
+#include "testsupport/UserOfNoAccount.h"
 
 extern char** environ;
 
@@ -174,60 +176,103 @@ TEST(Mutex, NamesCannotWalkOutOfTheRuntimeFolder) {
   EXPECT_NE(win32::RuntimeObjectFileName("mutex", L"a/b"), win32::RuntimeObjectFileName("mutex", L"a\\b"));
 }
 
-// Without XDG_RUNTIME_DIR the folder is made in the temp folder; a name there that another
-// user took first (or that is open to others) is refused, and the user's own folder under
-// the home takes its place; when that is not private either, named objects fail with
-// ERROR_ACCESS_DENIED rather than seeming to exist.
-TEST(RuntimeFolder, FallsBackToAPrivateFolderOfTheHomeWhenTheTempNameIsTaken) {
+// Without XDG_RUNTIME_DIR the folder is made in the temp folder. A TMPDIR that cannot hold
+// it (missing, not a folder, or its name there open to others or another user's) gives way to
+// the system temp folder, the folder of a process started without TMPDIR: a mutex made under
+// the one is the mutex of the other, so two processes of the user never both create it.
+TEST(RuntimeFolder, AnUnusableTempFolderGivesWayToTheFolderOfAProcessWithoutTmpdir) {
   struct Case {
     const char* name;
-    bool tempTaken;   // the temp folder's name is open to others (or another user's)
-    bool homeTaken;   // so is the home folder's
-    bool otherOwner;  // taken by chown to another user rather than by its mode (root only)
+    const char* tmpdir;  // under the test's folder
+    bool nameOpen;       // the name in it exists, open to others
+    bool nameOthers;     // the name in it exists, another user's (root only)
   };
   const Case cases[] = {
-      {"temp name free", false, false, false},
-      {"temp name open to others", true, false, false},
-      {"temp name of another user", true, false, true},
-      {"both taken", true, true, false},
+      {"usable", "t", false, false},
+      {"missing", "missing/t", false, false},
+      {"a file", "file", false, false},
+      {"name open to others", "t", true, false},
+      {"name of another user", "t", false, true},
   };
+  const std::string system = "/tmp/suite-runtime-" + std::to_string(geteuid());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.otherOwner && geteuid() != 0) continue;  // making another user's folder needs root
+    if (c.nameOthers && geteuid() != 0) continue;  // making another user's folder needs root
     testsupport::CTempFolder tmp;
     mkdir(tmp.Native("t").c_str(), 0777);
-    mkdir(tmp.Native("h").c_str(), 0700);
-    testsupport::CScopedEnv temp("TMPDIR", tmp.Native("t"));
-    testsupport::CScopedEnv home("HOME", tmp.Native("h"));
-    testsupport::CScopedEnv xdg("XDG_RUNTIME_DIR", std::nullopt);
-    const std::string shared = tmp.Native("t/suite-runtime-" + std::to_string(geteuid()));
-    const std::string own = tmp.Native("h/.cache/suite-runtime");
-    auto take = [&](const std::string& folder) {
-      std::filesystem::create_directories(folder);
-      if (c.otherOwner) {
-        chmod(folder.c_str(), 0700);
-        ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
-      } else {
-        chmod(folder.c_str(), 0755);
+    tmp.Write("file", "");
+    const std::string tmpdir = tmp.Native(c.tmpdir);
+    const std::string shared = tmpdir + "/suite-runtime-" + std::to_string(geteuid());
+    if (c.nameOpen || c.nameOthers) {
+      mkdir(shared.c_str(), c.nameOpen ? 0755 : 0700);
+      if (c.nameOthers) {
+        ASSERT_EQ(chown(shared.c_str(), 65534, 65534), 0);
       }
-    };
-    if (c.tempTaken) take(shared);
-    if (c.homeTaken) take(own);
-
-    const std::string expected = !c.tempTaken ? shared : !c.homeTaken ? own : "";
-    EXPECT_EQ(win32::RuntimeDirectory(), expected);
-    HANDLE h = CreateMutexW(nullptr, FALSE, UniqueName(L"runtime").c_str());
-    if (expected.empty()) {
-      EXPECT_EQ(h, nullptr);
-      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-      continue;
+    }
+    testsupport::CScopedEnv xdg("XDG_RUNTIME_DIR", std::nullopt);
+    const bool usable = std::string(c.name) == "usable";
+    const std::string expected = usable ? shared : system;
+    std::wstring name = UniqueName(L"runtime");
+    HANDLE h = nullptr;
+    {
+      testsupport::CScopedEnv temp("TMPDIR", tmpdir);
+      EXPECT_EQ(win32::RuntimeDirectory(), expected);
+      h = CreateMutexW(nullptr, FALSE, name.c_str());
     }
     ASSERT_NE(h, nullptr);
-    CloseHandle(h);
     struct stat st;
     ASSERT_EQ(lstat(expected.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(st.st_uid, geteuid());
+    if (!usable) {  // a process without TMPDIR finds the mutex there
+      testsupport::CTempFolder out;
+      testsupport::ChildOptions options;
+      options.unsetEnvironment = {"TMPDIR", "XDG_RUNTIME_DIR"};
+      testsupport::RunResult run = testsupport::RunProgram(
+          HelperPath(), {"runtime-folder", out.Native("result"), win32::WideToUtf8(name)}, options);
+      ASSERT_EQ(run.code, 0);
+      EXPECT_EQ(ReadFile(out.Native("result")), system + "\nEXISTS 183\n");
+    }
+    CloseHandle(h);
+  }
+}
+
+// The home folder stands in for a user whose names in both temp folders another user took
+// first; with no home folder either, there is no private folder for named objects, and
+// making one fails with ERROR_ACCESS_DENIED rather than seeming to succeed or to exist.
+TEST(RuntimeFolder, WithBothTempNamesTakenTheHomeStandsInAndWithoutItNamedObjectsFail) {
+  if (!testsupport::CUserOfNoAccount::Possible()) GTEST_SKIP() << "needs root and setpriv to run as another user";
+  struct Case {
+    const char* name;
+    bool homeUsable;
+  };
+  for (const Case& c : {Case{"home usable", true}, Case{"no usable home", false}}) {
+    SCOPED_TRACE(c.name);
+    testsupport::CUserOfNoAccount user;
+    ASSERT_TRUE(user.TakeTempRuntimeName());
+    testsupport::CTempFolder tmp;
+    user.Give(tmp.Native());
+    mkdir(tmp.Native("t").c_str(), 0755);  // the name in TMPDIR is root's too
+    mkdir(tmp.Native("t/suite-runtime-" + std::to_string(user.Uid())).c_str(), 0700);
+    mkdir(tmp.Native("home").c_str(), 0700);
+    user.Give(tmp.Native("home"));
+    std::map<std::string, std::string> env = testsupport::CUserOfNoAccount::NoFolderVariables();
+    env["TMPDIR"] = tmp.Native("t");
+    if (c.homeUsable) env["HOME"] = tmp.Native("home");
+    testsupport::ChildOptions options;
+    options.environment = env;
+    testsupport::RunResult run = testsupport::RunProgram(
+        user.Setpriv(), user.Arguments(HelperPath(), {"runtime-folder", tmp.Native("result"), "platform-test home"}),
+        options);
+    ASSERT_EQ(run.code, 0) << run.output;
+    const std::string own = tmp.Native("home/.cache/suite-runtime");
+    EXPECT_EQ(ReadFile(tmp.Native("result")), c.homeUsable ? own + "\nCREATED 0\n" : "\nFAILED 5\n");
+    struct stat st {};
+    if (c.homeUsable) {
+      ASSERT_EQ(lstat(own.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0700u);
+      EXPECT_EQ(st.st_uid, user.Uid());
+    }
   }
 }
 

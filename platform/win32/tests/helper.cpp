@@ -5,6 +5,8 @@
 //   mutex-hold NAME READY [own] creates the mutex (owning it with "own"), writes CREATED
 //                               or EXISTS to READY, waits until killed
 //   mutex-race NAME GATE OUT    waits for GATE to exist, then does as mutex-hold
+//   runtime-folder OUT NAME     writes the runtime folder, then the result of creating the
+//                               mutex NAME and the last error ("CREATED 0", "FAILED 5")
 //   messagebox OUT CAPTION TEXT TYPE  shows a box, writes its result to OUT
 //   mapping-write NAME TEXT READY  opens the mapping, writes TEXT at its start, flushes,
 //                               writes READY, waits until killed
@@ -17,6 +19,7 @@
 #include <string>
 
 #include "platform/win32.h"
+#include "platform/win32/runtime_dir.h"
 #include "testsupport/WaitUntil.h"
 
 namespace {
@@ -67,6 +70,12 @@ int main(int argc, char** argv) {
       return 92;
     WriteWhole(argv[4], CreateMutexResult(argv[2], false));
     WaitForever();
+  }
+  if (mode == "runtime-folder" && argc == 4) {
+    std::string folder = win32::RuntimeDirectory();
+    std::string result = CreateMutexResult(argv[3], false);
+    WriteWhole(argv[2], folder + "\n" + result + " " + std::to_string(GetLastError()) + "\n");
+    return 0;
   }
   if (mode == "messagebox" && argc == 6) {
     int result = MessageBoxW(nullptr, win32::Utf8ToWide(argv[4]).c_str(), win32::Utf8ToWide(argv[3]).c_str(),
