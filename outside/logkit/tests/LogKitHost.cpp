@@ -1,5 +1,5 @@
 // A program that uses LogKit as the shells do; the test runs it in a program folder of its
-// own and reads the files under Logs. Scenarios: channels, rename, threads, flood; with
+// own and reads the files under Logs. Scenarios: channels, rename, threads, flood [channel]; with
 // LOGKIT_HOST_STATIC set, static objects also log while the program starts and ends.
 #include <cstdlib>
 #include <cstring>
@@ -98,9 +98,10 @@ void Threads() {
   for (std::thread& thread : threads) thread.join();
 }
 
-// Three times the bound of a log file, in lines of about 400 bytes.
-void Flood() {
-  CLogger* logger = CLogger::GetLogger(L"Flood", 0);
+// Three times the bound of a log file, in lines of about 400 bytes numbered from 0, on the
+// channel "Flood" or the one given.
+void Flood(const std::wstring& channel) {
+  CLogger* logger = CLogger::GetLogger(channel.c_str(), 0);
   const std::wstring filler(400, L'f');
   for (int i = 0; i < 30000; ++i) logger->WriteLogLine((std::to_wstring(i) + L" " + filler).c_str(), 20000);
   logger->WriteLogLine(L"last line", 20000);
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
   } else if (scenario == "threads") {
     Threads();
   } else if (scenario == "flood") {
-    Flood();
+    Flood(argc > 2 ? std::wstring(argv[2], argv[2] + std::strlen(argv[2])) : L"Flood");
   } else if (scenario == "main") {
     CLogger* logger = CLogger::GetLogger(L"Main", 0);
     logger->WriteLogLine(L"main", 20000);
