@@ -1,6 +1,6 @@
 // The crash path proper runs inside a signal handler of a crashed process, so below the
 // "in the handler" line only async-signal-safe calls are made (open, read, write, close,
-// access, unlink, rename, _Fork, waitpid, poll, sigaction, clock_gettime, _exit) on memory
+// access, fstat, unlink, rename, _Fork, waitpid, poll, sigaction, clock_gettime, _exit) on memory
 // prepared at the set-up: the Windows calls of the platform layer, which lock and allocate,
 // have no place there.
 #include "CrashPlan.h"
@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,16 +138,18 @@ void AddStamp(CText& text, long utcOffset) {
 }
 
 // One line of the runtime log, as LogKit writes the shells' lines: one append, so it never
-// mixes with a line of another thread or process.
+// mixes with a line of another thread or process; and, as LogKit, only to a regular file: a link
+// in the log's place is not followed, and a FIFO there would stop the handler at its open.
 void WriteLogLine(const CRASH_PLAN& plan, std::initializer_list<const char*> parts) {
   CText line;
   AddStamp(line, plan.utcOffset);
   line.Add(" ").Decimal(kShellLogLevel).Add(" [COrbAppApp] ");
   for (const char* part : parts) line.AddEscaped(part);
   line.Add("\n");
-  int fd = open(plan.runtimeLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  int fd = open(plan.runtimeLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
   if (fd < 0) return;
-  WriteAll(fd, line.Get(), line.Length());
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) WriteAll(fd, line.Get(), line.Length());
   close(fd);
 }
 

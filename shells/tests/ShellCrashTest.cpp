@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -160,6 +161,25 @@ TEST(ShellCrash, ACrashAnywhereWithAClientFileMissingLeavesAReportAndTheNextStar
     EXPECT_EQ(installation.Calls("MonitorProbeCrash").size(), 1u);
     EXPECT_FALSE(fs::exists(installation.Path("CrashFollowUp.txt")));
   }
+}
+
+// The handler writes its lines into the runtime log as LogKit does: a FIFO there, which
+// nobody reads, would hold it at the open until the reporter's time ran out.
+TEST(ShellCrash, AFifoInPlaceOfTheRuntimeLogHoldsNeitherTheShellNorItsCrashHandler) {
+  CShellInstallation installation("orbapp.exe");
+  installation.PutFile("orb7_filelist.lst", "orbapp.exe\r\nferrowin.exe\r\nres\\gone.bmp\r\n");
+  installation.Write("script", "IDCANCEL\n");  // the repair question: go on
+  fs::create_directories(installation.Path("Logs"));
+  ASSERT_EQ(mkfifo(installation.RuntimeLog().c_str(), 0644), 0);
+  CShellRun run(installation, true, {{"CRASHREPORTER_TIME_LIMIT", "2"}});
+  ASSERT_TRUE(run.WaitForProbe());
+  ASSERT_EQ(kill(run.Pid(), SIGSEGV), 0);
+  run.Wait();
+  EXPECT_EQ(run.Signal(), SIGSEGV);
+
+  EXPECT_FALSE(fs::exists(installation.Path("Update.ini")));
+  EXPECT_NE(ReportText(installation).find("backtrace:"), std::string::npos);
+  EXPECT_EQ(fs::status(installation.RuntimeLog()).type(), fs::file_type::fifo);
 }
 
 }  // namespace
