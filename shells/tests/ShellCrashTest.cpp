@@ -110,14 +110,18 @@ std::string ReportText(const CShellInstallation& installation) {
   return "";
 }
 
-// A crash where a handler that locks or allocates would hang: each still leaves its report
-// and removes Update.ini, within the 2 s the reporter is given here (past them it ends the
-// process without either). What needs the outside libraries waits for the next start.
+// A crash where a handler that locks or allocates would hang, or where no stack is left to run
+// it on: each still leaves its report and removes Update.ini, within the 2 s the reporter is
+// given here (past them it ends the process without either). What needs the outside libraries
+// waits for the next start.
 TEST(ShellCrash, ACrashAnywhereWithAClientFileMissingLeavesAReportAndTheNextStartHandsOver) {
   struct Case {
     const char* where;
     int hook;  // 0: a fault sent from outside
-  } cases[] = {{"a fault", 0}, {"inside malloc", kCrashInAllocator}, {"under LogKit's lock", kCrashUnderLogLock}};
+  } cases[] = {{"a fault", 0},
+               {"inside malloc", kCrashInAllocator},
+               {"under LogKit's lock", kCrashUnderLogLock},
+               {"a stack overflow off the UI thread", kCrashStackOverflowOffUiThread}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
     CShellInstallation installation("orbapp.exe");
