@@ -27,8 +27,9 @@ class CSignalSafeText {
     m_text[m_length] = '\0';
     return *this;
   }
-  // A string prepared before the crash; only its characters are read here.
-  CSignalSafeText& Add(const std::string& text) { return Add(text.data(), text.size()); }
+  // A string prepared before the crash: only its characters are read here, up to a NUL in it
+  // (the text goes on to calls that end it there).
+  CSignalSafeText& Add(const std::string& text) { return Add(text.c_str()); }
 
   // At least minDigits digits, zeros in front: Decimal(7, 2) gives "07", Decimal(123, 2) "123".
   CSignalSafeText& Decimal(uint64_t value, unsigned minDigits = 1) { return Digits(value, 10, minDigits); }
