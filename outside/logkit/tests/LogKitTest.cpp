@@ -132,14 +132,15 @@ TEST(LogKit, AFileAtItsBoundMovesToItsZeroNameSoTwoFloodingProcessesFillAtMostTw
 TEST(LogKit, ProcessesSharingALogLoseOnlyItsOldestLinesWhenItMoves) {
   const long long bound = 4LL << 20;
   const long long fullFile = bound - 1024;  // less than one more line would fit
-  const int kLastNumber = 29999;            // the flood's lines are numbered from 0, then "last line"
+  const int kLines = 12000;                 // each writer's, 5 MB: a round moves the file four times
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     CProgramFolder folder;
     const std::string host = folder.Install("logkit_host", "orbapp.exe");
     const std::string moved = folder.Native("Logs/Runtime_0.log");
     std::vector<CRunningProgram> writers;
-    for (int w = 0; w < 4; ++w) writers.emplace_back(host, std::vector<std::string>{"flood", "W" + std::to_string(w)});
+    for (int w = 0; w < 4; ++w)
+      writers.emplace_back(host, std::vector<std::string>{"flood", "W" + std::to_string(w), std::to_string(kLines)});
     long long smallestMoved = bound;
     int moves = 0;
     for (bool running = true; running;) {
@@ -172,7 +173,7 @@ TEST(LogKit, ProcessesSharingALogLoseOnlyItsOldestLinesWhenItMoves) {
     EXPECT_FALSE(kept.empty());
     for (const auto& [channel, numbers] : kept) {
       EXPECT_TRUE(ended.count(channel)) << channel << ": its last line is lost";
-      EXPECT_EQ(numbers.back(), kLastNumber) << channel;
+      EXPECT_EQ(numbers.back(), kLines - 1) << channel;
       for (size_t i = 1; i < numbers.size(); ++i) {
         if (numbers[i] == numbers[i - 1] + 1) continue;
         ADD_FAILURE() << channel << " lost lines " << numbers[i - 1] + 1 << " to " << numbers[i] - 1
