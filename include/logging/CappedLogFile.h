@@ -8,7 +8,13 @@
 //   log.Append("one whole line\n");
 //
 // Lines are appended with one write to a file opened for appending, so processes sharing the
-// file never interleave. Not thread-safe: the owner holds its own lock around the calls.
+// file never interleave. Processes sharing it also share its bound: each line is checked against
+// the bound and written, and the file moved, under the file's lock (flock), and only while the
+// path still names the file the process has open; so one process never moves another's fresh
+// file aside, and only the oldest lines are ever lost.
+// Only a regular file is written: a link in the file's place is not followed and a FIFO or a
+// device there is not written to; such a path loses its lines (noted once on stderr), never
+// blocks the caller. Not thread-safe: the owner holds its own lock around the calls.
 #pragma once
 
 #include <string>
@@ -33,11 +39,19 @@ class CCappedLogFile {
   static std::string RotatedPath(const std::string& path);
 
  private:
-  bool OpenCurrent();
+  bool Open();
+  void NoteRefusal(const char* why);
   void Close();
-  void RotateIfFull(size_t lineBytes);
+  bool Lock();
+  void Unlock();
+  bool PathNamesOpenedFile() const;
+  bool IsFull(size_t lineBytes) const;
+  bool Write(const std::string& line);
 
   const long long m_maxBytes;
   std::string m_path;
   int m_fd = -1;
+  bool m_locked = false;
+  bool m_lockStuck = false;  // the open file's lock was held past all patience
+  bool m_refusalNoted = false;
 };

@@ -19,6 +19,7 @@
 #include <ctime>
 
 #include "outside/bugtrap/CrashPlan.h"
+#include "text/SignalSafeText.h"
 
 namespace {
 
@@ -30,35 +31,8 @@ volatile sig_atomic_t s_crashSignal = 0;
 unsigned s_timeLimitSeconds = 10;
 char s_copyBuffer[64 * 1024];
 
-// A small text being built without allocating.
-class CText {
- public:
-  CText& Add(const char* text) {
-    while (*text && m_length < sizeof(m_text) - 1) m_text[m_length++] = *text++;
-    m_text[m_length] = '\0';
-    return *this;
-  }
-  CText& Add(const std::string& text) { return Add(text.c_str()); }
-  CText& Number(uint64_t value, unsigned base = 10, unsigned width = 1) {
-    char digits[24];
-    unsigned n = 0;
-    do {
-      digits[n++] = "0123456789abcdef"[value % base];
-      value /= base;
-    } while (value && n < sizeof(digits));
-    while (n < width && n < sizeof(digits)) digits[n++] = '0';
-    char reversed[25];
-    for (unsigned i = 0; i < n; ++i) reversed[i] = digits[n - 1 - i];
-    reversed[n] = '\0';
-    return Add(reversed);
-  }
-  const char* Get() const { return m_text; }
-  size_t Length() const { return m_length; }
-
- private:
-  char m_text[PATH_MAX + 256] = {};
-  size_t m_length = 0;
-};
+// Long enough for a path and the words around it.
+using CText = CSignalSafeText<PATH_MAX + 256>;
 
 void WriteAll(int fd, const char* data, size_t length) {
   while (length > 0) {
@@ -86,23 +60,9 @@ const char* SignalName(int sig) {
 
 // "20240501-093000" in UTC: the local time zone cannot be read inside a signal handler.
 void AddUtcStamp(CText& text) {
-  int64_t seconds = static_cast<int64_t>(time(nullptr));
-  int64_t days = seconds / 86400;
-  int64_t rest = seconds % 86400;
-  // Civil date from days since 1970-01-01 (proleptic Gregorian calendar).
-  days += 719468;
-  int64_t era = days / 146097;
-  int64_t dayOfEra = days - era * 146097;
-  int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  int64_t monthIndex = (5 * dayOfYear + 2) / 153;
-  int64_t day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
-  int64_t month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
-  int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-  text.Number(static_cast<uint64_t>(year), 10, 4).Number(static_cast<uint64_t>(month), 10, 2);
-  text.Number(static_cast<uint64_t>(day), 10, 2).Add("-");
-  text.Number(static_cast<uint64_t>(rest / 3600), 10, 2).Number(static_cast<uint64_t>(rest / 60 % 60), 10, 2);
-  text.Number(static_cast<uint64_t>(rest % 60), 10, 2);
+  const CIVIL_TIME now = CivilTimeOf(static_cast<int64_t>(time(nullptr)));
+  text.Decimal(static_cast<uint64_t>(now.year), 4).Decimal(now.month, 2).Decimal(now.day, 2).Add("-");
+  text.Decimal(now.hour, 2).Decimal(now.minute, 2).Decimal(now.second, 2);
 }
 
 // Copies a regular file without following a link at its name; the report's line about it.
@@ -145,7 +105,7 @@ void WriteReport(const CRASH_PLAN& plan, int sig, const siginfo_t* info) {
   CText folder;
   folder.Add(plan.base).Add("/");
   AddUtcStamp(folder);
-  folder.Add("-").Number(static_cast<uint64_t>(getpid()));
+  folder.Add("-").Decimal(static_cast<uint64_t>(getpid()));
   if (mkdir(folder.Get(), 0700) != 0) return;
 
   CText reportPath;
@@ -154,13 +114,12 @@ void WriteReport(const CRASH_PLAN& plan, int sig, const siginfo_t* info) {
   if (report < 0) return;
 
   CText head;
-  head.Add("signal: ").Number(static_cast<uint64_t>(sig)).Add(" (").Add(SignalName(sig)).Add(")\n");
-  head.Add("code: ").Number(static_cast<uint64_t>(static_cast<unsigned>(info ? info->si_code : 0))).Add("\n");
+  head.Add("signal: ").Decimal(static_cast<uint64_t>(sig)).Add(" (").Add(SignalName(sig)).Add(")\n");
+  head.Add("code: ").Decimal(static_cast<uint64_t>(static_cast<unsigned>(info ? info->si_code : 0))).Add("\n");
   // A fault has an address; a signal sent by a process has a sender instead.
-  if (info && info->si_code > 0)
-    head.Add("address: 0x").Number(reinterpret_cast<uintptr_t>(info->si_addr), 16, 16).Add("\n");
-  else if (info) head.Add("sent by process: ").Number(static_cast<uint64_t>(info->si_pid)).Add("\n");
-  head.Add("process: ").Number(static_cast<uint64_t>(getpid())).Add("\n");
+  if (info && info->si_code > 0) head.Add("address: 0x").Hex(reinterpret_cast<uintptr_t>(info->si_addr), 16).Add("\n");
+  else if (info) head.Add("sent by process: ").Decimal(static_cast<uint64_t>(info->si_pid)).Add("\n");
+  head.Add("process: ").Decimal(static_cast<uint64_t>(getpid())).Add("\n");
   head.Add("time (UTC): ");
   AddUtcStamp(head);
   head.Add("\n");

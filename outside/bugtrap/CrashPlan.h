@@ -27,6 +27,7 @@ struct CRASH_PLAN {
 
 // Publishes the plan the crash handler follows from now on.
 void PublishCrashPlan(const CRASH_PLAN* plan);
-// Installs the handlers of the crash signals on an alternate stack of the calling thread; the
-// whole handling is cut off after `timeLimitSeconds`.
+// Installs the handlers of the crash signals, run on the crashing thread's alternate stack (the
+// calling thread's, kept for the process's life; every other thread makes its own as it starts:
+// ThreadSignalStacks.cpp); the whole handling is cut off after `timeLimitSeconds`.
 void InstallCrashHandlers(unsigned timeLimitSeconds);

@@ -1,6 +1,6 @@
 // The crash path proper runs inside a signal handler of a crashed process, so below the
 // "in the handler" line only async-signal-safe calls are made (open, read, write, close,
-// access, unlink, rename, _Fork, waitpid, poll, sigaction, clock_gettime, _exit) on memory
+// access, fstat, unlink, rename, _Fork, waitpid, poll, sigaction, clock_gettime, _exit) on memory
 // prepared at the set-up: the Windows calls of the platform layer, which lock and allocate,
 // have no place there.
 #include "CrashPlan.h"
@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@
 #include "ShellHelpers.h"
 #include "ShellLog.h"
 #include "platform/win32.h"
+#include "text/SignalSafeText.h"
 #include "updater/Md5Digest.h"
 
 namespace {
@@ -110,42 +112,7 @@ void FinishCrashFollowUp(SHELL_KIND kind) {
 
 namespace {
 
-// A text built in place, cut at its capacity.
-class CText {
- public:
-  CText& Add(const char* text) { return Add(text, std::strlen(text)); }
-  CText& Add(const char* text, size_t length) {
-    for (size_t i = 0; i < length && m_length < sizeof(m_text); ++i) m_text[m_length++] = text[i];
-    return *this;
-  }
-  // LogKit's escaping: one line stays one line.
-  CText& AddEscaped(const char* text) {
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-      if (*p == '\n') Add("\\n");
-      else if (*p == '\r') Add("\\r");
-      else if ((*p < 0x20 && *p != '\t') || *p == 0x7F) Add("\\x").Number(*p, 2, 16);
-      else Add(reinterpret_cast<const char*>(p), 1);
-    }
-    return *this;
-  }
-  CText& Number(uint64_t value, unsigned width, unsigned base = 10) {
-    char digits[24];
-    unsigned n = 0;
-    do {
-      digits[n++] = "0123456789ABCDEF"[value % base];
-      value /= base;
-    } while (value && n < sizeof(digits));
-    while (n < width && n < sizeof(digits)) digits[n++] = '0';
-    while (n) Add(&digits[--n], 1);
-    return *this;
-  }
-  const char* Data() const { return m_text; }
-  size_t Length() const { return m_length; }
-
- private:
-  char m_text[8192];
-  size_t m_length = 0;
-};
+using CText = CSignalSafeText<8192>;
 
 void WriteAll(int fd, const char* data, size_t length) {
   while (length > 0) {
@@ -164,36 +131,25 @@ void WriteAll(int fd, const std::string& text) { WriteAll(fd, text.data(), text.
 void AddStamp(CText& text, long utcOffset) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  const int64_t seconds = static_cast<int64_t>(now.tv_sec) + utcOffset;
-  int64_t days = seconds / 86400;
-  const int64_t rest = seconds % 86400;
-  // Civil date from days since 1970-01-01 (proleptic Gregorian calendar).
-  days += 719468;
-  const int64_t era = days / 146097;
-  const int64_t dayOfEra = days - era * 146097;
-  const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const int64_t monthIndex = (5 * dayOfYear + 2) / 153;
-  const int64_t day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
-  const int64_t month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
-  const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-  text.Number(static_cast<uint64_t>(year), 4).Add("-").Number(static_cast<uint64_t>(month), 2).Add("-");
-  text.Number(static_cast<uint64_t>(day), 2).Add(" ").Number(static_cast<uint64_t>(rest / 3600), 2).Add(":");
-  text.Number(static_cast<uint64_t>(rest / 60 % 60), 2).Add(":").Number(static_cast<uint64_t>(rest % 60), 2);
-  text.Add(".").Number(static_cast<uint64_t>(now.tv_nsec / 1000000), 3);
+  const CIVIL_TIME local = CivilTimeOf(static_cast<int64_t>(now.tv_sec) + utcOffset);
+  text.Decimal(static_cast<uint64_t>(local.year), 4).Add("-").Decimal(local.month, 2).Add("-");
+  text.Decimal(local.day, 2).Add(" ").Decimal(local.hour, 2).Add(":").Decimal(local.minute, 2).Add(":");
+  text.Decimal(local.second, 2).Add(".").Decimal(static_cast<uint64_t>(now.tv_nsec / 1000000), 3);
 }
 
 // One line of the runtime log, as LogKit writes the shells' lines: one append, so it never
-// mixes with a line of another thread or process.
+// mixes with a line of another thread or process; and, as LogKit, only to a regular file: a link
+// in the log's place is not followed, and a FIFO there would stop the handler at its open.
 void WriteLogLine(const CRASH_PLAN& plan, std::initializer_list<const char*> parts) {
   CText line;
   AddStamp(line, plan.utcOffset);
-  line.Add(" ").Number(kShellLogLevel, 1).Add(" [COrbAppApp] ");
+  line.Add(" ").Decimal(kShellLogLevel).Add(" [COrbAppApp] ");
   for (const char* part : parts) line.AddEscaped(part);
   line.Add("\n");
-  int fd = open(plan.runtimeLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  int fd = open(plan.runtimeLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
   if (fd < 0) return;
-  WriteAll(fd, line.Data(), line.Length());
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) WriteAll(fd, line.Get(), line.Length());
   close(fd);
 }
 

@@ -4,13 +4,17 @@
 //   kCrashInAllocator   the next allocation of any thread crashes inside malloc; every
 //                       allocation after it waits forever, as behind the allocator's lock that
 //                       the crash left held;
-//   kCrashUnderLogLock  a LogKit line is written, and its write() crashes inside LogKit's lock.
+//   kCrashUnderLogLock  a LogKit line is written, and its write() crashes inside LogKit's lock;
+//   kCrashStackOverflowOffUiThread
+//                       a thread of its own (std::thread, as the libraries start theirs)
+//                       recurses until its stack runs out.
 // Without a call every hook only forwards to the C library.
 #include <unistd.h>
 
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <thread>
 
 #include "LogKit.h"
 #include "shells/tests/ShellProbeMessages.h"
@@ -36,6 +40,16 @@ void* volatile s_kept = nullptr;
 [[noreturn]] void Crash() {
   *s_nowhere = 1;
   __builtin_unreachable();
+}
+
+volatile bool s_bottomless = true;
+
+// Each call keeps a frame the compiler cannot drop, and the call is not the last thing it does.
+__attribute__((noinline)) int Deeper(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  if (!s_bottomless) return frame[0];
+  return Deeper(depth + 1) + frame[0];
 }
 
 void AllocatorGate() {
@@ -86,6 +100,8 @@ __attribute__((visibility("default"))) void ShellCrashHooksCrash(int how) {
     LightLogger::CLogger* log = LightLogger::CLogger::GetLogger(L"COrbAppApp", LightLogger::LIGHT_LOG_FILE_RUNTIME);
     log->WriteLogLine(L"crash hook: a line under the log lock", LightLogger::kDefaultLogLevel);
     log->Release();
+  } else if (how == kCrashStackOverflowOffUiThread) {
+    std::thread([] { Deeper(0); }).detach();
   }
 }
 

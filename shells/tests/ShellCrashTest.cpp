@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -109,14 +110,18 @@ std::string ReportText(const CShellInstallation& installation) {
   return "";
 }
 
-// A crash where a handler that locks or allocates would hang: each still leaves its report
-// and removes Update.ini, within the 2 s the reporter is given here (past them it ends the
-// process without either). What needs the outside libraries waits for the next start.
+// A crash where a handler that locks or allocates would hang, or where no stack is left to run
+// it on: each still leaves its report and removes Update.ini, within the 2 s the reporter is
+// given here (past them it ends the process without either). What needs the outside libraries
+// waits for the next start.
 TEST(ShellCrash, ACrashAnywhereWithAClientFileMissingLeavesAReportAndTheNextStartHandsOver) {
   struct Case {
     const char* where;
     int hook;  // 0: a fault sent from outside
-  } cases[] = {{"a fault", 0}, {"inside malloc", kCrashInAllocator}, {"under LogKit's lock", kCrashUnderLogLock}};
+  } cases[] = {{"a fault", 0},
+               {"inside malloc", kCrashInAllocator},
+               {"under LogKit's lock", kCrashUnderLogLock},
+               {"a stack overflow off the UI thread", kCrashStackOverflowOffUiThread}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
     CShellInstallation installation("orbapp.exe");
@@ -160,6 +165,25 @@ TEST(ShellCrash, ACrashAnywhereWithAClientFileMissingLeavesAReportAndTheNextStar
     EXPECT_EQ(installation.Calls("MonitorProbeCrash").size(), 1u);
     EXPECT_FALSE(fs::exists(installation.Path("CrashFollowUp.txt")));
   }
+}
+
+// The handler writes its lines into the runtime log as LogKit does: a FIFO there, which
+// nobody reads, would hold it at the open until the reporter's time ran out.
+TEST(ShellCrash, AFifoInPlaceOfTheRuntimeLogHoldsNeitherTheShellNorItsCrashHandler) {
+  CShellInstallation installation("orbapp.exe");
+  installation.PutFile("orb7_filelist.lst", "orbapp.exe\r\nferrowin.exe\r\nres\\gone.bmp\r\n");
+  installation.Write("script", "IDCANCEL\n");  // the repair question: go on
+  fs::create_directories(installation.Path("Logs"));
+  ASSERT_EQ(mkfifo(installation.RuntimeLog().c_str(), 0644), 0);
+  CShellRun run(installation, true, {{"CRASHREPORTER_TIME_LIMIT", "2"}});
+  ASSERT_TRUE(run.WaitForProbe());
+  ASSERT_EQ(kill(run.Pid(), SIGSEGV), 0);
+  run.Wait();
+  EXPECT_EQ(run.Signal(), SIGSEGV);
+
+  EXPECT_FALSE(fs::exists(installation.Path("Update.ini")));
+  EXPECT_NE(ReportText(installation).find("backtrace:"), std::string::npos);
+  EXPECT_EQ(fs::status(installation.RuntimeLog()).type(), fs::file_type::fifo);
 }
 
 }  // namespace

@@ -19,3 +19,4 @@ constexpr UINT kProbeEscapeInPk = WM_APP + 0x58;
 constexpr UINT kProbeCrash = WM_APP + 0x59;
 constexpr int kCrashInAllocator = 1;
 constexpr int kCrashUnderLogLock = 2;
+constexpr int kCrashStackOverflowOffUiThread = 3;

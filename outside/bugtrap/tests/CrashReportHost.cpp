@@ -2,7 +2,8 @@
 // the filter, the action), says "ready" and waits to be crashed. Its handlers note in
 // sequence.txt how many reports existed when they ran; the pre-error handler writes
 // finfo.txt, as the shells' repair check does, before the report copies it.
-//   crashreport_host save|send|hang|abort|fault
+//   crashreport_host save|send|hang|abort|fault|overflow
+// ("overflow": a thread of its own recurses until its stack runs out).
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "CrashReporter.h"
 #include "platform/win32.h"
@@ -57,6 +59,16 @@ void PostCrashHandler(INT_PTR param) {
 
 std::wstring Wide(const std::string& path) { return win32::Utf8ToWide(path); }
 
+volatile bool s_bottomless = true;
+
+// Each call keeps a frame the compiler cannot drop, and the call is not the last thing it does.
+__attribute__((noinline)) int Deeper(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  if (!s_bottomless) return frame[0];
+  return Deeper(depth + 1) + frame[0];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,5 +103,6 @@ int main(int argc, char** argv) {
     volatile int* nowhere = nullptr;
     *nowhere = 1;
   }
+  if (s_mode == "overflow") std::thread([] { Deeper(0); }).detach();
   for (;;) pause();
 }

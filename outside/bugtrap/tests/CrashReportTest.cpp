@@ -1,6 +1,6 @@
-// The crash reporter in a program set up like a shell, crashed from outside or by itself:
-// handlers and report in their order, the report's content and rights, the process ending
-// as crashed, and a hanging handler cut off.
+// The crash reporter in a program set up like a shell, crashed from outside or by itself (a
+// stack overflow off its main thread too): handlers and report in their order, the report's
+// content and rights, the process ending as crashed, and a hanging handler cut off.
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -113,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(, CrashReporterTest,
                          ::testing::Values(CrashCase{"save", SIGSEGV, SIGSEGV, "crash"},
                                            CrashCase{"send", SIGSEGV, SIGSEGV, "crash/pending"},
                                            CrashCase{"abort", 0, SIGABRT, "crash/pending"},
-                                           CrashCase{"fault", 0, SIGSEGV, "crash/pending"}),
+                                           CrashCase{"fault", 0, SIGSEGV, "crash/pending"},
+                                           CrashCase{"overflow", 0, SIGSEGV, "crash/pending"}),
                          [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.mode); });
 
 TEST(CrashReporter, AHangingPreErrorHandlerIsCutOffAndTheProcessStillEndsAsCrashed) {

@@ -1,6 +1,7 @@
 // A program that uses LogKit as the shells do; the test runs it in a program folder of its
-// own and reads the files under Logs. Scenarios: channels, rename, threads, flood; with
-// LOGKIT_HOST_STATIC set, static objects also log while the program starts and ends.
+// own and reads the files under Logs. Scenarios: channels, rename, threads,
+// flood [channel [lines]]; with LOGKIT_HOST_STATIC set, static objects also log while the
+// program starts and ends.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -98,11 +99,12 @@ void Threads() {
   for (std::thread& thread : threads) thread.join();
 }
 
-// Three times the bound of a log file, in lines of about 400 bytes.
-void Flood() {
-  CLogger* logger = CLogger::GetLogger(L"Flood", 0);
+// Lines of about 400 bytes numbered from 0, then "last line", on the channel "Flood" or the one
+// given; 30000 of them by default, three times the bound of a log file.
+void Flood(const std::wstring& channel, int lines) {
+  CLogger* logger = CLogger::GetLogger(channel.c_str(), 0);
   const std::wstring filler(400, L'f');
-  for (int i = 0; i < 30000; ++i) logger->WriteLogLine((std::to_wstring(i) + L" " + filler).c_str(), 20000);
+  for (int i = 0; i < lines; ++i) logger->WriteLogLine((std::to_wstring(i) + L" " + filler).c_str(), 20000);
   logger->WriteLogLine(L"last line", 20000);
   logger->Release();
 }
@@ -118,7 +120,8 @@ int main(int argc, char** argv) {
   } else if (scenario == "threads") {
     Threads();
   } else if (scenario == "flood") {
-    Flood();
+    Flood(argc > 2 ? std::wstring(argv[2], argv[2] + std::strlen(argv[2])) : L"Flood",
+          argc > 3 ? std::atoi(argv[3]) : 30000);
   } else if (scenario == "main") {
     CLogger* logger = CLogger::GetLogger(L"Main", 0);
     logger->WriteLogLine(L"main", 20000);

@@ -1,8 +1,15 @@
 // LogKit in a program run from a program folder of its own: which file each channel writes
-// to, levels, renamed files, whole lines from many threads, and logging while statics are
-// made and destroyed.
+// to, levels, renamed files, whole lines from many threads and processes, files that move when
+// full, things other than a file in a log's place, and logging while statics are made and
+// destroyed.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
@@ -115,6 +122,117 @@ TEST(LogKit, AFileAtItsBoundMovesToItsZeroNameSoTwoFloodingProcessesFillAtMostTw
     ReadLog(folder, name);  // every line whole
   }
   EXPECT_NE(testsupport::ReadFile(folder.Native("Logs/Runtime.log")).find("[Flood] last line"), std::string::npos);
+}
+
+// Four processes flood one log at once, in several rounds. The moved file is a full one all
+// the time, watched while they write: a process that moved a file just moved by another would
+// move the other's fresh file over it and throw a whole bound of lines away. At the end, across
+// the moved file and the current one, each process's lines are its last ones without a gap, and
+// neither file passes the bound.
+TEST(LogKit, ProcessesSharingALogLoseOnlyItsOldestLinesWhenItMoves) {
+  const long long bound = 4LL << 20;
+  const long long fullFile = bound - 1024;  // less than one more line would fit
+  const int kLines = 12000;                 // each writer's, 5 MB: a round moves the file four times
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    CProgramFolder folder;
+    const std::string host = folder.Install("logkit_host", "orbapp.exe");
+    const std::string moved = folder.Native("Logs/Runtime_0.log");
+    std::vector<CRunningProgram> writers;
+    for (int w = 0; w < 4; ++w)
+      writers.emplace_back(host, std::vector<std::string>{"flood", "W" + std::to_string(w), std::to_string(kLines)});
+    long long smallestMoved = bound;
+    int moves = 0;
+    for (bool running = true; running;) {
+      running = false;
+      for (CRunningProgram& writer : writers) running = writer.Running() || running;
+      struct stat st {};
+      if (stat(moved.c_str(), &st) == 0) {
+        smallestMoved = std::min<long long>(smallestMoved, st.st_size);
+        ++moves;
+      }
+      usleep(500);
+    }
+    for (CRunningProgram& writer : writers) EXPECT_EQ(writer.Wait(), 0);
+    EXPECT_GT(moves, 0);
+    EXPECT_GT(smallestMoved, fullFile) << "a file not full was moved over a full one";
+
+    std::map<std::string, std::vector<int>> kept;  // each writer's numbers, oldest file first
+    std::set<std::string> ended;
+    for (const char* name : {"Runtime_0.log", "Runtime.log"}) {
+      const long long size =
+          static_cast<long long>(testsupport::ReadFile(folder.Native(std::string("Logs/") + name)).size());
+      EXPECT_LE(size, bound) << name;
+      if (std::string(name) == "Runtime_0.log") EXPECT_GT(size, fullFile);
+      for (const LogLine& line : ReadLog(folder, name)) {
+        EXPECT_FALSE(ended.count(line.channel)) << line.channel << " wrote after its last line";
+        if (line.text == "last line") ended.insert(line.channel);
+        else kept[line.channel].push_back(std::stoi(line.text.substr(0, line.text.find(' '))));
+      }
+    }
+    EXPECT_FALSE(kept.empty());
+    for (const auto& [channel, numbers] : kept) {
+      EXPECT_TRUE(ended.count(channel)) << channel << ": its last line is lost";
+      EXPECT_EQ(numbers.back(), kLines - 1) << channel;
+      for (size_t i = 1; i < numbers.size(); ++i) {
+        if (numbers[i] == numbers[i - 1] + 1) continue;
+        ADD_FAILURE() << channel << " lost lines " << numbers[i - 1] + 1 << " to " << numbers[i] - 1
+                      << " and kept older ones";
+        break;
+      }
+    }
+  }
+}
+
+RunResult RunHostReadingErrors(const CProgramFolder& folder, const std::string& scenario) {
+  ChildOptions options = HostOptions({});
+  options.readErrors = true;
+  // Seconds at most when nothing waits for ever.
+  return RunProgram(folder.Install("logkit_host", "orbapp.exe"), {scenario}, options, std::chrono::seconds(30));
+}
+
+TEST(LogKit, ALinkInPlaceOfALogLosesItsLinesAndNeverWritesThroughIt) {
+  for (bool targetExists : {true, false}) {
+    SCOPED_TRACE(targetExists ? "a link to a file" : "a link to no file");
+    CProgramFolder folder;
+    if (targetExists) folder.Put("private/target.txt", "not a log\n");
+    std::filesystem::create_directories(folder.Native("Logs"));
+    std::filesystem::create_symlink(folder.Native("private/target.txt"), folder.Native("Logs/Runtime.log"));
+
+    RunResult run = RunHostReadingErrors(folder, "channels");
+    EXPECT_EQ(run.code, 0);
+    if (targetExists) EXPECT_EQ(testsupport::ReadFile(folder.Native("private/target.txt")), "not a log\n");
+    else EXPECT_FALSE(folder.Exists("private/target.txt"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Native("Logs/Runtime.log")));
+    EXPECT_NE(run.errors.find(folder.Native("Logs/Runtime.log") + " is a symbolic link"), std::string::npos)
+        << run.errors;
+    // The other files go on.
+    EXPECT_EQ(Texts(ReadLog(folder, "RuntimeBusiness.log")), (std::vector<std::string>{"[Business] business line"}));
+  }
+}
+
+// With nobody reading, opening a FIFO for writing would wait for ever; with a reader, the
+// lines would go to whoever reads.
+TEST(LogKit, AFifoInPlaceOfALogNeitherStopsTheProgramNorTakesItsLines) {
+  for (bool withReader : {false, true}) {
+    SCOPED_TRACE(withReader ? "a FIFO someone reads" : "a FIFO nobody reads");
+    CProgramFolder folder;
+    std::filesystem::create_directories(folder.Native("Logs"));
+    const std::string fifo = folder.Native("Logs/Runtime.log");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const int reader = withReader ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (withReader) ASSERT_GE(reader, 0);
+
+    RunResult run = RunHostReadingErrors(folder, "channels");
+    EXPECT_EQ(run.code, 0);
+    if (withReader) {
+      char bytes[256];
+      EXPECT_LE(read(reader, bytes, sizeof(bytes)), 0) << "lines went into the FIFO";
+      close(reader);
+    }
+    EXPECT_NE(run.errors.find(fifo + " is not a regular file"), std::string::npos) << run.errors;
+    EXPECT_EQ(Texts(ReadLog(folder, "RuntimeBusiness.log")), (std::vector<std::string>{"[Business] business line"}));
+  }
 }
 
 TEST(LogKit, StaticsLogWhileTheProgramStartsAndEnds) {
