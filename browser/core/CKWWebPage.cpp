@@ -3,6 +3,7 @@
 #include <QWebChannel>
 #include <QWebEngineCertificateError>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 
 #include <algorithm>
 
@@ -21,6 +22,9 @@ std::vector<CKWWebPage*>& Pages() {
   static auto* s_pages = new std::vector<CKWWebPage*>;
   return *s_pages;
 }
+
+// The engine's popup blocker: off, a page opens a window only with the user's activation.
+constexpr QWebEngineSettings::WebAttribute kOpensWindowsByItself = QWebEngineSettings::JavascriptCanOpenWindows;
 
 bool IsMediaFeature(QWebEnginePage::Feature feature) {
   return feature == QWebEnginePage::MediaAudioCapture || feature == QWebEnginePage::MediaVideoCapture ||
@@ -101,7 +105,11 @@ bool CKWWebPage::certificateError(const QWebEngineCertificateError& error) {
 }
 
 QWebEnginePage* CKWWebPage::createWindow(WebWindowType) {
-  return m_hooks.createWindow ? m_hooks.createWindow() : nullptr;
+  QWebEnginePage* window = m_hooks.createWindow ? m_hooks.createWindow() : nullptr;
+  // Until it shows a document of its own, the new window's page (which its opener may write)
+  // opens windows as its opener may.
+  if (window) window->settings()->setAttribute(kOpensWindowsByItself, settings()->testAttribute(kOpensWindowsByItself));
+  return window;
 }
 
 bool CKWWebPage::LoadsItself(const QUrl& url) {
@@ -125,6 +133,9 @@ bool CKWWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, b
   if (isMainFrame) {
     const QUrl shown = this->url();
     GiveChannel(m_trust->IsTrusted(url) && (shown.isEmpty() || m_trust->IsTrusted(shown)));
+    // A document of an origin the host did not give opens windows only on the user's click,
+    // key or touch, as browsers block popups. Set before that document exists.
+    settings()->setAttribute(kOpensWindowsByItself, m_trust->IsTrusted(url));
     m_mainFrameNavigation = url;
     m_frameNavigations.clear();
     emit mainFrameNavigationAccepted(url);

@@ -12,7 +12,7 @@
 #include "CPageScriptBridge.h"
 #include "ConsoleLog.h"
 #include "ScriptDialogGate.h"
-#include "WindowTestSupport.h"
+#include "HostileTestSupport.h"
 #include "testsupport/Files.h"
 #include "testsupport/ProgramCopy.h"
 #include "testsupport/ScopedEnv.h"
@@ -26,31 +26,7 @@ using namespace std::chrono_literals;
 
 std::wstring W(const std::string& text) { return win32::Utf8ToWide(text); }
 
-class HostilePage : public BridgeTest {
- protected:
-  // A browser window that shows the host's page and then, by the page's own doing, `page` of
-  // another origin; null when either load fails.
-  CKWChromeWnd* OpenHostile(CEventTarget& target, const std::string& page) {
-    CKWChromeWnd* window = MakeWindow(target);
-    if (!window || window->LoadURL(W(Web("window.html")).c_str(), nullptr) != CEF_LOAD_URL_CREATING ||
-        !target.WaitFor(WM_BROWSER_LOAD_END) || !Navigate(BrowserOf(window)->Page(), OtherOrigin(page))) {
-      delete window;
-      return nullptr;
-    }
-    return window;
-  }
-
-  // A click of the user's in the middle of the element with this id.
-  static void Click(CKWWebPage* page, const std::string& id) {
-    const QVariantList at =
-        RunScript(page, QString::fromStdString("(function () { var r = document.getElementById(" + Quoted(id) +
-                                               ").getBoundingClientRect(); return [r.left + r.width / 2, "
-                                               "r.top + r.height / 2]; })()"))
-            .toList();
-    ASSERT_EQ(at.size(), 2) << id;
-    QTest::mouseClick(page->view()->focusProxy(), Qt::LeftButton, Qt::NoModifier, QPoint(at[0].toInt(), at[1].toInt()));
-  }
-};
+class HostilePage : public HostileTest {};
 
 // The desktop's URL opener is xdg-open, which Qt runs only on a real display: the test runs
 // under Xvfb (browser_hostile.HostilePage.OnlyAClickedMailLinkReachesTheDesktop.OnADisplay) with a recording xdg-open

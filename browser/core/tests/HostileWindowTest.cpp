@@ -1,0 +1,74 @@
+// What a page of another origin may ask of the user beyond its window: new windows, boxes,
+// prompts and downloads, none of them without end, and the records and files it leaves.
+#include <QApplication>
+#include <QInputDialog>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "CKWClientHandler.h"
+#include "HostileTestSupport.h"
+#include "testsupport/Files.h"
+#include "testsupport/ProgramCopy.h"
+#include "testsupport/ScopedEnv.h"
+#include "testsupport/TempFolder.h"
+
+namespace {
+
+using namespace core_testing;
+using namespace std::chrono_literals;
+
+class HostileWindows : public HostileTest {
+ protected:
+  // The boxes shown (message boxes answered at once, each noted in the transcript).
+  size_t BoxesShown() const {
+    const std::string lines = m_folder.Read("boxes.jsonl");
+    return static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n'));
+  }
+  // The save dialogs shown (each cancelled), as the dialog script counts its answers.
+  int SaveDialogsShown() const { return std::atoi(m_folder.Read("dialogs.txt.pos").c_str()); }
+
+  testsupport::CTempFolder m_folder{"browser-hostile-windows"};
+  testsupport::CTempFolder m_homeFolder{"browser-home"};
+  testsupport::CScopedEnv m_home{"HOME", m_homeFolder.Native()};
+  testsupport::CScopedEnv m_boxes{"PLATFORM_MESSAGEBOX_SCRIPT", [this] {
+                                    m_folder.Write("answers.txt", "");
+                                    return m_folder.Native("answers.txt");
+                                  }()};
+  testsupport::CScopedEnv m_transcript{"PLATFORM_MESSAGEBOX_TRANSCRIPT", m_folder.Native("boxes.jsonl")};
+  testsupport::CScopedEnv m_dialogs{"PLATFORM_FILEDIALOG_SCRIPT", [this] {
+                                      std::string cancels;
+                                      for (int i = 0; i < 40; ++i) cancels += "IDCANCEL\n";
+                                      m_folder.Write("dialogs.txt", cancels);
+                                      return m_folder.Native("dialogs.txt");
+                                    }()};
+};
+
+// As browsers block popups: twenty windows asked for at once, each with three boxes, open
+// none; the user's click opens one.
+TEST_F(HostileWindows, APageOfAnotherOriginOpensWindowsOnlyOnTheUsersClick) {
+  CEventTarget target;
+  CKWChromeWnd* window = OpenHostile(target, "windows.html");
+  ASSERT_TRUE(window);
+  CKWClientHandler& handler = *window->ClientHandler();
+  CKWWebPage* page = BrowserOf(window)->Page();
+  {
+    CUiWatch ui;
+    EXPECT_EQ(RunScript(page, "openMany('alerts.html?n=3', 20)").toInt(), 0);
+    PumpFor(1500ms);
+    EXPECT_LT(ui.Longest(), kUiAnswers);
+  }
+  EXPECT_TRUE(handler.m_lstPopups.empty());
+  EXPECT_EQ(BoxesShown(), 0u);
+  Click(page, "open");
+  ASSERT_TRUE(PumpUntil([&] { return handler.m_lstPopups.size() == 1; }));
+  PumpFor(500ms);
+  EXPECT_EQ(handler.m_lstPopups.size(), 1u);
+  EXPECT_TRUE(CloseWindow(window));
+}
+
+}  // namespace
