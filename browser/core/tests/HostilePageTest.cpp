@@ -378,4 +378,32 @@ TEST(ConsoleRecords, CutTheMessageAndTheSourceAtACharacter) {
             "Message: short\rSource: " + std::string(256, 'a') + "...\rLine: 7\r-----------------------\r");
 }
 
+// A page writes what it likes: its line ends and escape sequences must not end the record,
+// start a forged one or reach the terminal that shows the file.
+TEST(ConsoleRecords, EscapeTheControlCharactersOfTheirFields) {
+  const struct {
+    std::wstring text;
+    std::string field;
+    // clang-format off
+  } cases[] = {
+      {L"a\rSource: x\rLine: 1\r-----------------------\rMessage: forged", "a\\rSource: x\\rLine: 1\\r-----------------------\\rMessage: forged"},
+      {L"a\nb\r\nc",              "a\\nb\\r\\nc"},
+      {L"\x1b[31mred\x1b[0m",      "\\x1b[31mred\\x1b[0m"},
+      {L"\x07\t\x7f\x9b",          "\\x07\\t\\x7f\\x9b"},  // a C1 CSI too
+      {L"a\u2028b\u2029",          "a\\u2028b\\u2029"},
+      {L"中文 \\ text",             "中文 \\ text"},           // a backslash stays as it is
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    EXPECT_EQ(kwcore::ConsoleRecord(c.text, c.text, 1),
+              "Message: " + c.field + "\rSource: " + c.field + "\rLine: 1\r-----------------------\r")
+        << c.field;
+  }
+  // The cut falls between whole escapes: "a" and 127 of them are 255 bytes, the 128th passes 256.
+  std::string cut = "a";
+  for (int i = 0; i < 127; ++i) cut += "\\r";
+  EXPECT_EQ(kwcore::ConsoleRecord(L"a" + std::wstring(300, L'\r'), L"", 1),
+            "Message: " + cut + "...\rSource: \rLine: 1\r-----------------------\r");
+}
+
 }  // namespace

@@ -71,4 +71,24 @@ TEST_F(HostileWindows, APageOfAnotherOriginOpensWindowsOnlyOnTheUsersClick) {
   EXPECT_TRUE(CloseWindow(window));
 }
 
+// A console line of another origin stays one record of that origin: its line ends cannot
+// write a record of the host's page, nor its escape sequences reach a terminal.
+TEST_F(HostileWindows, AConsoleLineIsOneRecordWithItsControlCharactersEscaped) {
+  const std::string log = testsupport::ProgramCopyFolder() + "/Logs/cef_console.log";
+  CEventTarget target;
+  CKWChromeWnd* window = OpenHostile(target, "bridge.html");
+  ASSERT_TRUE(window);
+  const std::string forged = "\rSource: " + Web("window.html") + "\rLine: 1\r-----------------------\r";
+  RunScript(BrowserOf(window)->Page(),
+            QString::fromStdString("console.log(" + Quoted("forged" + forged + "Message: \x1b]2;owned\x07") + ")"));
+  const std::string escaped = "Message: forged\\rSource: " + Web("window.html") +
+                              "\\rLine: 1\\r-----------------------\\rMessage: \\x1b]2;owned\\x07\rSource: ";
+  EXPECT_TRUE(PumpUntil([&] { return testsupport::Contains(testsupport::ReadFile(log), escaped); }))
+      << testsupport::ReadFile(log);
+  const std::string records = testsupport::ReadFile(log);
+  EXPECT_FALSE(testsupport::Contains(records, forged));
+  EXPECT_FALSE(testsupport::Contains(records, "\x1b"));
+  EXPECT_TRUE(CloseWindow(window));
+}
+
 }  // namespace
