@@ -91,4 +91,45 @@ TEST_F(HostileWindows, AConsoleLineIsOneRecordWithItsControlCharactersEscaped) {
   EXPECT_TRUE(CloseWindow(window));
 }
 
+// The page names its file as it likes: a name the file system would refuse (with the engine's
+// ".download" while it works) is shortened, keeping its extension and whole characters.
+TEST_F(HostileWindows, AnOverLongNameIsSavedShortened) {
+  const auto percentEncoded = [](const std::string& utf8) {
+    std::string encoded;
+    for (unsigned char c : utf8) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      encoded += hex;
+    }
+    return encoded;
+  };
+  std::string chinese;
+  for (int i = 0; i < 90; ++i) chinese += "中";
+  const struct {
+    std::string offered;
+    std::string saved;
+  } cases[] = {
+      {chinese + ".pdf", chinese.substr(0, 80 * 3) + ".pdf"},            // 274 bytes
+      {std::string(251, 'a') + ".bin", std::string(242, 'a') + ".bin"},  // 255 bytes
+  };
+  m_folder.Write("dialogs.txt", "IDOK\nIDOK\n");
+  for (const auto& c : cases) {
+    const std::string disposition = "attachment; filename*=UTF-8''" + percentEncoded(c.offered);
+    ASSERT_TRUE(s_server->SetScript(R"({"rules":[{"path":"/web/attachment.bin","query":"long",)"
+                                    R"("headers":{"Content-Disposition":")" +
+                                    disposition + R"("}}]})"));
+    CEventTarget target;
+    CKWChromeWnd* window = OpenHostile(target, "bridge.html");
+    ASSERT_TRUE(window);
+    RunScript(BrowserOf(window)->Page(),
+              QString::fromStdString("location.href = " + Quoted(OtherOrigin("attachment.bin?long"))));
+    ASSERT_TRUE(target.WaitFor(WM_BROWSER_DOWNLOAD_STATE));
+    EXPECT_EQ(target.Of(WM_BROWSER_DOWNLOAD_STATE)[0].lParam, 1) << c.saved.size();
+    EXPECT_EQ(testsupport::ReadFile(m_homeFolder / "Documents" / std::filesystem::u8path(c.saved)),
+              "attachment bytes\n");
+    EXPECT_TRUE(CloseWindow(window));
+  }
+  s_server->SetScript(R"({"rules":[]})");
+}
+
 }  // namespace

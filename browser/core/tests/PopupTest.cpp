@@ -96,6 +96,15 @@ TEST(DownloadPath, IsTheNamesLastComponentMadeSafeInTheDocumentsFolder) {
       {L"desktop.ini",                L"_desktop.ini"},
       {L"console.txt",                L"console.txt"},
       {L"报表 2024.xls",              L"报表 2024.xls"},
+      // Cut at whole characters to what the file system takes with the engine's ".download"
+      // (246 bytes of UTF-8), the extension kept.
+      {std::wstring(90, L'中') + L".pdf",      std::wstring(80, L'中') + L".pdf"},
+      {std::wstring(251, L'a') + L".bin",      std::wstring(242, L'a') + L".bin"},
+      {std::wstring(246, L'a'),                std::wstring(246, L'a')},
+      {std::wstring(247, L'a'),                std::wstring(246, L'a')},
+      {std::wstring(70, L'\U0001F600') + L".txt", std::wstring(60, L'\U0001F600') + L".txt"},
+      {L"x." + std::wstring(300, L'e'),       L"x." + std::wstring(244, L'e')},  // no extension that long
+      {L"ab" + std::wstring(250, L' ') + L"c", L"ab"},                            // no blank at the end
   };
   // clang-format on
   for (const auto& c : cases)
