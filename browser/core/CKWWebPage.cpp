@@ -86,7 +86,8 @@ bool CKWWebPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& mes
     return answered;
   bool ignored = false;
   if (m_hooks.scriptDialog && m_hooks.scriptDialog(2, securityOrigin, message, &ignored)) return false;
-  const bool accepted = QWebEnginePage::javaScriptPrompt(securityOrigin, message, defaultValue, result);
+  const bool accepted = QWebEnginePage::javaScriptPrompt(
+      securityOrigin, QString::fromStdWString(kwcore::DialogText(message.toStdWString())), defaultValue, result);
   if (m_hooks.scriptDialogClosed) m_hooks.scriptDialogClosed();
   return accepted;
 }

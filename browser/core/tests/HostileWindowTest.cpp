@@ -71,6 +71,76 @@ TEST_F(HostileWindows, APageOfAnotherOriginOpensWindowsOnlyOnTheUsersClick) {
   EXPECT_TRUE(CloseWindow(window));
 }
 
+// Popups do not multiply what a page may ask: the host's page opens five windows of another
+// origin by itself (its own origin may), each asking for three boxes; three show in all.
+TEST_F(HostileWindows, TheBoxesOfAWindowAndOfItsPopupsCountTogether) {
+  CEventTarget target;
+  CKWChromeWnd* window = MakeWindow(target);
+  ASSERT_EQ(window->LoadURL(win32::Utf8ToWide(Web("windows.html")).c_str(), nullptr), CEF_LOAD_URL_CREATING);
+  ASSERT_TRUE(target.WaitFor(WM_BROWSER_LOAD_END));
+  CKWClientHandler& handler = *window->ClientHandler();
+  CUiWatch ui;
+  EXPECT_EQ(RunScript(BrowserOf(window)->Page(),
+                      QString::fromStdString("openMany(" + Quoted(OtherOrigin("alerts.html?n=3")) + ", 5)"))
+                .toInt(),
+            5);
+  const auto allAsked = [&] {
+    if (handler.m_lstPopups.size() != 5) return false;
+    for (const CEngineBrowserRef& popup : handler.m_lstPopups)
+      if (popup->Page()->title() != QStringLiteral("alerted 3")) return false;
+    return true;
+  };
+  ASSERT_TRUE(PumpUntil(allAsked));
+  EXPECT_EQ(BoxesShown(), 3u);
+  EXPECT_LT(ui.Longest(), kUiAnswers);
+  EXPECT_TRUE(testsupport::Contains(RuntimeLog(), "/web/alerts.html suppressed: 3 in a row without the user"));
+  EXPECT_TRUE(CloseWindow(window));
+}
+
+// Spaced wider than a quick row, boxes without the user still stop after three.
+TEST_F(HostileWindows, BoxesSpacedOverSecondsStopAfterThreeToo) {
+  CEventTarget target;
+  CKWChromeWnd* window = OpenHostile(target, "alerts.html?n=4&every=2100");
+  ASSERT_TRUE(window);
+  CKWWebPage* page = BrowserOf(window)->Page();
+  ASSERT_TRUE(PumpUntil([&] { return page->title() == QStringLiteral("alerted 4"); }));
+  EXPECT_EQ(BoxesShown(), 3u);
+  EXPECT_TRUE(CloseWindow(window));
+}
+
+// A prompt is a box like the others: not for a frame of another origin, three in a row, its
+// text cut. (The engine shows its own prompt: the test answers each with Cancel.)
+TEST_F(HostileWindows, PromptsFollowTheRulesOfTheBoxes) {
+  std::vector<QString> prompts;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QInputDialog*>(widget);
+      if (!dialog || !dialog->isVisible()) continue;
+      prompts.push_back(dialog->labelText());
+      dialog->reject();
+    }
+  });
+  answer.start(50);
+  CEventTarget target;
+  CKWChromeWnd* window = OpenHostile(target, "bridge.html");
+  ASSERT_TRUE(window);
+  CKWWebPage* page = BrowserOf(window)->Page();
+  // The frame is of the host's origin, the page of another: a frame's prompt is not shown.
+  RunScript(page, QString::fromStdString("loadFrame(" + Quoted(Web("alerts.html?n=2&kind=prompt")) + ")"));
+  ASSERT_TRUE(PumpUntil([&] { return testsupport::Contains(RuntimeLog(), "Script dialog of a frame of "); }));
+  PumpFor(500ms);
+  EXPECT_TRUE(prompts.empty());
+  const QVariant unanswered = RunScript(page, "prompt(new Array(1000001).join('p'))");
+  EXPECT_TRUE(unanswered.isNull());
+  ASSERT_EQ(prompts.size(), 1u);
+  EXPECT_EQ(prompts[0].size(), 3001);
+  EXPECT_EQ(prompts[0].toStdString(), std::string(3000, 'p') + "…");
+  for (int i = 0; i < 3; ++i) RunScript(page, "prompt('again')");
+  EXPECT_EQ(prompts.size(), 3u) << "the fourth in a row is not shown";
+  EXPECT_TRUE(CloseWindow(window));
+}
+
 // A console line of another origin stays one record of that origin: its line ends cannot
 // write a record of the host's page, nor its escape sequences reach a terminal.
 TEST_F(HostileWindows, AConsoleLineIsOneRecordWithItsControlCharactersEscaped) {
