@@ -116,6 +116,7 @@ CEF_LOAD_URL_RESULT CKWClientHandler::LoadPageURL(const wchar_t* url) {
   if (!url) return CEF_LOAD_URL_NULL_URL;
   if (!m_pMainBrowser || !m_pMainBrowser->HasMainFrame()) return CEF_LOAD_URL_NOT_READY;
   m_strLoadURL = m_strCurrentURL = url;
+  m_downloadGate.Open();  // the host asks: what it loads may be saved
   m_pMainBrowser->LoadURL(url);
   LogToChannel(kCoreChannel, L"#%u Load URL : %s", m_serial, Log(url));
   return CEF_LOAD_URL_LOADED;
@@ -447,20 +448,33 @@ std::wstring CKWClientHandler::GetDownloadPath(const std::wstring& suggestedName
 
 void CKWClientHandler::OnBeforeDownload(const CEngineBrowserRef& browser, const std::wstring& suggestedName,
                                         const std::function<void(const std::wstring&, bool)>& proceed) {
+  // One download at a time without the user: a page may not raise save dialog after save
+  // dialog. Not proceeding, the engine drops it and reports it cancelled.
+  switch (m_downloadGate.Ask(CDownloadGate::Clock::now(), LastUserInputToTheWindow())) {
+    case CDownloadGate::Verdict::kStartRefusing:
+      LogToChannel(kCoreChannel, L"#%u [%d] Downloads of %s refused until the user acts: one went ahead without",
+                   m_serial, browser->GetIdentifier(), Log(browser->MainFrameURL()));
+      return;
+    case CDownloadGate::Verdict::kRefuse: return;
+    case CDownloadGate::Verdict::kAllow: break;
+  }
   // The user picks the final place in the save dialog.
   proceed(GetDownloadPath(suggestedName), true);
-  // A popup that only started a download leaves the screen; it closes when the download ends.
-  HWND host = browser->GetWindowHandle();
-  if (!EndsWithPdf(TrimmedRight(browser->MainFrameURL())) && browser->IsPopup() && host && IsWindowVisible(host))
-    ShowWindow(host, SW_HIDE);
 }
 
 void CKWClientHandler::OnDownloadUpdated(const CEngineBrowserRef& browser, const CDownloadState& state) {
-  if (state.canceled) {
-    Post(WM_BROWSER_DOWNLOAD_STATE, browser->GetIdentifier(), 0);
-  } else if (state.complete) {
-    if (browser->IsPopup() && browser->GetWindowHandle()) browser->CloseBrowser(false);
-    Post(WM_BROWSER_DOWNLOAD_STATE, browser->GetIdentifier(), 1);
+  HWND host = browser->GetWindowHandle();
+  const bool popup = browser->IsPopup() && host;
+  if (state.inProgress) {
+    // A popup that only started a download leaves the screen once the user has taken the
+    // download; it closes when the download ends.
+    if (popup && !EndsWithPdf(TrimmedRight(browser->MainFrameURL())) && IsWindowVisible(host))
+      ShowWindow(host, SW_HIDE);
+  } else if (state.canceled || state.complete) {
+    // However it ended (saved, cancelled in the save dialog, refused, interrupted): never a
+    // popup left running out of sight.
+    if (popup) browser->CloseBrowser(false);
+    Post(WM_BROWSER_DOWNLOAD_STATE, browser->GetIdentifier(), state.complete ? 1 : 0);
   }
 }
 

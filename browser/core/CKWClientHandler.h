@@ -23,6 +23,7 @@
 
 #include "CFindInPage.h"
 #include "ChromeWndInterface.h"
+#include "DownloadGate.h"
 #include "IEngineBrowserClient.h"
 #include "KWBrowserCoreExport.h"
 #include "ScriptDialogGate.h"
@@ -110,9 +111,10 @@ class KWBROWSERCORE_API CKWClientHandler : public IEngineBrowserClient,
   std::wstring m_strCurrentURL;
   std::unique_ptr<bool> m_pNavFocusSetting;
   std::map<int, std::wstring> m_mapPopupTitle;
-  // The script dialogs the window's pages (its own and its popups') may still show (engine's UI
-  // thread).
+  // The script dialogs and the downloads the window's pages (its own and its popups') may still
+  // show and start (engine's UI thread).
   CScriptDialogGate m_dialogGate;
+  CDownloadGate m_downloadGate;
   // When each browser's last load began, by browser id.
   std::map<int, std::chrono::steady_clock::time_point> m_loadStarted;
   // Browsers whose frames' suppressed dialogs were logged (once a document).

@@ -22,6 +22,12 @@ namespace {
 using namespace core_testing;
 using namespace std::chrono_literals;
 
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 class HostileWindows : public HostileTest {
  protected:
   // The boxes shown (message boxes answered at once, each noted in the transcript).
@@ -138,6 +144,40 @@ TEST_F(HostileWindows, PromptsFollowTheRulesOfTheBoxes) {
   EXPECT_EQ(prompts[0].toStdString(), std::string(3000, 'p') + "…");
   for (int i = 0; i < 3; ++i) RunScript(page, "prompt('again')");
   EXPECT_EQ(prompts.size(), 3u) << "the fourth in a row is not shown";
+  EXPECT_TRUE(CloseWindow(window));
+}
+
+// As browsers' rule for multiple automatic downloads: after one save dialog, a page adding
+// frames of attachments by the dozen raises no other until the user acts.
+TEST_F(HostileWindows, DownloadsWithoutTheUserStopAfterTheFirstUntilTheUserClicks) {
+  const std::string refused = "refused until the user acts";
+  const size_t loggedBefore = Occurrences(RuntimeLog(), refused);
+  CEventTarget target;
+  CKWChromeWnd* window = OpenHostile(target, "downloads.html");
+  ASSERT_TRUE(window);
+  CKWWebPage* page = BrowserOf(window)->Page();
+  {
+    CUiWatch ui;
+    RunScript(page, "frames('attachment.bin', 25)");
+    ASSERT_TRUE(target.WaitFor(WM_BROWSER_DOWNLOAD_STATE, 25));
+    PumpFor(500ms);
+    EXPECT_LT(ui.Longest(), kUiAnswers);
+  }
+  EXPECT_EQ(SaveDialogsShown(), 1);
+  for (const CHeard& state : target.Of(WM_BROWSER_DOWNLOAD_STATE)) EXPECT_EQ(state.lParam, 0);
+  EXPECT_EQ(Occurrences(RuntimeLog(), refused) - loggedBefore, 1u) << "logged once";
+  // The user's click saves again, once.
+  Click(page, "save");
+  ASSERT_TRUE(target.WaitFor(WM_BROWSER_DOWNLOAD_STATE, 26));
+  EXPECT_EQ(SaveDialogsShown(), 2);
+  RunScript(page, "frames('attachment.bin', 3)");
+  ASSERT_TRUE(target.WaitFor(WM_BROWSER_DOWNLOAD_STATE, 29));
+  EXPECT_EQ(SaveDialogsShown(), 2);
+  EXPECT_EQ(Occurrences(RuntimeLog(), refused) - loggedBefore, 2u);
+  // The host's own load of an attachment is offered too.
+  window->LoadURL(win32::Utf8ToWide(OtherOrigin("attachment.bin?host")).c_str(), nullptr);
+  ASSERT_TRUE(target.WaitFor(WM_BROWSER_DOWNLOAD_STATE, 30));
+  EXPECT_EQ(SaveDialogsShown(), 3);
   EXPECT_TRUE(CloseWindow(window));
 }
 
