@@ -109,7 +109,9 @@ QWebEnginePage* CKWWebPage::createWindow(WebWindowType) {
   QWebEnginePage* window = m_hooks.createWindow ? m_hooks.createWindow() : nullptr;
   // Until it shows a document of its own, the new window's page (which its opener may write)
   // opens windows as its opener may.
-  if (window) window->settings()->setAttribute(kOpensWindowsByItself, settings()->testAttribute(kOpensWindowsByItself));
+  const bool opensWindows = settings()->testAttribute(kOpensWindowsByItself);
+  if (window && window->settings()->testAttribute(kOpensWindowsByItself) != opensWindows)
+    window->settings()->setAttribute(kOpensWindowsByItself, opensWindows);
   return window;
 }
 
@@ -135,8 +137,11 @@ bool CKWWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, b
     const QUrl shown = this->url();
     GiveChannel(m_trust->IsTrusted(url) && (shown.isEmpty() || m_trust->IsTrusted(shown)));
     // A document of an origin the host did not give opens windows only on the user's click,
-    // key or touch, as browsers block popups. Set before that document exists.
-    settings()->setAttribute(kOpensWindowsByItself, m_trust->IsTrusted(url));
+    // key or touch, as browsers block popups. Set before that document exists (and only when
+    // it changes: each setting sends the page's every preference to its renderer).
+    const bool opensWindows = m_trust->IsTrusted(url);
+    if (settings()->testAttribute(kOpensWindowsByItself) != opensWindows)
+      settings()->setAttribute(kOpensWindowsByItself, opensWindows);
     m_mainFrameNavigation = url;
     m_frameNavigations.clear();
     emit mainFrameNavigationAccepted(url);
