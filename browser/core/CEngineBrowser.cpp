@@ -18,6 +18,7 @@
 
 #include "CKWWebPage.h"
 #include "CoreModule.h"
+#include "DownloadFileName.h"
 #include "DownloadLimit.h"
 #include "ScriptText.h"
 #include "LogToChannel.h"
@@ -424,7 +425,7 @@ QString CEngineBrowser::FileOf(const QWebEngineDownloadItem* item) {
 void CEngineBrowser::RemoveUnfinishedFile(const QWebEngineDownloadItem* item) {
   // The engine writes beside the chosen file and renames at the end: a file of that name
   // that was there before stays untouched.
-  const QString file = FileOf(item) + QStringLiteral(".download");
+  const QString file = FileOf(item) + QString::fromWCharArray(kwcore::kDownloadWorkingSuffix);
   if (QFile::exists(file) && !QFile::remove(file))
     LogToChannel(kCoreChannel, L"The unfinished download %s could not be removed", file.toStdWString().c_str());
 }

@@ -50,7 +50,6 @@ constexpr int kPopupHeight = 600;
 constexpr int kMenuReload = 26500;
 constexpr int kMenuDevTools = 26501;
 constexpr wchar_t kDialogCaption[] = L"提示";
-constexpr size_t kDialogTextLimit = 3000;
 constexpr int kKeyF1 = 112;
 constexpr int kKeyF11 = 122;
 constexpr int kKeyF4 = 115;
@@ -102,6 +101,13 @@ bool CKWClientHandler::IsMainBrowser(const CEngineBrowserRef& browser) const {
   return browser && m_nMainBrowserId != 0 && browser->GetIdentifier() == m_nMainBrowserId;
 }
 
+std::chrono::steady_clock::time_point CKWClientHandler::LastUserInputToTheWindow() const {
+  std::chrono::steady_clock::time_point last{};
+  if (m_pMainBrowser) last = m_pMainBrowser->LastUserInput();
+  for (const CEngineBrowserRef& popup : m_lstPopups) last = std::max(last, popup->LastUserInput());
+  return last;
+}
+
 void CKWClientHandler::Post(UINT message, WPARAM wParam, LPARAM lParam) const {
   if (m_hParentHandle) PostMessageW(m_hParentHandle, message, wParam, lParam);
 }
@@ -110,6 +116,7 @@ CEF_LOAD_URL_RESULT CKWClientHandler::LoadPageURL(const wchar_t* url) {
   if (!url) return CEF_LOAD_URL_NULL_URL;
   if (!m_pMainBrowser || !m_pMainBrowser->HasMainFrame()) return CEF_LOAD_URL_NOT_READY;
   m_strLoadURL = m_strCurrentURL = url;
+  m_downloadGate.Open();  // the host asks: what it loads may be saved
   m_pMainBrowser->LoadURL(url);
   LogToChannel(kCoreChannel, L"#%u Load URL : %s", m_serial, Log(url));
   return CEF_LOAD_URL_LOADED;
@@ -306,7 +313,8 @@ void CKWClientHandler::OnBeforeClose(const CEngineBrowserRef& browser) {
     m_mapPopupTitle.erase(browser->GetIdentifier());
     m_find.TargetClosed(browser->GetWindowHandle());
   }
-  m_dialogGates.erase(browser->GetIdentifier());
+  m_dialogGate.Forget(browser->GetIdentifier());
+  m_loadStarted.erase(browser->GetIdentifier());
   m_framesDialogsTold.erase(browser->GetIdentifier());
   if (s_processBrowserCount == 0) PostReadyExitLater();
   LogToChannel(kCoreChannel, L"#%u ========= Global remain browsers count : %d =========", m_serial,
@@ -329,13 +337,20 @@ void CKWClientHandler::OnLoadingStateChange(const CEngineBrowserRef& browser, bo
   if (browser->HasMainFrame()) LogToChannel(kCoreChannel, L"#%u Load End : %s", m_serial, Log(browser->MainFrameURL()));
 }
 
-void CKWClientHandler::OnLoadStart(const CEngineBrowserRef&) {}
+void CKWClientHandler::OnLoadStart(const CEngineBrowserRef& browser) {
+  m_loadStarted[browser->GetIdentifier()] = std::chrono::steady_clock::now();
+}
 
 void CKWClientHandler::OnLoadEnd(const CEngineBrowserRef& browser, bool mainFrame, int httpStatusCode) {
-  // A new document may speak to the user again (a history entry of the same document, a
-  // navigation that brought no document, or one refused, loads nothing).
+  // A new document may speak to the user again once the window's row of dialogs allows it; a
+  // new document of the window's own page begins a new row, of the boxes shown since its load
+  // began (a history entry of the same document, a navigation that brought no document, or
+  // one refused, loads nothing).
   if (mainFrame) {
-    m_dialogGates.erase(browser->GetIdentifier());
+    const auto started = m_loadStarted.find(browser->GetIdentifier());
+    const auto loadStart = started != m_loadStarted.end() ? started->second : std::chrono::steady_clock::time_point{};
+    m_dialogGate.NewDocument(browser->GetIdentifier(), loadStart);
+    if (IsMainBrowser(browser)) m_dialogGate.NewRow(loadStart);
     m_framesDialogsTold.erase(browser->GetIdentifier());
   }
   if (IsMainBrowser(browser) && mainFrame) Post(WM_BROWSER_LOAD_END, m_nMainBrowserId, httpStatusCode);
@@ -433,20 +448,33 @@ std::wstring CKWClientHandler::GetDownloadPath(const std::wstring& suggestedName
 
 void CKWClientHandler::OnBeforeDownload(const CEngineBrowserRef& browser, const std::wstring& suggestedName,
                                         const std::function<void(const std::wstring&, bool)>& proceed) {
+  // One download at a time without the user: a page may not raise save dialog after save
+  // dialog. Not proceeding, the engine drops it and reports it cancelled.
+  switch (m_downloadGate.Ask(CDownloadGate::Clock::now(), LastUserInputToTheWindow())) {
+    case CDownloadGate::Verdict::kStartRefusing:
+      LogToChannel(kCoreChannel, L"#%u [%d] Downloads of %s refused until the user acts: one went ahead without",
+                   m_serial, browser->GetIdentifier(), Log(browser->MainFrameURL()));
+      return;
+    case CDownloadGate::Verdict::kRefuse: return;
+    case CDownloadGate::Verdict::kAllow: break;
+  }
   // The user picks the final place in the save dialog.
   proceed(GetDownloadPath(suggestedName), true);
-  // A popup that only started a download leaves the screen; it closes when the download ends.
-  HWND host = browser->GetWindowHandle();
-  if (!EndsWithPdf(TrimmedRight(browser->MainFrameURL())) && browser->IsPopup() && host && IsWindowVisible(host))
-    ShowWindow(host, SW_HIDE);
 }
 
 void CKWClientHandler::OnDownloadUpdated(const CEngineBrowserRef& browser, const CDownloadState& state) {
-  if (state.canceled) {
-    Post(WM_BROWSER_DOWNLOAD_STATE, browser->GetIdentifier(), 0);
-  } else if (state.complete) {
-    if (browser->IsPopup() && browser->GetWindowHandle()) browser->CloseBrowser(false);
-    Post(WM_BROWSER_DOWNLOAD_STATE, browser->GetIdentifier(), 1);
+  HWND host = browser->GetWindowHandle();
+  const bool popup = browser->IsPopup() && host;
+  if (state.inProgress) {
+    // A popup that only started a download leaves the screen once the user has taken the
+    // download; it closes when the download ends.
+    if (popup && !EndsWithPdf(TrimmedRight(browser->MainFrameURL())) && IsWindowVisible(host))
+      ShowWindow(host, SW_HIDE);
+  } else if (state.canceled || state.complete) {
+    // However it ended (saved, cancelled in the save dialog, refused, interrupted): never a
+    // popup left running out of sight.
+    if (popup) browser->CloseBrowser(false);
+    Post(WM_BROWSER_DOWNLOAD_STATE, browser->GetIdentifier(), state.complete ? 1 : 0);
   }
 }
 
@@ -543,8 +571,8 @@ bool CKWClientHandler::OnJSDialog(const CEngineBrowserRef& browser, const std::w
     suppress = true;
     return false;
   }
-  CScriptDialogGate& gate = m_dialogGates[browser->GetIdentifier()];
-  switch (gate.Ask(CScriptDialogGate::Clock::now(), browser->LastUserInput())) {
+  // The window's own page and its popups ask together.
+  switch (m_dialogGate.Ask(browser->GetIdentifier(), CScriptDialogGate::Clock::now(), LastUserInputToTheWindow())) {
     case CScriptDialogGate::Verdict::kStartSuppressing:
       LogToChannel(kCoreChannel, L"#%u [%d] Script dialogs of %s suppressed: %d in a row without the user", m_serial,
                    browser->GetIdentifier(), Log(browser->MainFrameURL()), CScriptDialogGate::kRowLimit);
@@ -552,26 +580,22 @@ bool CKWClientHandler::OnJSDialog(const CEngineBrowserRef& browser, const std::w
     case CScriptDialogGate::Verdict::kSuppress: suppress = true; return false;
     case CScriptDialogGate::Verdict::kShow: break;
   }
-  // Browsers cut what a box shows; a page's text of any length would stall the box.
-  const std::wstring shown = message.size() > kDialogTextLimit ? message.substr(0, kDialogTextLimit) + L"…" : message;
+  const std::wstring shown = kwcore::DialogText(message);
   if (type == EngineJSDialogType::kAlert) {
     MessageBoxW(host, shown.c_str(), kDialogCaption, MB_OK);
-    gate.Ended(CScriptDialogGate::Clock::now());
+    m_dialogGate.Ended(CScriptDialogGate::Clock::now());
     suppress = true;
     return false;
   }
   if (type == EngineJSDialogType::kConfirm) {
     answer = MessageBoxW(host, shown.c_str(), kDialogCaption, MB_OKCANCEL) == IDOK;
-    gate.Ended(CScriptDialogGate::Clock::now());
+    m_dialogGate.Ended(CScriptDialogGate::Clock::now());
     return true;
   }
-  return false;  // the engine's own prompt; OnDialogClosed ends it
+  return false;  // the engine's own prompt, showing the text cut as well; OnDialogClosed ends it
 }
 
-void CKWClientHandler::OnDialogClosed(const CEngineBrowserRef& browser) {
-  auto gate = m_dialogGates.find(browser->GetIdentifier());
-  if (gate != m_dialogGates.end()) gate->second.Ended(CScriptDialogGate::Clock::now());
-}
+void CKWClientHandler::OnDialogClosed(const CEngineBrowserRef&) { m_dialogGate.Ended(CScriptDialogGate::Clock::now()); }
 
 bool CKWClientHandler::FromTheMainFrame(const CEngineBrowserRef& browser, const std::wstring& originUrl) {
   const QUrl page(QString::fromStdWString(browser->MainFrameURL()));

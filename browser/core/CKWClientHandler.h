@@ -13,6 +13,7 @@
 
 #include <QWebEngineProfile>
 
+#include <chrono>
 #include <list>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@
 
 #include "CFindInPage.h"
 #include "ChromeWndInterface.h"
+#include "DownloadGate.h"
 #include "IEngineBrowserClient.h"
 #include "KWBrowserCoreExport.h"
 #include "ScriptDialogGate.h"
@@ -109,8 +111,12 @@ class KWBROWSERCORE_API CKWClientHandler : public IEngineBrowserClient,
   std::wstring m_strCurrentURL;
   std::unique_ptr<bool> m_pNavFocusSetting;
   std::map<int, std::wstring> m_mapPopupTitle;
-  // The script dialogs each browser's page may still show, by browser id (engine's UI thread).
-  std::map<int, CScriptDialogGate> m_dialogGates;
+  // The script dialogs and the downloads the window's pages (its own and its popups') may still
+  // show and start (engine's UI thread).
+  CScriptDialogGate m_dialogGate;
+  CDownloadGate m_downloadGate;
+  // When each browser's last load began, by browser id.
+  std::map<int, std::chrono::steady_clock::time_point> m_loadStarted;
   // Browsers whose frames' suppressed dialogs were logged (once a document).
   std::set<int> m_framesDialogsTold;
   std::recursive_mutex m_lock;
@@ -124,6 +130,8 @@ class KWBROWSERCORE_API CKWClientHandler : public IEngineBrowserClient,
   void OnSetOpenTitleMessage(const CEngineBrowserRef& browser, int reported, const CKWProcessMessage& message);
   void OnExportMessage(const CEngineBrowserRef& browser, int reported, const CKWProcessMessage& message);
   bool IsMainBrowser(const CEngineBrowserRef& browser) const;
+  // The user's last input to the window's own page or to any of its popups.
+  std::chrono::steady_clock::time_point LastUserInputToTheWindow() const;
   // The dialog's origin is the page's own (the main frame's, as far as the engine tells).
   static bool FromTheMainFrame(const CEngineBrowserRef& browser, const std::wstring& originUrl);
   void Post(UINT message, WPARAM wParam, LPARAM lParam) const;

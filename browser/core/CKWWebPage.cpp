@@ -2,6 +2,7 @@
 
 #include <QWebChannel>
 #include <QWebEngineCertificateError>
+#include <QWebEngineSettings>
 
 #include <algorithm>
 
@@ -19,6 +20,9 @@ std::vector<CKWWebPage*>& Pages() {
   static auto* s_pages = new std::vector<CKWWebPage*>;
   return *s_pages;
 }
+
+// The engine's popup blocker: off, a page opens a window only with the user's activation.
+constexpr QWebEngineSettings::WebAttribute kOpensWindowsByItself = QWebEngineSettings::JavascriptCanOpenWindows;
 
 bool IsMediaFeature(QWebEnginePage::Feature feature) {
   return feature == QWebEnginePage::MediaAudioCapture || feature == QWebEnginePage::MediaVideoCapture ||
@@ -79,7 +83,8 @@ bool CKWWebPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& mes
     return answered;
   bool ignored = false;
   if (m_hooks.scriptDialog && m_hooks.scriptDialog(2, securityOrigin, message, &ignored)) return false;
-  const bool accepted = QWebEnginePage::javaScriptPrompt(securityOrigin, message, defaultValue, result);
+  const bool accepted = QWebEnginePage::javaScriptPrompt(
+      securityOrigin, QString::fromStdWString(kwcore::DialogText(message.toStdWString())), defaultValue, result);
   if (m_hooks.scriptDialogClosed) m_hooks.scriptDialogClosed();
   return accepted;
 }
@@ -98,7 +103,13 @@ bool CKWWebPage::certificateError(const QWebEngineCertificateError& error) {
 }
 
 QWebEnginePage* CKWWebPage::createWindow(WebWindowType) {
-  return m_hooks.createWindow ? m_hooks.createWindow() : nullptr;
+  QWebEnginePage* window = m_hooks.createWindow ? m_hooks.createWindow() : nullptr;
+  // Until it shows a document of its own, the new window's page (which its opener may write)
+  // opens windows as its opener may.
+  const bool opensWindows = settings()->testAttribute(kOpensWindowsByItself);
+  if (window && window->settings()->testAttribute(kOpensWindowsByItself) != opensWindows)
+    window->settings()->setAttribute(kOpensWindowsByItself, opensWindows);
+  return window;
 }
 
 bool CKWWebPage::LoadsItself(const QUrl& url) {
@@ -122,6 +133,12 @@ bool CKWWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, b
   if (isMainFrame) {
     const QUrl shown = this->url();
     GiveChannel(m_trust->IsTrusted(url) && (shown.isEmpty() || m_trust->IsTrusted(shown)));
+    // A document of an origin the host did not give opens windows only on the user's click,
+    // key or touch, as browsers block popups. Set before that document exists (and only when
+    // it changes: each setting sends the page's every preference to its renderer).
+    const bool opensWindows = m_trust->IsTrusted(url);
+    if (settings()->testAttribute(kOpensWindowsByItself) != opensWindows)
+      settings()->setAttribute(kOpensWindowsByItself, opensWindows);
     m_mainFrameNavigation = url;
     m_frameNavigations.clear();
     emit mainFrameNavigationAccepted(url);

@@ -90,6 +90,8 @@ class KWBROWSERCORE_API CKWWebPage : public QWebEnginePage {
   bool javaScriptPrompt(const QUrl& securityOrigin, const QString& message, const QString& defaultValue,
                         QString* result) override;
   bool certificateError(const QWebEngineCertificateError& error) override;
+  // A document of an origin the host did not give gets a new window only for the user's click,
+  // key or touch (the engine's popup blocker, set at each main-frame navigation).
   QWebEnginePage* createWindow(WebWindowType type) override;
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
   void javaScriptAlert(const QUrl& securityOrigin, const QString& message) override;

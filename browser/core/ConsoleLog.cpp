@@ -1,5 +1,6 @@
 #include "ConsoleLog.h"
 
+#include <cstdio>
 #include <mutex>
 
 #include "logging/CappedLogFile.h"
@@ -9,14 +10,38 @@
 namespace kwcore {
 namespace {
 
-// UTF-8 of `text`, cut after at most kConsoleFieldBytes bytes without splitting a character.
+// How a character stands in a field: a control character (C0, DEL, C1) or a line or paragraph
+// separator as an escape (CR as \r, LF as \n, ESC as \x1b, U+2028 as \u2028), so a page never
+// ends a record or starts one of its own, nor sends a terminal its sequences; any other
+// character as its UTF-8.
+std::string Escaped(wchar_t c) {
+  switch (c) {
+    case L'\r': return "\\r";
+    case L'\n': return "\\n";
+    case L'\t': return "\\t";
+    default: break;
+  }
+  char text[8];
+  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+    std::snprintf(text, sizeof text, "\\x%02x", static_cast<unsigned>(c));
+    return text;
+  }
+  if (c == 0x2028 || c == 0x2029) {
+    std::snprintf(text, sizeof text, "\\u%04x", static_cast<unsigned>(c));
+    return text;
+  }
+  return win32::WideToUtf8(std::wstring(1, c));
+}
+
+// `text` escaped, cut after at most kConsoleFieldBytes bytes at a whole character (or escape).
 std::string Field(const std::wstring& text) {
-  std::string utf8 = win32::WideToUtf8(text);
-  if (utf8.size() <= kConsoleFieldBytes) return utf8;
-  size_t cut = kConsoleFieldBytes;
-  while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;  // a continuation byte
-  utf8.resize(cut);
-  return utf8 + "...";
+  std::string field;
+  for (wchar_t c : text) {
+    const std::string piece = Escaped(c);
+    if (field.size() + piece.size() > kConsoleFieldBytes) return field + "...";
+    field += piece;
+  }
+  return field;
 }
 
 }  // namespace

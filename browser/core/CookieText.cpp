@@ -60,7 +60,7 @@ bool IsCookieValue(const std::string& value) {
 bool IsPlainCookieDomain(const std::wstring& domain) {
   if (domain.empty() || domain.size() > kMaxCookieDomain) return false;
   for (wchar_t c : domain)
-    if (c <= L' ' || c == 0x7F || std::wcschr(L"/?#@\\", c) != nullptr) return false;
+    if (c <= L' ' || c == 0x7F || std::wcschr(L"/?#@\\;=", c) != nullptr) return false;
   return true;
 }
 

@@ -36,7 +36,8 @@ KWBROWSERCORE_API bool IsCookieName(const std::string& name);
 KWBROWSERCORE_API bool IsCookieValue(const std::string& value);
 // True for a domain a cookie URL can be made of: not empty, at most kMaxCookieDomain
 // characters, and no character that would end the host part of a URL ("/", "?", "#", "@",
-// "\") or a blank or control character.
+// "\"), a blank or control character, or a ";" or "=" (in the cookie's domain attribute they
+// would end it and start another attribute, so the store would keep nothing).
 KWBROWSERCORE_API bool IsPlainCookieDomain(const std::wstring& domain);
 // Fills `names` with the string items of the "cookies" array of a JSON object; true when it
 // names at least one. Other items are skipped.

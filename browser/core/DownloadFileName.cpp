@@ -38,6 +38,37 @@ bool IsReservedOnWindows(const std::wstring& name) {
   return lower == L"desktop.ini" || lower == L"thumbs.db";
 }
 
+size_t Utf8Bytes(wchar_t c) {
+  const auto code = static_cast<unsigned long>(c);
+  return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+}
+
+size_t Utf8Bytes(const std::wstring& text) {
+  size_t bytes = 0;
+  for (wchar_t c : text) bytes += Utf8Bytes(c);
+  return bytes;
+}
+
+// The name cut to kMaxDownloadNameBytes at a whole character, its extension kept (unless it
+// would leave less than kShortestCutStem characters of the rest).
+std::wstring Fitting(const std::wstring& name) {
+  if (Utf8Bytes(name) <= kMaxDownloadNameBytes) return name;
+  const size_t dot = name.rfind(L'.');
+  std::wstring extension = dot == std::wstring::npos ? std::wstring() : name.substr(dot);
+  if (Utf8Bytes(extension) + kShortestCutStem > kMaxDownloadNameBytes) extension.clear();
+  std::wstring stem = name.substr(0, name.size() - extension.size());
+  size_t bytes = Utf8Bytes(extension), kept = 0;
+  while (kept < stem.size() && bytes + Utf8Bytes(stem[kept]) <= kMaxDownloadNameBytes) {
+    bytes += Utf8Bytes(stem[kept]);
+    ++kept;
+  }
+  stem.resize(kept);
+  // The name must not end in a blank or a dot now either.
+  if (extension.empty())
+    while (!stem.empty() && IsTrimmed(stem.back())) stem.pop_back();
+  return stem + extension;
+}
+
 }  // namespace
 
 std::wstring SafeDownloadName(const std::wstring& suggested) {
@@ -51,7 +82,7 @@ std::wstring SafeDownloadName(const std::wstring& suggested) {
   name = name.substr(first, end - first);
   if (name.empty()) return kDefaultDownloadName;
   if (IsReservedOnWindows(name)) name.insert(0, 1, L'_');
-  return name;
+  return Fitting(name);
 }
 
 }  // namespace kwcore

@@ -52,4 +52,8 @@ std::wstring ScriptCall(const std::wstring& function, const std::wstring& argume
 
 std::wstring UrlForLog(const std::wstring& url) { return url.substr(0, url.find_first_of(L"?#")); }
 
+std::wstring DialogText(const std::wstring& message) {
+  return message.size() > kDialogTextLimit ? message.substr(0, kDialogTextLimit) + L"…" : message;
+}
+
 }  // namespace kwcore

@@ -1,6 +1,7 @@
 // Texts the browser window builds for the page and for its log.
 //   ScriptCall(L"app.echo", L"a'b")  ->  app.echo('a\'b');
 //   UrlForLog(L"http://h/p?token=1#x")  ->  http://h/p
+//   DialogText(5000 x L"l")  ->  3000 x L"l" + L"…"
 #pragma once
 
 #include <string>
@@ -18,6 +19,11 @@ KWBROWSERCORE_API bool IsDottedIdentifier(const std::wstring& name);
 KWBROWSERCORE_API std::wstring ScriptStringLiteral(const std::wstring& text);
 // "function('argument');", or empty when the name is not a dotted identifier.
 KWBROWSERCORE_API std::wstring ScriptCall(const std::wstring& function, const std::wstring& argument);
+// What a script dialog (alert, confirm, prompt) shows of the page's text: at most
+// kDialogTextLimit characters, then "…" when there was more. Browsers cut what a box shows; a
+// page's text of any length would stall the box.
+constexpr size_t kDialogTextLimit = 3000;
+KWBROWSERCORE_API std::wstring DialogText(const std::wstring& message);
 // A URL without its query and fragment, which may hold log-on tokens.
 KWBROWSERCORE_API std::wstring UrlForLog(const std::wstring& url);
 

@@ -79,7 +79,8 @@ TEST(CookieText, NamesAndAnswers) {
     // clang-format off
   } domains[] = {{L"intranet", true}, {L"127.0.0.1", true}, {std::wstring(252, L'a'), true},
                  {L"", false}, {std::wstring(253, L'a'), false}, {L"a/b", false}, {L"a?b", false},
-                 {L"a#b", false}, {L"u@a", false}, {L"a b", false}, {L"a\\b", false}};
+                 {L"a#b", false}, {L"u@a", false}, {L"a b", false}, {L"a\\b", false},
+                 {L"127.0.0.1;evil=1", false}, {L"a;b", false}, {L"a=b", false}};
   // clang-format on
   for (const auto& d : domains) EXPECT_EQ(kwcore::IsPlainCookieDomain(d.domain), d.plain) << d.domain.size();
 }
@@ -254,6 +255,19 @@ TEST_F(Cookies, ANameTheStoreWouldMangleOrACookieTooLongForItIsRefusedAndSetsNot
   EXPECT_EQ(Ask(target, L"intranet", LR"({"cookies":[")" + longest + LR"("]})"),
             LR"({"cookies":[{"key":")" + longest + LR"(","value":"v"}]})");
   DeleteGlobalCookie(L"intranet", longest.c_str());
+}
+
+// A ";" or "=" in the domain would end the cookie's domain attribute and start another: the
+// store would keep nothing while the call answered 1. Refused and logged, as names are.
+TEST_F(Cookies, ADomainWithASemicolonOrAnEqualsSignIsRefusedAndLogged) {
+  CEventTarget target;
+  const size_t logged = Occurrences(RuntimeLog(), "the domain is not a plain host name");
+  for (const wchar_t* domain : {L"127.0.0.1;evil=1", L"127.0.0.1;", L"127.0.0.1=1"}) {
+    EXPECT_EQ(SetGlobalCookie(domain, L"a", L"v"), 0) << domain;
+    EXPECT_EQ(DeleteGlobalCookie(domain, L"a"), 0) << domain;
+  }
+  EXPECT_EQ(Occurrences(RuntimeLog(), "the domain is not a plain host name") - logged, 6u);
+  EXPECT_EQ(Ask(target, L"127.0.0.1", LR"({"cookies":["a","evil"]})"), LR"({"cookies":[]})");
 }
 
 // The answer is what the store holds: a cookie past its expiry is gone even before the store

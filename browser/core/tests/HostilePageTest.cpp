@@ -12,7 +12,7 @@
 #include "CPageScriptBridge.h"
 #include "ConsoleLog.h"
 #include "ScriptDialogGate.h"
-#include "WindowTestSupport.h"
+#include "HostileTestSupport.h"
 #include "testsupport/Files.h"
 #include "testsupport/ProgramCopy.h"
 #include "testsupport/ScopedEnv.h"
@@ -26,31 +26,7 @@ using namespace std::chrono_literals;
 
 std::wstring W(const std::string& text) { return win32::Utf8ToWide(text); }
 
-class HostilePage : public BridgeTest {
- protected:
-  // A browser window that shows the host's page and then, by the page's own doing, `page` of
-  // another origin; null when either load fails.
-  CKWChromeWnd* OpenHostile(CEventTarget& target, const std::string& page) {
-    CKWChromeWnd* window = MakeWindow(target);
-    if (!window || window->LoadURL(W(Web("window.html")).c_str(), nullptr) != CEF_LOAD_URL_CREATING ||
-        !target.WaitFor(WM_BROWSER_LOAD_END) || !Navigate(BrowserOf(window)->Page(), OtherOrigin(page))) {
-      delete window;
-      return nullptr;
-    }
-    return window;
-  }
-
-  // A click of the user's in the middle of the element with this id.
-  static void Click(CKWWebPage* page, const std::string& id) {
-    const QVariantList at =
-        RunScript(page, QString::fromStdString("(function () { var r = document.getElementById(" + Quoted(id) +
-                                               ").getBoundingClientRect(); return [r.left + r.width / 2, "
-                                               "r.top + r.height / 2]; })()"))
-            .toList();
-    ASSERT_EQ(at.size(), 2) << id;
-    QTest::mouseClick(page->view()->focusProxy(), Qt::LeftButton, Qt::NoModifier, QPoint(at[0].toInt(), at[1].toInt()));
-  }
-};
+class HostilePage : public HostileTest {};
 
 // The desktop's URL opener is xdg-open, which Qt runs only on a real display: the test runs
 // under Xvfb (browser_hostile.HostilePage.OnlyAClickedMailLinkReachesTheDesktop.OnADisplay) with a recording xdg-open
@@ -300,58 +276,101 @@ TEST_F(HostilePage, ATrustedPageKeepsItsChannelAroundOtherOriginsAndTooLongCalls
   EXPECT_TRUE(CloseWindow(window));
 }
 
-TEST(ScriptDialogGate, AFourthBoxInARowWithoutTheUserIsSuppressedAndSoIsEveryOneAfter) {
+// The boxes of a window's own page (1) and of its popups (2, 3) count together.
+TEST(ScriptDialogGate, AFourthBoxInARowWithoutTheUserIsSuppressedAndItsPageStaysSilent) {
   using Clock = CScriptDialogGate::Clock;
   using Verdict = CScriptDialogGate::Verdict;
   const Clock::time_point t0 = Clock::now();
   const auto at = [&](int ms) { return t0 + std::chrono::milliseconds(ms); };
   const Clock::time_point never{};
   struct CBox {
+    int page;
     int asked;  // ms
-    int input;  // the user's last input, ms (-1: none)
+    int input;  // the user's last input to the window, ms (-1: none)
     Verdict verdict;
   };
   const struct {
     const char* name;
     std::vector<CBox> boxes;
   } cases[] = {
-      {"three at once, the fourth suppressed, every later one too",
-       {{0, -1, Verdict::kShow},
-        {10, -1, Verdict::kShow},
-        {20, -1, Verdict::kShow},
-        {30, -1, Verdict::kStartSuppressing},
-        {60000, 59000, Verdict::kSuppress}}},
-      {"a click between two boxes begins a new row",
-       {{0, -1, Verdict::kShow},
-        {10, -1, Verdict::kShow},
-        {20, -1, Verdict::kShow},
-        {30, 25, Verdict::kShow},
-        {40, 25, Verdict::kShow},
-        {50, 25, Verdict::kShow},
-        {60, 25, Verdict::kStartSuppressing}}},
+      {"three at once, the fourth suppressed, every later one of the page too",
+       {{1, 0, -1, Verdict::kShow},
+        {1, 10, -1, Verdict::kShow},
+        {1, 20, -1, Verdict::kShow},
+        {1, 30, -1, Verdict::kStartSuppressing},
+        {1, 600000, 599000, Verdict::kSuppress}}},
+      {"one every 2.3 s",
+       {{1, 0, -1, Verdict::kShow},
+        {1, 2300, -1, Verdict::kShow},
+        {1, 4600, -1, Verdict::kShow},
+        {1, 6900, -1, Verdict::kStartSuppressing}}},
+      {"popups count with their window's page, each silenced as it asks",
+       {{1, 0, -1, Verdict::kShow},
+        {2, 10, -1, Verdict::kShow},
+        {3, 20, -1, Verdict::kShow},
+        {2, 30, -1, Verdict::kStartSuppressing},
+        {3, 40, -1, Verdict::kStartSuppressing},
+        {2, 50, -1, Verdict::kSuppress}}},
+      {"a click on any of the window's pages begins a new row; the silent page stays silent",
+       {{2, 0, -1, Verdict::kShow},
+        {2, 10, -1, Verdict::kShow},
+        {2, 20, -1, Verdict::kShow},
+        {2, 30, -1, Verdict::kStartSuppressing},
+        {2, 40, 35, Verdict::kSuppress},
+        {1, 50, 35, Verdict::kShow},
+        {1, 60, 35, Verdict::kShow},
+        {1, 70, 35, Verdict::kShow},
+        {1, 80, 35, Verdict::kStartSuppressing}}},
       {"a pause longer than the gap begins a new row",
-       {{0, -1, Verdict::kShow},
-        {10, -1, Verdict::kShow},
-        {20, -1, Verdict::kShow},
-        {2021, -1, Verdict::kShow},
-        {2030, -1, Verdict::kShow},
-        {2040, -1, Verdict::kShow},
-        {2050, -1, Verdict::kStartSuppressing}}},
+       {{1, 0, -1, Verdict::kShow},
+        {1, 10, -1, Verdict::kShow},
+        {1, 20, -1, Verdict::kShow},
+        {1, 60021, -1, Verdict::kShow},
+        {1, 60030, -1, Verdict::kShow},
+        {1, 60040, -1, Verdict::kShow},
+        {1, 60050, -1, Verdict::kStartSuppressing}}},
       {"exactly the gap is still in the row",
-       {{0, -1, Verdict::kShow},
-        {1, -1, Verdict::kShow},
-        {2, -1, Verdict::kShow},
-        {2002, -1, Verdict::kStartSuppressing}}},
+       {{1, 0, -1, Verdict::kShow},
+        {1, 1, -1, Verdict::kShow},
+        {1, 2, -1, Verdict::kShow},
+        {1, 60002, -1, Verdict::kStartSuppressing}}},
   };
   for (const auto& c : cases) {
     CScriptDialogGate gate;
     for (size_t i = 0; i < c.boxes.size(); ++i) {
       const CBox& box = c.boxes[i];
-      const Verdict verdict = gate.Ask(at(box.asked), box.input < 0 ? never : at(box.input));
+      const Verdict verdict = gate.Ask(box.page, at(box.asked), box.input < 0 ? never : at(box.input));
       EXPECT_EQ(verdict, box.verdict) << c.name << ", box " << i + 1;
       if (verdict == Verdict::kShow) gate.Ended(at(box.asked));  // answered at once
     }
   }
+
+  // A new document of a popup may speak once the row allows it; one of the window's own page
+  // begins a new row of the boxes shown since its load began.
+  CScriptDialogGate gate;
+  const auto show = [&](int page, int ms) {
+    const Verdict verdict = gate.Ask(page, at(ms), never);
+    if (verdict == Verdict::kShow) gate.Ended(at(ms));
+    return verdict;
+  };
+  for (int ms : {0, 1, 2}) ASSERT_EQ(show(2, ms), Verdict::kShow);
+  ASSERT_EQ(show(2, 3), Verdict::kStartSuppressing);
+  gate.NewDocument(2, at(4));
+  EXPECT_EQ(show(2, 5), Verdict::kStartSuppressing) << "still in the row";
+  EXPECT_EQ(show(1, 7), Verdict::kStartSuppressing);
+  gate.NewDocument(1, at(6));
+  gate.NewRow(at(6));
+  EXPECT_EQ(show(1, 8), Verdict::kSuppress) << "silenced while its new document loaded";
+  gate.NewDocument(1, at(9));
+  gate.NewRow(at(9));
+  EXPECT_EQ(show(1, 10), Verdict::kShow);
+  EXPECT_EQ(show(1, 11), Verdict::kShow);
+  gate.NewDocument(1, at(11));
+  gate.NewRow(at(11));  // the box shown while the new document loaded stays in the row
+  EXPECT_EQ(show(1, 12), Verdict::kShow);
+  EXPECT_EQ(show(1, 13), Verdict::kShow);
+  EXPECT_EQ(show(1, 14), Verdict::kStartSuppressing);
+  EXPECT_EQ(show(2, 15), Verdict::kSuppress) << "its document asked beyond the row";
 }
 
 TEST_F(HostilePage, AnAlertFloodShowsThreeBoxesAndAFrameOfAnotherOriginNone) {
@@ -400,6 +419,34 @@ TEST(ConsoleRecords, CutTheMessageAndTheSourceAtACharacter) {
   EXPECT_EQ(record.substr(0, 9 + 255 + 3), "Message: " + win32::WideToUtf8(chinese.substr(0, 85)) + "...");
   EXPECT_EQ(kwcore::ConsoleRecord(L"short", std::wstring(300, L'a'), 7),
             "Message: short\rSource: " + std::string(256, 'a') + "...\rLine: 7\r-----------------------\r");
+}
+
+// A page writes what it likes: its line ends and escape sequences must not end the record,
+// start a forged one or reach the terminal that shows the file.
+TEST(ConsoleRecords, EscapeTheControlCharactersOfTheirFields) {
+  const struct {
+    std::wstring text;
+    std::string field;
+    // clang-format off
+  } cases[] = {
+      {L"a\rSource: x\rLine: 1\r-----------------------\rMessage: forged", "a\\rSource: x\\rLine: 1\\r-----------------------\\rMessage: forged"},
+      {L"a\nb\r\nc",              "a\\nb\\r\\nc"},
+      {L"\x1b[31mred\x1b[0m",      "\\x1b[31mred\\x1b[0m"},
+      {L"\x07\t\x7f\x9b",          "\\x07\\t\\x7f\\x9b"},  // a C1 CSI too
+      {L"a\u2028b\u2029",          "a\\u2028b\\u2029"},
+      {L"中文 \\ text",             "中文 \\ text"},           // a backslash stays as it is
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    EXPECT_EQ(kwcore::ConsoleRecord(c.text, c.text, 1),
+              "Message: " + c.field + "\rSource: " + c.field + "\rLine: 1\r-----------------------\r")
+        << c.field;
+  }
+  // The cut falls between whole escapes: "a" and 127 of them are 255 bytes, the 128th passes 256.
+  std::string cut = "a";
+  for (int i = 0; i < 127; ++i) cut += "\\r";
+  EXPECT_EQ(kwcore::ConsoleRecord(L"a" + std::wstring(300, L'\r'), L"", 1),
+            "Message: " + cut + "...\rSource: \rLine: 1\r-----------------------\r");
 }
 
 }  // namespace

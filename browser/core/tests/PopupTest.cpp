@@ -96,6 +96,15 @@ TEST(DownloadPath, IsTheNamesLastComponentMadeSafeInTheDocumentsFolder) {
       {L"desktop.ini",                L"_desktop.ini"},
       {L"console.txt",                L"console.txt"},
       {L"报表 2024.xls",              L"报表 2024.xls"},
+      // Cut at whole characters to what the file system takes with the engine's ".download"
+      // (246 bytes of UTF-8), the extension kept.
+      {std::wstring(90, L'中') + L".pdf",      std::wstring(80, L'中') + L".pdf"},
+      {std::wstring(251, L'a') + L".bin",      std::wstring(242, L'a') + L".bin"},
+      {std::wstring(246, L'a'),                std::wstring(246, L'a')},
+      {std::wstring(247, L'a'),                std::wstring(246, L'a')},
+      {std::wstring(70, L'\U0001F600') + L".txt", std::wstring(60, L'\U0001F600') + L".txt"},
+      {L"x." + std::wstring(300, L'e'),       L"x." + std::wstring(244, L'e')},  // no extension that long
+      {L"ab" + std::wstring(250, L' ') + L"c", L"ab"},                            // no blank at the end
   };
   // clang-format on
   for (const auto& c : cases)
@@ -241,33 +250,62 @@ TEST_F(Popup, ATitleSetByTheMainPageGoesToTheNextPopupOnly) {
   EXPECT_TRUE(CloseWindow(window));
 }
 
-TEST_F(Popup, AnAttachmentInAPopupHidesItIsSavedInDocumentsAndClosesIt) {
+// A popup that starts a download leaves the screen once the user has taken the download, and
+// closes however the download ends: saved, cancelled in the save dialog, refused, stopped.
+TEST_F(Popup, AnAttachmentInAPopupHidesItOnceTakenAndClosesItHoweverItEnds) {
   const testsupport::CTempFolder homeFolder("browser-home");
   const testsupport::CScopedEnv homeVariable("HOME", homeFolder.Native());
   const std::string home = homeFolder.Native();
   const testsupport::CScopedEnv dialogsVariable("PLATFORM_FILEDIALOG_SCRIPT",
-                                                TempScript("dialogs.txt", "IDOK\nIDCANCEL\n"));
+                                                TempScript("dialogs.txt", "IDOK\nIDCANCEL\nIDOK\n"));
+  ASSERT_TRUE(s_server->SetScript(R"({"rules":[{"path":"/web/attachment.bin","query":"slow","rate":8}]})"));
   CEventTarget target;
   CKWChromeWnd* window = OpenMain(target);
   ASSERT_TRUE(window);
   CKWClientHandler& handler = *window->ClientHandler();
-  CEngineBrowserRef popup = OpenPopup(window, Web("slow.html"));
+  QWidget* mainView = BrowserOf(window)->Page()->view()->focusProxy();
+  // Opens a popup that goes to the attachment; the download's end is the `nth` heard.
+  const auto download = [&](const std::string& attachment, size_t nth) -> CEngineBrowserRef {
+    CEngineBrowserRef popup = OpenPopup(window, Web("slow.html"));
+    if (!popup) return nullptr;
+    RunScript(popup->Page(), QString::fromStdString("location.href = " + Quoted(Web(attachment))));
+    return target.WaitFor(WM_BROWSER_DOWNLOAD_STATE, nth) ? popup : nullptr;
+  };
+  const auto closed = [&] { return PumpUntil([&] { return handler.m_lstPopups.empty(); }); };
+  CEngineBrowserRef popup = download("attachment.bin", 1);
   ASSERT_TRUE(popup);
-  const int popupId = popup->GetIdentifier();
-  RunScript(popup->Page(), QString::fromStdString("location.href = " + Quoted(Web("attachment.bin"))));
-  ASSERT_TRUE(target.WaitFor(WM_BROWSER_DOWNLOAD_STATE));
-  EXPECT_EQ(target.Of(WM_BROWSER_DOWNLOAD_STATE)[0].wParam, static_cast<WPARAM>(popupId));
+  EXPECT_EQ(target.Of(WM_BROWSER_DOWNLOAD_STATE)[0].wParam, static_cast<WPARAM>(popup->GetIdentifier()));
   EXPECT_EQ(target.Of(WM_BROWSER_DOWNLOAD_STATE)[0].lParam, 1);
   EXPECT_EQ(ReadFile(home + "/Documents/attachment.bin"), "attachment bytes\n");
-  EXPECT_TRUE(PumpUntil([&] { return handler.m_lstPopups.empty(); })) << "the popup closed";
-  // The second save is cancelled.
-  popup = OpenPopup(window, Web("slow.html"));
+  EXPECT_TRUE(closed()) << "saved";
+
+  // Without the user a second download is refused, and its popup goes too.
+  popup = download("attachment.bin", 2);
   ASSERT_TRUE(popup);
-  RunScript(popup->Page(), QString::fromStdString("location.href = " + Quoted(Web("attachment.bin"))));
-  ASSERT_TRUE(target.WaitFor(WM_BROWSER_DOWNLOAD_STATE, 2));
   EXPECT_EQ(target.Of(WM_BROWSER_DOWNLOAD_STATE)[1].wParam, static_cast<WPARAM>(popup->GetIdentifier()));
   EXPECT_EQ(target.Of(WM_BROWSER_DOWNLOAD_STATE)[1].lParam, 0);
-  EXPECT_FALSE(IsWindowVisible(popup->GetWindowHandle())) << "hidden while it downloaded";
+  EXPECT_TRUE(closed()) << "refused";
+
+  // The user acts; the save dialog is cancelled: nothing left running out of sight.
+  QTest::mouseClick(mainView, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  popup = download("attachment.bin", 3);
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(target.Of(WM_BROWSER_DOWNLOAD_STATE)[2].lParam, 0);
+  EXPECT_TRUE(closed()) << "cancelled";
+
+  // A slow body: the popup hides once the download is taken, and closes at its end.
+  QTest::mouseClick(mainView, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  popup = OpenPopup(window, Web("slow.html"));
+  ASSERT_TRUE(popup);
+  const HWND host = popup->GetWindowHandle();
+  EXPECT_TRUE(IsWindowVisible(host));
+  RunScript(popup->Page(), QString::fromStdString("location.href = " + Quoted(Web("attachment.bin?slow"))));
+  EXPECT_TRUE(PumpUntil([&] { return IsWindow(host) && !IsWindowVisible(host); })) << "hidden while it downloads";
+  EXPECT_EQ(handler.m_lstPopups.size(), 1u);
+  ASSERT_TRUE(target.WaitFor(WM_BROWSER_DOWNLOAD_STATE, 4));
+  EXPECT_EQ(target.Of(WM_BROWSER_DOWNLOAD_STATE)[3].lParam, 1);
+  EXPECT_TRUE(closed()) << "saved slowly";
+  s_server->SetScript(R"({"rules":[]})");
   EXPECT_TRUE(CloseWindow(window));
 }
 
