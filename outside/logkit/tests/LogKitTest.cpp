@@ -163,7 +163,9 @@ TEST(LogKit, ProcessesSharingALogLoseOnlyItsOldestLinesWhenItMoves) {
       const long long size =
           static_cast<long long>(testsupport::ReadFile(folder.Native(std::string("Logs/") + name)).size());
       EXPECT_LE(size, bound) << name;
-      if (std::string(name) == "Runtime_0.log") EXPECT_GT(size, fullFile);
+      if (std::string(name) == "Runtime_0.log") {
+        EXPECT_GT(size, fullFile);
+      }
       for (const LogLine& line : ReadLog(folder, name)) {
         EXPECT_FALSE(ended.count(line.channel)) << line.channel << " wrote after its last line";
         if (line.text == "last line") ended.insert(line.channel);
@@ -221,7 +223,9 @@ TEST(LogKit, AFifoInPlaceOfALogNeitherStopsTheProgramNorTakesItsLines) {
     const std::string fifo = folder.Native("Logs/Runtime.log");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     const int reader = withReader ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-    if (withReader) ASSERT_GE(reader, 0);
+    if (withReader) {
+      ASSERT_GE(reader, 0);
+    }
 
     RunResult run = RunHostReadingErrors(folder, "channels");
     EXPECT_EQ(run.code, 0);
