@@ -1,4 +1,5 @@
-// The digest of a whole file, read block by block.
+#include "FileMd5.h"
+
 #include <cstdio>
 #include <memory>
 

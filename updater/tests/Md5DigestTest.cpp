@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "FileMd5.h"
 #include "Md5Digest.h"
 #include "testsupport/Files.h"
 #include "testsupport/Md5sum.h"
