@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "FileRead.h"
-#include "Md5Digest.h"
+#include "md5/Md5Digest.h"
 
 namespace {
 

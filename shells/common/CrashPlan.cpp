@@ -27,7 +27,7 @@
 #include "ShellHelpers.h"
 #include "ShellLog.h"
 #include "platform/win32.h"
-#include "updater/Md5Digest.h"
+#include "md5/Md5Digest.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <random>
 
 #include "FileMd5.h"
-#include "Md5Digest.h"
+#include "md5/Md5Digest.h"
 #include "testsupport/Files.h"
 #include "testsupport/Md5sum.h"
 #include "testsupport/TempFolder.h"
