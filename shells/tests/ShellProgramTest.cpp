@@ -13,7 +13,7 @@
 #include "ShellTestSupport.h"
 #include "shells/tests/ShellProbeMessages.h"
 #include "testsupport/WaitUntil.h"
-#include "updater/MutexNames.h"
+#include "mutexnames/MutexNames.h"
 
 using namespace shelltest;
 namespace fs = std::filesystem;
