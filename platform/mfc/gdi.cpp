@@ -15,7 +15,6 @@
 #include "platform/win32/text.h"
 
 QColor ColorFromRef(COLORREF color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
-COLORREF RefFromColor(const QColor& color) { return RGB(color.red(), color.green(), color.blue()); }
 
 namespace {
 
@@ -194,16 +193,6 @@ COLORREF GetSysColor(int index) {
   }
 }
 
-HBRUSH GetSysColorBrush(int index) {
-  static std::map<int, HBRUSH> s_brushes;
-  HBRUSH& brush = s_brushes[index];
-  if (!brush) {
-    brush = CreateSolidBrush(GetSysColor(index));
-    brush->stock = true;
-  }
-  return brush;
-}
-
 HBITMAP LoadBitmapFromFile(const wchar_t* path) {
   if (!path || !*path) return nullptr;
   // Qt resources (":/...") as they are; installation paths by the layer's Windows path rules.
@@ -315,27 +304,5 @@ CSize CBitmap::GetSize() const {
 }
 
 CBitmap* CBitmap::FromHandle(HBITMAP bitmap) { return TemporaryFor<CBitmap>(bitmap); }
-
-BOOL CFont::CreatePointFont(int pointSize, const wchar_t* faceName, CDC*) {
-  auto* font = new HFONT__();
-  font->font = QFont(QString::fromWCharArray(faceName ? faceName : L""));
-  font->font.setPointSizeF(pointSize / 10.0);
-  return Attach(font);
-}
-
-int CFont::GetLogFont(LOGFONTW* logFont) const {
-  auto* font = static_cast<HFONT__*>(m_hObject);
-  if (!font || !logFont) return 0;
-  *logFont = LOGFONTW{};
-  QFontInfo info(font->font);
-  logFont->lfHeight = -info.pixelSize();
-  logFont->lfWeight = font->font.bold() ? FW_BOLD : FW_NORMAL;
-  logFont->lfItalic = font->font.italic();
-  logFont->lfUnderline = font->font.underline();
-  logFont->lfStrikeOut = font->font.strikeOut();
-  std::wstring face = font->font.family().toStdWString().substr(0, LF_FACESIZE - 1);
-  std::copy(face.begin(), face.end(), logFont->lfFaceName);
-  return sizeof(LOGFONTW);
-}
 
 CFont* CFont::FromHandle(HFONT font) { return TemporaryFor<CFont>(font); }
