@@ -126,11 +126,10 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ object) {
   return nullptr;
 }
 
+// What a selection replaced comes back wrapped, whatever its kind, so that selecting it back
+// restores the context (a pen or brush as much as a bitmap or font).
 CGdiObject* CDC::SelectObject(CGdiObject* object) {
-  HGDIOBJ previous = SelectObject(object ? object->m_hObject : nullptr);
-  if (auto* bitmap = dynamic_cast<HBITMAP__*>(previous)) return CBitmap::FromHandle(bitmap);
-  if (auto* font = dynamic_cast<HFONT__*>(previous)) return CFont::FromHandle(font);
-  return nullptr;
+  return CGdiObject::FromHandle(SelectObject(object ? object->m_hObject : nullptr));
 }
 
 CBitmap* CDC::SelectObject(CBitmap* bitmap) {
@@ -141,10 +140,7 @@ CFont* CDC::SelectObject(CFont* font) {
   return CFont::FromHandle(static_cast<HFONT>(SelectObject(font ? font->m_hObject : nullptr)));
 }
 
-CGdiObject* CDC::SelectStockObject(int index) {
-  SelectObject(GetStockObject(index));
-  return nullptr;
-}
+CGdiObject* CDC::SelectStockObject(int index) { return CGdiObject::FromHandle(SelectObject(GetStockObject(index))); }
 
 int CDC::SaveDC() {
   m_saved.push_back({m_font, m_pen, m_brush, m_textColor, m_bkColor, m_bkMode});

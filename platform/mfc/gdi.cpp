@@ -44,7 +44,9 @@ template <class T>
 T* TemporaryFor(HGDIOBJ handle) {
   if (!handle) return nullptr;
   auto& slot = Temporaries()[handle];
-  if (!slot) {
+  // A memory context's own first bitmap goes without DeleteObject, so its address may come
+  // back as a handle of another kind: the wrapper follows the handle's kind.
+  if (!dynamic_cast<T*>(slot.get())) {
     auto wrapper = std::make_unique<T>();
     wrapper->m_hObject = handle;
     wrapper->m_temporary = true;
@@ -301,6 +303,14 @@ int CBitmap::GetBitmap(BITMAP* info) const { return GetObjectW(m_hObject, sizeof
 CSize CBitmap::GetSize() const {
   auto* bitmap = static_cast<HBITMAP__*>(m_hObject);
   return bitmap ? CSize(bitmap->image.width(), bitmap->image.height()) : CSize();
+}
+
+CGdiObject* CGdiObject::FromHandle(HGDIOBJ object) {
+  if (dynamic_cast<HBITMAP__*>(object)) return TemporaryFor<CBitmap>(object);
+  if (dynamic_cast<HFONT__*>(object)) return TemporaryFor<CFont>(object);
+  if (dynamic_cast<HPEN__*>(object)) return TemporaryFor<CPen>(object);
+  if (dynamic_cast<HBRUSH__*>(object)) return TemporaryFor<CBrush>(object);
+  return TemporaryFor<CGdiObject>(object);
 }
 
 CBitmap* CBitmap::FromHandle(HBITMAP bitmap) { return TemporaryFor<CBitmap>(bitmap); }

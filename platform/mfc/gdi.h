@@ -163,6 +163,9 @@ class CGdiObject {
   BOOL Attach(HGDIOBJ object);
   HGDIOBJ Detach();
   BOOL DeleteObject();
+  // The temporary wrapper of a handle of any kind (a CBitmap, CFont, CPen or CBrush, as the
+  // handle is one), such as a context hands back for the object a selection replaced.
+  static CGdiObject* FromHandle(HGDIOBJ object);
 };
 
 class CBitmap : public CGdiObject {

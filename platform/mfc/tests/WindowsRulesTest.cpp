@@ -110,6 +110,39 @@ const WindowsRule kRules[] = {
        EXPECT_EQ(target.Pixel(11, 11), QColor(Qt::red));
        EXPECT_EQ(target.Pixel(12, 12), QColor(Qt::white));
      }},
+    {"SelectObject hands back the pen it replaced, so selecting that back restores the pen before",
+     [] {
+       CCanvas canvas;
+       CPen red(PS_SOLID, 1, kRed);
+       CGdiObject* replaced = canvas.Dc().SelectObject(&red);
+       EXPECT_NE(replaced, nullptr);
+       canvas.Dc().SelectObject(replaced);
+       canvas.Dc().MoveTo(0, 1);
+       canvas.Dc().LineTo(5, 1);
+       EXPECT_EQ(canvas.Pixel(2, 1), QColor(Qt::black));
+     }},
+    {"SelectObject hands back the brush it replaced",
+     [] {
+       CCanvas canvas;
+       CBrush red;
+       red.CreateSolidBrush(kRed);
+       CBrush blue;
+       blue.CreateSolidBrush(RGB(0, 0, 255));
+       canvas.Dc().SelectObject(&red);
+       CGdiObject* replaced = canvas.Dc().SelectObject(&blue);
+       ASSERT_NE(replaced, nullptr);
+       EXPECT_EQ(replaced->m_hObject, red.m_hObject);
+       canvas.Dc().SelectStockObject(WHITE_BRUSH);
+     }},
+    {"SelectStockObject hands back the object it replaced",
+     [] {
+       CCanvas canvas;
+       CPen red(PS_SOLID, 1, kRed);
+       canvas.Dc().SelectObject(&red);
+       CGdiObject* replaced = canvas.Dc().SelectStockObject(BLACK_PEN);
+       ASSERT_NE(replaced, nullptr);
+       EXPECT_EQ(replaced->m_hObject, red.m_hObject);
+     }},
     {"RestoreDC(-1) brings back the pen and text colour of the last SaveDC, whose number it hands out",
      [] {
        CCanvas canvas;
