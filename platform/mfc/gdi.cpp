@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontInfo>
 #include <QIcon>
 #include <QPixmap>
 #include <QPainterPath>
 #include <QWidget>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -100,7 +102,27 @@ BOOL DeleteObject(HGDIOBJ object) {
   return TRUE;
 }
 
+namespace {
+
+// A font's LOGFONT, as a window's font is read to make a variant of it (the link's underline).
+int GetFontObject(const HFONT__& font, int size, LOGFONTW* logFont) {
+  if (!logFont || size < static_cast<int>(sizeof(LOGFONTW))) return 0;
+  *logFont = LOGFONTW{};
+  // Negative: the character height in pixels, as CreateFontIndirectW takes it back.
+  logFont->lfHeight = -QFontInfo(font.font).pixelSize();
+  logFont->lfWeight = font.font.bold() ? FW_BOLD : FW_NORMAL;
+  logFont->lfItalic = font.font.italic();
+  logFont->lfUnderline = font.font.underline();
+  logFont->lfStrikeOut = font.font.strikeOut();
+  const std::wstring face = font.font.family().toStdWString().substr(0, LF_FACESIZE - 1);
+  std::copy(face.begin(), face.end(), logFont->lfFaceName);
+  return sizeof(LOGFONTW);
+}
+
+}  // namespace
+
 int GetObjectW(HGDIOBJ object, int size, LPVOID out) {
+  if (auto* font = dynamic_cast<HFONT__*>(object)) return GetFontObject(*font, size, static_cast<LOGFONTW*>(out));
   auto* bitmap = dynamic_cast<HBITMAP__*>(object);
   if (!bitmap || !out || size < static_cast<int>(sizeof(BITMAP))) return 0;
   BITMAP* info = static_cast<BITMAP*>(out);

@@ -102,6 +102,8 @@ QColor ColorFromRef(COLORREF color);
 
 HGDIOBJ GetStockObject(int index);
 BOOL DeleteObject(HGDIOBJ object);
+// A bitmap's BITMAP or a font's LOGFONTW: the bytes written, 0 for another object or a smaller
+// buffer.
 int GetObjectW(HGDIOBJ object, int size, LPVOID out);
 HBRUSH CreateSolidBrush(COLORREF color);
 HPEN CreatePen(int style, int width, COLORREF color);

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <cwchar>
 #include <functional>
 
 #include "platform/mfc.h"
@@ -183,6 +184,31 @@ const WindowsRule kRules[] = {
        EXPECT_GT(largeExtent.cx, smallExtent.cx);
        EXPECT_GT(largeExtent.cy, smallExtent.cy);
        canvas.Dc().SelectStockObject(DEFAULT_GUI_FONT);
+     }},
+    {"GetObject of a font fills its LOGFONT: the face, the character height and the weight it was made with",
+     [] {
+       LOGFONTW given{};
+       given.lfHeight = -15;
+       given.lfWeight = FW_BOLD;
+       given.lfUnderline = TRUE;
+       std::wcscpy(given.lfFaceName, L"WenQuanYi Micro Hei");
+       CFont font;
+       ASSERT_TRUE(font.CreateFontIndirect(&given));
+       LOGFONTW got{};
+       EXPECT_EQ(GetObjectW(font, sizeof(got), &got), static_cast<int>(sizeof(LOGFONTW)));
+       EXPECT_STREQ(got.lfFaceName, L"WenQuanYi Micro Hei");
+       EXPECT_EQ(got.lfHeight, -15);
+       EXPECT_EQ(got.lfWeight, FW_BOLD);
+       EXPECT_TRUE(got.lfUnderline);
+       EXPECT_FALSE(got.lfItalic);
+       EXPECT_EQ(GetObjectW(font, sizeof(got) - 1, &got), 0);  // too small a buffer
+     }},
+    {"GetObject of the stock GUI font names its face and a character height",
+     [] {
+       LOGFONTW got{};
+       EXPECT_EQ(GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(got), &got), static_cast<int>(sizeof(LOGFONTW)));
+       EXPECT_NE(got.lfFaceName[0], L'\0');
+       EXPECT_LT(got.lfHeight, 0);
      }},
     {"GetSysColor gives Windows' colours: a white window, a 240 grey button face and black texts",
      [] {
