@@ -6,14 +6,10 @@
 #include <QJsonObject>
 #include <QUuid>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
+#include "files/RegularFile.h"
 #include "outside/datahub/DataHubSupport.h"
 #include "outside/datahub/StockTable.h"
 #include "platform/win32.h"
@@ -89,60 +85,6 @@ bool Read(const std::string& bytes, std::vector<StockPkRecord>& records) {
   return true;
 }
 
-enum class FileRead { NONE, READ, NOT_A_FILE, OVERSIZED, FAILED };
-
-// Reads the bytes of the file at `path` only when it is a regular file within the bound. What
-// stands there is looked at before it is opened, so a device or a FIFO is never opened; the
-// file is then opened without waiting and its descriptor checked again (the name may have
-// changed between), and at most the bound and one byte is read: a link to an endless device
-// or a file grown meanwhile costs nothing. A name that cannot be opened as a file (a socket, a
-// loop of links) is no file either. `error` gets the errno of a failure. (POSIX calls here:
-// CreateFileW would wait on a FIFO, and a handle does not tell a device from a file.)
-FileRead ReadWithinBound(const std::string& path, std::string& bytes, int& error) {
-  bytes.clear();
-  error = 0;
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    error = errno;
-    if (error == ENOENT) return FileRead::NONE;
-    return error == ELOOP ? FileRead::NOT_A_FILE : FileRead::FAILED;
-  }
-  if (!S_ISREG(st.st_mode)) return FileRead::NOT_A_FILE;
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    error = errno;
-    if (error == ENOENT) return FileRead::NONE;
-    return error == ELOOP || error == ENXIO ? FileRead::NOT_A_FILE : FileRead::FAILED;
-  }
-  FileRead result = FileRead::READ;
-  if (fstat(fd, &st) != 0) {
-    error = errno;
-    result = FileRead::FAILED;
-  } else if (!S_ISREG(st.st_mode)) {
-    result = FileRead::NOT_A_FILE;
-  } else if (st.st_size > CPkRecordStore::kMaxFileBytes) {
-    result = FileRead::OVERSIZED;
-  } else {
-    const size_t most = static_cast<size_t>(CPkRecordStore::kMaxFileBytes) + 1;
-    char buffer[65536];
-    while (bytes.size() < most) {
-      const ssize_t n = read(fd, buffer, std::min(sizeof buffer, most - bytes.size()));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        error = errno;
-        result = FileRead::FAILED;
-        break;
-      }
-      if (n == 0) break;
-      bytes.append(buffer, static_cast<size_t>(n));
-    }
-    if (result == FileRead::READ && bytes.size() == most) result = FileRead::OVERSIZED;
-  }
-  close(fd);
-  if (result != FileRead::READ) bytes.clear();
-  return result;
-}
-
 void MakeFolders(const std::wstring& installFolder, const std::wstring& user) {
   std::wstring path = installFolder;
   for (const wchar_t* part : {L"config", L"user", user.c_str()}) {
@@ -186,20 +128,22 @@ bool CPkRecordStore::Load(const std::wstring& path, std::vector<StockPkRecord>& 
   records.clear();
   std::string bytes;
   int error = 0;
-  switch (ReadWithinBound(win32::ToNativePath(path), bytes, error)) {
-    case FileRead::NONE: return true;
-    case FileRead::READ:
+  // Only a regular file within the bound is read (files/RegularFile.h): a link to a device or
+  // a FIFO in its place neither holds the caller nor fills its memory.
+  switch (ReadRegularFile(win32::ToNativePath(path), kMaxFileBytes, bytes, error)) {
+    case RegularFileRead::NONE: return true;
+    case RegularFileRead::READ:
       if (Read(bytes, records)) return true;
       records.clear();
       break;
-    case FileRead::NOT_A_FILE:
+    case RegularFileRead::NOT_A_FILE:
       LogLine(L"the saved comparisons' name holds no regular file and is not read: " + path);
       break;
-    case FileRead::OVERSIZED:
+    case RegularFileRead::OVERSIZED:
       LogLine(L"the saved comparisons' file is larger than any " + std::to_wstring(kMaxRecords) +
               L" records can be and is not read: " + path);
       break;
-    case FileRead::FAILED:
+    case RegularFileRead::FAILED:
       LogLine(L"the saved comparisons could not be read: " + path + L" (errno " + std::to_wstring(error) + L")");
       return false;
   }
