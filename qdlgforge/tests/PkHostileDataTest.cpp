@@ -17,12 +17,19 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "CPackager.h"
 #include "PkDataTestSupport.h"
@@ -322,6 +329,40 @@ TEST(PkHostileData, AnUnreadableItemFileLeavesTheDefaultItemsAndSurvives) {
       QDir(QFileInfo(userFile).path()).entryList({"StockPkFormulaListUserSaved.xml.corrupt-*"}, QDir::Files);
   ASSERT_EQ(aside.size(), 1);
   EXPECT_EQ(testsupport::ReadFile(QFileInfo(userFile).path().toStdString() + "/" + aside[0].toStdString()), broken);
+}
+
+// A FIFO in place of the user's item file held the data manager's construction, and with it the
+// dialog's thread, for good; it is moved aside unread (still a FIFO) and the defaults stand.
+TEST(PkHostileData, AnItemFileThatIsAFifoIsMovedAsideAndTheDefaultItemsStand) {
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation());
+  const QString userFile = pkUserFormulaListPath("guest");
+  const QByteArray native = QFile::encodeName(userFile);
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(userFile).path()));
+  ASSERT_EQ(mkfifo(native.constData(), 0600), 0);
+  // Should the read wait on the FIFO, a writer that comes and goes after 10 s ends the wait,
+  // so that the test fails on the time taken instead of waiting for good.
+  std::atomic<bool> made{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 200 && !made; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int fd = made ? -1 : open(native.constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+  });
+  pktest::CPkCentre centre;
+  QElapsedTimer taken;
+  taken.start();
+  CShownDialog shown({kA});
+  made = true;
+  writer.join();
+  EXPECT_LT(taken.elapsed(), 5000);
+  QVector<int> rows;
+  for (int row = 1; row < shown.model()->rowCount(); ++row)
+    if (shown.model()->formulaIdAt(row)) rows << shown.model()->formulaIdAt(row);
+  EXPECT_EQ(rows, (QVector<int>{10001, 10002, 10004, 10031, 10007, 10015, 10036, 10046, 10062, 10070}));
+  EXPECT_FALSE(QFileInfo::exists(userFile));
+  const QStringList aside =
+      QDir(QFileInfo(userFile).path()).entryList({"StockPkFormulaListUserSaved.xml.corrupt-*"}, QDir::System);
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_TRUE(std::filesystem::is_fifo(QFile::encodeName(QFileInfo(userFile).path() + "/" + aside[0]).toStdString()));
 }
 
 // A save near the store's 2 MiB bound: written compact there is room for one more record, and
