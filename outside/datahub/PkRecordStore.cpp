@@ -155,7 +155,8 @@ bool CPkRecordStore::Edit(const std::string& uid, bool mayCreate,
   const std::wstring path = FilePath(uid);
   if (mayCreate) MakeFolders(m_installFolder, Wide(UserFolderName(uid)));
   // Whatever does not read is moved aside before the file is opened for the change: the
-  // locked read-modify-write below is for a regular file within the bound.
+  // locked read-modify-write below reads whatever it opens to the end, so it is left only a
+  // regular file within the bound (or what another process put in its place meanwhile).
   std::vector<StockPkRecord> current;
   if (!Load(path, current)) return false;
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -204,6 +205,7 @@ bool CPkRecordStore::Edit(const std::string& uid, bool mayCreate,
 bool CPkRecordStore::GetAll(const std::string& uid, std::vector<StockPkRecord>& records) {
   return Load(FilePath(uid), records);
 }
+
 bool CPkRecordStore::Add(const std::string& uid, StockPkRecord& record) {
   StockPkRecord added = record;
   added.strUuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();

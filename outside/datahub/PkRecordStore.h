@@ -3,9 +3,10 @@
 //   {"records":[{"uuid":"0f8fad5b-d9cb-469f-a165-70867728950e","time":"2025-11-14 15:30:00",
 //                "stocks":[{"code":"600000","market":1},...]},...]}
 // (a record's second text and its trailing bytes are kept as "text" and "extra" when set).
-// Each change reads the file once, under its lock, and writes it back whole by an atomic
-// replace, so neither a crash nor a second process leaves half a file or loses a record;
-// reading alone takes no lock (a writer only ever renames a whole file into place). The store
+// Each change first looks at the file as a read does, then reads it again under its lock and
+// writes it back whole by an atomic replace, so neither a crash nor a second process leaves
+// half a file or loses a record; reading alone takes no lock (a writer only ever renames a
+// whole file into place). The store
 // holds at most the 100 records the dialog allows, each of at most the five stocks a
 // comparison holds. A file that does not read, holds more than that, is larger than 2 MiB
 // (100 records take some 25 KiB; such a file is not even read) or is no regular file (a link
@@ -54,8 +55,8 @@ class CPkRecordStore {
   std::wstring FilePath(const std::string& uid) const;
 
  private:
-  // The user's records as the file at `path` holds them now (none without a file). A file
-  // that does not read is moved aside first. False when it could not be read (logged).
+  // The user's records as the file at `path` holds them now (none without a file, nor after
+  // a file that does not read was moved aside). False when it could not be read (logged).
   bool Load(const std::wstring& path, std::vector<StockPkRecord>& records);
   // Runs `change` on the user's records under the file's lock; when it returns true the
   // records are written back. False when the file could not be read or written (logged).

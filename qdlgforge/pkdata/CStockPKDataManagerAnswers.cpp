@@ -164,6 +164,8 @@ bool CStockPKDataManager::onReceiveHttpData(IUnknown* answer) {
   const QByteArray json =
       QByteArray::fromRawData(bytes, static_cast<int>(zero ? static_cast<const char*>(zero) - bytes : size));
 
+  // The key names the stocks asked for in its filter; one that names none (no request of this
+  // manager's) leaves every row to be read.
   QVector<STOCK_DEFINE> answered;
   QVector<STOCK_DEFINE> current;
   if (key.contains(QLatin1String(kNormalRequestKey))) {
