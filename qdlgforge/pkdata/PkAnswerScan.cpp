@@ -14,6 +14,7 @@ namespace {
 
 // QJsonDocument's own limit of nesting.
 constexpr int kMostDepth = 1024;
+constexpr char kCodeKey[] = "SECUCODE";
 
 // The scan's events, by where they fall: depth 1 is the document's members, 2 those of
 // "result", 3 the elements of "data", 4 the members of a row.
@@ -50,16 +51,16 @@ class CAnswerHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CA
   }
 
   // The reader hands over a key or string in a buffer of its own that it reuses: what is kept
-  // is copied.
+  // is copied. A row's members, met hundreds of thousands of times, are compared where they
+  // lie, without a copy.
   bool Key(const char* text, rapidjson::SizeType size, bool) {
-    const QByteArray key = QByteArray::fromRawData(text, static_cast<int>(size));
     if (m_depth == 1) {
       m_rootKey = QByteArray(text, static_cast<int>(size));
       m_out.isEmpty = false;
     } else if (m_depth == 2 && m_inResult) {
       m_resultKey = QByteArray(text, static_cast<int>(size));
     } else if (m_depth == 4 && m_inRow) {
-      m_rowIsCode = key == "SECUCODE";
+      m_rowIsCode = Same(text, size, kCodeKey, sizeof kCodeKey - 1);
       ++m_rowMembers;
     }
     return true;
@@ -88,8 +89,7 @@ class CAnswerHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CA
         if (m_inData) ++m_out.dataSize;
         break;
       case 4:
-        if (m_inRow && m_rowIsCode)
-          m_rowAsked = !m_asked || (text && m_asked->contains(QByteArray::fromRawData(text, static_cast<int>(size))));
+        if (m_inRow && m_rowIsCode) m_rowAsked = !m_asked || (text && IsAsked(text, size));
         break;
       default: break;
     }
@@ -133,6 +133,15 @@ class CAnswerHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CA
       m_inResult = false;
     }
     return true;
+  }
+
+  static bool Same(const char* text, size_t size, const char* other, size_t otherSize) {
+    return size == otherSize && std::memcmp(text, other, size) == 0;
+  }
+  bool IsAsked(const char* text, size_t size) const {
+    for (const QByteArray& code : *m_asked)
+      if (Same(text, size, code.constData(), static_cast<size_t>(code.size()))) return true;
+    return false;
   }
 
   // A later "result" or "data" stands in place of an earlier one.

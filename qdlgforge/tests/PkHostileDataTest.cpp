@@ -479,7 +479,8 @@ TEST(PkHostileData, AHugeAnswerOfStocksNobodyAskedForLeavesTheDialogAnsweringWit
   CWatch watch;
   for (int n = 0; n < 5; ++n) ASSERT_TRUE(shown.waitFor(10036, n, QStringLiteral("1.%1").arg(n + 1) + "0")) << n;
   EXPECT_TRUE(watch.KeepsAnswering(1));
-  // 0.06-0.15 s on a loaded machine, where reading every row held it for seconds.
+  // 0.05-0.15 s on a loaded machine (0.3 s with the address sanitizer), where reading every row
+  // held it for seconds.
   EXPECT_LT(watch.LongestStillMs(), 500);
   EXPECT_LT(watch.PeakGrowth(), (64LL << 20) + testsupport::kSanitizerSlackBytes);  // was 200 MB and more
   CPkManagerState state(shown.manager);
