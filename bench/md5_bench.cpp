@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Md5Digest.h"
+#include "FileMd5.h"
 #include "RandomFile.h"
 #include "platform/win32.h"
 #include "testsupport/Md5sum.h"

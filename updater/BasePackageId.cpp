@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "Md5Digest.h"
+#include "md5/Md5Digest.h"
 #include "platform/win32.h"
 
 std::wstring GetBasePackageId(const std::wstring& updateIniPath) {

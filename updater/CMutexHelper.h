@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "MutexNames.h"
+#include "mutexnames/MutexNames.h"
 #include "platform/win32.h"
 
 class CMutexHelper {

@@ -6,7 +6,7 @@
 #include "CUpdateWork.h"
 #include "InstallConfig.h"
 #include "LogFile.h"
-#include "Md5Digest.h"
+#include "FileMd5.h"
 #include "NetHost.h"
 #include "PathUtil.h"
 #include "UpdateMessages.h"

@@ -1,9 +1,10 @@
-// The digest of a whole file, read block by block.
+#include "FileMd5.h"
+
 #include <cstdio>
 #include <memory>
 
 #include "FileRead.h"
-#include "Md5Digest.h"
+#include "md5/Md5Digest.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "EnvKit.h"
 #include "datahub/AnswerRecords.h"
 #include "outside/datahub/DataHubSupport.h"
-#include "outside/recorder/QLinkCoreExports.h"
+#include "outside/recorder/QLinkCoreBinding.h"
 
 namespace datahub {
 

@@ -12,6 +12,25 @@
 #include "platform/win32.h"
 
 namespace datahub {
+namespace {
+
+// The body and the echo of a URL answer, as the requester reads them.
+CComPtr<IUnknown> UrlAnswerBody(const CHttpResult& result) {
+  CComPtr<CPackager<URL_DATA_SAFE_TAG>> body(new CPackager<URL_DATA_SAFE_TAG>());
+  body->m_data.nStatus = result.status;
+  body->m_data.nLength = static_cast<int32_t>(result.body.size());
+  body->m_data.vecData.assign(result.body.begin(), result.body.end());
+  return CComPtr<IUnknown>(body.p);
+}
+
+CComPtr<IUnknown> UrlAnswerEcho(const CUrlJob& job) {
+  CComPtr<CPackager<_APPLY_URL>> echo(new CPackager<_APPLY_URL>());
+  echo->m_data.strUrl = job.url;
+  echo->m_data.strKey = job.key;
+  return CComPtr<IUnknown>(echo.p);
+}
+
+}  // namespace
 
 CDataHubMgr::CDataHubMgr(const std::wstring& installFolder)
     : m_installFolder(installFolder),
@@ -19,7 +38,12 @@ CDataHubMgr::CDataHubMgr(const std::wstring& installFolder)
       m_gui(this),
       m_push(m_stocks, m_gui, [this] { return m_settings.PushIntervalMs(); }),
       m_transfers([this](const CUrlJob& job, CHttpResult&& result) {
-        m_gui.Post([this, job, result = std::move(result)] { DeliverUrlAnswer(job, result); });
+        // The answer's records are made on the transfer's thread: copying a body of megabytes on
+        // the GUI thread held the dialogs there for a noticeable while.
+        CComPtr<IUnknown> body = UrlAnswerBody(result);
+        CComPtr<IUnknown> echo = UrlAnswerEcho(job);
+        m_gui.Post(
+            [receiverId = job.receiverId, body, echo] { DeliverAnswer(receiverId, REQUEST_CMD_URL, body, echo); });
       }),
       m_ticks(m_gui, [this](std::vector<CQuoteTick>&& ticks) { m_push.ApplyTicks(ticks); }),
       m_stream([this](const std::string& line) { return ReadFeedLine(line); }) {
@@ -93,17 +117,6 @@ int CDataHubMgr::RequestCmd(unsigned int receiverId, int command, int subCommand
   }
   LogLine(L"RequestCmd with the unknown command " + std::to_wstring(command) + L" is refused");
   return -1;
-}
-
-void CDataHubMgr::DeliverUrlAnswer(const CUrlJob& job, const CHttpResult& result) {
-  CComPtr<CPackager<URL_DATA_SAFE_TAG>> body(new CPackager<URL_DATA_SAFE_TAG>());
-  body->m_data.nStatus = result.status;
-  body->m_data.nLength = static_cast<int32_t>(result.body.size());
-  body->m_data.vecData.assign(result.body.begin(), result.body.end());
-  CComPtr<CPackager<_APPLY_URL>> echo(new CPackager<_APPLY_URL>());
-  echo->m_data.strUrl = job.url;
-  echo->m_data.strKey = job.key;
-  DeliverAnswer(job.receiverId, REQUEST_CMD_URL, body, echo);
 }
 
 void CDataHubMgr::ScheduleStreamCheck() {

@@ -66,7 +66,6 @@ class CDataHubMgr : public CDataMgr {
 
  private:
   void RecordRequest(unsigned int receiverId, int command, int subCommand, APPLY_BASE* record);
-  void DeliverUrlAnswer(const CUrlJob& job, const CHttpResult& result);
   // Reads the feed while a subscription exists; decided when the loop turns, so that a cancel
   // followed by a subscription in the same turn keeps the stream open.
   void ScheduleStreamCheck();

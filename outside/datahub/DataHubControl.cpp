@@ -2,7 +2,7 @@
 
 #include "outside/datahub/CDataHubMgr.h"
 #include "outside/datahub/DataHubSupport.h"
-#include "outside/recorder/QLinkCoreExports.h"
+#include "outside/recorder/QLinkCoreBinding.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "files/RegularFile.h"
 #include "outside/datahub/DataHubSupport.h"
 #include "outside/datahub/StockTable.h"
 #include "platform/win32.h"
@@ -44,11 +45,13 @@ QByteArray Write(const std::vector<StockPkRecord>& records) {
     if (std::memcmp(record.reserved, kZero, sizeof kZero) != 0) entry["extra"] = ExtraText(record.reserved);
     list.append(entry);
   }
-  return QJsonDocument(QJsonObject{{"records", list}}).toJson(QJsonDocument::Indented);
+  // Compact: the indented form takes several times the bytes, and the file is read only
+  // while it stays under the bound.
+  return QJsonDocument(QJsonObject{{"records", list}}).toJson(QJsonDocument::Compact);
 }
 
 // The records of the file's bytes; false when they do not read as records or are more than
-// the store holds (an empty file holds none).
+// the store holds, in records or in stocks of one (an empty file holds none).
 bool Read(const std::string& bytes, std::vector<StockPkRecord>& records) {
   records.clear();
   if (bytes.empty()) return true;
@@ -71,6 +74,7 @@ bool Read(const std::string& bytes, std::vector<StockPkRecord>& records) {
           !CStockTable::MakeKey(stock.value("code").toString().toStdString(), stock.value("market").toInt(-1), key))
         return false;
       record.vecStock.push_back(key);
+      if (record.vecStock.size() > CPkRecordStore::kMaxStocks) return false;
     }
     const QByteArray extra = QByteArray::fromHex(entry.value("extra").toString().toLatin1());
     if (extra.size() == static_cast<int>(sizeof record.reserved))
@@ -79,14 +83,6 @@ bool Read(const std::string& bytes, std::vector<StockPkRecord>& records) {
     if (records.size() > CPkRecordStore::kMaxRecords) return false;
   }
   return true;
-}
-
-// A file over the bound is never read: it counts as one that does not read.
-bool IsOversized(const std::wstring& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
-  const long long size = (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  return size > CPkRecordStore::kMaxFileBytes;
 }
 
 void MakeFolders(const std::wstring& installFolder, const std::wstring& user) {
@@ -128,31 +124,67 @@ bool CPkRecordStore::MoveAside(const std::wstring& path) {
   return false;
 }
 
+bool CPkRecordStore::Load(const std::wstring& path, std::vector<StockPkRecord>& records) {
+  records.clear();
+  std::string bytes;
+  int error = 0;
+  // Only a regular file within the bound is read (files/RegularFile.h): a link to a device or
+  // a FIFO in its place neither holds the caller nor fills its memory.
+  switch (ReadRegularFile(win32::ToNativePath(path), kMaxFileBytes, bytes, error)) {
+    case RegularFileRead::NONE: return true;
+    case RegularFileRead::READ:
+      if (Read(bytes, records)) return true;
+      records.clear();
+      break;
+    case RegularFileRead::NOT_A_FILE:
+      LogLine(L"the saved comparisons' name holds no regular file and is not read: " + path);
+      break;
+    case RegularFileRead::OVERSIZED:
+      LogLine(L"the saved comparisons' file is larger than any " + std::to_wstring(kMaxRecords) +
+              L" records can be and is not read: " + path);
+      break;
+    case RegularFileRead::FAILED:
+      LogLine(L"the saved comparisons could not be read: " + path + L" (errno " + std::to_wstring(error) + L")");
+      return false;
+  }
+  return MoveAside(path);
+}
+
 bool CPkRecordStore::Edit(const std::string& uid, bool mayCreate,
                           const std::function<bool(std::vector<StockPkRecord>&)>& change) {
   const std::wstring path = FilePath(uid);
   if (mayCreate) MakeFolders(m_installFolder, Wide(UserFolderName(uid)));
-  if (IsOversized(path)) {
-    LogLine(L"the saved comparisons' file is larger than any " + std::to_wstring(kMaxRecords) +
-            L" records can be and is not read: " + path);
-    if (!MoveAside(path)) return false;
-  }
+  // Whatever does not read is moved aside before the file is opened for the change: the
+  // locked read-modify-write below reads whatever it opens to the end, so it is left only a
+  // regular file within the bound (or what another process put in its place meanwhile).
+  std::vector<StockPkRecord> current;
+  if (!Load(path, current)) return false;
   for (int attempt = 0; attempt < 2; ++attempt) {
     bool corrupt = false;
-    bool changed = false;
+    bool refused = false;
     const DWORD error = win32::UpdateFileLocked(win32::ToNativePath(path), mayCreate, [&](std::string& bytes) {
       std::vector<StockPkRecord> records;
       if (!Read(bytes, records)) {
         corrupt = true;
         return false;
       }
-      changed = change(records);
-      if (changed) {
-        const QByteArray text = Write(records);
-        bytes.assign(text.constData(), static_cast<size_t>(text.size()));
+      if (!change(records)) return false;
+      const QByteArray text = Write(records);
+      std::vector<StockPkRecord> readBack;
+      if (text.size() > kMaxFileBytes) {
+        LogLine(L"the saved comparisons would take " + std::to_wstring(text.size()) + L" bytes, more than the " +
+                std::to_wstring(kMaxFileBytes) + L" the store reads; nothing is written: " + path);
+        refused = true;
+      } else if (!Read(std::string(text.constData(), static_cast<size_t>(text.size())), readBack)) {
+        LogLine(L"the saved comparisons would not read back (a record of more than " + std::to_wstring(kMaxStocks) +
+                L" stocks or a stock without a code); nothing is written: " + path);
+        refused = true;
       }
-      return changed;
+      if (refused) return false;
+      bytes.assign(text.constData(), static_cast<size_t>(text.size()));
+      return true;
     });
+    if (refused) return false;
     if (corrupt) {
       if (!MoveAside(path)) return false;
       continue;  // once more, over no file
@@ -171,10 +203,7 @@ bool CPkRecordStore::Edit(const std::string& uid, bool mayCreate,
 }
 
 bool CPkRecordStore::GetAll(const std::string& uid, std::vector<StockPkRecord>& records) {
-  return Edit(uid, false, [&](std::vector<StockPkRecord>& stored) {
-    records = stored;
-    return false;
-  });
+  return Load(FilePath(uid), records);
 }
 
 bool CPkRecordStore::Add(const std::string& uid, StockPkRecord& record) {
@@ -230,21 +259,14 @@ bool CPkRecordStore::Delete(const std::string& uid, const std::string& uuid) {
 
 bool CPkRecordStore::Exists(const std::string& uid, const std::string& uuid) {
   if (uuid.empty()) return false;
-  bool found = false;
-  Edit(uid, false, [&](std::vector<StockPkRecord>& stored) {
-    found = std::any_of(stored.begin(), stored.end(), [&](const StockPkRecord& r) { return r.strUuid == uuid; });
-    return false;
-  });
-  return found;
+  std::vector<StockPkRecord> stored;
+  if (!Load(FilePath(uid), stored)) return false;
+  return std::any_of(stored.begin(), stored.end(), [&](const StockPkRecord& r) { return r.strUuid == uuid; });
 }
 
 int CPkRecordStore::Count(const std::string& uid) {
-  int count = 0;
-  Edit(uid, false, [&](std::vector<StockPkRecord>& stored) {
-    count = static_cast<int>(stored.size());
-    return false;
-  });
-  return count;
+  std::vector<StockPkRecord> stored;
+  return Load(FilePath(uid), stored) ? static_cast<int>(stored.size()) : 0;
 }
 
 }  // namespace datahub

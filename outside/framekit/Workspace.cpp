@@ -7,7 +7,7 @@
 #include "LogKit.h"
 #include "WindowMessages.h"
 #include "outside/recorder/CallRecord.h"
-#include "outside/recorder/QLinkCoreExports.h"
+#include "outside/recorder/QLinkCoreBinding.h"
 
 IMPLEMENT_DYNCREATE(CWorkspaceFrame, CMDIChildWnd)
 IMPLEMENT_DYNCREATE(CWorkspaceDoc, CDocument)

@@ -89,7 +89,6 @@ BOOL CDC::DeleteDC() {
   return TRUE;
 }
 
-QPainter* CDC::Painter() const { return m_painter; }
 QImage* CDC::Image() const { return m_bitmap ? &m_bitmap->image : nullptr; }
 
 void CDC::BindPainter(QPainter* painter, bool owned) {
@@ -127,11 +126,10 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ object) {
   return nullptr;
 }
 
+// What a selection replaced comes back wrapped, whatever its kind, so that selecting it back
+// restores the context (a pen or brush as much as a bitmap or font).
 CGdiObject* CDC::SelectObject(CGdiObject* object) {
-  HGDIOBJ previous = SelectObject(object ? object->m_hObject : nullptr);
-  if (auto* bitmap = dynamic_cast<HBITMAP__*>(previous)) return CBitmap::FromHandle(bitmap);
-  if (auto* font = dynamic_cast<HFONT__*>(previous)) return CFont::FromHandle(font);
-  return nullptr;
+  return CGdiObject::FromHandle(SelectObject(object ? object->m_hObject : nullptr));
 }
 
 CBitmap* CDC::SelectObject(CBitmap* bitmap) {
@@ -142,10 +140,7 @@ CFont* CDC::SelectObject(CFont* font) {
   return CFont::FromHandle(static_cast<HFONT>(SelectObject(font ? font->m_hObject : nullptr)));
 }
 
-CGdiObject* CDC::SelectStockObject(int index) {
-  SelectObject(GetStockObject(index));
-  return nullptr;
-}
+CGdiObject* CDC::SelectStockObject(int index) { return CGdiObject::FromHandle(SelectObject(GetStockObject(index))); }
 
 int CDC::SaveDC() {
   m_saved.push_back({m_font, m_pen, m_brush, m_textColor, m_bkColor, m_bkMode});
@@ -171,11 +166,6 @@ COLORREF CDC::SetTextColor(COLORREF color) {
   return color;
 }
 
-COLORREF CDC::SetBkColor(COLORREF color) {
-  std::swap(m_bkColor, color);
-  return color;
-}
-
 int CDC::SetBkMode(int mode) {
   std::swap(m_bkMode, mode);
   return mode;
@@ -195,16 +185,6 @@ void CDC::FillRect(LPCRECT rect, CBrush* brush) {
   if (!m_painter || !rect || !brush || !brush->m_hObject) return;
   m_painter->fillRect(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top),
                       static_cast<HBRUSH>(brush->m_hObject)->brush);
-}
-
-BOOL CDC::Rectangle(int l, int t, int r, int b) {
-  if (!m_painter) return FALSE;
-  QPen pen = m_pen ? m_pen->pen : QPen(Qt::black, 1);
-  pen.setJoinStyle(Qt::MiterJoin);
-  m_painter->setPen(pen);
-  m_painter->setBrush(m_brush ? m_brush->brush : QBrush(Qt::white));
-  m_painter->drawRect(QRect(l, t, r - l - 1, b - t - 1));
-  return TRUE;
 }
 
 CPoint CDC::MoveTo(int x, int y) {
@@ -282,17 +262,6 @@ int CDC::DrawText(const CString& text, LPRECT rect, UINT format) {
   ApplyTextPen();
   m_painter->drawText(box, flags, shown);
   return bounds.height();
-}
-
-BOOL CDC::TextOut(int x, int y, const CString& text) {
-  if (!m_painter) return FALSE;
-  QFontMetrics metrics(CurrentFont());
-  QString shown = QString::fromWCharArray(text.GetString(), text.GetLength());
-  QRect box(x, y, metrics.horizontalAdvance(shown), metrics.height());
-  if (m_bkMode == OPAQUE) m_painter->fillRect(box, ColorFromRef(m_bkColor));
-  ApplyTextPen();
-  m_painter->drawText(box, Qt::AlignLeft | Qt::AlignTop, shown);
-  return TRUE;
 }
 
 BOOL CDC::DrawState(CPoint pt, CSize size, const wchar_t* text, UINT flags, BOOL, int length, CBrush*) {

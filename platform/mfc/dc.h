@@ -56,14 +56,11 @@ class CDC {
   int SelectClipRgn(CRgn* region) { return ::SelectClipRgn(m_hDC, region ? static_cast<HRGN>(*region) : nullptr); }
 
   COLORREF SetTextColor(COLORREF color);
-  COLORREF GetTextColor() const { return m_textColor; }
-  COLORREF SetBkColor(COLORREF color);
   int SetBkMode(int mode);
 
   void FillSolidRect(LPCRECT rect, COLORREF color);
   void FillSolidRect(int x, int y, int cx, int cy, COLORREF color);
   void FillRect(LPCRECT rect, CBrush* brush);
-  BOOL Rectangle(int l, int t, int r, int b);
   CPoint MoveTo(int x, int y);
   BOOL LineTo(int x, int y);
   BOOL Polyline(const POINT* points, int count);
@@ -71,14 +68,11 @@ class CDC {
   BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, int srcWidth, int srcHeight,
                   DWORD rop);
   int DrawText(const CString& text, LPRECT rect, UINT format);
-  BOOL TextOut(int x, int y, const CString& text);
   BOOL DrawState(CPoint pt, CSize size, const wchar_t* text, UINT flags, BOOL prefixText = TRUE, int length = 0,
                  CBrush* brush = nullptr);
   CSize GetTextExtent(const CString& text) const;
   int GetDeviceCaps(int index) const;
 
-  // The painter, or nullptr for a memory context without a bitmap.
-  QPainter* Painter() const;
   // The bitmap of a memory context.
   QImage* Image() const;
 

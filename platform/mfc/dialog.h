@@ -43,7 +43,6 @@ class CDialog : public CWnd {
   DECLARE_DYNAMIC(CDialog)
 
  public:
-  CDialog() = default;
   explicit CDialog(UINT idTemplate, CWnd* parent = nullptr);
   ~CDialog() override;
 
@@ -76,9 +75,6 @@ class CDialog : public CWnd {
 
 class CButton : public CWnd {
  public:
-  BOOL Create(LPCWSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    return CWnd::Create(L"Button", caption, style, rect, parent, id);
-  }
   // Owner-drawn buttons paint here (WM_DRAWITEM reflected from the parent).
   virtual void DrawItem(LPDRAWITEMSTRUCT item);
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -86,7 +82,4 @@ class CButton : public CWnd {
 
 class CStatic : public CWnd {
  public:
-  BOOL Create(LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xffff) {
-    return CWnd::Create(L"Static", text, style, rect, parent, id);
-  }
 };

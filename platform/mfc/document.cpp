@@ -54,11 +54,6 @@ CView* CDocument::GetNextView(POSITION& position) const {
   return m_viewList[index];
 }
 
-void CDocument::UpdateAllViews(CView* sender, LPARAM hint, CObject* hintObject) {
-  for (CView* view : std::vector<CView*>(m_viewList))
-    if (view != sender) view->OnUpdate(sender, hint, hintObject);
-}
-
 BOOL CDocument::OnNewDocument() {
   DeleteContents();
   SetModifiedFlag(FALSE);

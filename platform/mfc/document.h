@@ -23,8 +23,6 @@ class CDocument : public CCmdTarget {
   const CString& GetTitle() const { return m_strTitle; }
   // The frames that show the document take the new title when the program is next idle.
   virtual void SetTitle(LPCWSTR title);
-  CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
-  BOOL IsModified() const { return m_bModified; }
   void SetModifiedFlag(BOOL modified = TRUE) { m_bModified = modified; }
 
   void AddView(CView* view);

@@ -40,7 +40,6 @@ class CFile : public CObject {
   virtual void Close();
   virtual void Abort();
   virtual ULONGLONG GetLength() const;
-  CString GetFilePath() const { return m_strFileName; }
 
   HANDLE m_hFile = nullptr;  // nullptr while no file is open
 

@@ -39,8 +39,6 @@ class CFrameWnd : public CWnd {
   virtual CView* GetActiveView() const { return m_pViewActive; }
   virtual void SetActiveView(CView* view, BOOL notify = TRUE);
   virtual CDocument* GetActiveDocument();
-  // The frame whose view is active: this one, or an MDI frame's active document window.
-  virtual CFrameWnd* GetActiveFrame() { return this; }
   // A new view of the context's class in the frame, with the given child id.
   CWnd* CreateView(CCreateContext* context, UINT id = AFX_IDW_PANE_FIRST);
 
@@ -53,10 +51,7 @@ class CFrameWnd : public CWnd {
   void UpdateFrameTitleForDocument(LPCWSTR docName);
   // Done when the program is next idle (OnIdleUpdateCmdUI).
   void DelayUpdateFrameTitle() { m_nIdleFlags |= idleTitle; }
-  void DelayRecalcLayout(BOOL notify = TRUE) { m_nIdleFlags |= idleLayout | (notify ? idleNotify : 0); }
   virtual void OnIdleUpdateCmdUI();
-  CString GetTitle() const { return m_strTitle; }
-  void SetTitle(LPCWSTR title) { m_strTitle = title; }
 
   BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;

@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontInfo>
 #include <QIcon>
 #include <QPixmap>
 #include <QPainterPath>
 #include <QWidget>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,7 +17,6 @@
 #include "platform/win32/text.h"
 
 QColor ColorFromRef(COLORREF color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
-COLORREF RefFromColor(const QColor& color) { return RGB(color.red(), color.green(), color.blue()); }
 
 namespace {
 
@@ -45,7 +46,9 @@ template <class T>
 T* TemporaryFor(HGDIOBJ handle) {
   if (!handle) return nullptr;
   auto& slot = Temporaries()[handle];
-  if (!slot) {
+  // A memory context's own first bitmap goes without DeleteObject, so its address may come
+  // back as a handle of another kind: the wrapper follows the handle's kind.
+  if (!dynamic_cast<T*>(slot.get())) {
     auto wrapper = std::make_unique<T>();
     wrapper->m_hObject = handle;
     wrapper->m_temporary = true;
@@ -99,7 +102,27 @@ BOOL DeleteObject(HGDIOBJ object) {
   return TRUE;
 }
 
+namespace {
+
+// A font's LOGFONT, as a window's font is read to make a variant of it (the link's underline).
+int GetFontObject(const HFONT__& font, int size, LOGFONTW* logFont) {
+  if (!logFont || size < static_cast<int>(sizeof(LOGFONTW))) return 0;
+  *logFont = LOGFONTW{};
+  // Negative: the character height in pixels, as CreateFontIndirectW takes it back.
+  logFont->lfHeight = -QFontInfo(font.font).pixelSize();
+  logFont->lfWeight = font.font.bold() ? FW_BOLD : FW_NORMAL;
+  logFont->lfItalic = font.font.italic();
+  logFont->lfUnderline = font.font.underline();
+  logFont->lfStrikeOut = font.font.strikeOut();
+  const std::wstring face = font.font.family().toStdWString().substr(0, LF_FACESIZE - 1);
+  std::copy(face.begin(), face.end(), logFont->lfFaceName);
+  return sizeof(LOGFONTW);
+}
+
+}  // namespace
+
 int GetObjectW(HGDIOBJ object, int size, LPVOID out) {
+  if (auto* font = dynamic_cast<HFONT__*>(object)) return GetFontObject(*font, size, static_cast<LOGFONTW*>(out));
   auto* bitmap = dynamic_cast<HBITMAP__*>(object);
   if (!bitmap || !out || size < static_cast<int>(sizeof(BITMAP))) return 0;
   BITMAP* info = static_cast<BITMAP*>(out);
@@ -192,16 +215,6 @@ COLORREF GetSysColor(int index) {
     case COLOR_BTNFACE: return RGB(240, 240, 240);
     default: return RGB(0, 0, 0);
   }
-}
-
-HBRUSH GetSysColorBrush(int index) {
-  static std::map<int, HBRUSH> s_brushes;
-  HBRUSH& brush = s_brushes[index];
-  if (!brush) {
-    brush = CreateSolidBrush(GetSysColor(index));
-    brush->stock = true;
-  }
-  return brush;
 }
 
 HBITMAP LoadBitmapFromFile(const wchar_t* path) {
@@ -314,28 +327,14 @@ CSize CBitmap::GetSize() const {
   return bitmap ? CSize(bitmap->image.width(), bitmap->image.height()) : CSize();
 }
 
+CGdiObject* CGdiObject::FromHandle(HGDIOBJ object) {
+  if (dynamic_cast<HBITMAP__*>(object)) return TemporaryFor<CBitmap>(object);
+  if (dynamic_cast<HFONT__*>(object)) return TemporaryFor<CFont>(object);
+  if (dynamic_cast<HPEN__*>(object)) return TemporaryFor<CPen>(object);
+  if (dynamic_cast<HBRUSH__*>(object)) return TemporaryFor<CBrush>(object);
+  return TemporaryFor<CGdiObject>(object);
+}
+
 CBitmap* CBitmap::FromHandle(HBITMAP bitmap) { return TemporaryFor<CBitmap>(bitmap); }
-
-BOOL CFont::CreatePointFont(int pointSize, const wchar_t* faceName, CDC*) {
-  auto* font = new HFONT__();
-  font->font = QFont(QString::fromWCharArray(faceName ? faceName : L""));
-  font->font.setPointSizeF(pointSize / 10.0);
-  return Attach(font);
-}
-
-int CFont::GetLogFont(LOGFONTW* logFont) const {
-  auto* font = static_cast<HFONT__*>(m_hObject);
-  if (!font || !logFont) return 0;
-  *logFont = LOGFONTW{};
-  QFontInfo info(font->font);
-  logFont->lfHeight = -info.pixelSize();
-  logFont->lfWeight = font->font.bold() ? FW_BOLD : FW_NORMAL;
-  logFont->lfItalic = font->font.italic();
-  logFont->lfUnderline = font->font.underline();
-  logFont->lfStrikeOut = font->font.strikeOut();
-  std::wstring face = font->font.family().toStdWString().substr(0, LF_FACESIZE - 1);
-  std::copy(face.begin(), face.end(), logFont->lfFaceName);
-  return sizeof(LOGFONTW);
-}
 
 CFont* CFont::FromHandle(HFONT font) { return TemporaryFor<CFont>(font); }

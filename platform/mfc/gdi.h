@@ -99,10 +99,11 @@ typedef struct tagLOGFONTW {
 } LOGFONTW, LOGFONT;
 
 QColor ColorFromRef(COLORREF color);
-COLORREF RefFromColor(const QColor& color);
 
 HGDIOBJ GetStockObject(int index);
 BOOL DeleteObject(HGDIOBJ object);
+// A bitmap's BITMAP or a font's LOGFONTW: the bytes written, 0 for another object or a smaller
+// buffer.
 int GetObjectW(HGDIOBJ object, int size, LPVOID out);
 HBRUSH CreateSolidBrush(COLORREF color);
 HPEN CreatePen(int style, int width, COLORREF color);
@@ -128,7 +129,6 @@ int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw);
 COLORREF GetSysColor(int index);
 // LOGPIXELSX/Y (the screen's logical DPI), HORZRES and VERTRES of the primary screen.
 int GetDeviceCaps(HDC dc, int index);
-HBRUSH GetSysColorBrush(int index);
 
 // Bitmaps: from files (BMP, PNG, ...) or from the program's bitmap resources, which are Qt
 // resources named ":/bitmap/<id>.bmp" (or .png), or files registered for the id.
@@ -162,10 +162,12 @@ class CGdiObject {
   HGDIOBJ m_hObject = nullptr;
   // Wrappers made by FromHandle do not own their handle.
   bool m_temporary = false;
-  HGDIOBJ GetSafeHandle() const { return m_hObject; }
   BOOL Attach(HGDIOBJ object);
   HGDIOBJ Detach();
   BOOL DeleteObject();
+  // The temporary wrapper of a handle of any kind (a CBitmap, CFont, CPen or CBrush, as the
+  // handle is one), such as a context hands back for the object a selection replaced.
+  static CGdiObject* FromHandle(HGDIOBJ object);
 };
 
 class CBitmap : public CGdiObject {
@@ -183,7 +185,6 @@ class CBitmap : public CGdiObject {
 class CBrush : public CGdiObject {
  public:
   CBrush() = default;
-  explicit CBrush(COLORREF color) { CreateSolidBrush(color); }
   BOOL CreateSolidBrush(COLORREF color) { return Attach(::CreateSolidBrush(color)); }
   operator HBRUSH() const { return static_cast<HBRUSH>(m_hObject); }
 };
@@ -199,9 +200,6 @@ class CPen : public CGdiObject {
 class CFont : public CGdiObject {
  public:
   BOOL CreateFontIndirect(const LOGFONTW* font) { return Attach(CreateFontIndirectW(font)); }
-  // Size in tenths of a point, as MFC's CreatePointFont.
-  BOOL CreatePointFont(int pointSize, const wchar_t* faceName, CDC* dc = nullptr);
-  int GetLogFont(LOGFONTW* font) const;
   operator HFONT() const { return static_cast<HFONT>(m_hObject); }
   static CFont* FromHandle(HFONT font);
 };
@@ -209,9 +207,6 @@ class CFont : public CGdiObject {
 class CRgn : public CGdiObject {
  public:
   BOOL CreateRectRgn(int l, int t, int r, int b) { return Attach(::CreateRectRgn(l, t, r, b)); }
-  BOOL CreateRoundRectRgn(int l, int t, int r, int b, int w, int h) {
-    return Attach(::CreateRoundRectRgn(l, t, r, b, w, h));
-  }
   int CombineRgn(const CRgn* a, const CRgn* b, int mode) {
     return ::CombineRgn(*this, a ? static_cast<HRGN>(*a) : nullptr, b ? static_cast<HRGN>(*b) : nullptr, mode);
   }

@@ -31,48 +31,9 @@ Status ImageAttributes::SetColorKey(const Color& low, const Color& high, ColorAd
   return Ok;
 }
 
-Status ImageAttributes::ClearColorKey(ColorAdjustType) {
-  m_hasKey = false;
-  return Ok;
-}
-
 Bitmap::Bitmap(HBITMAP bitmap, void*) {
   if (!bitmap || bitmap->image.isNull()) m_status = InvalidParameter;
   else m_image = bitmap->image.convertToFormat(QImage::Format_ARGB32);
-}
-
-Bitmap::Bitmap(const wchar_t* fileName, BOOL) {
-  HBITMAP loaded = LoadBitmapFromFile(fileName);
-  if (!loaded) {
-    m_status = Win32Error;
-    return;
-  }
-  m_image = loaded->image.convertToFormat(QImage::Format_ARGB32);
-  DeleteObject(loaded);
-}
-
-Bitmap::Bitmap(int width, int height) : Image() {
-  m_image = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32);
-  m_image.fill(Qt::transparent);
-}
-
-Status Bitmap::GetHBITMAP(const Color& background, HBITMAP* out) {
-  if (!out || m_status != Ok) return InvalidParameter;
-  auto* bitmap = new HBITMAP__();
-  bitmap->image = QImage(m_image.size(), QImage::Format_RGB32);
-  bitmap->image.fill(QColor::fromRgba(background.GetValue()));
-  QPainter painter(&bitmap->image);
-  painter.drawImage(0, 0, m_image);
-  *out = bitmap;
-  return Ok;
-}
-
-Status Bitmap::GetPixel(int x, int y, Color* color) const {
-  if (!color || !m_image.valid(x, y)) return InvalidParameter;
-  QRgb p = m_image.pixel(x, y);
-  *color = Color(static_cast<BYTE>(qAlpha(p)), static_cast<BYTE>(qRed(p)), static_cast<BYTE>(qGreen(p)),
-                 static_cast<BYTE>(qBlue(p)));
-  return Ok;
 }
 
 Graphics::Graphics(HDC dc) : m_painter(win32::PainterFromDC(dc)) {
@@ -82,15 +43,6 @@ Graphics::Graphics(HDC dc) : m_painter(win32::PainterFromDC(dc)) {
 Status Graphics::SetInterpolationMode(InterpolationMode mode) {
   m_smooth = mode != InterpolationModeNearestNeighbor;
   return Ok;
-}
-
-Status Graphics::DrawImage(Image* image, int x, int y) {
-  if (!image) return InvalidParameter;
-  return DrawImage(image, Rect(x, y, static_cast<int>(image->GetWidth()), static_cast<int>(image->GetHeight())));
-}
-
-Status Graphics::DrawImage(Image* image, int x, int y, int width, int height) {
-  return DrawImage(image, Rect(x, y, width, height));
 }
 
 Status Graphics::DrawImage(Image* image, const Rect& dest) {

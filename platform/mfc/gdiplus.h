@@ -1,5 +1,5 @@
 // The GDI+ calls the suite makes, over QPainter: start-up and shut-down, bitmaps from GDI
-// bitmaps or files, and images drawn scaled, optionally leaving out a colour key.
+// bitmaps, and images drawn scaled, optionally leaving out a colour key.
 #pragma once
 
 #include <QImage>
@@ -39,18 +39,15 @@ bool IsStarted();
 
 class Color {
  public:
-  Color() = default;
   Color(BYTE r, BYTE g, BYTE b) : m_argb(0xFF000000u | (r << 16) | (g << 8) | b) {}
   Color(BYTE a, BYTE r, BYTE g, BYTE b) : m_argb((static_cast<DWORD>(a) << 24) | (r << 16) | (g << 8) | b) {}
   DWORD GetValue() const { return m_argb; }
-  void SetFromCOLORREF(COLORREF c) { *this = Color(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
  private:
   DWORD m_argb = 0xFF000000u;
 };
 
 struct Rect {
-  Rect() = default;
   Rect(int x, int y, int w, int h) : X(x), Y(y), Width(w), Height(h) {}
   int X = 0, Y = 0, Width = 0, Height = 0;
 };
@@ -59,7 +56,6 @@ class ImageAttributes {
  public:
   // Pixels whose colour lies between low and high (each channel) are left out.
   Status SetColorKey(const Color& low, const Color& high, ColorAdjustType type = ColorAdjustTypeDefault);
-  Status ClearColorKey(ColorAdjustType type = ColorAdjustTypeDefault);
   bool HasKey() const { return m_hasKey; }
   DWORD Low() const { return m_low; }
   DWORD High() const { return m_high; }
@@ -85,22 +81,14 @@ class Image {
 class Bitmap : public Image {
  public:
   Bitmap(HBITMAP bitmap, void* palette);
-  explicit Bitmap(const wchar_t* fileName, BOOL useEmbeddedColorManagement = FALSE);
-  Bitmap(int width, int height);
   static Bitmap* FromHBITMAP(HBITMAP bitmap, void* palette) { return new Bitmap(bitmap, palette); }
-  static Bitmap* FromFile(const wchar_t* fileName, BOOL icm = FALSE) { return new Bitmap(fileName, icm); }
-  Status GetHBITMAP(const Color& background, HBITMAP* out);
-  Status GetPixel(int x, int y, Color* color) const;
 };
 
 class Graphics {
  public:
   explicit Graphics(HDC dc);
   static Graphics* FromHDC(HDC dc) { return new Graphics(dc); }
-  Status GetLastStatus() const { return m_status; }
   Status SetInterpolationMode(InterpolationMode mode);
-  Status DrawImage(Image* image, int x, int y);
-  Status DrawImage(Image* image, int x, int y, int width, int height);
   Status DrawImage(Image* image, const Rect& dest);
   Status DrawImage(Image* image, const Rect& dest, int srcX, int srcY, int srcWidth, int srcHeight, Unit unit,
                    const ImageAttributes* attributes = nullptr, void* callback = nullptr, void* callbackData = nullptr);

@@ -48,11 +48,6 @@ BOOL CMDIFrameWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
   return CFrameWnd::OnCmdMsg(id, code, extra, handlerInfo);
 }
 
-CFrameWnd* CMDIFrameWnd::GetActiveFrame() {
-  CMDIChildWnd* child = MDIGetActive();
-  return child ? static_cast<CFrameWnd*>(child) : this;
-}
-
 CDocument* CMDIFrameWnd::GetActiveDocument() {
   CMDIChildWnd* child = MDIGetActive();
   return child ? child->GetActiveDocument() : CFrameWnd::GetActiveDocument();

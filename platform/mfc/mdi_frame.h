@@ -22,7 +22,6 @@ class CMDIFrameWnd : public CFrameWnd {
   BOOL OnCreateClient(LPCREATESTRUCTW cs, CCreateContext* context) override;
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
-  CFrameWnd* GetActiveFrame() override;
   CDocument* GetActiveDocument() override;
   void OnUpdateFrameTitle(BOOL addToTitle) override;
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

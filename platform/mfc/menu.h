@@ -8,7 +8,6 @@
 class CMenu : public CObject {
  public:
   HMENU m_hMenu = nullptr;
-  HMENU GetSafeHmenu() const { return m_hMenu; }
   BOOL DestroyMenu() {
     BOOL destroyed = ::DestroyMenu(m_hMenu);
     m_hMenu = nullptr;

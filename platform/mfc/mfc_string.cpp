@@ -5,9 +5,6 @@
 #include <cwctype>
 
 #include "platform/win32/format.h"
-#include "platform/win32/text.h"
-
-CString::CString(const char* utf8) : m_text(utf8 ? win32::Utf8ToWide(utf8) : std::wstring()) {}
 
 wchar_t* CString::GetBuffer(int minLength) {
   if (minLength > GetLength()) m_text.resize(static_cast<size_t>(minLength));
@@ -30,13 +27,6 @@ void CString::Format(const wchar_t* format, ...) {
   va_list args;
   va_start(args, format);
   FormatV(format, args);
-  va_end(args);
-}
-
-void CString::AppendFormat(const wchar_t* format, ...) {
-  va_list args;
-  va_start(args, format);
-  m_text += win32::vFormatW(format, args);
   va_end(args);
 }
 
@@ -90,30 +80,8 @@ int CString::Replace(wchar_t from, wchar_t to) {
   return count;
 }
 
-int CString::Remove(wchar_t c) {
-  size_t before = m_text.size();
-  m_text.erase(std::remove(m_text.begin(), m_text.end(), c), m_text.end());
-  return static_cast<int>(before - m_text.size());
-}
-
-int CString::Insert(int index, const wchar_t* text) {
-  m_text.insert(static_cast<size_t>(std::clamp(index, 0, GetLength())), text ? text : L"");
-  return GetLength();
-}
-
-int CString::Delete(int index, int count) {
-  if (index >= 0 && index < GetLength() && count > 0)
-    m_text.erase(static_cast<size_t>(index), static_cast<size_t>(count));
-  return GetLength();
-}
-
 CString& CString::MakeLower() {
   for (wchar_t& c : m_text) c = static_cast<wchar_t>(std::towlower(c));
-  return *this;
-}
-
-CString& CString::MakeUpper() {
-  for (wchar_t& c : m_text) c = static_cast<wchar_t>(std::towupper(c));
   return *this;
 }
 
@@ -132,7 +100,6 @@ CString& CString::TrimRight(const wchar_t* chars) {
 }
 
 CString& CString::Trim() { return TrimRight().TrimLeft(); }
-CString& CString::Trim(const wchar_t* chars) { return TrimRight(chars).TrimLeft(chars); }
 
 CString CString::Tokenize(const wchar_t* delimiters, int& start) const {
   if (start < 0 || start >= GetLength()) {

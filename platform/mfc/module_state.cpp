@@ -23,7 +23,6 @@ LibraryChain& Chain() {
 }  // namespace
 
 AFX_MODULE_STATE* AfxGetAppModuleState() { return &s_programState; }
-AFX_MODULE_STATE* AfxGetStaticModuleState() { return &s_programState; }
 AFX_MODULE_STATE* AfxGetModuleState() { return t_current ? t_current : &s_programState; }
 
 AFX_MAINTAIN_STATE2::AFX_MAINTAIN_STATE2(AFX_MODULE_STATE* state) : m_previous(t_current) {

@@ -16,7 +16,6 @@ struct AFX_MODULE_STATE {
 };
 
 AFX_MODULE_STATE* AfxGetAppModuleState();
-AFX_MODULE_STATE* AfxGetStaticModuleState();
 AFX_MODULE_STATE* AfxGetModuleState();
 
 class AFX_MAINTAIN_STATE2 {

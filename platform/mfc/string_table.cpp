@@ -27,5 +27,3 @@ BOOL AfxLoadStringResource(UINT id, CString& text) {
   text = it == Table().end() ? CString() : CString(it->second);
   return it != Table().end();
 }
-
-BOOL CString::LoadString(UINT id) { return AfxLoadStringResource(id, *this); }

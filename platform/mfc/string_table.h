@@ -1,6 +1,6 @@
 // The program's string table (what its resource script holds): a program registers its
-// strings by id, and CString::LoadString, frames (their titles) and document templates
-// (their document strings) read them.
+// strings by id, and frames (their titles) and document templates (their document strings)
+// read them.
 #pragma once
 
 #include "platform/mfc/mfc_string.h"

@@ -213,8 +213,6 @@ CWnd* AfxGetMainWnd() {
   return thread ? thread->m_pMainWnd : nullptr;
 }
 
-HINSTANCE AfxGetInstanceHandle() { return s_app ? s_app->m_hInstance : GetModuleHandleW(nullptr); }
-
 void AfxForgetMainWindow(CWnd* wnd, BOOL windowEnded) {
   if (!wnd) return;
   for (CWinThread* thread : {static_cast<CWinThread*>(s_app), t_thread}) {

@@ -47,7 +47,6 @@ class CWinThread : public CCmdTarget {
   // validated, anything else is reported in a message box; the answer goes back to the
   // window layer and the exception is deleted after.
   virtual LRESULT ProcessWndProcException(CException* e, const MSG* msg);
-  CWnd* GetMainWnd() { return m_pMainWnd; }
   DWORD ResumeThread();
 
  protected:
@@ -112,7 +111,6 @@ class CWinApp : public CWinThread {
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 CWinThread* AfxGetThread();
-HINSTANCE AfxGetInstanceHandle();
 // No main window points at `wnd` any more; when its window ended (`windowEnded`) while its
 // thread ran its loop, the loop ends as on Windows (WM_QUIT).
 void AfxForgetMainWindow(CWnd* wnd, BOOL windowEnded);

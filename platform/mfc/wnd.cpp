@@ -146,12 +146,6 @@ CWnd* CWnd::FromHandle(HWND hwnd) {
   return slot.get();
 }
 
-BOOL CWnd::Attach(HWND hwnd) {
-  if (!hwnd || m_hWnd) return FALSE;
-  TakeOver(this, hwnd);
-  return TRUE;
-}
-
 HWND CWnd::Detach() {
   HWND hwnd = m_hWnd;
   if (hwnd) {
@@ -174,13 +168,6 @@ BOOL CWnd::SubclassWindow(HWND hwnd) {
 
 BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
   return parent ? SubclassWindow(::GetDlgItem(parent->m_hWnd, static_cast<int>(id))) : FALSE;
-}
-
-HWND CWnd::UnsubclassWindow() {
-  if (!m_hWnd) return nullptr;
-  ::SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
-  m_pfnSuper = nullptr;
-  return Detach();
 }
 
 BOOL CWnd::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
@@ -359,11 +346,6 @@ void CWnd::MoveWindow(LPCRECT rect, BOOL repaint) {
   if (rect) MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, repaint);
 }
 
-BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags) {
-  HWND after = insertAfter ? insertAfter->m_hWnd : HWND_TOP;
-  return ::SetWindowPos(m_hWnd, after, x, y, cx, cy, flags);
-}
-
 void CWnd::ScreenToClient(LPRECT rect) const {
   POINT* corners = reinterpret_cast<POINT*>(rect);
   ::ScreenToClient(m_hWnd, &corners[0]);
@@ -417,16 +399,6 @@ HICON CWnd::SetIcon(HICON icon, BOOL bigIcon) {
   if (QWidget* widget = Widget(); widget && icon && icon->icon) widget->setWindowIcon(*icon->icon);
   return reinterpret_cast<HICON>(
       SendMessage(WM_SETICON, bigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
-}
-
-void CWnd::SetFont(CFont* font, BOOL redraw) {
-  HFONT handle = font ? static_cast<HFONT>(font->m_hObject) : nullptr;
-  if (QWidget* widget = Widget(); widget && handle) widget->setFont(handle->font);
-  SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(handle), redraw);
-}
-
-CFont* CWnd::GetFont() const {
-  return CFont::FromHandle(reinterpret_cast<HFONT>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0)));
 }
 
 CWnd* CWnd::GetTopLevelParent() const {
@@ -485,11 +457,4 @@ BOOL CWnd::SetMenu(CMenu* menu) { return ::SetMenu(m_hWnd, menu ? menu->m_hMenu 
 void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
   if (control.m_hWnd) return;
   control.SubclassDlgItem(static_cast<UINT>(id), dx->m_pDlgWnd);
-}
-
-void DDX_Text(CDataExchange* dx, int id, CString& value) {
-  HWND item = ::GetDlgItem(dx->m_pDlgWnd->m_hWnd, id);
-  if (!item) return;
-  if (dx->m_bSaveAndValidate) CWnd::FromHandle(item)->GetWindowText(value);
-  else ::SetWindowTextW(item, value);
 }

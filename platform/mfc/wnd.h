@@ -41,12 +41,10 @@ class CWnd : public CCmdTarget {
   // The object attached to a window; FromHandle makes a temporary one for a window without.
   static CWnd* FromHandle(HWND hwnd);
   static CWnd* FromHandlePermanent(HWND hwnd);
-  BOOL Attach(HWND hwnd);
   HWND Detach();
   // Takes an existing window over: its messages reach this object first.
   BOOL SubclassWindow(HWND hwnd);
   BOOL SubclassDlgItem(UINT id, CWnd* parent);
-  HWND UnsubclassWindow();
 
   // A child window; `context` reaches OnCreate as CREATESTRUCT's lpCreateParams.
   virtual BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
@@ -111,28 +109,19 @@ class CWnd : public CCmdTarget {
   BOOL IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
   void SetWindowText(LPCWSTR text) { ::SetWindowTextW(m_hWnd, text); }
   void GetWindowText(CString& text) const;
-  int GetWindowTextLength() const { return ::GetWindowTextLengthW(m_hWnd); }
   void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE) {
     ::MoveWindow(m_hWnd, x, y, width, height, repaint);
   }
   void MoveWindow(LPCRECT rect, BOOL repaint = TRUE);
-  BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
   void GetWindowRect(LPRECT rect) const { ::GetWindowRect(m_hWnd, rect); }
   void GetClientRect(LPRECT rect) const { ::GetClientRect(m_hWnd, rect); }
-  void ScreenToClient(LPPOINT point) const { ::ScreenToClient(m_hWnd, point); }
   void ScreenToClient(LPRECT rect) const;
   void ClientToScreen(LPPOINT point) const { ::ClientToScreen(m_hWnd, point); }
   void ClientToScreen(LPRECT rect) const;
   void Invalidate(BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, erase); }
   void InvalidateRect(LPCRECT rect, BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, rect, erase); }
   void UpdateWindow() { ::UpdateWindow(m_hWnd); }
-  BOOL RedrawWindow(LPCRECT rect = nullptr, void* region = nullptr,
-                    UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE) {
-    return ::RedrawWindow(m_hWnd, rect, region, flags);
-  }
   CWnd* GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
-  int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
-  CWnd* GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
   CWnd* SetParent(CWnd* parent) { return FromHandle(::SetParent(m_hWnd, parent ? parent->m_hWnd : nullptr)); }
   DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongW(m_hWnd, GWL_STYLE)); }
   DWORD GetExStyle() const { return static_cast<DWORD>(::GetWindowLongW(m_hWnd, GWL_EXSTYLE)); }
@@ -151,8 +140,6 @@ class CWnd : public CCmdTarget {
   void CenterWindow(CWnd* alternateOwner = nullptr);
   // clang-format on
   HICON SetIcon(HICON icon, BOOL bigIcon);
-  void SetFont(CFont* font, BOOL redraw = TRUE);
-  CFont* GetFont() const;
   int SetWindowRgn(HRGN region, BOOL redraw) { return ::SetWindowRgn(m_hWnd, region, redraw); }
   CWnd* GetTopLevelParent() const;
   // The nearest frame window among the parents (MFC's GetParentFrame).
@@ -198,4 +185,3 @@ class CDataExchange {
 
 // Binds the control `id` of the dialog to `control` (once).
 void DDX_Control(CDataExchange* dx, int id, CWnd& control);
-void DDX_Text(CDataExchange* dx, int id, CString& value);

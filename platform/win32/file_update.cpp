@@ -69,7 +69,8 @@ int OpenLockedCurrent(const std::string& path, bool create, bool& created, DWORD
   constexpr int kAttempts = 1000;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     created = false;
-    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    // Not blocking: a FIFO at the name must not hold the open until a peer comes.
+    int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
       if (!create) {
         error = ERROR_FILE_NOT_FOUND;
@@ -222,7 +223,11 @@ DWORD UpdateLocked(const std::string& linkOrPath, bool create, unsigned mode,
   std::string bytes;
   bool replaced = false;
   RemoveLeftoverTemps(nativePath);
-  if (fstat(fd, &st) != 0 || !ReadAll(fd, bytes)) {
+  if (fstat(fd, &st) != 0) {
+    error = Win32ErrorFromErrno(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    error = ERROR_ACCESS_DENIED;  // a device or pipe at the name would be read without end
+  } else if (!ReadAll(fd, bytes)) {
     error = Win32ErrorFromErrno(errno);
   } else if ((st.st_mode & 0222) == 0) {
     error = ERROR_ACCESS_DENIED;  // the read-only attribute, honoured even for root

@@ -13,7 +13,8 @@ namespace win32 {
 // Calls `edit` with the file's current bytes (empty when it does not exist); when it
 // returns true the bytes it left replace the file. A missing file is created only when
 // `create` is set. Returns ERROR_SUCCESS or the Windows error of the failed step
-// (ERROR_ACCESS_DENIED for a read-only file, as Windows refuses to write one).
+// (ERROR_ACCESS_DENIED for a read-only file, as Windows refuses to write one, and for a
+// name that holds no regular file, such as a device or a FIFO, which is left unread).
 DWORD UpdateFileLocked(const std::string& nativePath, bool create, const std::function<bool(std::string&)>& edit);
 
 // Replaces the whole file with `bytes` the same way (under the lock, by rename, forced to

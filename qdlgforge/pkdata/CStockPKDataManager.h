@@ -94,8 +94,13 @@ class QDLGFORGE_EXPORT CStockPKDataManager : public QObject,
   // Answers (CStockPKDataManagerAnswers.cpp).
   bool receiveData(unsigned int code, QSharedPointer<IDataBase> data) override;
   bool onReceiveHttpData(IUnknown* answer);
-  bool parseStockPKNormalData(const QByteArray& json, QVector<STOCK_DEFINE>& answered);
-  bool parseStockPKFinanceData(const QByteArray& json, const QString& reportName, QVector<STOCK_DEFINE>& answered);
+  // Only the rows of `askedCodes` are read (null: of every stock), at most kPkMostAnswerRows.
+  bool parseStockPKNormalData(const QByteArray& json, QVector<STOCK_DEFINE>& answered,
+                              const QVector<QByteArray>* askedCodes = nullptr);
+  bool parseStockPKFinanceData(const QByteArray& json, const QString& reportName, QVector<STOCK_DEFINE>& answered,
+                               const QVector<QByteArray>* askedCodes = nullptr);
+  // The security codes a request's key names in its filter ("600000.SH"), in order.
+  static QVector<QByteArray> askedSecuCodes(const QString& key);
   // "600000.SH" into market 1 and code "600000"; "SZ" and "BJ" are market 0; others fail.
   static bool parseSecuCode(STOCK_DEFINE& out, const QString& text);
   bool filterCurrentStocks(const QVector<STOCK_DEFINE>& answered, QVector<STOCK_DEFINE>& out);

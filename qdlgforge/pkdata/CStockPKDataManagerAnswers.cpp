@@ -2,11 +2,13 @@
 // handle table, told apart by its key, the report API's JSON checked as a whole before any
 // row is merged (a failure changes nothing), every column found written with a stamp per item,
 // then the best values of the kind and a signal for the current stocks among those answered.
-#include <QJsonArray>
+// Only the rows of the stocks the request named are read, at most kPkMostAnswerRows of them
+// (PkAnswerScan.h), and the cache stays bounded after the rows as before them.
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cmath>
+#include <cstring>
 
 #include "CPackager.h"
 #include "EnvKit.h"
@@ -15,6 +17,7 @@
 #include "elementkit/ElementKit.h"
 #include "platform/win32/time.h"
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
+#include "qdlgforge/pkdata/PkAnswerScan.h"
 #include "qdlgforge/pkdata/PkCacheOrder.h"
 #include "qdlgforge/pkdata/PkJsonReaders.h"
 #include "qdlgforge/pkdata/PkReportColumns.h"
@@ -53,45 +56,55 @@ void logEnvelope(const QString* report, EnvelopeFault fault, int code = 0) {
   else WriteBusCommonLog(kFinanceLead, texts[fault], wide(*report).c_str());
 }
 
+// The rows passed over, noted once per answer.
+void logRowsLeft(const QString* report, const PkAnswerScan& scan) {
+  if (scan.rowsNotAsked == 0 && scan.rowsOverBound == 0) return;
+  const wchar_t format[] = L"rows of stocks not asked for: %d, rows beyond the first %d not read: %d%s";
+  const std::wstring period = report ? L", strReportDate=" + wide(*report) : std::wstring();
+  WriteBusCommonLog(report ? kFinanceLead : kNormalLead, format, scan.rowsNotAsked, kPkMostAnswerRows,
+                    scan.rowsOverBound, period.c_str());
+}
+
 // The report API's envelope. True with the rows to merge; true with no rows for "no data"
-// (9201); false for anything else that is not a non-empty "data" array.
-bool readEnvelope(const QByteArray& json, const QString* report, QJsonArray& rows) {
-  rows = QJsonArray();
-  QJsonParseError error;
-  const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-  if (error.error != QJsonParseError::NoError) {
+// (9201); false for anything else that is not a non-empty "data" array. Only the rows of the
+// security codes asked (all, without `askedCodes`) are read, at most kPkMostAnswerRows.
+bool readEnvelope(const QByteArray& json, const QString* report, const QVector<QByteArray>* askedCodes,
+                  QVector<QJsonObject>& rows) {
+  rows.clear();
+  PkAnswerScan scan;
+  if (!pkScanAnswer(json, askedCodes, kPkMostAnswerRows, scan)) {
     logEnvelope(report, PARSE_ERROR);
     return false;
   }
-  if (!document.isObject()) {
+  if (!scan.isObject) {
     logEnvelope(report, NOT_OBJECT);
     return false;
   }
-  const QJsonObject root = document.object();
-  if (root.isEmpty()) {
+  if (scan.isEmpty) {
     logEnvelope(report, EMPTY_OBJECT);
     return false;
   }
-  const int code = jsonInt(root, QStringLiteral("code"));  // -1 when missing
+  const int code =
+      jsonInt(QJsonObject{{QStringLiteral("code"), scan.code}}, QStringLiteral("code"));  // -1 when missing
   if (code == kCodeRefused || code < 0 || code == kCodeNoData) {
     logEnvelope(report, CODE, code);
     return code == kCodeNoData;
   }
-  QJsonObject result;
-  if (!jsonObject(root, QStringLiteral("result"), result)) {
+  if (!scan.resultIsObject) {
     logEnvelope(report, NO_RESULT);
     return false;
   }
-  const QJsonValue data = result.value(QStringLiteral("data"));
-  if (!data.isArray()) {
+  if (!scan.dataIsArray) {
     logEnvelope(report, NO_DATA_ARRAY);
     return false;
   }
-  rows = data.toArray();
-  if (rows.isEmpty()) {
+  if (scan.dataSize == 0) {
     logEnvelope(report, EMPTY_DATA);
     return false;
   }
+  logRowsLeft(report, scan);
+  rows.reserve(scan.rows.size());
+  for (const QByteArray& row : scan.rows) rows.append(QJsonDocument::fromJson(row).object());
   return true;
 }
 
@@ -143,22 +156,29 @@ bool CStockPKDataManager::onReceiveHttpData(IUnknown* answer) {
     WriteBusCommonLog(kHttpLead, L"strkey=%s, data is empty", wide(key).c_str());
     return false;
   }
-  // The text ends at the first zero byte.
-  QByteArray json(body->m_data.vecData.data(), static_cast<int>(body->m_data.vecData.size()));
-  const int end = json.indexOf('\0');
-  if (end >= 0) json.truncate(end);
+  // The text ends at the first zero byte. It is read where it lies: a copy of an answer of
+  // megabytes alone held the dialog's thread for a noticeable while.
+  const char* bytes = body->m_data.vecData.data();
+  const size_t size = body->m_data.vecData.size();
+  const void* zero = std::memchr(bytes, 0, size);
+  const QByteArray json =
+      QByteArray::fromRawData(bytes, static_cast<int>(zero ? static_cast<const char*>(zero) - bytes : size));
 
+  // The key names the stocks asked for in its filter; one that names none (no request of this
+  // manager's) leaves every row to be read.
   QVector<STOCK_DEFINE> answered;
   QVector<STOCK_DEFINE> current;
   if (key.contains(QLatin1String(kNormalRequestKey))) {
-    if (parseStockPKNormalData(json, answered)) {
+    const QVector<QByteArray> asked = askedSecuCodes(key);
+    if (parseStockPKNormalData(json, answered, asked.isEmpty() ? nullptr : &asked)) {
       calcBestValues(1);
       if (filterCurrentStocks(answered, current)) emit refreshStockPKNormalData(current);
     }
   } else if (key.contains(QLatin1String(kFinanceRequestKey))) {
     const int hash = key.lastIndexOf(QLatin1Char('#'));
     const QString report = hash < 0 ? QString() : key.mid(hash + 1);
-    if (parseStockPKFinanceData(json, report, answered)) {
+    const QVector<QByteArray> asked = askedSecuCodes(hash < 0 ? key : key.left(hash));
+    if (parseStockPKFinanceData(json, report, answered, asked.isEmpty() ? nullptr : &asked)) {
       calcBestValues(2);
       if (filterCurrentStocks(answered, current)) emit refreshStockPKFinanceData(current);
     }
@@ -166,13 +186,13 @@ bool CStockPKDataManager::onReceiveHttpData(IUnknown* answer) {
   return true;
 }
 
-bool CStockPKDataManager::parseStockPKNormalData(const QByteArray& json, QVector<STOCK_DEFINE>& answered) {
-  QJsonArray rows;
-  if (!readEnvelope(json, nullptr, rows)) return false;
+bool CStockPKDataManager::parseStockPKNormalData(const QByteArray& json, QVector<STOCK_DEFINE>& answered,
+                                                 const QVector<QByteArray>* askedCodes) {
+  QVector<QJsonObject> rows;
+  if (!readEnvelope(json, nullptr, askedCodes, rows)) return false;
   pkBoundCache(m_normalDataCache, m_normalCacheOrder, m_vecCurStock);
   const quint64 now = GetTickCount64();
-  for (const QJsonValue& value : rows) {
-    const QJsonObject row = value.toObject();
+  for (const QJsonObject& row : rows) {
     STOCK_DEFINE stock;
     if (row.isEmpty() || !parseSecuCode(stock, jsonString(row, QStringLiteral("SECUCODE")))) continue;
     answered.append(stock);
@@ -194,17 +214,18 @@ bool CStockPKDataManager::parseStockPKNormalData(const QByteArray& json, QVector
     if (changed(cashBefore, record.netcashOperateTtm) || changed(dividendBefore, record.dividendNew))
       calcQuoteDerivedValues(stock);
   }
+  pkBoundCache(m_normalDataCache, m_normalCacheOrder, m_vecCurStock);
   return true;
 }
 
 bool CStockPKDataManager::parseStockPKFinanceData(const QByteArray& json, const QString& reportName,
-                                                  QVector<STOCK_DEFINE>& answered) {
-  QJsonArray rows;
-  if (!readEnvelope(json, &reportName, rows)) return false;
+                                                  QVector<STOCK_DEFINE>& answered,
+                                                  const QVector<QByteArray>* askedCodes) {
+  QVector<QJsonObject> rows;
+  if (!readEnvelope(json, &reportName, askedCodes, rows)) return false;
   pkBoundCache(m_financeDataCache, m_financeCacheOrder, m_vecCurStock);
   const quint64 now = GetTickCount64();
-  for (const QJsonValue& value : rows) {
-    const QJsonObject row = value.toObject();
+  for (const QJsonObject& row : rows) {
     STOCK_DEFINE stock;
     if (row.isEmpty() || !parseSecuCode(stock, jsonString(row, QStringLiteral("SECUCODE")))) continue;
     answered.append(stock);
@@ -216,7 +237,18 @@ bool CStockPKDataManager::parseStockPKFinanceData(const QByteArray& json, const 
     reports.insert(reportName, record);
     if (isNew) pkNoteCacheInsertion(m_financeCacheOrder, stock);
   }
+  pkBoundCache(m_financeDataCache, m_financeCacheOrder, m_vecCurStock);
   return true;
+}
+
+QVector<QByteArray> CStockPKDataManager::askedSecuCodes(const QString& key) {
+  QVector<QByteArray> codes;
+  const int hash = key.indexOf(QLatin1Char('#'));
+  if (hash < 0) return codes;
+  // The filter quotes each code: ="600000.SH" or  in ("600000.SH","000001.SZ").
+  const QStringList parts = key.mid(hash + 1).split(QLatin1Char('"'));
+  for (int i = 1; i < parts.size() - 1; i += 2) codes.append(parts[i].toUtf8());
+  return codes;
 }
 
 bool CStockPKDataManager::parseSecuCode(STOCK_DEFINE& out, const QString& text) {

@@ -10,9 +10,13 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cstring>
+#include <string>
+
 #include "EnvKit.h"
 #include "datahub/CDataMgr.h"
 #include "elementkit/ElementKit.h"
+#include "files/RegularFile.h"
 #include "qdlgforge/pkdata/PkDataCentre.h"
 #include "qdlgforge/pkdata/PkModuleDirectory.h"
 
@@ -22,6 +26,9 @@ const wchar_t kLoadListLead[] = L"[CStockPKDataManager][loadPkListItemXml]";
 const wchar_t kLoadUserLead[] = L"[CStockPKDataManager][loadPKListItemUserSavedXml]";
 const wchar_t kSaveUserLead[] = L"[CStockPKDataManager][savePkListItemUserDataXml]";
 const wchar_t kUserFolderLead[] = L"[CStockPKDataManager][getUserFolderName]";
+
+// A user's selection names each of at most 162 items once, some 50 bytes each.
+constexpr long long kMostUserItemFileBytes = 1LL << 20;
 
 // Paths and error texts are arguments, never formats.
 void logText(const wchar_t* lead, const wchar_t* format, const QString& text) {
@@ -162,17 +169,25 @@ bool loadPkListItemXml(const QString& path, QVector<FormulaType>& tree, bool& hi
 }
 
 bool loadPKListItemUserSavedXml(const QString& path, QVector<FormulaType>& tree, bool& highLightSel) {
-  if (!QFileInfo::exists(path)) {
-    logText(kLoadUserLead, L"file not exists: %s", path);
-    return true;
-  }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-    logOpenFailed(kLoadUserLead, file);
-    return false;
+  // Only a regular file is read (files/RegularFile.h): a FIFO in its place would hold the
+  // dialog's thread for ever, a link to a device would feed it without end.
+  std::string bytes;
+  int error = 0;
+  switch (ReadRegularFile(QFile::encodeName(path).toStdString(), kMostUserItemFileBytes, bytes, error)) {
+    case RegularFileRead::NONE: logText(kLoadUserLead, L"file not exists: %s", path); return true;
+    case RegularFileRead::FAILED:
+      WriteBusCommonLog(kLoadUserLead, L"open file:%s failed, error code=%s", path.toStdWString().c_str(),
+                        QString::fromLocal8Bit(std::strerror(error)).toStdWString().c_str());
+      return false;
+    case RegularFileRead::NOT_A_FILE:
+    case RegularFileRead::OVERSIZED:
+      logText(kLoadUserLead, L"the name holds no regular file of an item list's size: %s", path);
+      moveUnreadableFileAside(path);
+      return false;
+    case RegularFileRead::READ: break;
   }
 
-  QXmlStreamReader reader(&file);
+  QXmlStreamReader reader(QByteArray::fromStdString(bytes));
   QMap<int, bool> selection;
   bool highLight = highLightSel;
   while (!reader.atEnd() && !reader.hasError()) {
@@ -184,7 +199,6 @@ bool loadPKListItemUserSavedXml(const QString& path, QVector<FormulaType>& tree,
       selection.insert(intAttribute(attributes, "id"), true);
     }
   }
-  file.close();
   // An empty, cut or garbled file would hide every item it failed to name: it counts as
   // missing, and its bytes are kept beside it for the user.
   if (reader.hasError()) {

@@ -50,6 +50,14 @@ std::vector<_STOCK_DEFINE> toRecordStocks(const QVector<STOCK_DEFINE>& stocks) {
   return std::vector<_STOCK_DEFINE>(stocks.begin(), stocks.end());
 }
 
+// The history's failure tip: the limit of records reached, or a save the centre refused, as it
+// does when the saved records would grow past what it can read back (deleting some makes
+// room). A refused save never shows the toast of a saved one.
+void showHistoryFullTip(QWidget* dialog) {
+  DoModalCustomTipDlg(CStringW(L"当前PK历史已达上限，请删除一些后再保存。"), CStringW(L"提示"),
+                      win32::WindowHandleOf(dialog), KW_CUSTOM_TIP_ICON_WARNING);
+}
+
 }  // namespace
 
 CStocksPKDlg::CStocksPKDlg(CStockPKDataManager& manager, QWidget* parent)
@@ -154,11 +162,11 @@ void CStocksPKDlg::on_btnSaveRecord_clicked() {
     record.strUuid = m_currentRecordUuid;
     record.vecStock = toRecordStocks(stocks);
     if (dataMgr->UpdateStockPkRecord(record)) showShortTimeTip(QStringLiteral("更新成功！"), 1500);
+    else showHistoryFullTip(this);
     return;
   }
   if (dataMgr->GetStockPkRecordCount() >= kRecordLimit) {
-    DoModalCustomTipDlg(CStringW(L"当前PK历史已达上限，请删除一些后再保存。"), CStringW(L"提示"),
-                        win32::WindowHandleOf(this), KW_CUSTOM_TIP_ICON_WARNING);
+    showHistoryFullTip(this);
     return;
   }
   StockPkRecord record;
@@ -166,6 +174,8 @@ void CStocksPKDlg::on_btnSaveRecord_clicked() {
   if (dataMgr->AddStockPkRecord(record)) {
     m_currentRecordUuid = record.strUuid;
     showShortTimeTip(QStringLiteral("保存成功！"), 1500);
+  } else {
+    showHistoryFullTip(this);
   }
 }
 

@@ -145,18 +145,30 @@ TEST_F(PkHostDialog, SavesAddThenUpdateOneRecordBehindAGuardOf1500Ms) {
   EXPECT_EQ(m_centre->m_adds, 2);
   EXPECT_EQ(m_dialog->m_currentRecordUuid, "uuid-2");
 
-  // A failed add shows nothing; without a centre nothing happens, but the guard starts anew.
+  // A failed update or add shows the history's failure tip, never a toast; without a centre
+  // nothing happens, but the guard starts anew.
+  m_folder.Write("answers", "IDOK\nIDOK\n");
+  testsupport::CScopedEnv script("PLATFORM_MESSAGEBOX_SCRIPT", m_folder.Native("answers"));
+  testsupport::CScopedEnv transcript("PLATFORM_MESSAGEBOX_TRANSCRIPT", m_folder.Native("boxes.jsonl"));
   m_centre->m_failWrites = true;
   m_dialog->hideShortTimeTip();
+  SaveAt(106600);
+  EXPECT_EQ(m_centre->m_updates, 2);
+  EXPECT_EQ(Toast(), "");
   m_dialog->m_currentRecordUuid.clear();
-  SaveAt(107000);
+  SaveAt(108200);
   EXPECT_EQ(m_centre->m_adds, 3);
   EXPECT_EQ(Toast(), "");
+  const std::string boxes = testsupport::ReadFile(m_folder.Path() / "boxes.jsonl");
+  const std::string tip = "\"text\":\"当前PK历史已达上限，请删除一些后再保存。\"";
+  const size_t first = boxes.find(tip);
+  ASSERT_NE(first, std::string::npos) << boxes;
+  EXPECT_NE(boxes.find(tip, first + 1), std::string::npos) << boxes;  // once for each save
   CGlobalEnv::SetMember(m_env->m_pDataMgr, nullptr);
-  SaveAt(109000);
+  SaveAt(109800);
   CGlobalEnv::SetMember(m_env->m_pDataMgr, m_centre);
   m_centre->m_failWrites = false;
-  SaveAt(110000);  // 1 s after the click without a centre
+  SaveAt(110800);  // 1 s after the click without a centre
   EXPECT_EQ(m_centre->m_adds, 3);
 }
 

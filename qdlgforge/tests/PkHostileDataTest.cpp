@@ -9,16 +9,27 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "CPackager.h"
 #include "PkDataTestSupport.h"
@@ -30,8 +41,10 @@
 #include "qdlgforge/pkelements/CElementStockPkFinanceTrend.h"
 #include "qdlgforge/pklist/CStockPKList.h"
 #include "qdlgforge/pklist/StockPKModel.h"
+#include "qdlgforge/tests/PkManagerState.h"
 #include "testsupport/Files.h"
 #include "testsupport/ProcessMemory.h"
+#include "testsupport/ScopedEnv.h"
 
 namespace {
 
@@ -64,21 +77,27 @@ std::map<std::string, std::string> Installation(const std::map<std::string, std:
   return files;
 }
 
-// A report answered with `body` (a report API envelope) instead of the fixture.
-std::string ReportRule(const char* report, const std::string& body) {
+// A report answered with `body` (a report API envelope) instead of the fixture, `delayMs` late.
+std::string ReportRule(const char* report, const std::string& body, int delayMs = 0) {
   return std::string(R"({"path":"/securities/api/data/v1/get","query":"reportName=)") + report +
-         R"(","status":200,"body":)" + Json::valueToQuotedString(body.c_str()) + "}";
+         R"(","status":200,"delay_ms":)" + std::to_string(delayMs) + R"(,"body":)" +
+         Json::valueToQuotedString(body.c_str()) + "}";
 }
 
 std::string Envelope(const std::string& rows) {
   return R"({"code":0,"success":true,"message":"ok","result":{"pages":1,"count":1,"data":[)" + rows + "]}}";
 }
 
-// The dialog's thread and memory while a test runs: a 20 ms timer counts its turns.
+// The dialog's thread and memory while a test runs: a 20 ms timer counts its turns and the
+// longest time it stood still.
 class CWatch {
  public:
   CWatch() : m_peak(testsupport::PeakResidentBytes()) {
-    QObject::connect(&m_timer, &QTimer::timeout, [this] { ++m_ticks; });
+    m_sinceTick.start();
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+      ++m_ticks;
+      m_longestStill = std::max(m_longestStill, m_sinceTick.restart());
+    });
     m_timer.start(20);
   }
   // Pumps for `seconds`; true when the timer fired at least a tenth of its turns meanwhile
@@ -89,10 +108,13 @@ class CWatch {
     return m_ticks - before >= seconds * 50 / 10;
   }
   long long PeakGrowth() const { return testsupport::PeakResidentBytes() - m_peak; }
+  qint64 LongestStillMs() const { return m_longestStill; }
 
  private:
   QTimer m_timer;
+  QElapsedTimer m_sinceTick;
   int m_ticks = 0;
+  qint64 m_longestStill = 0;
   long long m_peak;
 };
 
@@ -113,6 +135,19 @@ class CShownDialog {
   }
   bool waitFor(int id, int position, const QString& text) {
     return testsupport::PumpUntil([&] { return cell(id, position) == text; }, std::chrono::seconds(20));
+  }
+  // The history page once it shows; null when the dialog has none.
+  const QTableView* showHistory() {
+    dialog.setCurrentPage(1);
+    const auto* history = dialog.findChild<QTableView*>("tableViewPKHistory");
+    if (history && !testsupport::PumpUntil([&] { return history->isVisible(); })) return nullptr;
+    return history;
+  }
+  // The user saves the comparison on the table's page and comes back to the history.
+  void saveFromTheTable() {
+    dialog.setCurrentPage(0);
+    dialog.ui.btnSaveRecord->click();
+    dialog.setCurrentPage(1);
   }
   // Every text the table shows.
   QStringList allTexts() const {
@@ -268,10 +303,8 @@ TEST(PkHostileData, ASavedRecordsFileOverItsBoundIsKeptAsideUnreadAndSavingGoesO
   pktest::CPkCentre centre;
   CWatch watch;
   CShownDialog shown({kA});
-  shown.dialog.setCurrentPage(1);
-  const QTableView* history = shown.dialog.findChild<QTableView*>("tableViewPKHistory");
+  const QTableView* history = shown.showHistory();
   ASSERT_TRUE(history);
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return history->isVisible(); }));
   EXPECT_EQ(history->model()->rowCount(), 0);
   EXPECT_LT(watch.PeakGrowth(), (64LL << 20) + testsupport::kSanitizerSlackBytes);
   EXPECT_TRUE(watch.KeepsAnswering(1));
@@ -281,9 +314,7 @@ TEST(PkHostileData, ASavedRecordsFileOverItsBoundIsKeptAsideUnreadAndSavingGoesO
   ASSERT_EQ(aside.size(), 1);
   EXPECT_EQ(testsupport::ReadFile(user.filePath(aside[0]).toStdString()), huge);
 
-  shown.dialog.setCurrentPage(0);
-  shown.dialog.ui.btnSaveRecord->click();
-  shown.dialog.setCurrentPage(1);
+  shown.saveFromTheTable();
   EXPECT_EQ(history->model()->rowCount(), 1);
 }
 
@@ -307,6 +338,159 @@ TEST(PkHostileData, AnUnreadableItemFileLeavesTheDefaultItemsAndSurvives) {
       QDir(QFileInfo(userFile).path()).entryList({"StockPkFormulaListUserSaved.xml.corrupt-*"}, QDir::Files);
   ASSERT_EQ(aside.size(), 1);
   EXPECT_EQ(testsupport::ReadFile(QFileInfo(userFile).path().toStdString() + "/" + aside[0].toStdString()), broken);
+}
+
+// A FIFO in place of the user's item file held the data manager's construction, and with it the
+// dialog's thread, for good; it is moved aside unread (still a FIFO) and the defaults stand.
+TEST(PkHostileData, AnItemFileThatIsAFifoIsMovedAsideAndTheDefaultItemsStand) {
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation());
+  const QString userFile = pkUserFormulaListPath("guest");
+  const QByteArray native = QFile::encodeName(userFile);
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(userFile).path()));
+  ASSERT_EQ(mkfifo(native.constData(), 0600), 0);
+  // Should the read wait on the FIFO, a writer that comes and goes after 10 s ends the wait,
+  // so that the test fails on the time taken instead of waiting for good.
+  std::atomic<bool> made{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 200 && !made; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int fd = made ? -1 : open(native.constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+  });
+  pktest::CPkCentre centre;
+  QElapsedTimer taken;
+  taken.start();
+  CShownDialog shown({kA});
+  made = true;
+  writer.join();
+  EXPECT_LT(taken.elapsed(), 5000);
+  QVector<int> rows;
+  for (int row = 1; row < shown.model()->rowCount(); ++row)
+    if (shown.model()->formulaIdAt(row)) rows << shown.model()->formulaIdAt(row);
+  EXPECT_EQ(rows, (QVector<int>{10001, 10002, 10004, 10031, 10007, 10015, 10036, 10046, 10062, 10070}));
+  EXPECT_FALSE(QFileInfo::exists(userFile));
+  const QStringList aside =
+      QDir(QFileInfo(userFile).path()).entryList({"StockPkFormulaListUserSaved.xml.corrupt-*"}, QDir::System);
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_TRUE(std::filesystem::is_fifo(QFile::encodeName(QFileInfo(userFile).path() + "/" + aside[0]).toStdString()));
+}
+
+// A save near the store's 2 MiB bound: written compact there is room for one more record, and
+// the history shows it; where there is none the save is refused with the history's failure
+// tip and no toast, and the file and the history stay as they were. (Written indented, the
+// first save took the file past the bound and the next showing of the history moved it aside.)
+TEST(PkHostileData, ASaveNearTheRecordsBoundIsKeptOrRefusedButNeverLosesTheHistory) {
+  // 99 records with texts, `under` bytes below the bound.
+  auto nearTheBound = [](long long under) {
+    std::string json = "{\"records\":[";
+    for (int i = 0; i < 99; ++i)
+      json += std::string(i ? "," : "") + R"({"stocks":[{"code":"600000","market":1}],"text":")" +
+              std::string(20000, 'x') + R"(","time":"2025-11-14 15:30:00","uuid":"u)" + std::to_string(i) + "\"}";
+    json += "]}";
+    const long long room = (2LL << 20) - under - static_cast<long long>(json.size());
+    json.replace(json.find(std::string(20000, 'x')), 20000, std::string(20000 + room, 'x'));
+    return json;
+  };
+  const std::string records = "config/user/guest/StockPkRecords.json";
+  const std::string full = nearTheBound(16);
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation({{records, nearTheBound(4096)}, {"full.json", full}}));
+  const QString folder = moduleDirectory();
+  testsupport::CScopedEnv answers("PLATFORM_MESSAGEBOX_SCRIPT", (folder + "/answers").toStdString());
+  testsupport::CScopedEnv boxes("PLATFORM_MESSAGEBOX_TRANSCRIPT", (folder + "/boxes.jsonl").toStdString());
+  ASSERT_TRUE(testsupport::WriteFile((folder + "/answers").toStdString(), "IDOK\n"));
+  pktest::CPkCentre centre;
+  CShownDialog shown({kA, kB});
+  const QTableView* history = shown.dialog.findChild<QTableView*>("tableViewPKHistory");
+  ASSERT_TRUE(history);
+  auto toastText = [&] {
+    const QLabel* toast = shown.dialog.m_shortTimeTip;
+    return toast && toast->isVisible() ? toast->text() : QString();
+  };
+
+  shown.dialog.m_clock = [] { return int64_t{100000}; };
+  shown.dialog.ui.btnSaveRecord->click();
+  EXPECT_EQ(toastText(), QStringLiteral("保存成功！"));
+  shown.dialog.setCurrentPage(1);
+  EXPECT_EQ(history->model()->rowCount(), 100);
+  const std::string path = folder.toStdString() + "/" + records;
+  EXPECT_LE(testsupport::ReadFile(path).size(), size_t{2} << 20);
+
+  // No room: the history's tip, no toast, nothing changed.
+  std::filesystem::rename(folder.toStdString() + "/full.json", path);
+  shown.dialog.setCurrentPage(0);
+  shown.dialog.hideShortTimeTip();
+  shown.dialog.m_currentRecordUuid.clear();
+  shown.dialog.m_clock = [] { return int64_t{200000}; };  // past the guard against double clicks
+  shown.dialog.ui.btnSaveRecord->click();
+  EXPECT_EQ(toastText(), QString());
+  const std::string shownBoxes = testsupport::ReadFile((folder + "/boxes.jsonl").toStdString());
+  EXPECT_NE(shownBoxes.find("当前PK历史已达上限，请删除一些后再保存。"), std::string::npos) << shownBoxes;
+  EXPECT_TRUE(testsupport::ReadFile(path) == full);  // (2 MiB: not printed)
+  shown.dialog.setCurrentPage(1);
+  EXPECT_EQ(history->model()->rowCount(), 99);
+}
+
+// StockPkRecords.json as a link to /dev/zero held the dialog's thread and took gigabytes as the
+// history showed; it is moved aside unread, /dev/zero untouched, and saving goes on.
+TEST(PkHostileData, ARecordsFileLinkedToADeviceIsMovedAsideUnreadAndSavingGoesOn) {
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation());
+  const std::string user = moduleDirectory().toStdString() + "/config/user/guest";
+  std::filesystem::create_directories(user);
+  std::filesystem::create_symlink("/dev/zero", user + "/StockPkRecords.json");
+  pktest::CPkCentre centre;
+  CWatch watch;
+  CShownDialog shown({kA});
+  const QTableView* history = shown.showHistory();
+  ASSERT_TRUE(history);
+  EXPECT_EQ(history->model()->rowCount(), 0);
+  EXPECT_TRUE(watch.KeepsAnswering(1));
+  EXPECT_LT(watch.PeakGrowth(), (64LL << 20) + testsupport::kSanitizerSlackBytes);
+
+  const QStringList aside =
+      QDir(QString::fromStdString(user)).entryList({"StockPkRecords.json.corrupt-*"}, QDir::System);
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_EQ(std::filesystem::read_symlink(user + "/" + aside[0].toStdString()), "/dev/zero");
+
+  shown.saveFromTheTable();
+  EXPECT_EQ(history->model()->rowCount(), 1);
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(user + "/StockPkRecords.json")));
+}
+
+// 300,000 rows of stocks nobody asked for (7.5 MB, under the centre's 8 MB limit) around the five
+// asked for: the rows of the others are passed over unread, so the dialog's thread never stands
+// still for long, memory stays low, and the five stocks' values are shown.
+TEST(PkHostileData, AHugeAnswerOfStocksNobodyAskedForLeavesTheDialogAnsweringWithTheFiveShown) {
+  TESTSUPPORT_IN_PROGRAM_COPY(Installation());
+  pktest::CPkCentre centre;
+  const QVector<STOCK_DEFINE> five = {kA, kB, Stock("601318", 1), Stock("000001", 0), Stock("000858", 0)};
+  const char* const codes[] = {"600000.SH", "600036.SH", "601318.SH", "000001.SZ", "000858.SZ"};
+  std::string rows;
+  for (int i = 0; i < 300000; ++i) {
+    char row[40];
+    std::snprintf(row, sizeof row, "%s{\"SECUCODE\":\"%06d.SZ\"}", i ? "," : "", 700000 + i);
+    rows += row;
+    if (i == 50)  // the five among the first rows
+      for (int n = 0; n < 5; ++n)
+        rows += std::string(R"(,{"SECUCODE":")") + codes[n] + R"(","PEG_PK":1.)" + std::to_string(n + 1) + "}";
+  }
+  const std::string body = Envelope(rows);
+  ASSERT_GT(body.size(), 7u << 20);
+  ASSERT_LT(body.size(), 8u << 20);
+  // Late enough that the dialog has shown itself before the answer comes.
+  ASSERT_TRUE(centre.Server().SetScript("{\"rules\":[" + ReportRule("RPT_CUSTOM_PC_STOCKPK", body, 2000) + "]}"));
+
+  CShownDialog shown(five);
+  testsupport::PumpFor(std::chrono::milliseconds(1000));
+  ASSERT_EQ(shown.cell(10036, 0), "--");
+  CWatch watch;
+  for (int n = 0; n < 5; ++n) ASSERT_TRUE(shown.waitFor(10036, n, QStringLiteral("1.%1").arg(n + 1) + "0")) << n;
+  EXPECT_TRUE(watch.KeepsAnswering(1));
+  // 0.05-0.15 s on a loaded machine (0.3 s with the address sanitizer), where reading every row
+  // held it for seconds.
+  EXPECT_LT(watch.LongestStillMs(), 500);
+  EXPECT_LT(watch.PeakGrowth(), (64LL << 20) + testsupport::kSanitizerSlackBytes);  // was 200 MB and more
+  CPkManagerState state(shown.manager);
+  EXPECT_EQ(state.m_normalDataCache.size(), 5u);
+  EXPECT_NE(pktest::BusLog().indexOf("rows of stocks not asked for: 300000"), -1);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ struct CPkManagerState {
         m_normalDataCache(manager.m_normalDataCache),
         m_financeDataCache(manager.m_financeDataCache),
         m_quoteDataCache(manager.m_quoteDataCache),
+        m_normalCacheOrder(manager.m_normalCacheOrder),
         m_nValidDurationOfCacheData(manager.m_nValidDurationOfCacheData),
         m_nSameReqFilterTime(manager.m_nSameReqFilterTime),
         m_bHighLightSel(manager.m_bHighLightSel),
@@ -33,6 +34,7 @@ struct CPkManagerState {
   std::unordered_map<STOCK_DEFINE, STOCK_PK_NORMAL_DATA, PkStockHash>& m_normalDataCache;
   std::unordered_map<STOCK_DEFINE, QMap<QString, STOCK_PK_FINANCE_DATA>, PkStockHash>& m_financeDataCache;
   std::unordered_map<STOCK_DEFINE, STOCK_PK_QUOTE_DATA, PkStockHash>& m_quoteDataCache;
+  std::deque<STOCK_DEFINE>& m_normalCacheOrder;  // insertion order of m_normalDataCache
   int32_t& m_nValidDurationOfCacheData;
   int32_t& m_nSameReqFilterTime;
   bool& m_bHighLightSel;

@@ -8,12 +8,14 @@
 
 #include <cfloat>
 
+#include "PkAnswerObject.h"
 #include "PkDataTestSupport.h"
 #include "qdlgforge/pkdata/PkReportColumns.h"
 #include "qdlgforge/tests/PkManagerState.h"
 
 namespace {
 
+using pktest::AnswerObject;
 using pktest::Stock;
 
 const STOCK_DEFINE kA = Stock("600000", 1);
@@ -306,18 +308,115 @@ TEST(PkReports, EightyOneCachedStocksLoseTheThirtyOldestThatAreNotCompared) {
   TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation());
   CStockPKDataManager manager;
   CPkManagerState state(manager);
-  QVector<QJsonObject> rows;
-  for (int code = 600100; code < 600181; ++code) rows.append({{"SECUCODE", QString("%1.SH").arg(code)}, {"PEG_PK", 1}});
-  QVector<STOCK_DEFINE> answered;
-  ASSERT_TRUE(manager.parseStockPKNormalData(Answer(rows), answered));
-  ASSERT_EQ(state.m_normalDataCache.size(), 81u);
+  // Laid out directly: an answer itself leaves no more than 80 behind.
+  for (int code = 600100; code < 600181; ++code) {
+    const STOCK_DEFINE stock = Stock(std::to_string(code).c_str(), 1);
+    state.m_normalDataCache[stock] = STOCK_PK_NORMAL_DATA();
+    state.m_normalCacheOrder.push_back(stock);
+  }
   state.m_vecCurStock = {Stock("600100", 1), Stock("600105", 1)};
 
+  QVector<STOCK_DEFINE> answered;
   ASSERT_TRUE(manager.parseStockPKNormalData(Answer({{{"SECUCODE", "600999.SH"}}}), answered));
   EXPECT_EQ(state.m_normalDataCache.size(), 52u);
   for (int code = 600100; code < 600181; ++code) {
     const bool kept = code == 600100 || code == 600105 || code >= 600132;
     EXPECT_EQ(state.m_normalDataCache.count(Stock(std::to_string(code).c_str(), 1)), kept ? 1u : 0u) << code;
+  }
+}
+
+// A request's key over the security codes, as the requests make it.
+QString NormalKey(const QStringList& codes) {
+  const QString quoted = "\"" + codes.join("\",\"") + "\"";
+  return QString("stock_pk_normal#") + (codes.size() == 1 ? "=" + quoted : " in (" + quoted + ")");
+}
+
+// Only the rows of the security codes the request named (by its key) are read, each before any
+// work on the others, and no more than 100 rows of one answer; the cache is bounded after the
+// rows as before them.
+TEST(PkReports, AnAnswerReadsOnlyTheRowsOfTheStocksAskedAndAtMostAHundred) {
+  TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation());
+  CStockPKDataManager manager;
+  CPkManagerState state(manager);
+  state.m_vecCurStock = {kA, kB};
+  QSignalSpy normal(&manager, &CStockPKDataManager::refreshStockPKNormalData);
+  QSignalSpy finance(&manager, &CStockPKDataManager::refreshStockPKFinanceData);
+
+  // Others around the two asked for, and one asked for in another spelling.
+  QVector<QJsonObject> rows;
+  for (int i = 0; i < 1000; ++i) {
+    rows.append({{"SECUCODE", QString("%1.SZ").arg(700000 + i)}, {"PEG_PK", 9}});
+    if (i == 10) rows.append({{"SECUCODE", "600000.SH"}, {"PEG_PK", 1.5}});
+  }
+  rows.append({{"SECUCODE", "600000.sh"}, {"PEG_PK", 7}});
+  rows.append({{"SECUCODE", "600036.SH"}, {"PEG_PK", 2.5}});
+  const QString key = NormalKey({"600000.SH", "600036.SH"});
+  manager.onReceiveHttpData(AnswerObject(Answer(rows), key));
+  EXPECT_EQ(state.m_normalDataCache.size(), 2u);
+  STOCK_PK_NORMAL_DATA a;
+  ASSERT_TRUE(manager.getStockNormalData(kA, a));
+  EXPECT_EQ(a.peg, 1.5);
+  ASSERT_EQ(normal.count(), 1);
+  EXPECT_EQ(normal.last()[0].value<QVector<STOCK_DEFINE>>(), (QVector<STOCK_DEFINE>{kA, kB}));
+  EXPECT_TRUE(pktest::BusLog().contains("rows of stocks not asked for: 1001, rows beyond the first 100 not read: 0"));
+
+  // A finance key names its period after the filter.
+  manager.onReceiveHttpData(AnswerObject(Answer(rows), QString(key).replace("normal", "finance") + "#" + kQ3));
+  EXPECT_EQ(state.m_financeDataCache.size(), 2u);
+  EXPECT_EQ(finance.count(), 1);
+
+  // 150 rows of one stock asked for: the first 100 are read.
+  rows.clear();
+  for (int i = 0; i < 150; ++i) rows.append({{"SECUCODE", "600036.SH"}, {"PEG_PK", i}});
+  manager.onReceiveHttpData(AnswerObject(Answer(rows), NormalKey({"600036.SH"})));
+  STOCK_PK_NORMAL_DATA b;
+  ASSERT_TRUE(manager.getStockNormalData(kB, b));
+  EXPECT_EQ(b.peg, 99);
+  EXPECT_TRUE(pktest::BusLog().contains("rows beyond the first 100 not read: 50"));
+
+  // A hundred new stocks asked for in one answer: the cache is over 80 after the rows and loses
+  // 30 at once, never a compared one.
+  rows.clear();
+  QStringList hundred;
+  for (int i = 0; i < 100; ++i) {
+    hundred << QString("%1.SZ").arg(700000 + i);
+    rows.append({{"SECUCODE", hundred.last()}, {"PEG_PK", 1}});
+  }
+  manager.onReceiveHttpData(AnswerObject(Answer(rows), NormalKey(hundred)));
+  EXPECT_EQ(state.m_normalDataCache.size(), 72u);
+  EXPECT_EQ(state.m_normalDataCache.count(kA), 1u);
+  EXPECT_EQ(state.m_normalDataCache.count(kB), 1u);
+}
+
+// The envelope reads as before whatever its members' order or repetition; a member given twice
+// counts as its last.
+TEST(PkReports, TheEnvelopeIsJudgedByItsLastMembersAndDeepNestingIsNoAnswer) {
+  TESTSUPPORT_IN_PROGRAM_COPY(pktest::Installation());
+  CStockPKDataManager manager;
+  CPkManagerState state(manager);
+  const std::string deep = std::string(2000, '[') + std::string(2000, ']');
+  struct Case {
+    const char* name;
+    std::string body;
+    bool ok;
+    size_t cached;  // stocks cached afterwards
+  };
+  const Case cases[] = {
+      {"data before code", R"({"result":{"data":[{"SECUCODE":"600000.SH","PEG_PK":1}]},"code":0})", true, 1},
+      {"a later result", R"({"code":0,"result":{"data":[{"SECUCODE":"600036.SH"}]},"result":5})", false, 1},
+      {"a later data", R"({"code":0,"result":{"data":[{"SECUCODE":"600036.SH"}],"data":[]}})", false, 1},
+      {"code as a text", R"({"code":"0","result":{"data":[{"SECUCODE":"600036.SH"}]}})", false, 1},
+      {"a fraction of a code", R"({"code":0.5,"result":{"data":[{"SECUCODE":"600036.SH"}]}})", true, 2},
+      {"rows of other shapes",
+       R"({"code":0,"result":{"data":[1,[],{},{"SECUCODE":5},{"x":{"SECUCODE":"000001.SZ"}}]}})", true, 2},
+      {"nested 2000 deep", R"({"code":0,"result":{"data":[{"SECUCODE":"000001.SZ","x":)" + deep + "}]}}", false, 2},
+      {"cut short", R"({"code":0,"result":{"data":[{"SECUCODE":"000001.SZ"})", false, 2},
+      {"a second document", R"({"code":0,"result":{"data":[{"SECUCODE":"000001.SZ"}]}} {})", false, 2},
+  };
+  for (const Case& c : cases) {
+    QVector<STOCK_DEFINE> answered;
+    EXPECT_EQ(manager.parseStockPKNormalData(QByteArray::fromStdString(c.body), answered), c.ok) << c.name;
+    EXPECT_EQ(state.m_normalDataCache.size(), c.cached) << c.name;
   }
 }
 

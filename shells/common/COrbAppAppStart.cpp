@@ -22,7 +22,7 @@
 #include "WindowMessages.h"
 #include "WorkspaceClasses.h"
 #include "resource.h"
-#include "updater/MutexNames.h"
+#include "mutexnames/MutexNames.h"
 
 namespace {
 

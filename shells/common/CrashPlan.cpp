@@ -28,8 +28,8 @@
 #include "ShellHelpers.h"
 #include "ShellLog.h"
 #include "platform/win32.h"
+#include "md5/Md5Digest.h"
 #include "text/SignalSafeText.h"
-#include "updater/Md5Digest.h"
 
 namespace {
 

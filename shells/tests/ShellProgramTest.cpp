@@ -14,7 +14,7 @@
 #include "shells/tests/ShellProbeMessages.h"
 #include "testsupport/UserOfNoAccount.h"
 #include "testsupport/WaitUntil.h"
-#include "updater/MutexNames.h"
+#include "mutexnames/MutexNames.h"
 
 using namespace shelltest;
 namespace fs = std::filesystem;

@@ -2,7 +2,8 @@
 
 #include <random>
 
-#include "Md5Digest.h"
+#include "FileMd5.h"
+#include "md5/Md5Digest.h"
 #include "testsupport/Files.h"
 #include "testsupport/Md5sum.h"
 #include "testsupport/TempFolder.h"

@@ -19,7 +19,7 @@
 #include "CUpdateWork.h"
 #include "LiveUpdateCfg.h"
 #include "LogFile.h"
-#include "Md5Digest.h"
+#include "md5/Md5Digest.h"
 #include "platform/win32.h"
 #include "testbed/server/TestbedProcess.h"
 #include "testsupport/Files.h"

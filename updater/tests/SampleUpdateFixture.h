@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "FerrowinFixture.h"
-#include "Md5Digest.h"
+#include "FileMd5.h"
 #include "platform/win32.h"
 
 namespace ferrowintest {

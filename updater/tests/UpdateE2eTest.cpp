@@ -13,7 +13,6 @@
 
 #include "FerrowinFixture.h"
 #include "SampleUpdateFixture.h"
-#include "Md5Digest.h"
 #include "platform/win32.h"
 
 using namespace ferrowintest;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "BasePackageId.h"
-#include "Md5Digest.h"
+#include "md5/Md5Digest.h"
 #include "PathUtil.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempFolder.h"

@@ -266,6 +266,25 @@ TEST(Ini, WriteThroughADanglingLinkCreatesTheTargetOrFailsWithoutLooping) {
   EXPECT_FALSE(std::filesystem::exists(dir.Native("gone")));
 }
 
+// Only a regular file is read and replaced: a device or a FIFO at the name (or a link to one)
+// fails as Windows fails a write it may not make, and is neither read without end nor
+// replaced.
+TEST(Ini, AWriteToANameHoldingADeviceOrAFifoFailsWithAccessDeniedAndLeavesItAlone) {
+  testsupport::CTempFolder dir;
+  ASSERT_EQ(symlink("/dev/zero", dir.Native("device.ini").c_str()), 0);
+  ASSERT_EQ(mkfifo(dir.Native("fifo.ini").c_str(), 0644), 0);
+  for (const char* name : {"device.ini", "fifo.ini"}) {
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(WritePrivateProfileStringW(L"s", L"k", L"v", dir.Wide(name).c_str())) << name;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << name;
+    EXPECT_EQ(win32::UpdateFileLocked(dir.Native(name), false, [](std::string&) { return true; }),
+              static_cast<DWORD>(ERROR_ACCESS_DENIED))
+        << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Native("device.ini")));
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.Native("fifo.ini")));
+}
+
 // The temporary file of a write has a short name of its own, so a file whose name is near
 // the 255-byte limit of a name can be written, and no temporary file stays behind.
 TEST(Ini, FilesWithNamesOfUpTo255BytesCanBeWritten) {

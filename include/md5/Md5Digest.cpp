@@ -1,4 +1,4 @@
-#include "Md5Digest.h"
+#include "md5/Md5Digest.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "outside/recorder/QLinkCoreExports.h"
+#include "outside/recorder/QLinkCoreBinding.h"
 
 #include <mutex>
 

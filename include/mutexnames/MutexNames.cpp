@@ -1,4 +1,4 @@
-#include "MutexNames.h"
+#include "mutexnames/MutexNames.h"
 
 #include <cwctype>
 

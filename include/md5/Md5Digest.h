@@ -1,5 +1,5 @@
-// MD5 (RFC 1321) computed incrementally, and the digest of a whole file. The updater checks
-// downloaded packages with it and names base packages after the digest of update.ini.
+// MD5 (RFC 1321) computed incrementally. The updater checks downloaded packages with it and
+// names base packages after the digest of update.ini; the shells' crash path digests with it.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +28,3 @@ class Md5Digest {
   uint8_t m_buffer[64];      // input not yet transformed
   uint8_t m_digest[16];
 };
-
-// The lower-case hex MD5 of a file's whole content, or empty text when it cannot be read.
-std::wstring GetFileMd5(const std::wstring& path);
