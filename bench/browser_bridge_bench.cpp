@@ -21,6 +21,7 @@
 
 #include "CoreTestSupport.h"
 #include "KWBrowserCoreExports.h"
+#include "testsupport/BrowserCoreFolder.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ const char kGoBare[] = "window.go = function () { window.bare.call('ping'); };";
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!testsupport::InProgramCopy()) return testsupport::RunProgramCopy(argc, argv, CoreProgramFolder());
+  if (!testsupport::InProgramCopy()) return testsupport::RunProgramCopy(argc, argv, testsupport::BrowserCoreFolder());
   const int trips = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
   EnsureApplication();
   testbed::CTestbedProcess server(std::string(SUITE_SOURCE_DIR) + "/testbed/data");

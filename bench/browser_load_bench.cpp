@@ -17,6 +17,7 @@
 #include "CKWChromeWnd.h"
 #include "CoreTestSupport.h"
 #include "KWBrowserCoreExports.h"
+#include "testsupport/BrowserCoreFolder.h"
 #include "platform/win32.h"
 
 namespace {
@@ -55,7 +56,7 @@ double BareLoad(QWebEngineView* view, const QString& url) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!testsupport::InProgramCopy()) return testsupport::RunProgramCopy(argc, argv, CoreProgramFolder());
+  if (!testsupport::InProgramCopy()) return testsupport::RunProgramCopy(argc, argv, testsupport::BrowserCoreFolder());
   const int loads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
   EnsureApplication();
   testbed::CTestbedProcess server(std::string(SUITE_SOURCE_DIR) + "/testbed/data");

@@ -51,10 +51,12 @@ endfunction()
 # A GoogleTest executable whose tests CTest lists as <prefix>.<Suite>.<Test>, linked with the
 # test kit (testsupport/) and its main (each test program's home and user state in folders of its
 # own); FIXTURES names CTest fixtures its tests require (such as sample_layout, the sample
-# installation laid out before them):
-# suite_add_gtest(<target> PREFIX <prefix> SOURCES ... LIBS ... [ENVIRONMENT VAR=value ...] [FIXTURES name ...])
+# installation laid out before them); ELSEWHERE names tests (Suite.Test) left out here because
+# the caller registers them where they run (on a display, say):
+# suite_add_gtest(<target> PREFIX <prefix> SOURCES ... LIBS ... [ENVIRONMENT VAR=value ...] [FIXTURES name ...]
+#                 [ELSEWHERE Suite.Test ...])
 function(suite_add_gtest target)
-  cmake_parse_arguments(ARG "" "PREFIX" "SOURCES;LIBS;ENVIRONMENT;FIXTURES" ${ARGN})
+  cmake_parse_arguments(ARG "" "PREFIX" "SOURCES;LIBS;ENVIRONMENT;FIXTURES;ELSEWHERE" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} testsupport testsupport_main GTest::gtest Threads::Threads)
   target_compile_definitions(${target} PRIVATE
@@ -72,8 +74,14 @@ function(suite_add_gtest target)
     string(REPLACE ";" "\\;" required "${ARG_FIXTURES}")
     set(fixtures FIXTURES_REQUIRED "${required}")
   endif()
+  set(filter)
+  if(ARG_ELSEWHERE)
+    string(JOIN ":" elsewhere ${ARG_ELSEWHERE})
+    set(filter TEST_FILTER "-${elsewhere}")
+  endif()
   gtest_discover_tests(${target}
     TEST_PREFIX "${ARG_PREFIX}."
+    ${filter}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}" ${fixtures})
 endfunction()

@@ -38,7 +38,6 @@ class CCookieMirror : public QObject {
   void Attach(QWebEngineProfile* profile);
   // Stops following; questions still waiting are answered with no cookies.
   void Detach();
-  QWebEngineCookieStore* Store() const { return m_store.data(); }
   // Whether a store is followed; readable on any thread.
   static bool Attached();
 

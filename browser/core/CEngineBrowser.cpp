@@ -140,12 +140,6 @@ CEngineBrowserRef CEngineBrowser::FromPage(const CKWWebPage* page) {
   return found != LiveBrowsers().end() && found->second->m_page == page ? found->second : nullptr;
 }
 
-CEngineBrowserRef CEngineBrowser::FromWindow(HWND hwnd) {
-  auto found = BrowsersByWindow().find(hwnd);
-  if (found == BrowsersByWindow().end() || found->second->m_host != hwnd) return nullptr;
-  return found->second->shared_from_this();
-}
-
 void CEngineBrowser::CloseAllBrowsers() {
   std::map<int, CEngineBrowserRef> pending = std::move(PendingPopups());
   PendingPopups().clear();

@@ -49,8 +49,6 @@ class KWBROWSERCORE_API CEngineBrowser : public QObject, public std::enable_shar
                             const std::wstring& url, std::shared_ptr<CTrustedOrigins> trust);
   // The browser of a page, while it lives.
   static CEngineBrowserRef FromPage(const CKWWebPage* page);
-  // The browser whose host window is `hwnd`, while it lives.
-  static CEngineBrowserRef FromWindow(HWND hwnd);
   // Closes every browser at once (the engine's shutdown).
   static void CloseAllBrowsers();
 

@@ -52,8 +52,7 @@ void CKWChromeWnd::OnSize(UINT, int, int) {
   if (!HasBrowserCreated()) return;
   RECT client{};
   GetClientRect(&client);
-  ::MoveWindow(m_pClientHandler->m_pMainBrowser->GetWindowHandle(), 0, 0, client.right - client.left,
-               client.bottom - client.top, FALSE);
+  ::MoveWindow(MainBrowser()->GetWindowHandle(), 0, 0, client.right - client.left, client.bottom - client.top, FALSE);
 }
 
 BOOL CKWChromeWnd::Create(const wchar_t* className, const wchar_t* windowName, DWORD style, const RECT& rect,
@@ -62,14 +61,13 @@ BOOL CKWChromeWnd::Create(const wchar_t* className, const wchar_t* windowName, D
 }
 
 BOOL CKWChromeWnd::HasBrowserCreated() {
-  return m_pClientHandler && m_pClientHandler->m_pMainBrowser && m_pClientHandler->m_pMainBrowser->GetWindowHandle()
-             ? TRUE
-             : FALSE;
+  const CEngineBrowserRef browser = MainBrowser();
+  return browser && browser->GetWindowHandle() ? TRUE : FALSE;
 }
 
 int CKWChromeWnd::SafeCloseBrowser() {
-  if (!m_pClientHandler || m_pClientHandler->m_bMainClosing) return 1;
-  const CEngineBrowserRef browser = m_pClientHandler->m_pMainBrowser;
+  if (!m_pClientHandler || m_pClientHandler->IsMainClosing()) return 1;
+  const CEngineBrowserRef browser = MainBrowser();
   if (!browser || !browser->GetWindowHandle()) {
     LogToChannel(kEngineChannel, L"#%u [FATAL] Browser hasn't created, waiting.....", Serial());
     return 0;
@@ -92,16 +90,15 @@ BOOL CKWChromeWnd::SafeClose() {
 }
 
 void CKWChromeWnd::ReloadPage() {
-  if (m_pClientHandler && m_pClientHandler->m_pMainBrowser) m_pClientHandler->m_pMainBrowser->Reload();
+  if (const CEngineBrowserRef browser = MainBrowser()) browser->Reload();
 }
 
 void CKWChromeWnd::StopLoadPage() {
-  if (m_pClientHandler && m_pClientHandler->m_pMainBrowser && m_pClientHandler->m_pMainBrowser->IsLoading())
-    m_pClientHandler->m_pMainBrowser->StopLoad();
+  if (const CEngineBrowserRef browser = MainBrowser(); browser && browser->IsLoading()) browser->StopLoad();
 }
 
 void CKWChromeWnd::GoBack() {
-  if (m_pClientHandler && m_pClientHandler->m_pMainBrowser) m_pClientHandler->m_pMainBrowser->GoBack();
+  if (const CEngineBrowserRef browser = MainBrowser()) browser->GoBack();
 }
 
 CEF_LOAD_URL_RESULT CKWChromeWnd::LoadURL(const wchar_t* url, CefCustomizedSetting* setting) {
@@ -116,13 +113,13 @@ CEF_LOAD_URL_RESULT CKWChromeWnd::LoadURL(const wchar_t* url, CefCustomizedSetti
 }
 
 const wchar_t* CKWChromeWnd::GetCurrentURL() {
-  if (!m_pClientHandler || m_pClientHandler->m_strCurrentURL.empty()) return nullptr;
-  return m_pClientHandler->m_strCurrentURL.c_str();
+  if (!m_pClientHandler || m_pClientHandler->GetCurrentURL().empty()) return nullptr;
+  return m_pClientHandler->GetCurrentURL().c_str();
 }
 
 void CKWChromeWnd::CallWebJavascriptFunction(int browserId, const wchar_t* function, const wchar_t* argument) {
   if (!m_pClientHandler || !function || !*function || !argument || !*argument) return;
-  const CEngineBrowserRef browser = m_pClientHandler->m_pMainBrowser;
+  const CEngineBrowserRef browser = MainBrowser();
   if (!browser) return;
   // The argument reaches the page as a string of the same value; a name that is not a
   // function name runs nothing.
@@ -132,14 +129,14 @@ void CKWChromeWnd::CallWebJavascriptFunction(int browserId, const wchar_t* funct
                  function);
     return;
   }
-  if (browserId == m_pClientHandler->m_nMainBrowserId) browser->ExecuteJavaScript(script);
+  if (browserId == m_pClientHandler->GetMainBrowserId()) browser->ExecuteJavaScript(script);
 }
 
 void CKWChromeWnd::SetRelatedContainerID(DWORD id) { m_dwRelatedContainerID = id; }
 
 DWORD CKWChromeWnd::GetRelatedContainerID() { return m_dwRelatedContainerID; }
 
-int CKWChromeWnd::GetBrowserID() { return m_pClientHandler ? m_pClientHandler->m_nMainBrowserId : 0; }
+int CKWChromeWnd::GetBrowserID() { return m_pClientHandler ? m_pClientHandler->GetMainBrowserId() : 0; }
 
 void CKWChromeWnd::SetParentHandle(HWND parent) { m_hParentHandle = parent; }
 
@@ -198,15 +195,12 @@ CEF_LOAD_URL_RESULT CKWChromeWnd::CreateWebClient(const wchar_t* url, CefCustomi
   GetClientRect(&client);
   if (!m_hParentHandle) LogToChannel(kEngineChannel, L"[FATAL] Parent window isn't valid.");
   std::shared_ptr<CKWClientHandler> handler = CreateClinetHandlerSafe();
-  handler->m_rcCreate = client;
-  handler->m_strLoadURL = url;
+  handler->SetCreateParams(client, url, setting);
   LogToChannel(kCoreChannel, L"#%u Create URL : %s", handler->GetSerial(), kwcore::UrlForLog(url).c_str());
-  if (setting) handler->m_pNavFocusSetting = std::make_unique<bool>(setting->bAllowNavigationFocus);
   handler->GetOwnRequestContext();
   const bool created = CEngineBrowser::CreateBrowser(m_hWnd, client, handler, url, m_trust);
   if (!created) {
-    // No browser will ever close: nothing keeps the window from going.
-    handler->m_bMainClosing = true;
+    handler->OnCreateBrowserFailed();
   } else {
     LiveBrowserRegistry& registry = LiveBrowserRegistry::Instance();
     std::lock_guard<std::mutex> lock(registry.m_mutex);

@@ -67,6 +67,8 @@ class KWBROWSERCORE_API CKWChromeWnd : public CWnd, public CChromeWndInterface {
   // 1 when the window may go now, 0 while the browser closes or is still being made.
   int SafeCloseBrowser();
   unsigned Serial() const { return m_pClientHandler ? m_pClientHandler->GetSerial() : 0; }
+  // The handler's main browser; none without a handler.
+  CEngineBrowserRef MainBrowser() const { return m_pClientHandler ? m_pClientHandler->GetMainBrowser() : nullptr; }
 
   std::shared_ptr<CKWClientHandler> m_pClientHandler;
   HWND m_hParentHandle = nullptr;

@@ -112,6 +112,14 @@ void CKWClientHandler::Post(UINT message, WPARAM wParam, LPARAM lParam) const {
   if (m_hParentHandle) PostMessageW(m_hParentHandle, message, wParam, lParam);
 }
 
+void CKWClientHandler::SetCreateParams(const RECT& client, const wchar_t* url, const CefCustomizedSetting* setting) {
+  m_rcCreate = client;
+  m_strLoadURL = url;
+  if (setting) m_pNavFocusSetting = std::make_unique<bool>(setting->bAllowNavigationFocus);
+}
+
+void CKWClientHandler::OnCreateBrowserFailed() { m_bMainClosing = true; }
+
 CEF_LOAD_URL_RESULT CKWClientHandler::LoadPageURL(const wchar_t* url) {
   if (!url) return CEF_LOAD_URL_NULL_URL;
   if (!m_pMainBrowser || !m_pMainBrowser->HasMainFrame()) return CEF_LOAD_URL_NOT_READY;

@@ -40,6 +40,12 @@ class KWBROWSERCORE_API CKWClientHandler : public IEngineBrowserClient,
   unsigned GetSerial() const { return m_serial; }
 
   // Called by the browser window (host's UI thread).
+  // Before the engine creates the main browser: the window's client rectangle, the URL (the
+  // one a renderer crash reloads) and, when a setting is given, its navigation focus byte.
+  void SetCreateParams(const RECT& client, const wchar_t* url, const CefCustomizedSetting* setting);
+  // The engine refused to create the main browser: none will ever close, so nothing keeps the
+  // window from going.
+  void OnCreateBrowserFailed();
   CEF_LOAD_URL_RESULT LoadPageURL(const wchar_t* url);
   // The core's one profile.
   QWebEngineProfile* GetOwnRequestContext();
@@ -99,6 +105,33 @@ class KWBROWSERCORE_API CKWClientHandler : public IEngineBrowserClient,
   // "\NewCefEngine" (either separator), else the whole folder, then "\Logs\cef_console.log".
   static std::wstring ConsoleLogPathOf(const std::wstring& coreFolder);
 
+  // Read by the browser window (the main browser and its host, the identifier, the closing
+  // flag, the current URL) and by tests; changed only by the operations above and the engine's
+  // callbacks.
+  const CEngineBrowserRef& GetMainBrowser() const { return m_pMainBrowser; }
+  int GetMainBrowserId() const { return m_nMainBrowserId; }
+  bool IsMainClosing() const { return m_bMainClosing; }
+  // The URL of the last load or main-frame address change; empty before either.
+  const std::wstring& GetCurrentURL() const { return m_strCurrentURL; }
+  const std::list<CEngineBrowserRef>& GetPopups() const { return m_lstPopups; }
+  // Titles for popups by browser id ("SetOpenTitle"; the main browser's goes to its next popup).
+  const std::map<int, std::wstring>& GetPopupTitles() const { return m_mapPopupTitle; }
+  const CFindInPage& GetFindInPage() const { return m_find; }
+
+ private:
+  // The page functions posted to the host, each from a process message of its name.
+  void OnClickEventMessage(const CEngineBrowserRef& browser, int reported, const CKWProcessMessage& message);
+  void OnCommonCallMessage(const CEngineBrowserRef& browser, int reported, const CKWProcessMessage& message);
+  void OnSetOpenTitleMessage(const CEngineBrowserRef& browser, int reported, const CKWProcessMessage& message);
+  void OnExportMessage(const CEngineBrowserRef& browser, int reported, const CKWProcessMessage& message);
+  bool IsMainBrowser(const CEngineBrowserRef& browser) const;
+  // The user's last input to the window's own page or to any of its popups.
+  std::chrono::steady_clock::time_point LastUserInputToTheWindow() const;
+  // The dialog's origin is the page's own (the main frame's, as far as the engine tells).
+  static bool FromTheMainFrame(const CEngineBrowserRef& browser, const std::wstring& originUrl);
+  void Post(UINT message, WPARAM wParam, LPARAM lParam) const;
+  void PostReadyExitLater() const;
+
   std::list<CEngineBrowserRef> m_lstPopups;
   HWND m_hParentHandle;
   HWND m_hChromeWnd;
@@ -122,21 +155,6 @@ class KWBROWSERCORE_API CKWClientHandler : public IEngineBrowserClient,
   std::recursive_mutex m_lock;
   // Find in the page of a popup showing a PDF (Ctrl+F).
   CFindInPage m_find;
-
- private:
-  // The page functions posted to the host, each from a process message of its name.
-  void OnClickEventMessage(const CEngineBrowserRef& browser, int reported, const CKWProcessMessage& message);
-  void OnCommonCallMessage(const CEngineBrowserRef& browser, int reported, const CKWProcessMessage& message);
-  void OnSetOpenTitleMessage(const CEngineBrowserRef& browser, int reported, const CKWProcessMessage& message);
-  void OnExportMessage(const CEngineBrowserRef& browser, int reported, const CKWProcessMessage& message);
-  bool IsMainBrowser(const CEngineBrowserRef& browser) const;
-  // The user's last input to the window's own page or to any of its popups.
-  std::chrono::steady_clock::time_point LastUserInputToTheWindow() const;
-  // The dialog's origin is the page's own (the main frame's, as far as the engine tells).
-  static bool FromTheMainFrame(const CEngineBrowserRef& browser, const std::wstring& originUrl);
-  void Post(UINT message, WPARAM wParam, LPARAM lParam) const;
-  void PostReadyExitLater() const;
-
   const unsigned m_serial;
   // The main browser was counted among the process's browsers (it is lowered only then).
   bool m_bMainCounted = false;

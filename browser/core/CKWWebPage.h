@@ -37,7 +37,6 @@ class KWBROWSERCORE_API CKWWebPage : public QWebEnginePage {
   ~CKWWebPage() override;
 
   int GetIdentifier() const { return m_identifier; }
-  IKWPageClient* GetClient() const { return m_client; }
   void SetClient(IKWPageClient* client) { m_client = client; }
   CTrustedOrigins& Trust() const { return *m_trust; }
   const std::shared_ptr<CTrustedOrigins>& SharedTrust() const { return m_trust; }

@@ -12,8 +12,6 @@ class CScriptValue {
   static CScriptValue String(std::wstring text) { return CScriptValue(kString, std::move(text), 0); }
   static CScriptValue Int(int value) { return CScriptValue(kInt, std::wstring(), value); }
 
-  Type GetType() const { return m_type; }
-  bool IsUndefined() const { return m_type == kUndefined; }
   bool IsString() const { return m_type == kString; }
   bool IsInt() const { return m_type == kInt; }
   // The engine's string value: the text of a string, the empty text for every other value.

@@ -88,8 +88,6 @@ void StopBrowserEngine() {
   LogToChannel(kCoreChannel, L"The browser engine has shut down");
 }
 
-bool IsBrowserEngineStarted() { return s_engineStarted; }
-
 void RunEngineLoopOnce() {
   if (s_engineStarted) kwengine::DoMessageLoopWork();
 }

@@ -18,7 +18,6 @@ namespace kwcore {
 KWBROWSERCORE_API int StartBrowserEngine(HINSTANCE instance);
 // Deletes every view and page, then the engine's profile. Only after a start, and once.
 KWBROWSERCORE_API void StopBrowserEngine();
-KWBROWSERCORE_API bool IsBrowserEngineStarted();
 // One pass of the engine's loop while it runs.
 KWBROWSERCORE_API void RunEngineLoopOnce();
 // The engine's result for a sub-process of this process's command line: always negative, as

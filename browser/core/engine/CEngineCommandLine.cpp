@@ -4,21 +4,14 @@
 
 void CEngineCommandLine::InitFromString(const std::wstring& commandLine) {
   m_switches.clear();
-  m_arguments.clear();
   std::vector<std::wstring> items = win32::SplitCommandLine(commandLine);
-  m_program = items.empty() ? std::wstring() : items.front();
-  bool switchesEnded = false;
   for (size_t i = 1; i < items.size(); ++i) {
     const std::wstring& item = items[i];
-    if (!switchesEnded && item == L"--") {
-      switchesEnded = true;
-    } else if (!switchesEnded && item.size() > 2 && item.compare(0, 2, L"--") == 0) {
-      size_t equals = item.find(L'=');
-      if (equals == std::wstring::npos) m_switches.emplace_back(item.substr(2), std::wstring());
-      else m_switches.emplace_back(item.substr(2, equals - 2), item.substr(equals + 1));
-    } else {
-      m_arguments.push_back(item);
-    }
+    if (item == L"--") break;
+    if (item.size() <= 2 || item.compare(0, 2, L"--") != 0) continue;
+    size_t equals = item.find(L'=');
+    if (equals == std::wstring::npos) m_switches.emplace_back(item.substr(2), std::wstring());
+    else m_switches.emplace_back(item.substr(2, equals - 2), item.substr(equals + 1));
   }
 }
 

@@ -13,7 +13,7 @@
 class KWENGINE_API CEngineCommandLine {
  public:
   // From a whole command line as GetCommandLineW gives it (the program first, split by
-  // Windows rules). Arguments that are no switches are kept apart; "--" ends the switches.
+  // Windows rules). Arguments that are no switches are passed over; "--" ends the switches.
   void InitFromString(const std::wstring& commandLine);
 
   bool HasSwitch(const std::wstring& name) const;
@@ -24,10 +24,7 @@ class KWENGINE_API CEngineCommandLine {
 
   // Name and value of every switch, in order.
   const std::vector<std::pair<std::wstring, std::wstring>>& GetSwitches() const { return m_switches; }
-  const std::vector<std::wstring>& GetArguments() const { return m_arguments; }
 
  private:
-  std::wstring m_program;
   std::vector<std::pair<std::wstring, std::wstring>> m_switches;
-  std::vector<std::wstring> m_arguments;
 };

@@ -92,8 +92,6 @@ void Shutdown() {
   StopEngineLog();
 }
 
-bool IsInitialized() { return s_profile != nullptr; }
-
 void DoMessageLoopWork() {
   if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }

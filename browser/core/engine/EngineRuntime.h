@@ -43,7 +43,6 @@ KWENGINE_API bool Initialize(const MainArgs& args, const EngineSettings& setting
                              std::wstring* failure);
 // Deletes the profile and stops the engine log. The pages of the profile must be gone.
 KWENGINE_API void Shutdown();
-KWENGINE_API bool IsInitialized();
 // One pass of the Qt event loop.
 KWENGINE_API void DoMessageLoopWork();
 // The engine's profile while it runs, else nullptr.

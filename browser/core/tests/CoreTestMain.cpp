@@ -1,10 +1,11 @@
-// The browser core's tests run as a program of an installation (ProgramFolderLayout.h), each
-// test program in a fresh copy of its own program folder. Listing the tests needs no folder.
+// The browser core's tests run as a program of an installation, each test program in a fresh
+// copy of its own program folder (testsupport/BrowserCoreFolder.h). Listing the tests needs no
+// folder.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "ProgramFolderLayout.h"
+#include "testsupport/BrowserCoreFolder.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace {
@@ -25,7 +26,7 @@ const char kChromiumFlags[] = "";
 
 int main(int argc, char** argv) {
   if (!testsupport::InProgramCopy() && !IsListing(argc, argv))
-    return testsupport::RunProgramCopy(argc, argv, core_testing::CoreProgramFolder(kChromiumFlags));
+    return testsupport::RunProgramCopy(argc, argv, testsupport::BrowserCoreFolder(kChromiumFlags));
   testsupport::CTestEnvironment environment;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

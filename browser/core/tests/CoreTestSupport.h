@@ -1,5 +1,5 @@
 // Test support of the browser core: the program folder the test runs in (see
-// ProgramFolderLayout.h), the Qt application as a shell makes it, pages loaded and scripts run
+// testsupport/BrowserCoreFolder.h), the Qt application as a shell makes it, pages loaded and scripts run
 // to their end (the test kit's waits while Qt runs), a client that records what pages send, and
 // the lines of the logs.
 #pragma once
@@ -17,7 +17,6 @@
 
 #include "CKWWebPage.h"
 #include "IKWPageClient.h"
-#include "ProgramFolderLayout.h"
 #include "platform/mfc/win_app.h"
 #include "testbed/server/TestCertificates.h"
 #include "testbed/server/TestbedProcess.h"

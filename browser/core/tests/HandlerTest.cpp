@@ -68,8 +68,8 @@ TEST(NavigationFocus, SystemFocusIsRefusedNavigationFocusOnlyByASettingOfZero) {
   } cases[] = {{"none", false}, {"byte 0", true}, {"byte 1", false}};
   for (const auto& c : cases) {
     CKWClientHandler handler(nullptr, nullptr);
-    if (std::string(c.setting) != "none")
-      handler.m_pNavFocusSetting = std::make_unique<bool>(std::string(c.setting) == "byte 1");
+    const CefCustomizedSetting setting{std::string(c.setting) == "byte 1"};
+    handler.SetCreateParams(RECT{}, L"", std::string(c.setting) == "none" ? nullptr : &setting);
     EXPECT_EQ(handler.OnSetFocus(nullptr, EngineFocusSource::kNavigation), c.navigationRefused) << c.setting;
     EXPECT_TRUE(handler.OnSetFocus(nullptr, EngineFocusSource::kSystem)) << c.setting;
   }

@@ -28,9 +28,8 @@ std::wstring W(const std::string& text) { return win32::Utf8ToWide(text); }
 
 class HostilePage : public HostileTest {};
 
-// The desktop's URL opener is xdg-open, which Qt runs only on a real display: the test runs
-// under Xvfb (browser_hostile.HostilePage.OnlyAClickedMailLinkReachesTheDesktop.OnADisplay) with a recording xdg-open
-// first on the PATH.
+// The desktop's URL opener is xdg-open, which Qt runs only on a real display: the test is
+// registered under Xvfb alone (CMakeLists.txt), with a recording xdg-open first on the PATH.
 TEST_F(HostilePage, OnlyAClickedMailLinkReachesTheDesktopEncodedAndNothingIsPostedForTheRest) {
   if (QGuiApplication::platformName() == QLatin1String("offscreen"))
     GTEST_SKIP() << "the offscreen platform opens no URL; run on a display";

@@ -68,12 +68,12 @@ TEST_F(HostileWindows, APageOfAnotherOriginOpensWindowsOnlyOnTheUsersClick) {
     PumpFor(1500ms);
     EXPECT_LT(ui.Longest(), kUiAnswers);
   }
-  EXPECT_TRUE(handler.m_lstPopups.empty());
+  EXPECT_TRUE(handler.GetPopups().empty());
   EXPECT_EQ(BoxesShown(), 0u);
   Click(page, "open");
-  ASSERT_TRUE(PumpUntil([&] { return handler.m_lstPopups.size() == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return handler.GetPopups().size() == 1; }));
   PumpFor(500ms);
-  EXPECT_EQ(handler.m_lstPopups.size(), 1u);
+  EXPECT_EQ(handler.GetPopups().size(), 1u);
   EXPECT_TRUE(CloseWindow(window));
 }
 
@@ -91,8 +91,8 @@ TEST_F(HostileWindows, TheBoxesOfAWindowAndOfItsPopupsCountTogether) {
                 .toInt(),
             5);
   const auto allAsked = [&] {
-    if (handler.m_lstPopups.size() != 5) return false;
-    for (const CEngineBrowserRef& popup : handler.m_lstPopups)
+    if (handler.GetPopups().size() != 5) return false;
+    for (const CEngineBrowserRef& popup : handler.GetPopups())
       if (popup->Page()->title() != QStringLiteral("alerted 3")) return false;
     return true;
   };

@@ -125,10 +125,10 @@ class Popup : public BridgeTest {
   // The page opens `url`; the popup the handler lists, once it is created.
   static CEngineBrowserRef OpenPopup(CKWChromeWnd* window, const std::string& url) {
     CKWClientHandler& handler = *window->ClientHandler();
-    const size_t before = handler.m_lstPopups.size();
+    const size_t before = handler.GetPopups().size();
     RunScript(BrowserOf(window)->Page(), QString::fromStdString("openPopup(" + Quoted(url) + ")"));
-    if (!PumpUntil([&] { return handler.m_lstPopups.size() > before; })) return nullptr;
-    return handler.m_lstPopups.back();
+    if (!PumpUntil([&] { return handler.GetPopups().size() > before; })) return nullptr;
+    return handler.GetPopups().back();
   }
   static std::wstring WindowText(HWND hwnd) {
     wchar_t text[256] = {};
@@ -185,8 +185,8 @@ TEST_F(Popup, AWindowWithoutAnAddressShowsWhatThePageWroteAndEveryPopupGoesWhenC
   CKWWebPage* page = BrowserOf(window)->Page();
   const size_t pages = CKWWebPage::LivePages().size();
   ASSERT_TRUE(RunScript(page, "writePopup('写的 written')").toBool());
-  ASSERT_TRUE(PumpUntil([&] { return handler.m_lstPopups.size() == 1; }));
-  CEngineBrowserRef popup = handler.m_lstPopups.back();
+  ASSERT_TRUE(PumpUntil([&] { return handler.GetPopups().size() == 1; }));
+  CEngineBrowserRef popup = handler.GetPopups().back();
   HWND host = popup->GetWindowHandle();
   EXPECT_TRUE(PumpUntil([&] { return WindowText(host) == L"写的 written"; }));
   // Placed as any popup: centred on the event target, sized by the DPI, owned by it.
@@ -206,33 +206,38 @@ TEST_F(Popup, AWindowWithoutAnAddressShowsWhatThePageWroteAndEveryPopupGoesWhenC
   }
   // The user closes it: its page goes now, not when the engine shuts down.
   PostMessageW(host, WM_CLOSE, 0, 0);
-  EXPECT_TRUE(PumpUntil([&] { return handler.m_lstPopups.empty(); }));
+  EXPECT_TRUE(PumpUntil([&] { return handler.GetPopups().empty(); }));
   EXPECT_TRUE(PumpUntil([&] { return CKWWebPage::LivePages().size() == pages; }));
   // So does one its page closes, at once or later, with an address or without.
-  const auto allGone = [&] { return handler.m_lstPopups.empty() && CKWWebPage::LivePages().size() == pages; };
+  const auto allGone = [&] { return handler.GetPopups().empty() && CKWWebPage::LivePages().size() == pages; };
   for (const char* script : {"window.open().close(); true", "window.open('title.html').close(); true"}) {
     RunScript(page, script);
     EXPECT_TRUE(PumpUntil(allGone)) << script;
   }
   RunScript(page, "window.blank = window.open(); true");
-  ASSERT_TRUE(PumpUntil([&] { return handler.m_lstPopups.size() == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return handler.GetPopups().size() == 1; }));
   RunScript(page, "window.blank.close(); true");
   EXPECT_TRUE(PumpUntil(allGone));
   EXPECT_TRUE(CloseWindow(window));
 }
 
+// A target the engine blocks opens nothing; nor does a page whose window's host left it without
+// an event target (a popup would have no owner to sit on).
 TEST_F(Popup, ABlockedTargetOrNoEventTargetOpensNothing) {
   CEventTarget target;
   CKWChromeWnd* window = OpenMain(target);
   ASSERT_TRUE(window);
-  CKWClientHandler& handler = *window->ClientHandler();
   RunScript(BrowserOf(window)->Page(), "openPopup('about:blank#blocked')");
-  const HWND eventTarget = handler.m_hParentHandle;
-  handler.m_hParentHandle = nullptr;
-  RunScript(BrowserOf(window)->Page(), QString::fromStdString("openPopup(" + Quoted(Web("title.html")) + ")"));
+  CKWChromeWnd* untargeted = MakeWindow(target);
+  ASSERT_TRUE(untargeted);
+  untargeted->SetParentHandle(nullptr);
+  ASSERT_EQ(untargeted->LoadURL(W(Web("popup.html")).c_str(), nullptr), CEF_LOAD_URL_CREATING);
+  ASSERT_TRUE(PumpUntil([&] { return BrowserOf(untargeted) && !BrowserOf(untargeted)->IsLoading(); }));
+  RunScript(BrowserOf(untargeted)->Page(), QString::fromStdString("openPopup(" + Quoted(Web("title.html")) + ")"));
   PumpFor(std::chrono::milliseconds(1500));
-  EXPECT_TRUE(handler.m_lstPopups.empty());
-  handler.m_hParentHandle = eventTarget;
+  EXPECT_TRUE(window->ClientHandler()->GetPopups().empty());
+  EXPECT_TRUE(untargeted->ClientHandler()->GetPopups().empty());
+  EXPECT_TRUE(CloseWindow(untargeted));
   EXPECT_TRUE(CloseWindow(window));
 }
 
@@ -241,7 +246,7 @@ TEST_F(Popup, ATitleSetByTheMainPageGoesToTheNextPopupOnly) {
   CKWChromeWnd* window = OpenMain(target);
   ASSERT_TRUE(window);
   RunScript(BrowserOf(window)->Page(), "windowexternal.SetOpenTitle('我的窗口')");
-  ASSERT_TRUE(PumpUntil([&] { return window->ClientHandler()->m_mapPopupTitle.size() == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return window->ClientHandler()->GetPopupTitles().size() == 1; }));
   CEngineBrowserRef first = OpenPopup(window, Web("title.html"));
   CEngineBrowserRef second = OpenPopup(window, Web("title.html"));
   ASSERT_TRUE(first && second);
@@ -271,7 +276,7 @@ TEST_F(Popup, AnAttachmentInAPopupHidesItOnceTakenAndClosesItHoweverItEnds) {
     RunScript(popup->Page(), QString::fromStdString("location.href = " + Quoted(Web(attachment))));
     return target.WaitFor(WM_BROWSER_DOWNLOAD_STATE, nth) ? popup : nullptr;
   };
-  const auto closed = [&] { return PumpUntil([&] { return handler.m_lstPopups.empty(); }); };
+  const auto closed = [&] { return PumpUntil([&] { return handler.GetPopups().empty(); }); };
   CEngineBrowserRef popup = download("attachment.bin", 1);
   ASSERT_TRUE(popup);
   EXPECT_EQ(target.Of(WM_BROWSER_DOWNLOAD_STATE)[0].wParam, static_cast<WPARAM>(popup->GetIdentifier()));
@@ -301,7 +306,7 @@ TEST_F(Popup, AnAttachmentInAPopupHidesItOnceTakenAndClosesItHoweverItEnds) {
   EXPECT_TRUE(IsWindowVisible(host));
   RunScript(popup->Page(), QString::fromStdString("location.href = " + Quoted(Web("attachment.bin?slow"))));
   EXPECT_TRUE(PumpUntil([&] { return IsWindow(host) && !IsWindowVisible(host); })) << "hidden while it downloads";
-  EXPECT_EQ(handler.m_lstPopups.size(), 1u);
+  EXPECT_EQ(handler.GetPopups().size(), 1u);
   ASSERT_TRUE(target.WaitFor(WM_BROWSER_DOWNLOAD_STATE, 4));
   EXPECT_EQ(target.Of(WM_BROWSER_DOWNLOAD_STATE)[3].lParam, 1);
   EXPECT_TRUE(closed()) << "saved slowly";
@@ -381,22 +386,22 @@ TEST_F(Popup, EscapeClosesAPopupOnReleaseAndCtrlShiftEOpensDevToolsWithExactFlag
   EXPECT_FALSE(
       handler.OnKeyEvent(popup, Key(kDown, 'E', kEventFlagShiftDown | kEventFlagControlDown | kEventFlagCapsLockOn)));
   PumpFor(std::chrono::milliseconds(300));
-  EXPECT_EQ(handler.m_lstPopups.size(), 1u);
+  EXPECT_EQ(handler.GetPopups().size(), 1u);
   EXPECT_TRUE(handler.OnKeyEvent(popup, Key(kDown, 'E', kEventFlagShiftDown | kEventFlagControlDown)));
-  ASSERT_TRUE(PumpUntil([&] { return handler.m_lstPopups.size() == 2; }));
-  HWND tools = handler.m_lstPopups.back()->GetWindowHandle();
+  ASSERT_TRUE(PumpUntil([&] { return handler.GetPopups().size() == 2; }));
+  HWND tools = handler.GetPopups().back()->GetWindowHandle();
   EXPECT_EQ(WindowText(tools), L"DevTools");
   EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(tools, GWL_STYLE)), 0x16CF0000u);
   EXPECT_EQ(GetWindow(tools, GW_OWNER), popup->GetWindowHandle());
   RECT rect{};
   GetWindowRect(tools, &rect);
   EXPECT_GT(rect.right - rect.left, 100) << "sized by the system";
-  EXPECT_TRUE(SaveShot(handler.m_lstPopups.back()->Page()->view(), "devtools.png", true));
+  EXPECT_TRUE(SaveShot(handler.GetPopups().back()->Page()->view(), "devtools.png", true));
   EXPECT_TRUE(handler.OnKeyEvent(BrowserOf(window), Key(kDown, 'E', kEventFlagShiftDown | kEventFlagControlDown)));
-  ASSERT_TRUE(PumpUntil([&] { return handler.m_lstPopups.size() == 3; }));
+  ASSERT_TRUE(PumpUntil([&] { return handler.GetPopups().size() == 3; }));
   EXPECT_TRUE(handler.OnKeyEvent(popup, Key(kUp, VK_ESCAPE)));
   EXPECT_TRUE(PumpUntil([&] {
-    return std::find(handler.m_lstPopups.begin(), handler.m_lstPopups.end(), popup) == handler.m_lstPopups.end();
+    return std::find(handler.GetPopups().begin(), handler.GetPopups().end(), popup) == handler.GetPopups().end();
   }));
   EXPECT_TRUE(CloseWindow(window));
 }
@@ -408,16 +413,16 @@ TEST_F(Popup, OneCtrlShiftEPressOpensOneDevToolsWindowAndTheNextShowsItAgain) {
   CKWClientHandler& handler = *window->ClientHandler();
   QWidget* input = BrowserOf(window)->Page()->view()->focusProxy();
   QTest::keyClick(input, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);  // down and up
-  ASSERT_TRUE(PumpUntil([&] { return handler.m_lstPopups.size() == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return handler.GetPopups().size() == 1; }));
   PumpFor(std::chrono::milliseconds(1000));
-  EXPECT_EQ(handler.m_lstPopups.size(), 1u);
-  CEngineBrowserRef tools = handler.m_lstPopups.front();
+  EXPECT_EQ(handler.GetPopups().size(), 1u);
+  CEngineBrowserRef tools = handler.GetPopups().front();
   ShowWindow(tools->GetWindowHandle(), SW_HIDE);
   QTest::keyClick(input, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(tools->GetWindowHandle()) != FALSE; }));
   PumpFor(std::chrono::milliseconds(500));
-  EXPECT_EQ(handler.m_lstPopups.size(), 1u);
-  EXPECT_EQ(handler.m_lstPopups.front(), tools);
+  EXPECT_EQ(handler.GetPopups().size(), 1u);
+  EXPECT_EQ(handler.GetPopups().front(), tools);
   EXPECT_TRUE(CloseWindow(window));
 }
 
@@ -502,13 +507,13 @@ TEST_F(Popup, TheFindDialogOfAPdfPopupClosesWithThePopup) {
     return false;
   }));
   const HWND dialog = CFindInPage::CurrentFindDialog();
-  EXPECT_EQ(handler.m_find.Target(), popup->GetWindowHandle());
+  EXPECT_EQ(handler.GetFindInPage().Target(), popup->GetWindowHandle());
   // The popup closes: its dialog goes with it, nothing left searching nothing.
   PostMessageW(popup->GetWindowHandle(), WM_CLOSE, 0, 0);
-  EXPECT_TRUE(PumpUntil([&] { return handler.m_lstPopups.empty(); }));
+  EXPECT_TRUE(PumpUntil([&] { return handler.GetPopups().empty(); }));
   EXPECT_TRUE(PumpUntil([&] { return !IsWindow(dialog); }));
   EXPECT_EQ(CFindInPage::CurrentFindDialog(), nullptr);
-  EXPECT_EQ(handler.m_find.Dialog(), nullptr);
+  EXPECT_EQ(handler.GetFindInPage().Dialog(), nullptr);
   EXPECT_TRUE(CloseWindow(window));
 }
 
@@ -526,8 +531,8 @@ TEST_F(Popup, CtrlFInAPdfPopupFindsInItsPage) {
   EXPECT_TRUE(handler.OnKeyEvent(popup, Key(kDown, 'F', kEventFlagControlDown)));
   HWND dialog = CFindInPage::CurrentFindDialog();
   ASSERT_TRUE(dialog);
-  EXPECT_EQ(dialog, handler.m_find.Dialog());
-  EXPECT_EQ(GetWindow(dialog, GW_OWNER), handler.m_find.HiddenWindow());
+  EXPECT_EQ(dialog, handler.GetFindInPage().Dialog());
+  EXPECT_EQ(GetWindow(dialog, GW_OWNER), handler.GetFindInPage().HiddenWindow());
   RECT popupRect{}, dialogRect{};
   GetWindowRect(host, &popupRect);
   GetWindowRect(dialog, &dialogRect);
@@ -564,7 +569,7 @@ TEST_F(Popup, CtrlFInAPdfPopupFindsInItsPage) {
   EXPECT_EQ(CFindInPage::CurrentFindDialog(), dialog);
   EXPECT_TRUE(PumpUntil([&] { return !IsWindow(dialog); }));
   EXPECT_EQ(CFindInPage::CurrentFindDialog(), nullptr);
-  EXPECT_EQ(handler.m_find.Dialog(), nullptr);
+  EXPECT_EQ(handler.GetFindInPage().Dialog(), nullptr);
   EXPECT_EQ(GetFocus(), host) << "the focus goes back to the popup";
   // Escape through the hook closes a new dialog.
   EXPECT_TRUE(handler.OnKeyEvent(popup, Key(kDown, 'F', kEventFlagControlDown)));

@@ -112,7 +112,7 @@ inline bool CloseWindow(CKWChromeWnd* window) {
 
 // The engine's browser of a window, once created.
 inline CEngineBrowserRef BrowserOf(CKWChromeWnd* window) {
-  return window->ClientHandler() ? window->ClientHandler()->m_pMainBrowser : nullptr;
+  return window->ClientHandler() ? window->ClientHandler()->GetMainBrowser() : nullptr;
 }
 
 }  // namespace core_testing

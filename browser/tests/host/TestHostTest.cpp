@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ProgramFolderLayout.h"
 #include "testsupport/HostProgram.h"
 #include "testbed/server/TestbedProcess.h"
+#include "testsupport/BrowserCoreFolder.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/Files.h"
 #include "testsupport/SampleInstallation.h"
@@ -40,7 +40,7 @@ TEST(TestHost, ShowsATestbedPageHearsItsTitleAndAClickAndEndsAfterTheLastBrowser
   const testsupport::CTempFolder installation("browser-host");
   const std::string folder = installation.Native();
   ASSERT_TRUE(testsupport::LayOutProgramFolder(folder, testsupport::TestProgram("browser-testhost"),
-                                               core_testing::CoreProgramFolder()));
+                                               testsupport::BrowserCoreFolder()));
   // A private folder for the user's settings, and a machine number that chooses the new core.
   std::filesystem::create_directories(folder + "/user");
   std::filesystem::permissions(folder + "/user", std::filesystem::perms::owner_all);
