@@ -21,11 +21,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "CPackager.h"
-#include "datahub/AnswerRecords.h"
-#include "datahub/RequestRecords.h"
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
 #include "qdlgforge/pkdata/PkReportColumns.h"
+#include "qdlgforge/tests/PkAnswerObject.h"
 #include "qdlgforge/tests/PkManagerState.h"
 
 namespace {
@@ -51,21 +49,6 @@ QByteArray answerBody(const Columns& columns, int salt) {
   return QJsonDocument(
              QJsonObject{{"code", 0}, {"success", true}, {"result", QJsonObject{{"pages", 1}, {"data", rows}}}})
       .toJson(QJsonDocument::Compact);
-}
-
-// The answer object as the centre builds it.
-CComPtr<IUnknown> answerObject(const QByteArray& body, const QString& key) {
-  auto* data = new CPackager<URL_DATA_SAFE_TAG>;
-  data->m_data.nStatus = 200;
-  data->m_data.nLength = body.size();
-  data->m_data.vecData.assign(body.begin(), body.end());
-  auto* echo = new CPackager<_APPLY_URL>;
-  echo->m_data.strUrl = L"http://127.0.0.1/securities/api/data/v1/get";
-  echo->m_data.strKey = key.toStdWString();
-  auto* answer = new CPackager<_NEEDDATA_SAFE>;
-  answer->m_data.spData = data;
-  answer->m_data.spApply = echo;
-  return CComPtr<IUnknown>(answer);
 }
 
 double median(std::vector<double> values) {
@@ -136,10 +119,11 @@ int main(int argc, char** argv) {
   const QString filter = CStockPKDataManager::buildSecuCodeFilter(manager.currentStocks());
   for (int period = 0; period < 9; ++period) {
     bodies.push_back(answerBody(pkFinanceColumns(), period));
-    answers.push_back(answerObject(bodies.back(), QString("stock_pk_finance#%1#%2").arg(filter, kPeriods[period])));
+    answers.push_back(
+        pktest::AnswerObject(bodies.back(), QString("stock_pk_finance#%1#%2").arg(filter, kPeriods[period])));
   }
   bodies.push_back(answerBody(pkNormalColumns(), 0));
-  answers.push_back(answerObject(bodies.back(), "stock_pk_normal#" + filter));
+  answers.push_back(pktest::AnswerObject(bodies.back(), "stock_pk_normal#" + filter));
 
   std::vector<double> managerTimes, jsoncppTimes, rapidTimes;
   double sink = 0;

@@ -136,6 +136,19 @@ class CShownDialog {
   bool waitFor(int id, int position, const QString& text) {
     return testsupport::PumpUntil([&] { return cell(id, position) == text; }, std::chrono::seconds(20));
   }
+  // The history page once it shows; null when the dialog has none.
+  const QTableView* showHistory() {
+    dialog.setCurrentPage(1);
+    const auto* history = dialog.findChild<QTableView*>("tableViewPKHistory");
+    if (history && !testsupport::PumpUntil([&] { return history->isVisible(); })) return nullptr;
+    return history;
+  }
+  // The user saves the comparison on the table's page and comes back to the history.
+  void saveFromTheTable() {
+    dialog.setCurrentPage(0);
+    dialog.ui.btnSaveRecord->click();
+    dialog.setCurrentPage(1);
+  }
   // Every text the table shows.
   QStringList allTexts() const {
     QStringList texts;
@@ -290,10 +303,8 @@ TEST(PkHostileData, ASavedRecordsFileOverItsBoundIsKeptAsideUnreadAndSavingGoesO
   pktest::CPkCentre centre;
   CWatch watch;
   CShownDialog shown({kA});
-  shown.dialog.setCurrentPage(1);
-  const QTableView* history = shown.dialog.findChild<QTableView*>("tableViewPKHistory");
+  const QTableView* history = shown.showHistory();
   ASSERT_TRUE(history);
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return history->isVisible(); }));
   EXPECT_EQ(history->model()->rowCount(), 0);
   EXPECT_LT(watch.PeakGrowth(), (64LL << 20) + testsupport::kSanitizerSlackBytes);
   EXPECT_TRUE(watch.KeepsAnswering(1));
@@ -303,9 +314,7 @@ TEST(PkHostileData, ASavedRecordsFileOverItsBoundIsKeptAsideUnreadAndSavingGoesO
   ASSERT_EQ(aside.size(), 1);
   EXPECT_EQ(testsupport::ReadFile(user.filePath(aside[0]).toStdString()), huge);
 
-  shown.dialog.setCurrentPage(0);
-  shown.dialog.ui.btnSaveRecord->click();
-  shown.dialog.setCurrentPage(1);
+  shown.saveFromTheTable();
   EXPECT_EQ(history->model()->rowCount(), 1);
 }
 
@@ -430,10 +439,8 @@ TEST(PkHostileData, ARecordsFileLinkedToADeviceIsMovedAsideUnreadAndSavingGoesOn
   pktest::CPkCentre centre;
   CWatch watch;
   CShownDialog shown({kA});
-  shown.dialog.setCurrentPage(1);
-  const QTableView* history = shown.dialog.findChild<QTableView*>("tableViewPKHistory");
+  const QTableView* history = shown.showHistory();
   ASSERT_TRUE(history);
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return history->isVisible(); }));
   EXPECT_EQ(history->model()->rowCount(), 0);
   EXPECT_TRUE(watch.KeepsAnswering(1));
   EXPECT_LT(watch.PeakGrowth(), (64LL << 20) + testsupport::kSanitizerSlackBytes);
@@ -443,9 +450,7 @@ TEST(PkHostileData, ARecordsFileLinkedToADeviceIsMovedAsideUnreadAndSavingGoesOn
   ASSERT_EQ(aside.size(), 1);
   EXPECT_EQ(std::filesystem::read_symlink(user + "/" + aside[0].toStdString()), "/dev/zero");
 
-  shown.dialog.setCurrentPage(0);
-  shown.dialog.ui.btnSaveRecord->click();
-  shown.dialog.setCurrentPage(1);
+  shown.saveFromTheTable();
   EXPECT_EQ(history->model()->rowCount(), 1);
   EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(user + "/StockPkRecords.json")));
 }

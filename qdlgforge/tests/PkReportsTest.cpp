@@ -8,15 +8,14 @@
 
 #include <cfloat>
 
-#include "CPackager.h"
+#include "PkAnswerObject.h"
 #include "PkDataTestSupport.h"
-#include "datahub/AnswerRecords.h"
-#include "datahub/RequestRecords.h"
 #include "qdlgforge/pkdata/PkReportColumns.h"
 #include "qdlgforge/tests/PkManagerState.h"
 
 namespace {
 
+using pktest::AnswerObject;
 using pktest::Stock;
 
 const STOCK_DEFINE kA = Stock("600000", 1);
@@ -324,21 +323,6 @@ TEST(PkReports, EightyOneCachedStocksLoseTheThirtyOldestThatAreNotCompared) {
     const bool kept = code == 600100 || code == 600105 || code >= 600132;
     EXPECT_EQ(state.m_normalDataCache.count(Stock(std::to_string(code).c_str(), 1)), kept ? 1u : 0u) << code;
   }
-}
-
-// The answer object as the centre hands it over: body and the echo of the request's key.
-CComPtr<IUnknown> AnswerObject(const QByteArray& body, const QString& key) {
-  auto* data = new CPackager<URL_DATA_SAFE_TAG>;
-  data->m_data.nStatus = 200;
-  data->m_data.nLength = body.size();
-  data->m_data.vecData.assign(body.begin(), body.end());
-  auto* echo = new CPackager<_APPLY_URL>;
-  echo->m_data.strUrl = L"http://127.0.0.1/securities/api/data/v1/get";
-  echo->m_data.strKey = key.toStdWString();
-  auto* answer = new CPackager<_NEEDDATA_SAFE>;
-  answer->m_data.spData = data;
-  answer->m_data.spApply = echo;
-  return CComPtr<IUnknown>(answer);
 }
 
 // A request's key over the security codes, as the requests make it.

@@ -14,10 +14,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
-#include <thread>
 
 #include "LogKit.h"
 #include "shells/tests/ShellProbeMessages.h"
+#include "testsupport/StackOverflow.h"
 
 extern "C" {
 void* __libc_malloc(size_t size);
@@ -40,16 +40,6 @@ void* volatile s_kept = nullptr;
 [[noreturn]] void Crash() {
   *s_nowhere = 1;
   __builtin_unreachable();
-}
-
-volatile bool s_bottomless = true;
-
-// Each call keeps a frame the compiler cannot drop, and the call is not the last thing it does.
-__attribute__((noinline)) int Deeper(int depth) {
-  volatile char frame[1024];
-  frame[0] = static_cast<char>(depth);
-  if (!s_bottomless) return frame[0];
-  return Deeper(depth + 1) + frame[0];
 }
 
 void AllocatorGate() {
@@ -101,7 +91,7 @@ __attribute__((visibility("default"))) void ShellCrashHooksCrash(int how) {
     log->WriteLogLine(L"crash hook: a line under the log lock", LightLogger::kDefaultLogLevel);
     log->Release();
   } else if (how == kCrashStackOverflowOffUiThread) {
-    std::thread([] { Deeper(0); }).detach();
+    testsupport::OverflowTheStackOnAThread();
   }
 }
 

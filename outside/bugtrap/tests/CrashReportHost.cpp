@@ -14,10 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "CrashReporter.h"
 #include "platform/win32.h"
+#include "testsupport/StackOverflow.h"
 
 namespace {
 
@@ -59,16 +59,6 @@ void PostCrashHandler(INT_PTR param) {
 
 std::wstring Wide(const std::string& path) { return win32::Utf8ToWide(path); }
 
-volatile bool s_bottomless = true;
-
-// Each call keeps a frame the compiler cannot drop, and the call is not the last thing it does.
-__attribute__((noinline)) int Deeper(int depth) {
-  volatile char frame[1024];
-  frame[0] = static_cast<char>(depth);
-  if (!s_bottomless) return frame[0];
-  return Deeper(depth + 1) + frame[0];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,6 +93,6 @@ int main(int argc, char** argv) {
     volatile int* nowhere = nullptr;
     *nowhere = 1;
   }
-  if (s_mode == "overflow") std::thread([] { Deeper(0); }).detach();
+  if (s_mode == "overflow") testsupport::OverflowTheStackOnAThread();
   for (;;) pause();
 }
