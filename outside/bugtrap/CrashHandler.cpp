@@ -18,7 +18,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "outside/bugtrap/CrashPlan.h"
+#include "outside/bugtrap/CrashHandler.h"
 #include "text/SignalSafeText.h"
 
 namespace {

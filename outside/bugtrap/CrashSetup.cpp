@@ -1,5 +1,5 @@
 // The reporter's exported configuration calls: each is noted, kept, and turned into a new
-// plan for the crash handler (see CrashPlan.h).
+// plan for the crash handler (see CrashHandler.h).
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CrashReporter.h"
-#include "outside/bugtrap/CrashPlan.h"
+#include "outside/bugtrap/CrashHandler.h"
 #include "outside/recorder/CallRecord.h"
 #include "outside/recorder/ProgramFolder.h"
 #include "platform/win32.h"

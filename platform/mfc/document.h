@@ -29,7 +29,6 @@ class CDocument : public CCmdTarget {
   void RemoveView(CView* view);
   POSITION GetFirstViewPosition() const;
   CView* GetNextView(POSITION& position) const;
-  void UpdateAllViews(CView* sender, LPARAM hint = 0, CObject* hintObject = nullptr);
 
   virtual BOOL OnNewDocument();
   virtual void DeleteContents();

@@ -163,11 +163,6 @@ size_t CIniDocument::FindSection(std::wstring_view section, size_t from, size_t&
   return npos;
 }
 
-bool CIniDocument::HasSection(std::wstring_view section) const {
-  size_t end;
-  return FindSection(section, 0, end) != npos;
-}
-
 bool CIniDocument::FindValue(std::wstring_view section, std::wstring_view key, std::wstring& value) const {
   size_t end;
   size_t header = FindSection(section, 0, end);

@@ -17,7 +17,6 @@ class CIniDocument {
   std::string Serialize() const;
 
   // Lookups use the first section and the first key of a name, as Windows does.
-  bool HasSection(std::wstring_view section) const;
   bool FindValue(std::wstring_view section, std::wstring_view key, std::wstring& value) const;
   std::vector<std::wstring> SectionNames() const;
   std::vector<std::wstring> KeyNames(std::wstring_view section) const;

@@ -187,11 +187,7 @@ typedef struct tagNCCALCSIZE_PARAMS {
 #define GW_OWNER 4
 #define GW_CHILD 5
 
-// RedrawWindow / SystemParametersInfo / GetSystemMetrics / monitors.
-#define RDW_INVALIDATE 0x0001
-#define RDW_ERASE 0x0004
-#define RDW_UPDATENOW 0x0100
-#define RDW_ALLCHILDREN 0x0080
+// SystemParametersInfo / GetSystemMetrics / monitors.
 #define SPI_GETWORKAREA 0x0030
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
@@ -262,7 +258,6 @@ HWND GetParent(HWND hwnd);
 HWND GetWindow(HWND hwnd, UINT relation);
 HWND GetDesktopWindow();
 HWND GetDlgItem(HWND dialog, int id);
-int GetDlgCtrlID(HWND hwnd);
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam);
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
 
@@ -276,7 +271,6 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 BOOL ValidateRect(HWND hwnd, const RECT* rect);
 BOOL UpdateWindow(HWND hwnd);
-BOOL RedrawWindow(HWND hwnd, const RECT* rect, void* region, UINT flags);
 
 LONG GetWindowLongW(HWND hwnd, int index);
 LONG SetWindowLongW(HWND hwnd, int index, LONG value);

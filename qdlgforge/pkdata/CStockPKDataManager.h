@@ -157,7 +157,6 @@ class QDLGFORGE_EXPORT CStockPKDataManager : public QObject,
   const QVector<FormulaItem>& visibleFormulas() const { return m_vecVisibleFormula; }
   const QMap<int, FormulaItem>& quoteFormulas() const { return m_mapQuoteFormula; }
   const QMap<int, FormulaItem>& normalFormulas() const { return m_mapNormalFormula; }
-  const QMap<int, FormulaItem>& financeFormulas() const { return m_mapFinanceFormula; }
   // The stocks under comparison, in column order, and those whose push is subscribed.
   const QVector<STOCK_DEFINE>& currentStocks() const { return m_vecCurStock; }
   const QVector<STOCK_DEFINE>& subscribedStocks() const { return m_vecSubscribedStock; }

@@ -53,7 +53,6 @@ class QDLGFORGE_EXPORT CAddPKStocksDlg : public CDialogBase, public IDataRequest
   CStockTableModel* stockModel() const { return m_pStockModel; }
   CStockStyleDelegate* stockDelegate() const { return m_pStockDelegate; }
   const QVector<PK_STOCK_PAIR>& pairs() const { return m_pkPairs; }
-  int pairPage() const { return m_pkPage; }
   int pairPageCount() const { return m_pkPageCount; }
   const QSet<QString>& pendingUrls() const { return m_pendingUrls; }
   const QSet<QString>& pendingPairUrls() const { return m_pendingPairUrls; }

@@ -9,8 +9,7 @@ const wchar_t* CAppConfig::RelativePath(SHELL_KIND kind) {
 }
 
 void CAppConfig::Load(SHELL_KIND kind) {
-  m_loaded = LoadXMLDocument(m_document, RelativePath(kind));
-  if (!m_loaded)
+  if (!LoadXMLDocument(m_document, RelativePath(kind)))
     WriteAppLine(win32::FormatW(L"%s cannot be read; every setting of it is empty", RelativePath(kind)).c_str());
 }
 

@@ -24,10 +24,8 @@ class CAppConfig {
   // Loads the kind's file; a file that is missing or not well-formed leaves the document
   // empty (every key then reads "") and is logged as an error.
   void Load(SHELL_KIND kind);
-  bool IsLoaded() const { return m_loaded; }
   std::wstring Query(const wchar_t* key) const;
 
  private:
   pugi::xml_document m_document;
-  bool m_loaded = false;
 };

@@ -42,8 +42,6 @@ class CReadyDlg : public CDialog {
   void PostNcDestroy() override;
 
   int GetDPI() const { return m_nDPI; }
-  // The picture the splash shows (for tests: its size tells which one was taken).
-  const CBitmap& GetSplashBitmap() const { return m_bmpSplash; }
 
  private:
   // Another window of this process is at the front.

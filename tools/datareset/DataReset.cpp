@@ -3,7 +3,7 @@
 #include <cwchar>
 
 #include "ClientConfig.h"
-#include "ClientProcess.h"
+#include "RunningClient.h"
 
 namespace {
 

@@ -145,7 +145,7 @@ CThreadQueue* CThreadQueue::Current() {
   return Queues().localData();
 }
 
-CThreadQueue::CThreadQueue() : m_tid(CurrentThreadId()) {}
+CThreadQueue::CThreadQueue() = default;
 
 CThreadQueue::~CThreadQueue() {
   // Nobody will answer any more: release the senders still waiting.

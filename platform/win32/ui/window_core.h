@@ -132,7 +132,6 @@ class CThreadQueue : public QObject {
   bool KillTimer(HWND hwnd, UINT_PTR id);
   void KillTimersOf(HWND hwnd);
 
-  pid_t ThreadId() const { return m_tid; }
   MessagePreTranslator m_preTranslator = nullptr;
   void (*m_createHook)(HWND) = nullptr;
   std::vector<HHOOK> m_getMessageHooks;  // newest first
@@ -147,7 +146,6 @@ class CThreadQueue : public QObject {
   CThreadQueue();
   void DeliverOnePosted();
 
-  pid_t m_tid;
   std::mutex m_mutex;
   std::condition_variable m_wake;
   std::deque<MSG> m_posted;

@@ -160,9 +160,3 @@ BOOL UpdateWindow(HWND hwnd) {
   if (widget->isVisible()) widget->repaint();
   return TRUE;
 }
-
-BOOL RedrawWindow(HWND hwnd, const RECT* rect, void*, UINT flags) {
-  if (!InvalidateRect(hwnd, rect, flags & RDW_ERASE)) return FALSE;
-  if (flags & RDW_UPDATENOW) UpdateWindow(hwnd);
-  return TRUE;
-}

@@ -66,11 +66,6 @@ HWND GetDlgItem(HWND dialog, int id) {
   return nullptr;
 }
 
-int GetDlgCtrlID(HWND hwnd) {
-  CWindowPtr entry = Registry().Find(hwnd);
-  return entry ? static_cast<int>(entry->id) : 0;
-}
-
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
   for (const CWindowPtr& entry : Registry().ChildrenOf(nullptr))
     if (!entry->destroying && !proc(entry->hwnd, lParam)) break;

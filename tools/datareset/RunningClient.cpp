@@ -1,4 +1,4 @@
-#include "ClientProcess.h"
+#include "RunningClient.h"
 
 #include <string>
 
