@@ -68,7 +68,6 @@ TEST_F(HostilePage, AScriptsAddressesOfOtherSchemesPostNothing) {
   ASSERT_TRUE(window);
   CKWWebPage* page = BrowserOf(window)->Page();
   const QUrl shown = page->url();
-  // The page's own load may still be heard while it settles: what the refusals could add counts.
   const size_t endsBefore = target.Count(WM_BROWSER_LOAD_END);
   for (const char* url : {"kwtestscheme://run?cmd=y", "ssh://other", "mailto:x%20y@example.com"}) {
     RunScript(page, QString::fromStdString("go(" + Quoted(url) + ")"));

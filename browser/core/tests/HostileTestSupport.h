@@ -21,11 +21,14 @@ namespace core_testing {
 class HostileTest : public BridgeTest {
  protected:
   // A browser window that shows the host's page and then, by the page's own doing, `page` of
-  // another origin; null when either load fails.
+  // another origin; null when either load fails. The host has heard both loads end (the
+  // page's own signal comes before the host's posted message), so what it hears afterwards is
+  // the test's doing.
   static CKWChromeWnd* OpenHostile(CEventTarget& target, const std::string& page) {
     CKWChromeWnd* window = MakeWindow(target);
     if (!window || window->LoadURL(win32::Utf8ToWide(Web("window.html")).c_str(), nullptr) != CEF_LOAD_URL_CREATING ||
-        !target.WaitFor(WM_BROWSER_LOAD_END) || !Navigate(BrowserOf(window)->Page(), OtherOrigin(page))) {
+        !target.WaitFor(WM_BROWSER_LOAD_END) || !Navigate(BrowserOf(window)->Page(), OtherOrigin(page)) ||
+        !target.WaitFor(WM_BROWSER_LOAD_END, 2) || !target.WaitFor(WM_BROWSER_LOADING_DONE, 2)) {
       delete window;
       return nullptr;
     }
