@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -29,18 +29,37 @@ struct LogLine {
   std::string text;
 };
 
+bool AllDigits(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// "<date> <time> <level> [<channel>] <text>", the stamp as "2025-11-14 15:30:00.123".
+bool ParseLine(const std::string& line, LogLine& parsed) {
+  static const std::string kStamp = "0000-00-00 00:00:00.000 ";
+  if (line.size() < kStamp.size()) return false;
+  for (size_t i = 0; i < kStamp.size(); ++i)
+    if (kStamp[i] == '0' ? !std::isdigit(static_cast<unsigned char>(line[i])) : line[i] != kStamp[i]) return false;
+  const size_t levelEnd = line.find(" [", kStamp.size());
+  const size_t channelEnd = line.find(']', levelEnd + 2);
+  if (levelEnd == std::string::npos || channelEnd == std::string::npos || line.compare(channelEnd, 2, "] ") != 0)
+    return false;
+  const std::string level = line.substr(kStamp.size(), levelEnd - kStamp.size());
+  if (!AllDigits(level)) return false;
+  parsed = {std::stoi(level), line.substr(levelEnd + 2, channelEnd - levelEnd - 2), line.substr(channelEnd + 2)};
+  return true;
+}
+
 // Every line of a log file; a line that is not "<date> <time> <level> [<channel>] <text>"
 // fails the test.
 std::vector<LogLine> ReadLog(const CProgramFolder& folder, const std::string& name) {
-  static const std::regex kLine(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (\d+) \[([^\]]*)\] (.*)$)");
   std::vector<LogLine> lines;
   std::istringstream in(testsupport::ReadFile(folder.Native("Logs/" + name)));
   std::string line;
   while (std::getline(in, line)) {
-    std::smatch match;
-    EXPECT_TRUE(std::regex_match(line, match, kLine)) << name << ": " << line;
-    if (match.empty()) continue;
-    lines.push_back({std::stoi(match[1]), match[2], match[3]});
+    LogLine parsed;
+    const bool read = ParseLine(line, parsed);
+    EXPECT_TRUE(read) << name << ": " << line;
+    if (read) lines.push_back(parsed);
   }
   return lines;
 }
