@@ -7,8 +7,10 @@
 
 #include <signal.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "ShellTestSupport.h"
 #include "shells/tests/ShellProbeMessages.h"
@@ -95,13 +97,22 @@ class ShellE2e : public ::testing::Test {
     return testsupport::WaitUntil([&] { return Contains(ShellLines(), "App::InitInstance Successed"); },
                                   std::chrono::seconds(120));
   }
-  // The frame "青川终端" of the process, found as the updater and a user's script find it.
-  HWND Frame(pid_t pid) const {
+  // The windows titled "青川终端" of the process, as the updater and a user's script find them:
+  // the frame, and the ready dialog (a "#32770" dialog) until it has gone.
+  std::vector<HWND> TitledWindows(pid_t pid) const {
+    std::vector<HWND> windows;
     for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, L"青川终端"); w;
          w = FindWindowExW(nullptr, w, nullptr, L"青川终端")) {
       DWORD owner = 0;
       GetWindowThreadProcessId(w, &owner);
-      if (owner == static_cast<DWORD>(pid)) return w;
+      if (owner == static_cast<DWORD>(pid)) windows.push_back(w);
+    }
+    return windows;
+  }
+  HWND Frame(pid_t pid) const {
+    for (HWND w : TitledWindows(pid)) {
+      wchar_t className[64] = {};
+      if (GetClassNameW(w, className, 64) && std::wcscmp(className, L"#32770") != 0) return w;
     }
     return nullptr;
   }
@@ -134,6 +145,9 @@ TEST_F(ShellE2e, TheUpdaterBringsVersionOneToThreeAndStartsTheQuotesShellWhichAU
   EXPECT_TRUE(testsupport::WaitUntil([&] { return SilentUpdaterOf(m_install, shell) != 0; }));
   const pid_t silent = SilentUpdaterOf(m_install, shell);
 
+  // The ready dialog bears the frame's title while it goes: the user's script closes what is
+  // left, the frame.
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return TitledWindows(shell).size() == 1; }));
   ASSERT_EQ(WinPostClose(shell), 0);
   EXPECT_TRUE(
       testsupport::WaitUntil([&] { return ProgramsOf(m_install, "orbapp.exe").empty(); }, std::chrono::seconds(60)));
