@@ -14,11 +14,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "outside/bugtrap/CrashHandler.h"
+#include "outside/bugtrap/ThreadSignalStacks.h"
 #include "text/SignalSafeText.h"
 
 namespace {
@@ -198,18 +198,9 @@ void InstallCrashHandlers(unsigned timeLimitSeconds) {
   void* frames[4];
   backtrace(frames, 4);
 
-  // A stack overflow leaves no stack to handle it on: the handler runs on a stack of its own.
-  static void* s_stack = nullptr;
-  if (!s_stack) {
-    size_t size = 256 * 1024;
-    s_stack = std::malloc(size);
-    if (s_stack) {
-      stack_t alternate{};
-      alternate.ss_sp = s_stack;
-      alternate.ss_size = size;
-      sigaltstack(&alternate, nullptr);
-    }
-  }
+  // A stack overflow leaves no stack to handle it on: the handler runs on a stack of its own,
+  // this thread's kept for the process's life.
+  MakeThreadSignalStack();
 
   struct sigaction action {};
   action.sa_sigaction = OnCrash;

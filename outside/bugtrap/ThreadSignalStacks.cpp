@@ -14,10 +14,9 @@
 
 #include <new>
 
-namespace {
+#include "outside/bugtrap/ThreadSignalStacks.h"
 
-// Room for the whole handling: the report's texts, the shells' handlers, the backtrace.
-constexpr size_t kSignalStackBytes = 256 * 1024;
+namespace {
 
 using PthreadCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 
@@ -29,20 +28,7 @@ PthreadCreate LibraryPthreadCreate() {
 // The calling thread's stack, made when the thread starts and freed with its thread-locals.
 class CThreadSignalStack {
  public:
-  void Make() {
-    stack_t current{};
-    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;  // it has one
-    void* memory = mmap(nullptr, kSignalStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) return;
-    stack_t stack{};
-    stack.ss_sp = memory;
-    stack.ss_size = kSignalStackBytes;
-    if (sigaltstack(&stack, nullptr) != 0) {
-      munmap(memory, kSignalStackBytes);
-      return;
-    }
-    m_memory = memory;
-  }
+  void Make() { m_memory = MakeThreadSignalStack(); }
   ~CThreadSignalStack() {
     if (!m_memory) return;
     // Switched off first, unless the thread's own code put another in its place since.
@@ -74,6 +60,21 @@ void* StartWithSignalStack(void* data) {
 }
 
 }  // namespace
+
+void* MakeThreadSignalStack() {
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return nullptr;  // it has one
+  void* memory = mmap(nullptr, kSignalStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return nullptr;
+  stack_t stack{};
+  stack.ss_sp = memory;
+  stack.ss_size = kSignalStackBytes;
+  if (sigaltstack(&stack, nullptr) != 0) {
+    munmap(memory, kSignalStackBytes);
+    return nullptr;
+  }
+  return memory;
+}
 
 extern "C" __attribute__((visibility("default"))) int pthread_create(pthread_t* thread,
                                                                      const pthread_attr_t* attributes,
