@@ -75,11 +75,23 @@ CWindowDirectory::CWindowDirectory() {
   m_folder = folder;
   pid_t self = getpid();
   RemoveStaleFilesOf(self);
-  m_lockFd = open(FilePath(self, "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (m_lockFd < 0 || !LockWhole(m_lockFd, F_WRLCK, false)) {
+  if (!HoldOwnLock()) {
     std::fprintf(stderr, "win32: cannot hold the window directory lock: %s\n", std::strerror(errno));
+    if (m_lockFd >= 0) close(m_lockFd);
+    m_lockFd = -1;
+    unlink(FilePath(self, "lock.tmp").c_str());
     m_folder.clear();
   }
+}
+
+bool CWindowDirectory::HoldOwnLock() {
+  // Locked under a name readers skip, then renamed into place: a reader that found the lock
+  // file free in between would take this process for dead and delete its files.
+  pid_t self = getpid();
+  const std::string temp = FilePath(self, "lock.tmp");
+  m_lockFd = open(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  return m_lockFd >= 0 && LockWhole(m_lockFd, F_WRLCK, false) &&
+         rename(temp.c_str(), FilePath(self, "lock").c_str()) == 0;
 }
 
 std::string CWindowDirectory::FilePath(pid_t pid, const char* kind) const {
@@ -165,7 +177,7 @@ bool CWindowDirectory::IsOwnerAlive(pid_t pid) {
 }
 
 void CWindowDirectory::RemoveStaleFilesOf(pid_t pid) {
-  for (const char* kind : {"wnd", "sock", "lock", "wnd.tmp"}) unlink(FilePath(pid, kind).c_str());
+  for (const char* kind : {"wnd", "sock", "lock", "wnd.tmp", "lock.tmp"}) unlink(FilePath(pid, kind).c_str());
 }
 
 std::vector<CWindowRecord> CWindowDirectory::ReadRecords(pid_t pid) {

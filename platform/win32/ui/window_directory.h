@@ -43,6 +43,7 @@ class CWindowDirectory {
  private:
   CWindowDirectory();
   std::string FilePath(pid_t pid, const char* kind) const;
+  bool HoldOwnLock();
   void RemoveStaleFilesOf(pid_t pid);
   bool IsOwnerAlive(pid_t pid);
   std::vector<CWindowRecord> ReadRecords(pid_t pid);

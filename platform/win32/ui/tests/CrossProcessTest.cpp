@@ -8,7 +8,10 @@
 
 #include <QApplication>
 
+#include <atomic>
+#include <csignal>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/win32.h"
@@ -154,6 +157,31 @@ TEST(OtherProcesses, TheDirectoryForgetsWindowsOfProcessesThatDied) {
   EXPECT_FALSE(IsWindow(hwnd));
   EXPECT_EQ(GetWindowThreadProcessId(hwnd, nullptr), 0u);
   EXPECT_FALSE(PostMessageW(hwnd, 0x599, 0, 0));
+}
+
+// Readers take a process whose lock file they can lock for dead and delete its files; a process
+// that has only just started is alive all the same, and stays in the directory.
+TEST(OtherProcesses, AProcessStartingWhileOthersReadTheDirectoryStaysInIt) {
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 3; ++i)
+    readers.emplace_back([&stop] {
+      while (!stop) win32::ui::CWindowDirectory::Instance().OtherProcessesWindows();
+    });
+  for (int start = 0; start < 30; ++start) {
+    SCOPED_TRACE(start);
+    std::wstring cls = testsupport::UniqueName(L"StartingClass");
+    testsupport::CQtChildProcess peer(testsupport::TestProgram("platform_ui_peer"),
+                                      {"serve", Utf8(cls), "starting", "0x599"});
+    ASSERT_EQ(peer.ReadLine().rfind("ready ", 0), 0u);
+    HWND hwnd = FindWindowW(cls.c_str(), L"starting");
+    EXPECT_TRUE(hwnd);
+    EXPECT_TRUE(PostMessageW(hwnd, 0x599, 0, 0));
+    if (!hwnd) peer.Kill();
+    EXPECT_EQ(peer.Wait(), hwnd ? 0 : 128 + SIGKILL);
+  }
+  stop = true;
+  for (std::thread& reader : readers) reader.join();
 }
 
 // A message crosses processes as one datagram of a fixed size; a longer datagram, which the
