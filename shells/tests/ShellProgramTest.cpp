@@ -414,11 +414,13 @@ TEST(ShellConfiguration, AReplacedSystemLibraryIsReportedAndTheStartEndsWithoutA
 
 namespace {
 
-TEST(WinPost, PostsToTheWindowOfTitleClassAndProcessAndRefusesWhatItCannotFind) {
+TEST(WinPost, PostsToTheWindowOfTitleClassAndProcessAndFailsWhereItCannotPost) {
   const std::string title = "winpost target " + std::to_string(getpid());
   HWND target = CreateWindowExW(0, L"Static", win32::Utf8ToWide(title).c_str(), WS_POPUP, 0, 0, 10, 10, nullptr,
                                 nullptr, nullptr, nullptr);
   ASSERT_NE(target, nullptr);
+  for (UINT message : {static_cast<UINT>(WM_CLOSE), 0x400u})
+    ChangeWindowMessageFilterEx(target, message, MSGFLT_ALLOW, nullptr);
   const std::string self = std::to_string(getpid());
   struct Case {
     std::vector<std::string> args;
@@ -427,6 +429,7 @@ TEST(WinPost, PostsToTheWindowOfTitleClassAndProcessAndRefusesWhatItCannotFind) 
   const Case cases[] = {
       {{"--title", title, "--pid", self, "WM_CLOSE"}, 0},
       {{"--class", "static", "--title", title, "0x400", "7", "-1"}, 0},
+      {{"--title", title, "0x401"}, 1},  // refused by the window's filter
       {{"--class", "Button", "--title", title, "WM_CLOSE"}, 1},
       {{"--title", title, "--pid", "1", "WM_CLOSE"}, 1},
       {{"--title", title + " (none)", "WM_CLOSE"}, 1},

@@ -63,6 +63,11 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   win32::ui::CWindowRecord record;
   if (win32::ui::CWindowDirectory::Instance().FindOther(hwnd, record)) {
+    // As the system's message filter does, the sender hears of a message the window refuses.
+    if (!record.Accepts(msg)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
     if (win32::ui::CPeerSocket::Instance().Send(record.pid, hwnd, msg, wParam, lParam)) return TRUE;
     SetLastError(ERROR_BROKEN_PIPE);
     return FALSE;
@@ -262,16 +267,20 @@ BOOL ChangeWindowMessageFilterEx(HWND hwnd, UINT message, DWORD action, PCHANGEF
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  std::lock_guard<std::mutex> lock(CWindowRegistry::Instance().Mutex());
-  std::set<UINT>& allowed = entry->acceptedFromOthers;
   DWORD status = MSGFLTINFO_NONE;
-  if (action == MSGFLT_RESET) {
-    allowed.clear();
-  } else if (action == MSGFLT_ALLOW) {
-    if (!allowed.insert(message).second) status = MSGFLTINFO_ALREADYALLOWED_FORWND;
-  } else if (allowed.erase(message) == 0) {
-    status = MSGFLTINFO_ALREADYDISALLOWED_FORWND;
+  {
+    std::lock_guard<std::mutex> lock(CWindowRegistry::Instance().Mutex());
+    std::set<UINT>& allowed = entry->acceptedFromOthers;
+    if (action == MSGFLT_RESET) {
+      allowed.clear();
+    } else if (action == MSGFLT_ALLOW) {
+      if (!allowed.insert(message).second) status = MSGFLTINFO_ALREADYALLOWED_FORWND;
+    } else if (allowed.erase(message) == 0) {
+      status = MSGFLTINFO_ALREADYDISALLOWED_FORWND;
+    }
   }
+  // Senders in other processes read the filter from the directory.
+  if (status == MSGFLTINFO_NONE) CWindowRegistry::Instance().Publish();
   if (changeFilter) changeFilter->ExtStatus = status;
   return TRUE;
 }

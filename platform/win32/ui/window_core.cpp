@@ -97,7 +97,8 @@ void CWindowRegistry::Publish() {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto& [hwnd, entry] : m_windows) {
       if (entry->destroying) continue;
-      records.push_back({hwnd, getpid(), entry->tid, entry->parent, entry->className, entry->title});
+      records.push_back(
+          {hwnd, getpid(), entry->tid, entry->parent, entry->className, entry->title, entry->acceptedFromOthers});
     }
   }
   CWindowDirectory::Instance().Publish(records);

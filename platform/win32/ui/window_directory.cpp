@@ -58,6 +58,28 @@ std::wstring Unescape(const std::string& text) {
   return Utf8ToWide(out);
 }
 
+// The message numbers a window takes from other processes, as "c401,10" (hexadecimal).
+std::string AcceptedField(const std::set<UINT>& accepted) {
+  std::string field;
+  char number[16];
+  for (UINT message : accepted) {
+    std::snprintf(number, sizeof number, "%s%x", field.empty() ? "" : ",", message);
+    field += number;
+  }
+  return field;
+}
+
+std::set<UINT> ParseAccepted(const std::string& field) {
+  std::set<UINT> accepted;
+  for (size_t start = 0; start < field.size();) {
+    size_t comma = field.find(',', start);
+    if (comma == std::string::npos) comma = field.size();
+    accepted.insert(static_cast<UINT>(std::strtoul(field.substr(start, comma - start).c_str(), nullptr, 16)));
+    start = comma + 1;
+  }
+  return accepted;
+}
+
 HWND ToHandle(unsigned long value) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(value)); }
 unsigned long FromHandle(HWND hwnd) { return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(hwnd)); }
 
@@ -139,7 +161,7 @@ void CWindowDirectory::Publish(const std::vector<CWindowRecord>& own) {
   std::ostringstream text;
   for (const CWindowRecord& r : own) {
     text << FromHandle(r.hwnd) << '\t' << r.tid << '\t' << FromHandle(r.parent) << '\t' << Escape(r.className) << '\t'
-         << Escape(r.title) << '\n';
+         << Escape(r.title) << '\t' << AcceptedField(r.accepted) << '\n';
   }
   pid_t self = getpid();
   std::string path = FilePath(self, "wnd");
@@ -190,7 +212,7 @@ std::vector<CWindowRecord> CWindowDirectory::ReadRecords(pid_t pid) {
     for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
       fields.push_back(line.substr(start, tab - start));
     fields.push_back(line.substr(start));
-    if (fields.size() != 5) continue;
+    if (fields.size() != 5 && fields.size() != 6) continue;
     CWindowRecord r;
     r.hwnd = ToHandle(std::strtoul(fields[0].c_str(), nullptr, 10));
     r.pid = pid;
@@ -198,6 +220,8 @@ std::vector<CWindowRecord> CWindowDirectory::ReadRecords(pid_t pid) {
     r.parent = ToHandle(std::strtoul(fields[2].c_str(), nullptr, 10));
     r.className = Unescape(fields[3]);
     r.title = Unescape(fields[4]);
+    r.listsAccepted = fields.size() == 6;
+    if (r.listsAccepted) r.accepted = ParseAccepted(fields[5]);
     records.push_back(std::move(r));
   }
   return records;

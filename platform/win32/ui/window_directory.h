@@ -1,5 +1,6 @@
 // The user's window directory in the runtime folder ("windows/"): one record file per
-// process listing its windows (handle, thread, parent, class, title), a lock file the process
+// process listing its windows (handle, thread, parent, class, title, the messages it takes
+// from other processes), a lock file the process
 // holds for its whole life, and its message socket. A process whose lock is free has died:
 // readers delete its files, so its windows are forgotten. Handles come from one counter file
 // shared by all the user's processes, which makes them unique below 2^31.
@@ -8,6 +9,7 @@
 #include <sys/types.h>
 
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,10 @@ struct CWindowRecord {
   HWND parent = nullptr;
   std::wstring className;
   std::wstring title;
+  std::set<UINT> accepted;    // the messages it takes from other processes
+  bool listsAccepted = true;  // false for a record written without that list
+
+  bool Accepts(UINT message) const { return !listsAccepted || accepted.count(message) > 0; }
 };
 
 class CWindowDirectory {

@@ -1,5 +1,6 @@
 // Windows of other processes: found by class and title while hidden, named by their process,
-// and reachable by posted messages they accepted; dead processes' windows are forgotten.
+// and reachable by posted messages they accepted (a post they refuse fails); dead processes'
+// windows are forgotten.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -46,12 +47,13 @@ HWND MakeReceivingWindow(const std::wstring& cls, const std::wstring& title, DWO
   return CreateWindowExW(exStyle, cls.c_str(), title.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
 }
 
-// A second process finds the window by class and title and posts it one message.
-void PostFromAnotherProcess(const std::wstring& cls, const std::wstring& title, UINT msg, int wParam) {
+// A second process finds the window by class and title and posts it one message; its exit code
+// is 0 when the post succeeded, 2 when it failed.
+int PostFromAnotherProcess(const std::wstring& cls, const std::wstring& title, UINT msg, int wParam) {
   testsupport::CQtChildProcess peer(testsupport::TestProgram("platform_ui_peer"),
                                     {"post", Utf8(cls), Utf8(title), std::to_string(msg), std::to_string(wParam)});
   EXPECT_EQ(peer.ReadLine(), "found " + std::to_string(getpid()));
-  EXPECT_EQ(peer.Wait(), 0);
+  return peer.Wait();
 }
 
 TEST(OtherProcesses, ASecondProcessFindsAHiddenWindowAndPostsWhatItAccepted) {
@@ -63,9 +65,10 @@ TEST(OtherProcesses, ASecondProcessFindsAHiddenWindowAndPostsWhatItAccepted) {
   ASSERT_TRUE(ChangeWindowMessageFilterEx(hwnd, kAccepted, MSGFLT_ALLOW, nullptr));
   g_received.clear();
 
-  // First a number the window did not accept, then one it did: only the second arrives.
-  for (auto [msg, wParam] : {std::pair<UINT, int>{kNotAccepted, 1}, {kAccepted, 2}})
-    PostFromAnotherProcess(cls, title, msg, wParam);
+  // First a number the window did not accept, whose post fails, then one it did: only the
+  // second arrives.
+  EXPECT_EQ(PostFromAnotherProcess(cls, title, kNotAccepted, 1), 2);
+  EXPECT_EQ(PostFromAnotherProcess(cls, title, kAccepted, 2), 0);
   ASSERT_TRUE(testsupport::PumpUntil([] { return !g_received.empty(); }));
   QApplication::processEvents();  // let anything else that came run too
   ASSERT_EQ(g_received.size(), 1u);
@@ -114,7 +117,8 @@ TEST(OtherProcesses, TheMessageFilterAllowsDisallowsAndResetsPerWindow) {
 
   // From another process only the one message still allowed arrives, whatever came before it.
   g_received.clear();
-  for (UINT msg : {kAccepted, kNotAccepted, kAccepted + 1}) PostFromAnotherProcess(cls, title, msg, 3);
+  for (UINT msg : {kAccepted, kNotAccepted, kAccepted + 1})
+    EXPECT_EQ(PostFromAnotherProcess(cls, title, msg, 3), msg == kAccepted + 1 ? 0 : 2) << msg;
   ASSERT_TRUE(testsupport::PumpUntil([] { return !g_received.empty(); }));
   QApplication::processEvents();
   ASSERT_EQ(g_received.size(), 1u);
@@ -137,7 +141,9 @@ TEST(OtherProcesses, PostsToAnotherProcessArriveOnlyWhenAccepted) {
   EXPECT_FALSE(IsWindowVisible(hwnd));
   EXPECT_TRUE(IsWindow(hwnd));
 
-  EXPECT_TRUE(PostMessageW(hwnd, 0x598, 5, 6));  // delivered to the process, dropped there
+  SetLastError(0);
+  EXPECT_FALSE(PostMessageW(hwnd, 0x598, 5, 6));  // refused by the window's filter
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_TRUE(PostMessageW(hwnd, 0x599, 7, 8));
   EXPECT_EQ(peer.ReadLine(), "got 1433 7 8");
   EXPECT_EQ(peer.Wait(), 0);
