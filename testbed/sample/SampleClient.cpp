@@ -6,9 +6,12 @@
 // /root/app/object_name) and works with a file of its "data" folder, which it keeps open.
 //
 // It records what happens in "client-events.log" beside itself, one line each: "started <pid>",
-// "refused <pid>" (another instance holds the mutex; it then ends with 1), "window <pid>" and
+// "refused <pid>" (another instance holds the mutex; it then ends with 1), "splash <pid>",
+// "window <pid>" and
 // "message <pid> <msg> <wParam> <lParam>". With SAMPLE_CLIENT_WINDOW_AFTER naming a file, the
-// window opens only once that file exists. It runs until it is ended.
+// window opens only once that file exists; with SAMPLE_CLIENT_SPLASH set, a splash of the same
+// title that takes no message from other processes is open from the start, as the quotes
+// client's is. It runs until it is ended.
 #include <QApplication>
 #include <QFile>
 #include <QTimer>
@@ -44,16 +47,19 @@ LRESULT CALLBACK ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-void OpenWindow() {
+HWND OpenTitledWindow(LPCWSTR className, DWORD style) {
   const char* title = std::getenv("SAMPLE_CLIENT_TITLE");
   const std::wstring text = title ? win32::Utf8ToWide(title) : L"青川终端";
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = ClientProc;
-  wc.lpszClassName = L"SampleClientMainFrame";
+  wc.lpszClassName = className;
   RegisterClassExW(&wc);
-  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, text.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
-                              nullptr, nullptr);
+  return CreateWindowExW(0, className, text.c_str(), style, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+}
+
+void OpenWindow() {
+  HWND hwnd = OpenTitledWindow(L"SampleClientMainFrame", WS_OVERLAPPEDWINDOW);
   ChangeWindowMessageFilterEx(hwnd, kDownFinish, MSGFLT_ALLOW, nullptr);
   Record(Event("window"));
 }
@@ -87,6 +93,8 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   Record(Event("started"));
+  if (std::getenv("SAMPLE_CLIENT_SPLASH") && OpenTitledWindow(L"SampleClientSplash", WS_POPUP | WS_VISIBLE))
+    Record(Event("splash"));
 
   const char* after = std::getenv("SAMPLE_CLIENT_WINDOW_AFTER");
   if (!after) {

@@ -97,8 +97,10 @@ void CUpdateDlg::PostMsgDownFinishFlag() {
        window = FindWindowExW(nullptr, window, nullptr, title)) {
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    if (clientPid > 0 && owner == static_cast<DWORD>(clientPid)) {
-      ::PostMessageW(window, WM_CLIENT_DOWNFINISH, 1, 0);
+    if (clientPid <= 0 || owner != static_cast<DWORD>(clientPid)) continue;
+    // The client's splash bears the same title and refuses the message: only a post that
+    // succeeds reached the main window.
+    if (::PostMessageW(window, WM_CLIENT_DOWNFINISH, 1, 0)) {
       LogInfo(where, L"已发送下载完成标记消息");
       return;
     }

@@ -125,11 +125,14 @@ TEST_F(FerrowinWindow, DownloadFinishedReachesOnlyTheStartingClientsWindow) {
   // Another process with a window of the same title, open first.
   CProcess decoy(install / "dealhost.exe", {}, {{"QT_QPA_PLATFORM", "offscreen"}});
   ASSERT_TRUE(WaitUntil([&] { return Contains(install.ClientEvents(), "window " + std::to_string(decoy.Pid())); }));
-  // The starting client opens its window only later.
+  // The starting client shows its splash, which bears the same title and refuses the message,
+  // and opens its window only later.
   const fs::path trigger = m_temp / "open-window";
   CProcess client(install / "orbapp.exe", {},
-                  {{"QT_QPA_PLATFORM", "offscreen"}, {"SAMPLE_CLIENT_WINDOW_AFTER", trigger.string()}});
-  ASSERT_TRUE(WaitUntil([&] { return Contains(install.ClientEvents(), "started " + std::to_string(client.Pid())); }));
+                  {{"QT_QPA_PLATFORM", "offscreen"},
+                   {"SAMPLE_CLIENT_WINDOW_AFTER", trigger.string()},
+                   {"SAMPLE_CLIENT_SPLASH", "1"}});
+  ASSERT_TRUE(WaitUntil([&] { return Contains(install.ClientEvents(), "splash " + std::to_string(client.Pid())); }));
 
   const std::wstring switches = L"/parentpid:" + std::to_wstring(client.Pid()) + L";/parentexename:orbapp.exe;";
   CUpdateDlg dialog(install.Folder().wstring(), switches);
