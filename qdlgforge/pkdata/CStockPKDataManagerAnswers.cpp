@@ -84,8 +84,9 @@ bool readEnvelope(const QByteArray& json, const QString* report, const QVector<Q
     logEnvelope(report, EMPTY_OBJECT);
     return false;
   }
-  const int code =
-      jsonInt(QJsonObject{{QStringLiteral("code"), scan.code}}, QStringLiteral("code"));  // -1 when missing
+  // Read by the rule of every integer of an answer: -1 when missing or no number.
+  const QJsonObject envelope{{QStringLiteral("code"), scan.code}};
+  const int code = jsonInt(envelope, QStringLiteral("code"));
   if (code == kCodeRefused || code < 0 || code == kCodeNoData) {
     logEnvelope(report, CODE, code);
     return code == kCodeNoData;

@@ -162,6 +162,17 @@ class CShownDialog {
   CStocksPKDlg dialog{manager};
 };
 
+// The history of a dialog whose records file must not be read: it shows no record, with the
+// dialog answering and its memory bounded meanwhile. Null when the history does not show.
+const QTableView* ShowTheHistoryOfARecordsFileLeftUnread(CShownDialog& shown, CWatch& watch) {
+  const QTableView* history = shown.showHistory();
+  if (!history) return nullptr;
+  EXPECT_EQ(history->model()->rowCount(), 0);
+  EXPECT_TRUE(watch.KeepsAnswering(1));
+  EXPECT_LT(watch.PeakGrowth(), (64LL << 20) + testsupport::kSanitizerSlackBytes);
+  return history;
+}
+
 // No text a person could take for a number that is not one.
 void ExpectNoGarbage(const QStringList& texts) {
   static const QRegularExpression garbage(QStringLiteral("inf|nan|-0\\.0+(?![0-9]*[1-9])|[0-9]{20}"),
@@ -303,11 +314,8 @@ TEST(PkHostileData, ASavedRecordsFileOverItsBoundIsKeptAsideUnreadAndSavingGoesO
   pktest::CPkCentre centre;
   CWatch watch;
   CShownDialog shown({kA});
-  const QTableView* history = shown.showHistory();
+  const QTableView* history = ShowTheHistoryOfARecordsFileLeftUnread(shown, watch);
   ASSERT_TRUE(history);
-  EXPECT_EQ(history->model()->rowCount(), 0);
-  EXPECT_LT(watch.PeakGrowth(), (64LL << 20) + testsupport::kSanitizerSlackBytes);
-  EXPECT_TRUE(watch.KeepsAnswering(1));
 
   const QDir user(moduleDirectory() + "/config/user/guest");
   const QStringList aside = user.entryList({"StockPkRecords.json.corrupt-*"}, QDir::Files);
@@ -439,11 +447,8 @@ TEST(PkHostileData, ARecordsFileLinkedToADeviceIsMovedAsideUnreadAndSavingGoesOn
   pktest::CPkCentre centre;
   CWatch watch;
   CShownDialog shown({kA});
-  const QTableView* history = shown.showHistory();
+  const QTableView* history = ShowTheHistoryOfARecordsFileLeftUnread(shown, watch);
   ASSERT_TRUE(history);
-  EXPECT_EQ(history->model()->rowCount(), 0);
-  EXPECT_TRUE(watch.KeepsAnswering(1));
-  EXPECT_LT(watch.PeakGrowth(), (64LL << 20) + testsupport::kSanitizerSlackBytes);
 
   const QStringList aside =
       QDir(QString::fromStdString(user)).entryList({"StockPkRecords.json.corrupt-*"}, QDir::System);

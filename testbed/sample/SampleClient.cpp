@@ -7,11 +7,10 @@
 //
 // It records what happens in "client-events.log" beside itself, one line each: "started <pid>",
 // "refused <pid>" (another instance holds the mutex; it then ends with 1), "splash <pid>",
-// "window <pid>" and
-// "message <pid> <msg> <wParam> <lParam>". With SAMPLE_CLIENT_WINDOW_AFTER naming a file, the
-// window opens only once that file exists; with SAMPLE_CLIENT_SPLASH set, a splash of the same
-// title that takes no message from other processes is open from the start, as the quotes
-// client's is. It runs until it is ended.
+// "window <pid>" and "message <pid> <msg> <wParam> <lParam>". With SAMPLE_CLIENT_WINDOW_AFTER
+// naming a file, the window opens only once that file exists; with SAMPLE_CLIENT_SPLASH set, a
+// splash of the same title that takes no message from other processes is open from the start,
+// as the quotes client's is. It runs until it is ended.
 #include <QApplication>
 #include <QFile>
 #include <QTimer>

@@ -1,9 +1,9 @@
 // The user's window directory in the runtime folder ("windows/"): one record file per
 // process listing its windows (handle, thread, parent, class, title, the messages it takes
-// from other processes), a lock file the process
-// holds for its whole life, and its message socket. A process whose lock is free has died:
-// readers delete its files, so its windows are forgotten. Handles come from one counter file
-// shared by all the user's processes, which makes them unique below 2^31.
+// from other processes), a lock file the process holds for its whole life, and its message
+// socket. A process whose lock is free has died: readers delete its files, so its windows
+// are forgotten. Handles come from one counter file shared by all the user's processes, which
+// makes them unique below 2^31.
 #pragma once
 
 #include <sys/types.h>
