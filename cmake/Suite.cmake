@@ -52,11 +52,16 @@ endfunction()
 # test kit (testsupport/) and its main (each test program's home and user state in folders of its
 # own); FIXTURES names CTest fixtures its tests require (such as sample_layout, the sample
 # installation laid out before them); ELSEWHERE names tests (Suite.Test) left out here because
-# the caller registers them where they run (on a display, say):
+# the caller registers them where they run.
+# Tests on a virtual display are registered one by one with the label display (`ctest -L
+# display` runs them alone): DISPLAY names tests that start their displays themselves (the kit's
+# CXvfb, or its launcher for their children); ON_XVFB names tests run whole on a display of their
+# own through the kit's launcher (on-xvfb, with the screen XVFB_SCREEN, default 1280x1024x24;
+# it sets Qt's xcb platform). A test that skips there (its tools missing) counts as skipped.
 # suite_add_gtest(<target> PREFIX <prefix> SOURCES ... LIBS ... [ENVIRONMENT VAR=value ...] [FIXTURES name ...]
-#                 [ELSEWHERE Suite.Test ...])
+#                 [ELSEWHERE Suite.Test ...] [DISPLAY Suite.Test ...] [ON_XVFB Suite.Test ...] [XVFB_SCREEN WxHxD])
 function(suite_add_gtest target)
-  cmake_parse_arguments(ARG "" "PREFIX" "SOURCES;LIBS;ENVIRONMENT;FIXTURES;ELSEWHERE" ${ARGN})
+  cmake_parse_arguments(ARG "" "PREFIX;XVFB_SCREEN" "SOURCES;LIBS;ENVIRONMENT;FIXTURES;ELSEWHERE;DISPLAY;ON_XVFB" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} testsupport testsupport_main GTest::gtest Threads::Threads)
   target_compile_definitions(${target} PRIVATE
@@ -75,8 +80,9 @@ function(suite_add_gtest target)
     set(fixtures FIXTURES_REQUIRED "${required}")
   endif()
   set(filter)
-  if(ARG_ELSEWHERE)
-    string(JOIN ":" elsewhere ${ARG_ELSEWHERE})
+  set(apart ${ARG_ELSEWHERE} ${ARG_DISPLAY} ${ARG_ON_XVFB})
+  if(apart)
+    string(JOIN ":" elsewhere ${apart})
     set(filter TEST_FILTER "-${elsewhere}")
   endif()
   gtest_discover_tests(${target}
@@ -84,6 +90,31 @@ function(suite_add_gtest target)
     ${filter}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}" ${fixtures})
+  if(ARG_DISPLAY OR ARG_ON_XVFB)
+    add_dependencies(${target} on_xvfb)
+  endif()
+  foreach(test IN LISTS ARG_DISPLAY)
+    add_test(NAME ${ARG_PREFIX}.${test} COMMAND ${target} --gtest_filter=${test})
+    _suite_display_test(${ARG_PREFIX}.${test} "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}" "${ARG_FIXTURES}")
+  endforeach()
+  if(NOT ARG_XVFB_SCREEN)
+    set(ARG_XVFB_SCREEN 1280x1024x24)
+  endif()
+  foreach(test IN LISTS ARG_ON_XVFB)
+    add_test(NAME ${ARG_PREFIX}.${test}
+      COMMAND on_xvfb --screen ${ARG_XVFB_SCREEN} -- $<TARGET_FILE:${target}> --gtest_filter=${test})
+    _suite_display_test(${ARG_PREFIX}.${test} "${ARG_ENVIRONMENT}" "${ARG_FIXTURES}")
+  endforeach()
+endfunction()
+
+function(_suite_display_test name environment fixtures)
+  set_tests_properties(${name} PROPERTIES
+    LABELS display
+    ENVIRONMENT "${environment}"
+    SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  if(fixtures)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${fixtures}")
+  endif()
 endfunction()
 
 # Gives a program or library a version resource ("a.b.c.d" as file and product version),

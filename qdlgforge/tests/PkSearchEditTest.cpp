@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QProcess>
+#include <QWindow>
 
 #include "AddStocksTestSupport.h"
 #include "qdlgforge/search/CSearchEdit.h"
@@ -19,6 +20,7 @@
 #include "qdlgforge/search/CSearchTableModel.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/ProgramCopy.h"
+#include "testsupport/Xvfb.h"
 #include "testsupport/qt/QtTestApplication.h"
 
 using namespace addstocks_test;
@@ -213,18 +215,14 @@ TEST(SearchEdit, EscapeHidesKeysOfAHiddenPopupReachTheDialogAndLeavingClears) {
 // A real click under an X server with a window manager, which hands the focus to the window
 // under the mouse (twm's default): the popup opens without taking the activation, and the row
 // clicked is chosen once, the text cleared, the popup hidden. The test's copy runs in its
-// installation under xvfb-run beside twm; xdotool moves the mouse and clicks.
+// installation on a display of its own with twm; xdotool moves the mouse and clicks.
 TEST(SearchEdit, ARealClickUnderAWindowManagerChoosesTheRow) {
   if (!testsupport::InProgramCopy()) {
-    const std::string xvfbRun = testsupport::FindOnPath("xvfb-run"), twm = testsupport::FindOnPath("twm"),
-                      xdotool = testsupport::FindOnPath("xdotool");
-    if (xvfbRun.empty() || twm.empty() || xdotool.empty())
-      GTEST_SKIP() << "xvfb-run, twm and xdotool are not installed (scripts/install-deps)";
+    for (const char* tool : {"Xvfb", "twm", "xdotool"})
+      if (testsupport::FindOnPath(tool).empty()) GTEST_SKIP() << tool << " is not installed (scripts/install-deps)";
     testsupport::ProgramCopyLayout layout;
     layout.files = Installation({{"config/datahub/stocks.json", SearchStocks()}});
-    layout.environment = {{"QT_QPA_PLATFORM", "xcb"}};
-    // The window manager first; the test waits for its dialog to be active before it clicks.
-    layout.launcher = {xvfbRun, "-a", "-s", "-screen 0 1280x800x24", "sh", "-c", twm + " & exec \"$0\" \"$1\""};
+    layout.launcher = testsupport::OnXvfb({"1280x800x24", 0, true});
     const testsupport::RunResult run =
         testsupport::RunProgramCopy({"--gtest_filter=SearchEdit.ARealClickUnderAWindowManagerChoosesTheRow"}, layout);
     EXPECT_EQ(run.code, 0) << run.output;
@@ -239,13 +237,17 @@ TEST(SearchEdit, ARealClickUnderAWindowManagerChoosesTheRow) {
   QSignalSpy chosen(host.box, &CSearchEdit::itemSelected);
   host.box->lineEdit()->setText("6001");
   CSearchResultDlg* popup = host.box->popup();
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return popup->isVisible(); }, std::chrono::seconds(10)));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return popup->isVisible() && popup->windowHandle()->isExposed(); },
+                                     std::chrono::seconds(10)));
   EXPECT_TRUE(host.isActiveWindow());
   QTableView* table = host.Table();
-  const QPoint row = table->viewport()->mapToGlobal(table->visualRect(host.box->model()->index(2, 1)).center());
+  // The row's point in the popup's own window: xdotool places it through the X server, which
+  // knows where the window manager has put the popup (Qt learns that a moment later).
+  const QPoint row = table->viewport()->mapTo(popup, table->visualRect(host.box->model()->index(2, 1)).center());
   QProcess click;
   click.start(QString::fromStdString(testsupport::FindOnPath("xdotool")),
-              {"mousemove", QString::number(row.x()), QString::number(row.y()), "sleep", "0.2", "click", "1"});
+              {"mousemove", "--window", QString::number(popup->winId()), QString::number(row.x()),
+               QString::number(row.y()), "sleep", "0.2", "click", "1"});
   ASSERT_TRUE(testsupport::PumpUntil([&] { return click.state() == QProcess::NotRunning && chosen.count() > 0; },
                                      std::chrono::seconds(15)))
       << click.readAllStandardError().toStdString();

@@ -1,11 +1,14 @@
 // The test kit itself: every other test leans on it, so a fault here would hide faults there.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "testsupport/ChildProcess.h"
@@ -198,17 +201,101 @@ TEST(FindOnPath, IsTheProgramsPathOrEmpty) {
   EXPECT_EQ(FindOnPath("sh"), "/bin/sh");
 }
 
+// The Xvfb among the children of `parent`; 0 when there is none. (A display's number is free for
+// another test's server as soon as a server ends, so its socket tells nothing of the end.)
+pid_t ServerStartedBy(pid_t parent) {
+  std::istringstream children(
+      ReadFile("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children"));
+  for (pid_t child; children >> child;)
+    if (ReadFile("/proc/" + std::to_string(child) + "/comm") == "Xvfb\n") return child;
+  return 0;
+}
+
 TEST(Xvfb, NamesTheDisplayOfItsOwnServerAndEndsIt) {
   const std::string program = FindOnPath("Xvfb");
   if (program.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps)";
-  std::string display;
+  pid_t server = 0;
   {
-    CXvfb server(program, "640x480x24");
-    display = server.Display();
+    CXvfb xvfb(program, "640x480x24");
+    const std::string display = xvfb.Display();
     ASSERT_EQ(display.rfind(":", 0), 0u) << display;
     EXPECT_TRUE(fs::exists("/tmp/.X11-unix/X" + display.substr(1)));
+    server = ServerStartedBy(getpid());
+    EXPECT_TRUE(ProcessAlive(server)) << display;
   }
-  EXPECT_FALSE(fs::exists("/tmp/.X11-unix/X" + display.substr(1)));
+  EXPECT_FALSE(ProcessAlive(server));
+}
+
+bool DisplayTools() {
+  return !FindOnPath("Xvfb").empty() && !FindOnPath("twm").empty() && !FindOnPath("xdotool").empty();
+}
+
+// The program's display is its own: named to it, without an authority file, its screen as
+// asked, gone with the program, nothing left in the working folder.
+TEST(OnXvfb, RunsItsProgramOnADisplayOfItsOwnAndEndsWithItsExitCode) {
+  if (!DisplayTools()) GTEST_SKIP() << "Xvfb, twm and xdotool are not installed (scripts/install-deps)";
+  CTempFolder work("kit");
+  ChildOptions options;
+  options.workingFolder = work.Native();
+  options.environment = {{"XAUTHORITY", work.Native("elsewhere")}, {"QT_QPA_PLATFORM", "offscreen"}};
+  const auto line =
+      OnXvfb({"640x480x24"}, {"/bin/sh", "-c",
+                              "echo \"$DISPLAY ${XAUTHORITY-none} $QT_QPA_PLATFORM\"; "
+                              "ps -o comm=,pid= --ppid $PPID | grep ^Xvfb; xdotool getdisplaygeometry; exit 3"});
+  CChildProcess launcher(line.front(), {line.begin() + 1, line.end()}, options);
+  std::istringstream said(launcher.ReadLine());
+  std::istringstream serverLine(launcher.ReadLine());
+  std::string serverName;
+  pid_t server = 0;
+  serverLine >> serverName >> server;
+  std::string display, authority, platform;
+  said >> display >> authority >> platform;
+  EXPECT_EQ(display.rfind(":", 0), 0u) << display;
+  EXPECT_EQ(authority, "none");
+  EXPECT_EQ(platform, "xcb");
+  EXPECT_EQ(launcher.ReadLine(), "640 480");
+  EXPECT_EQ(launcher.Wait(), 3);
+  EXPECT_GT(server, 0);
+  EXPECT_FALSE(ProcessAlive(server));
+  EXPECT_TRUE(fs::is_empty(work.Path()));
+}
+
+// Started together, each gets a display of its own: the server chooses it, so none can take
+// another's (wrappers that look for a free lock file first collide).
+TEST(OnXvfb, LaunchersStartedTogetherEachGetADisplayOfTheirOwn) {
+  if (!DisplayTools()) GTEST_SKIP() << "Xvfb, twm and xdotool are not installed (scripts/install-deps)";
+  std::vector<CChildProcess> launchers;
+  for (int i = 0; i < 8; ++i) {
+    const auto line = OnXvfb({"320x240x24"}, {"/bin/sh", "-c", "echo $DISPLAY; sleep 0.5; xdotool getdisplaygeometry"});
+    launchers.emplace_back(line.front(), std::vector<std::string>(line.begin() + 1, line.end()));
+  }
+  std::set<std::string> displays;
+  for (CChildProcess& launcher : launchers) {
+    displays.insert(launcher.ReadLine());
+    EXPECT_EQ(launcher.ReadLine(), "320 240");
+    EXPECT_EQ(launcher.Wait(), 0);
+  }
+  EXPECT_EQ(displays.size(), launchers.size());
+}
+
+// With a window manager, twm runs beside the program from its start; a stop asked of the
+// launcher ends the program, then twm and the server.
+TEST(OnXvfb, AWindowManagerRunsBesideTheProgramAndAStopEndsThemAll) {
+  if (!DisplayTools()) GTEST_SKIP() << "Xvfb, twm and xdotool are not installed (scripts/install-deps)";
+  const auto line =
+      OnXvfb({"320x240x24", 0, true}, {"/bin/sh", "-c", "ps -o comm= --ppid $PPID | LC_ALL=C sort; exec sleep 60"});
+  CChildProcess launcher(line.front(), {line.begin() + 1, line.end()});
+  std::vector<std::string> beside;
+  for (int i = 0; i < 3; ++i) beside.push_back(launcher.ReadLine());
+  EXPECT_EQ(beside, (std::vector<std::string>{"Xvfb", "sh", "twm"}));
+  const std::string children =
+      "/proc/" + std::to_string(launcher.Pid()) + "/task/" + std::to_string(launcher.Pid()) + "/children";
+  std::istringstream ids(ReadFile(children));
+  std::vector<pid_t> started;
+  for (pid_t id; ids >> id;) started.push_back(id);
+  EXPECT_EQ(started.size(), 3u) << ReadFile(children);
+  EXPECT_EQ(launcher.Stop(), 128 + SIGTERM);
+  for (pid_t id : started) EXPECT_TRUE(WaitUntil([id] { return !ProcessAlive(id); })) << id;
 }
 
 TEST(TestEnvironment, GivesTheProgramAPrivateHomeAndUserStateFolder) {

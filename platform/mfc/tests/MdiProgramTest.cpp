@@ -10,6 +10,7 @@
 
 #include "platform/win32.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/Xvfb.h"
 #include "testsupport/qt/QtChildProcess.h"
 
 namespace {
@@ -44,10 +45,9 @@ TEST(MdiProgram, AFailedMainFrameEndsTheStartWithTheFrameDeletedOnce) {
 }
 
 TEST(MdiProgram, MaximisedTakesTheWorkAreaUnderXvfb) {
-  std::string xvfbRun = testsupport::FindOnPath("xvfb-run");
-  if (xvfbRun.empty()) GTEST_SKIP() << "xvfb-run is not installed";
-  testsupport::CQtChildProcess program(xvfbRun, {"-a", "-s", "-screen 0 1920x1080x24", "env", "QT_QPA_PLATFORM=xcb",
-                                                 testsupport::TestProgram(kProgram), "maximized"});
+  if (testsupport::FindOnPath("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
+  const auto command = testsupport::OnXvfb({"1920x1080x24"}, {testsupport::TestProgram(kProgram), "maximized"});
+  testsupport::CQtChildProcess program(command.front(), {command.begin() + 1, command.end()});
   std::string line;
   for (int i = 0; i < 5 && line.rfind("maximized", 0) != 0; ++i) line = program.ReadLine(std::chrono::seconds(60));
   // Xvfb has no task bar: the work area is the whole 1920 x 1080 screen.

@@ -13,6 +13,7 @@
 #include "testsupport/HostProgram.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/Files.h"
+#include "testsupport/Xvfb.h"
 
 using namespace testsupport;
 
@@ -72,29 +73,25 @@ TEST(MiscKitPalette, ColoursBySectionOfTheConfigurationFoldersPaletteIni) {
 // A screen's DPI goes to the nearest of Windows' scale steps (25 % apart, never below 100 %), so
 // an X server's 100 dpi draws the frame at 100 %; MISCKIT_DPI still answers as given.
 TEST(MiscKitDpi, TheScreensDpiSnapsToWindowsScaleStepsUnderXvfb) {
-  const std::string xvfbRun = testsupport::FindOnPath("xvfb-run");
-  if (xvfbRun.empty()) GTEST_SKIP() << "xvfb-run is not installed";
+  if (testsupport::FindOnPath("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
   CGuiInstallation folder;
   struct Case {
-    const char* screenDpi;
+    int screenDpi;
     const char* forced;  // MISCKIT_DPI, or nullptr
     int dpi;
   };
   const Case cases[] = {
-      {"100", nullptr, 96},                          // 104 %
-      {"110", nullptr, 120},                         // 115 % is nearer 125 % than 100 %
-      {"132", nullptr, 144},                         // 137.5 %: a tie goes up
-      {"144", nullptr, 144}, {"200", nullptr, 192},  // 208 %
-      {"72", nullptr, 96},                           // never below 100 %
-      {"100", "100", 100},                           // forced as given
+      {100, nullptr, 96},                        // 104 %
+      {110, nullptr, 120},                       // 115 % is nearer 125 % than 100 %
+      {132, nullptr, 144},                       // 137.5 %: a tie goes up
+      {144, nullptr, 144}, {200, nullptr, 192},  // 208 %
+      {72, nullptr, 96},                         // never below 100 %
+      {100, "100", 100},                         // forced as given
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args = {"-a", "-s", std::string("-screen 0 1280x800x24 -dpi ") + c.screenDpi, "env",
-                                     "QT_QPA_PLATFORM=xcb"};
-    if (c.forced) args.push_back(std::string("MISCKIT_DPI=") + c.forced);
-    args.push_back(folder.Native("orbapp.exe"));
-    args.push_back("dpi");
-    RunResult run = RunProgram(xvfbRun, args, HostOptions({{"MISCKIT_DPI", ""}}));
+    const auto command = testsupport::OnXvfb({"1280x800x24", c.screenDpi}, {folder.Native("orbapp.exe"), "dpi"});
+    RunResult run = RunProgram(command.front(), {command.begin() + 1, command.end()},
+                               HostOptions({{"MISCKIT_DPI", c.forced ? c.forced : ""}}));
     Json::Value answer;
     std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
     const size_t line = run.output.find("{\"dpi\"");
