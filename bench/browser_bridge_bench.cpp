@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "BenchArgs.h"
 #include "CoreTestSupport.h"
 #include "KWBrowserCoreExports.h"
 #include "testsupport/BrowserCoreFolder.h"
@@ -80,8 +81,16 @@ const char kGoBare[] = "window.go = function () { window.bare.call('ping'); };";
 }  // namespace
 
 int main(int argc, char** argv) {
+  const CBenchArgs args(
+      argc, argv, "[round trips]",
+      "Page-to-host round trips (default 2000) through the browser core's script bridge against a bare\n"
+      "QWebChannel object answering alike, in blocks taken in turn after a warm-up: both times and their\n"
+      "ratio (bridge / bare). Runs in a temporary program folder, the page served by a testbed-server.",
+      1);
+  if (args.HelpAsked()) return args.PrintHelp();
+  int trips = 2000;
+  if (!args.Known() || !args.Number(0, "number of round trips", 1, 10000000, trips)) return CBenchArgs::kBadArguments;
   if (!testsupport::InProgramCopy()) return testsupport::RunProgramCopy(argc, argv, testsupport::BrowserCoreFolder());
-  const int trips = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
   EnsureApplication();
   testbed::CTestbedProcess server(std::string(SUITE_SOURCE_DIR) + "/testbed/data");
   if (!server.Start() || InitializeBrowserEngine(nullptr) != 1) return 2;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "BenchArgs.h"
 #include "BrowserMessages.h"
 #include "CKWChromeWnd.h"
 #include "CoreTestSupport.h"
@@ -56,8 +57,16 @@ double BareLoad(QWebEngineView* view, const QString& url) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const CBenchArgs args(
+      argc, argv, "[loads]",
+      "Loads of a local testbed page (default 40) through the browser core's window (LoadURL to\n"
+      "WM_BROWSER_LOAD_END) against a bare QWebEngineView (load to loadFinished), the first load of\n"
+      "each timed apart: both times and their ratio (window / bare). Runs in a temporary program folder.",
+      1);
+  if (args.HelpAsked()) return args.PrintHelp();
+  int loads = 40;
+  if (!args.Known() || !args.Number(0, "number of loads", 1, 100000, loads)) return CBenchArgs::kBadArguments;
   if (!testsupport::InProgramCopy()) return testsupport::RunProgramCopy(argc, argv, testsupport::BrowserCoreFolder());
-  const int loads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
   EnsureApplication();
   testbed::CTestbedProcess server(std::string(SUITE_SOURCE_DIR) + "/testbed/data");
   if (!server.Start() || InitializeBrowserEngine(nullptr) != 1) return 2;

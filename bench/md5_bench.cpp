@@ -1,5 +1,6 @@
 // Digests one file with GetFileMd5 and with md5sum, side by side, several rounds each after
 // a warm-up read, and prints the best times and their ratio (below 1: faster than md5sum).
+//   bench_md5 [size in MB] [folder]   (defaults: 200, /tmp)
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "BenchArgs.h"
 #include "FileMd5.h"
 #include "RandomFile.h"
+#include "ScratchFiles.h"
 #include "platform/win32.h"
 #include "testsupport/Md5sum.h"
 
@@ -24,10 +27,22 @@ double Seconds(Clock::time_point start) { return std::chrono::duration<double>(C
 }  // namespace
 
 int main(int argc, char** argv) {
-  size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200;
-  std::string folder = argc > 2 ? argv[2] : "/tmp";
-  std::string path = folder + "/bench-md5-" + std::to_string(getpid()) + ".bin";
-  if (!WriteRandomFile(path, megabytes)) {
+  const CBenchArgs args(argc, argv, "[size in MB] [folder]",
+                        "Digests one file of random bytes (default 200 MB) with GetFileMd5 against md5sum, best of\n"
+                        "5 rounds after a warm-up read: both times and their ratio. The file is written as\n"
+                        "bench-md5-<pid>.bin in the folder (default /tmp) and removed when it ends, also on Ctrl-C.",
+                        2);
+  if (args.HelpAsked()) return args.PrintHelp();
+  long long megabytes = 200;
+  if (!args.Known() || !args.Number(0, "size in MB", 1, 1 << 20, megabytes)) return CBenchArgs::kBadArguments;
+  const std::string folder = args.Text(1, "/tmp");
+  const std::string path = folder + "/bench-md5-" + std::to_string(getpid()) + ".bin";
+  const CScratchFiles scratch({path});
+  if (!scratch.Complete()) {
+    std::fprintf(stderr, "bench_md5: the folder's path is too long: %s\n", folder.c_str());
+    return CBenchArgs::kBadArguments;
+  }
+  if (!WriteRandomFile(path, static_cast<size_t>(megabytes))) {
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
     return 1;
   }
@@ -45,11 +60,10 @@ int main(int argc, char** argv) {
     ourDigest = win32::WideToUtf8(GetFileMd5(widePath));
     ours = std::min(ours, Seconds(start));
   }
-  std::remove(path.c_str());
 
-  std::printf("file: %zu MB, best of %d rounds\n", megabytes, kRounds);
+  std::printf("file: %lld MB, best of %d rounds\n", megabytes, kRounds);
   std::printf("GetFileMd5: %.3f s (%.0f MB/s)  %s\n", ours, megabytes / ours, ourDigest.c_str());
   std::printf("md5sum:     %.3f s (%.0f MB/s)  %s\n", theirs, megabytes / theirs, theirDigest.c_str());
   std::printf("ratio GetFileMd5 / md5sum: %.3f\n", ours / theirs);
-  return ourDigest == theirDigest ? 0 : 2;
+  return ourDigest == theirDigest ? 0 : 1;
 }

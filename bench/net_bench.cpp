@@ -1,6 +1,7 @@
 // Downloads one file from the testbed server over loopback with CNet::Download and with
 // curl -o, each in a child process of its own, alternating for several rounds, and prints the
 // best wall times, their ratio (above 1: CNet is slower) and each child's peak resident memory.
+//   bench_net [size in MB] [folder]   (defaults: 500, /tmp)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "BenchArgs.h"
 #include "CNet.h"
 #include "RandomFile.h"
+#include "ScratchFiles.h"
 #include "platform/win32.h"
 #include "testbed/server/TestbedProcess.h"
 #include "testsupport/ChildProcess.h"
@@ -52,12 +55,19 @@ bool SameFile(const std::string& a, const std::string& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 500;
-  const std::string base = argc > 2 ? argv[2] : "/tmp";
-  const std::string dir = base + "/bench-net-" + std::to_string(getpid());
+  const CBenchArgs args(argc, argv, "[size in MB] [folder]",
+                        "Downloads one file of random bytes (default 500 MB) from a testbed-server over loopback with\n"
+                        "CNet::Download against `curl -o`, each in a child process, best of 3: times, their ratio and\n"
+                        "peak memory. Works in bench-net-<pid>/ in the folder (default /tmp), removed when it ends.",
+                        2);
+  if (args.HelpAsked()) return args.PrintHelp();
+  long long megabytes = 500;
+  if (!args.Known() || !args.Number(0, "size in MB", 1, 1 << 20, megabytes)) return CBenchArgs::kBadArguments;
+  const std::string dir = args.Text(1, "/tmp") + "/bench-net-" + std::to_string(getpid());
+  const CScratchTree scratch(dir);
   std::filesystem::create_directories(dir + "/data");
   const std::string source = dir + "/data/package.zip";
-  if (!WriteRandomFile(source, megabytes)) {
+  if (!WriteRandomFile(source, static_cast<size_t>(megabytes))) {
     std::fprintf(stderr, "cannot write %s\n", source.c_str());
     return 1;
   }
@@ -96,13 +106,12 @@ int main(int argc, char** argv) {
   server.Stop();
 
   const bool identical = cnet.ok && curl.ok && SameFile(source, byCNet) && SameFile(source, byCurl);
-  std::printf("download of %zu MB over loopback from testbed-server, best of %d\n", megabytes, kRounds);
+  std::printf("download of %lld MB over loopback from testbed-server, best of %d\n", megabytes, kRounds);
   std::printf("  CNet::Download  %7.3f s  %6.0f MB/s  peak RSS %6ld KiB\n", cnet.seconds, megabytes / cnet.seconds,
               cnet.peakKiB);
   std::printf("  curl -o         %7.3f s  %6.0f MB/s  peak RSS %6ld KiB\n", curl.seconds, megabytes / curl.seconds,
               curl.peakKiB);
   std::printf("  time ratio CNet/curl: %.2f   files identical to the source: %s\n", cnet.seconds / curl.seconds,
               identical ? "yes" : "NO");
-  std::filesystem::remove_all(dir);
   return identical ? 0 : 1;
 }

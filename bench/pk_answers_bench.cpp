@@ -5,6 +5,8 @@
 // Prints the median time of each per round of 10 answers and the two ratios (manager / bare).
 //
 //   pk_answers_bench [rounds]     (default 201)
+//
+// It measures in a copy of itself in a temporary program folder, where its libraries' logs go.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -21,10 +23,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "BenchArgs.h"
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
 #include "qdlgforge/pkdata/PkReportColumns.h"
 #include "qdlgforge/tests/PkAnswerObject.h"
 #include "qdlgforge/tests/PkManagerState.h"
+#include "testsupport/ProgramCopy.h"
 
 namespace {
 
@@ -86,8 +90,19 @@ double rapidjsonRound(const std::vector<QByteArray>& bodies) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const CBenchArgs args(
+      argc, argv, "[rounds]",
+      "Report answers of the stock comparison (10 a round, default 201 rounds) handed to the PK data\n"
+      "manager as the data centre hands them, against a bare parse of the same bytes with jsoncpp and\n"
+      "with RapidJSON: the median time of each and the two ratios (manager / bare). Runs in a temporary\n"
+      "program folder.",
+      1);
+  if (args.HelpAsked()) return args.PrintHelp();
+  int rounds = 201;
+  if (!args.Known() || !args.Number(0, "number of rounds", 1, 1000000, rounds)) return CBenchArgs::kBadArguments;
+  // Its libraries' logs go to the copy's folder and with it.
+  if (!testsupport::InProgramCopy()) return testsupport::RunProgramCopy(argc, argv, {});
   QCoreApplication app(argc, argv);
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 201;
 
   CStockPKDataManager manager;
   CPkManagerState state(manager);

@@ -1,7 +1,7 @@
 # Quote pushes handled by the open stock PK dialog with five stocks (ticks injected into DataHub,
 # pushed through QLinkCore's sendData, recomputed, best values, model, chart) against the same
 # tick's visible work done plainly (DataHub's share, a QStandardItemModel behind a QTableView,
-# the chart).
+# the chart): build/bench/pk_quote_push [rounds]
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Widgets)
 
 # The measuring program runs from a laid-out installation: its libraries are the ones beside it.

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchArgs.h"
 #include "testbed/pkhost/PkInstallation.h"
 #include "testbed/server/TestbedProcess.h"
 #include "testsupport/TempFolder.h"
@@ -32,8 +33,17 @@
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
+  const CBenchArgs args(
+      argc, argv, "[rounds]",
+      "Quote pushes handled by the open stock PK dialog with five stocks (ticks injected into DataHub,\n"
+      "pushed through QLinkCore's sendData) against the same tick's visible work done plainly (default\n"
+      "7 rounds of at least 300 ms each): medians in pushes per second and their ratio. Lays out an\n"
+      "installation from build/bin in a temporary folder and starts its own testbed-server.",
+      1);
+  if (args.HelpAsked()) return args.PrintHelp();
+  int rounds = 7;
+  if (!args.Known() || !args.Number(0, "number of rounds", 1, 1000, rounds)) return CBenchArgs::kBadArguments;
   QCoreApplication app(argc, argv);
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
 
   // The sample data without its replayed ticks: only the injected ticks move a price.
   testsupport::CTempFolder data("pk-quote-push-data");

@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchArgs.h"
 #include "EnvKit.h"
 #include "datahub/DataHubControl.h"
 #include "qdlgforge/search/CSearchEdit.h"
@@ -144,6 +145,16 @@ int Rounds(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && QByteArray(argv[1]) == "--rounds") return Rounds(argc, argv);
+  const CBenchArgs args(
+      argc, argv, "[rounds]",
+      "One keystroke sequence typed into the stock search box over 5,000 generated securities (the\n"
+      "hot-key manager's search and the popup) against QSortFilterProxyModel::setFilterFixedString on\n"
+      "the same rows (default 9 rounds): both totals in microseconds and their ratio (box / proxy).\n"
+      "Runs in a temporary installation with the generated stock file.",
+      1);
+  if (args.HelpAsked()) return args.PrintHelp();
+  int rounds = 9;
+  if (!args.Known() || !args.Number(0, "number of rounds", 1, 100000, rounds)) return CBenchArgs::kBadArguments;
   QCoreApplication app(argc, argv);
   QTemporaryDir temp;
   const QString install = temp.path() + "/app";
@@ -159,7 +170,7 @@ int main(int argc, char** argv) {
   if (!environment.contains("QT_QPA_PLATFORM")) environment.insert("QT_QPA_PLATFORM", "offscreen");
   child.setProcessEnvironment(environment);
   child.setProcessChannelMode(QProcess::ForwardedChannels);
-  child.start(program, {"--rounds", argc > 1 ? QString(argv[1]) : QString("9")});
+  child.start(program, {"--rounds", QString::number(rounds)});
   if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit) return 1;
   return child.exitCode();
 }

@@ -1,5 +1,6 @@
 # Painting the comparison table: five stocks and every comparison item rendered into an image,
-# against a plain QTableView of the same size on the same model with Qt's own delegate.
+# against a plain QTableView of the same size on the same model with Qt's own delegate:
+# build/bench/pk_table_repaint [frames]
 find_package(Qt5 5.15 REQUIRED COMPONENTS Widgets)
 add_executable(pk_table_repaint_bench ${CMAKE_CURRENT_LIST_DIR}/pk_table_repaint_bench.cpp)
 set_target_properties(pk_table_repaint_bench PROPERTIES

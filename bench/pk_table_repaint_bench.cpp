@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <string>
 
+#include "BenchArgs.h"
 #include "EnvKit.h"
 #include "datahub/CDataMgr.h"
 #include "qdlgforge/pklist/CStockPKList.h"
@@ -126,8 +127,17 @@ testsupport::ProgramCopyLayout installation() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const CBenchArgs args(
+      argc, argv, "[frames]",
+      "The comparison table with five stocks and every item visible rendered into an image (default\n"
+      "200 frames), against a plain QTableView of the same size on the same model: both times per frame\n"
+      "and their ratio (table / plain). Runs in a temporary installation with build/bin's skin.",
+      1);
+  if (args.HelpAsked()) return args.PrintHelp();
+  int frames = 200;
+  if (!args.Known() || !args.Number(0, "number of frames", 1, 1000000, frames)) return CBenchArgs::kBadArguments;
   if (!testsupport::InProgramCopy()) return testsupport::RunProgramCopy(argc, argv, installation());
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  return measure(argc > 1 ? std::max(1, atoi(argv[1])) : 200);
+  return measure(frames);
 }

@@ -1,5 +1,6 @@
 # The finance trend chart repainting itself (5 stocks x 40 dates served by testbed-server
-# through DataHub) against bare QPainter polylines of the same points.
+# through DataHub) against bare QPainter polylines of the same points:
+# build/bench/pk_trend_repaint_bench [paints]
 find_package(Qt5 5.15 REQUIRED COMPONENTS Widgets)
 add_executable(pk_trend_repaint_bench ${CMAKE_CURRENT_LIST_DIR}/pk_trend_repaint_bench.cpp)
 set_target_properties(pk_trend_repaint_bench PROPERTIES

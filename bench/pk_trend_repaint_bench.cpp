@@ -3,7 +3,9 @@
 // QPainter polylines of the same points, pens and antialiasing on an image of its size. Prints
 // both times per paint and their ratio (element / polylines; aim: at most 2).
 //
-//   QT_QPA_PLATFORM=offscreen pk_trend_repaint_bench [paints]     (default 400)
+//   pk_trend_repaint_bench [paints]     (default 400; offscreen unless QT_QPA_PLATFORM is set)
+//
+// It measures in a copy of itself in a temporary program folder, where its libraries' logs go.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -13,12 +15,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "BenchArgs.h"
 #include "EnvKit.h"
 #include "datahub/DataHubControl.h"
 #include "qdlgforge/pkdata/CStockPKDataManager.h"
 #include "qdlgforge/pkelements/CElementStockPkFinanceTrend.h"
 #include "testbed/server/TestbedProcess.h"
 #include "testsupport/Files.h"
+#include "testsupport/ProgramCopy.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/qt/QtTestApplication.h"
 #include "qdlgforge/tests/PkManagerState.h"
@@ -62,7 +66,18 @@ double MsPerPaint(qint64 ns, int paints) { return ns / 1e6 / paints; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int paints = argc > 1 ? std::max(1, std::atoi(argv[1])) : 400;
+  const CBenchArgs args(argc, argv, "[paints]",
+                        "The finance trend chart (5 stocks x 40 dates served by a testbed-server through DataHub)\n"
+                        "repainting itself into an image (default 400 paints), against bare QPainter polylines of the\n"
+                        "same points: both times per paint and their ratio (element / polylines). Runs in a temporary\n"
+                        "program folder, offscreen unless QT_QPA_PLATFORM says otherwise.",
+                        1);
+  if (args.HelpAsked()) return args.PrintHelp();
+  int paints = 400;
+  if (!args.Known() || !args.Number(0, "number of paints", 1, 1000000, paints)) return CBenchArgs::kBadArguments;
+  // Its libraries' logs go to the copy's folder and with it.
+  if (!testsupport::InProgramCopy()) return testsupport::RunProgramCopy(argc, argv, {});
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
 
   testsupport::CTempFolder data("pk-trend-bench-data");

@@ -1,6 +1,6 @@
 # Opening the stock PK dialog through the loaded bridge (setQDialogParam and showQDialog for a new
 # window handle, QDlgForge's own factory) against constructing the same dialog directly over a
-# plain parent and showing it.
+# plain parent and showing it: build/bench/qlinkcore_dialog_bench [rounds]
 find_package(Qt5 5.15 REQUIRED COMPONENTS Widgets)
 add_executable(qlinkcore_dialog_bench ${CMAKE_CURRENT_LIST_DIR}/qlinkcore_dialog_bench.cpp)
 set_target_properties(qlinkcore_dialog_bench PROPERTIES

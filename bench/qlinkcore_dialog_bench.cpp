@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "BenchArgs.h"
 #include "CPackager.h"
 #include "EnvKit.h"
 #include "datahub/DataHubControl.h"
@@ -144,7 +145,16 @@ testsupport::ProgramCopyLayout Installation() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const CBenchArgs args(
+      argc, argv, "[rounds]",
+      "Opening the stock PK dialog through the loaded bridge (setQDialogParam, showQDialog, QDlgForge's\n"
+      "factory) against constructing the same dialog directly and showing it (default 51 rounds): both\n"
+      "medians and their ratio (bridge / direct). Runs in a temporary installation with build/bin's skin.",
+      1);
+  if (args.HelpAsked()) return args.PrintHelp();
+  int rounds = 51;
+  if (!args.Known() || !args.Number(0, "number of rounds", 1, 100000, rounds)) return CBenchArgs::kBadArguments;
   if (!testsupport::InProgramCopy()) return testsupport::RunProgramCopy(argc, argv, Installation());
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  return Measure(argc > 1 ? std::max(1, std::atoi(argv[1])) : 51);
+  return Measure(rounds);
 }

@@ -1,5 +1,5 @@
 # Broadcasts per second through the bus to 1, 10 and 100 receivers, against a direct Qt
-# signal-slot connection to the same receivers.
+# signal-slot connection to the same receivers: build/bench/qshellkit_broadcast_bench [messages]
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core)
 add_executable(qshellkit_broadcast_bench ${CMAKE_CURRENT_LIST_DIR}/qshellkit_broadcast.cpp)
 set_target_properties(qshellkit_broadcast_bench PROPERTIES

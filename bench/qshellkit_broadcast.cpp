@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchArgs.h"
 #include "qshellkit/CKWBroadcastManager.h"
 #include "qshellkit/IBroadcastClass.h"
 
@@ -65,11 +66,16 @@ double Rate(long long messages, Send send) {
 
 int main(int argc, char** argv) {
   // Each receiver count gets the same number of receiver calls per run.
-  const long long total = argc > 1 ? std::strtoll(argv[1], nullptr, 10) : 2000000;
-  if (total < 100) {
-    std::fprintf(stderr, "usage: qshellkit_broadcast_bench [messages, at least 100]\n");
-    return 2;
-  }
+  const CBenchArgs args(
+      argc, argv, "[messages]",
+      "Broadcasts through the bus to 1, 10 and 100 receivers (default 2000000 receiver calls a run;\n"
+      "fewer suit a profiler) against a direct Qt signal-slot connection to the same receivers: both\n"
+      "rates and their time ratio (bus / Qt).",
+      1);
+  if (args.HelpAsked()) return args.PrintHelp();
+  long long total = 2000000;
+  if (!args.Known() || !args.Number(0, "number of messages", 100, 1000000000000, total))
+    return CBenchArgs::kBadArguments;
   std::printf("%10s %18s %18s %12s\n", "receivers", "bus msgs/s", "Qt signal msgs/s", "bus/Qt time");
   int type = kType;
   for (int count : {1, 10, 100}) {

@@ -1,5 +1,6 @@
 # Skinning cost: palette instance 0 and every Qss file of the installed skin through the
-# preprocessor onto a widget tree, against reading the same finished texts from files.
+# preprocessor onto a widget tree, against reading the same finished texts from files:
+# build/bench/qss_palette_bench [rounds]
 find_package(Qt5 5.15 REQUIRED COMPONENTS Widgets)
 add_executable(qss_palette_bench ${CMAKE_CURRENT_LIST_DIR}/qss_palette_bench.cpp)
 set_target_properties(qss_palette_bench PROPERTIES

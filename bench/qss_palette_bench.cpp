@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchArgs.h"
 #include "qshellkit/CKWPaletteLoad.h"
 
 namespace {
@@ -140,9 +141,8 @@ double median(std::vector<qint64> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
-int parent(int argc, char** argv) {
+int parent(int argc, char** argv, int rounds) {
   QCoreApplication app(argc, argv);
-  const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 21;
   QTemporaryDir temp;
   const QString install = temp.path() + "/app";
   const QString finished = temp.path() + "/finished";
@@ -198,5 +198,15 @@ int main(int argc, char** argv) {
     std::printf("%lld\n", static_cast<long long>(took));
     return 0;
   }
-  return parent(argc, argv);
+  const CBenchArgs args(
+      argc, argv, "[rounds]",
+      "Skinning a window tree in a fresh process per round (default 21): palette instance 0 and every\n"
+      "Qss file of the skin through the preprocessor onto a shown widget tree, against the same tree\n"
+      "given the same finished texts read from files: the medians and their ratio (preprocessed /\n"
+      "plain). Runs in a temporary installation with build/bin's skin.",
+      1);
+  if (args.HelpAsked()) return args.PrintHelp();
+  int rounds = 21;
+  if (!args.Known() || !args.Number(0, "number of rounds", 1, 10000, rounds)) return CBenchArgs::kBadArguments;
+  return parent(argc, argv, rounds);
 }

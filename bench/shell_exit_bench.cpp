@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchArgs.h"
 #include "EnvKit.h"
 #include "platform/win32.h"
 #include "shells/tests/ShellProbeMessages.h"
@@ -221,15 +222,20 @@ void PrintDistribution(const char* what, std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const CBenchArgs args(
+      argc, argv, "[runs] [busy loops] [--no-home]",
+      "The quotes shell's end on a loaded machine: runs of the real orbapp (default 20) in a copy of the\n"
+      "sample installation, each with its home page open (not with --no-home) and then closed by\n"
+      "WM_CLOSE, beside busy loops (default one per processor); the time from the close and from its\n"
+      "last log line to the end of its process, every run and their distribution, and the threads of a\n"
+      "process that outlives its last line by more than 3 s. No reference program.",
+      2, {"--no-home"});
+  if (args.HelpAsked()) return args.PrintHelp();
   int runs = 20, busy = static_cast<int>(std::thread::hardware_concurrency());
-  bool openHome = true;
-  std::vector<int> numbers;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--no-home") == 0) openHome = false;
-    else numbers.push_back(std::atoi(argv[i]));
-  }
-  if (numbers.size() > 0) runs = std::max(1, numbers[0]);
-  if (numbers.size() > 1) busy = std::max(0, numbers[1]);
+  if (!args.Known() || !args.Number(0, "number of runs", 1, 10000, runs) ||
+      !args.Number(1, "number of busy loops", 0, 1024, busy))
+    return CBenchArgs::kBadArguments;
+  const bool openHome = !args.Flag("--no-home");
 
   setvbuf(stdout, nullptr, _IOLBF, 0);  // the lines between the programs' own output
   CBench bench;

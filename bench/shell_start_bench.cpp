@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchArgs.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempFolder.h"
@@ -133,7 +134,15 @@ Run StartBare(const fs::path& temp, const fs::path& engineFolder = {}) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const CBenchArgs args(
+      argc, argv, "[runs]",
+      "The quotes shell's start (process start to its main frame shown, offscreen) in a laid-out sample\n"
+      "installation, against a bare Qt program that starts Qt WebEngine's profile and shows a\n"
+      "QMainWindow, and the bare window alone (default 5 runs): medians, ratios, then each one's memory.",
+      1);
+  if (args.HelpAsked()) return args.PrintHelp();
+  int runs = 5;
+  if (!args.Known() || !args.Number(0, "number of runs", 1, 10000, runs)) return CBenchArgs::kBadArguments;
   testsupport::CTempFolder temp("shell-start-bench");
   const fs::path layout = temp.Path() / "layout";
   auto laid = testsupport::RunProgram(

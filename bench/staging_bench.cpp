@@ -3,7 +3,7 @@
 // `unzip -q` into an empty folder, side by side in alternating rounds after a warm-up. Prints
 // the best times, their ratio (staging / unzip) and the peak memory of each, every run in a
 // child process of its own; the staged tree must equal unzip's.
-//   bench_staging [size in MB] [files] [folder]
+//   bench_staging [size in MB] [files] [folder]   (defaults: 100, 200, /tmp)
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,9 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "BenchArgs.h"
 #include "COpFile.h"
 #include "ChildRun.h"
 #include "CZipWriter.h"
+#include "ScratchFiles.h"
 #include "platform/win32.h"
 
 namespace {
@@ -80,12 +82,28 @@ bool SameTrees(const std::string& a, const std::string& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100;
-  const int files = argc > 2 ? std::atoi(argv[2]) : 200;
-  const std::string folder = argc > 3 ? argv[3] : "/tmp";
+  const CBenchArgs args(
+      argc, argv, "[size in MB] [files] [folder]",
+      "Stages one package (default 100 MB unpacked in 200 files, deflated as mkpackages does) with\n"
+      "COpFile::UpdateToReadyDir against `unzip -q`, each run in a child process, best of 5: times,\n"
+      "their ratio and peak memory; the staged tree must equal unzip's. Works in bench-staging-<pid>*\n"
+      "in the folder (default /tmp), removed when it ends.",
+      3);
+  if (args.HelpAsked()) return args.PrintHelp();
+  long long megabytes = 100, files = 200;
+  if (!args.Known() || !args.Number(0, "size in MB", 1, 16384, megabytes) ||
+      !args.Number(1, "number of files", 1, 100000, files))
+    return CBenchArgs::kBadArguments;
+  // Each file is made in memory before it is deflated.
+  if (megabytes > 1024 * files) {
+    std::fprintf(stderr, "bench_staging: at most 1024 MB a file: give more files for %lld MB\n", megabytes);
+    return CBenchArgs::kBadArguments;
+  }
+  const std::string folder = args.Text(2, "/tmp");
   const std::string base = folder + "/bench-staging-" + std::to_string(getpid());
   const std::string zip = base + ".zip", install = base + "-install", unzipped = base + "-unzip";
-  if (megabytes == 0 || files <= 0 || !WritePackage(zip, megabytes, files)) {
+  const CScratchTree zipGoes(zip), installGoes(install), unzippedGoes(unzipped);
+  if (!WritePackage(zip, static_cast<size_t>(megabytes), static_cast<int>(files))) {
     std::fprintf(stderr, "cannot write the package under %s\n", folder.c_str());
     return 1;
   }
@@ -105,7 +123,7 @@ int main(int argc, char** argv) {
   }
   const bool same = SameTrees(install + "/update/ready", unzipped);
   std::error_code ec;
-  std::printf("package: %d files, %zu MB unpacked, %.1f MB deflated; staged tree equals unzip's: %s\n", files,
+  std::printf("package: %lld files, %lld MB unpacked, %.1f MB deflated; staged tree equals unzip's: %s\n", files,
               megabytes, static_cast<double>(fs::file_size(zip, ec)) / (1 << 20), same ? "yes" : "NO");
   // Staging runs in a fork of this program: its own share is what it adds to an idle fork.
   const ChildRun idle = RunInChild([] { return true; });
@@ -114,8 +132,5 @@ int main(int argc, char** argv) {
               bestStaging.peakKiB, bestStaging.peakKiB - idle.peakKiB);
   std::printf("unzip -q       : best %.3f s, peak RSS %ld KiB\n", bestTool.seconds, bestTool.peakKiB);
   std::printf("time ratio (staging / unzip): %.3f\n", bestStaging.seconds / bestTool.seconds);
-  fs::remove(zip, ec);
-  fs::remove_all(install, ec);
-  fs::remove_all(unzipped, ec);
   return same ? 0 : 1;
 }
