@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
-#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,6 +44,7 @@
 #include "testsupport/Files.h"
 #include "testsupport/ProcessMemory.h"
 #include "testsupport/ScopedEnv.h"
+#include "testsupport/qt/UiThreadWatch.h"
 
 namespace {
 
@@ -88,33 +88,23 @@ std::string Envelope(const std::string& rows) {
   return R"({"code":0,"success":true,"message":"ok","result":{"pages":1,"count":1,"data":[)" + rows + "]}}";
 }
 
-// The dialog's thread and memory while a test runs: a 20 ms timer counts its turns and the
-// longest time it stood still.
+// The dialog's thread and memory while a test runs: the kit's watch counts the 20 ms turns of
+// its loop and the longest time it stood still.
 class CWatch {
  public:
-  CWatch() : m_peak(testsupport::PeakResidentBytes()) {
-    m_sinceTick.start();
-    QObject::connect(&m_timer, &QTimer::timeout, [this] {
-      ++m_ticks;
-      m_longestStill = std::max(m_longestStill, m_sinceTick.restart());
-    });
-    m_timer.start(20);
-  }
+  CWatch() : m_peak(testsupport::PeakResidentBytes()) {}
   // Pumps for `seconds`; true when the timer fired at least a tenth of its turns meanwhile
   // (a loaded machine gives fewer than all, a blocked thread none).
   bool KeepsAnswering(int seconds) {
-    const int before = m_ticks;
+    const int before = m_thread.Turns();
     testsupport::PumpFor(std::chrono::seconds(seconds));
-    return m_ticks - before >= seconds * 50 / 10;
+    return m_thread.Turns() - before >= seconds * 50 / 10;
   }
   long long PeakGrowth() const { return testsupport::PeakResidentBytes() - m_peak; }
-  qint64 LongestStillMs() const { return m_longestStill; }
+  qint64 LongestStillMs() const { return m_thread.Longest().count(); }
 
  private:
-  QTimer m_timer;
-  QElapsedTimer m_sinceTick;
-  int m_ticks = 0;
-  qint64 m_longestStill = 0;
+  testsupport::CUiThreadWatch m_thread;
   long long m_peak;
 };
 

@@ -1,13 +1,12 @@
 // Pages of the open web that try to harm the user, under test: a browser window that shows the
 // host's page and then, by the page's own doing, a page of another origin on the testbed; the
-// user's clicks (real ones of the X server under Xvfb); and a watch on the host's UI thread.
+// user's clicks (real ones of the X server under Xvfb); and the kit's watch on the host's UI
+// thread (testsupport/qt/UiThreadWatch.h).
 #pragma once
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
-#include <QTimer>
 #include <QWebEngineView>
 
 #include <chrono>
@@ -15,6 +14,7 @@
 
 #include "WindowTestSupport.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/qt/UiThreadWatch.h"
 
 namespace core_testing {
 
@@ -61,25 +61,6 @@ class HostileTest : public BridgeTest {
     ASSERT_TRUE(PumpUntil([&] { return click.state() == QProcess::NotRunning; }));
     ASSERT_EQ(click.exitCode(), 0) << click.readAllStandardError().toStdString();
   }
-};
-
-// Watches the host's UI thread while it lives: a timer due every 20 ms notes the longest
-// time between two of its turns.
-class CUiWatch {
- public:
-  CUiWatch() {
-    m_timer.setInterval(20);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_sinceLast.restart()); });
-    m_sinceLast.start();
-    m_timer.start();
-  }
-  // The longest the thread went without answering.
-  std::chrono::milliseconds Longest() const { return std::chrono::milliseconds(m_longest); }
-
- private:
-  QTimer m_timer;
-  QElapsedTimer m_sinceLast;
-  qint64 m_longest = 0;
 };
 
 // A bound the UI thread keeps even on a loaded machine; a box or a dialog waiting for the user

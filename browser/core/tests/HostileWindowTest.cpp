@@ -63,7 +63,7 @@ TEST_F(HostileWindows, APageOfAnotherOriginOpensWindowsOnlyOnTheUsersClick) {
   CKWClientHandler& handler = *window->ClientHandler();
   CKWWebPage* page = BrowserOf(window)->Page();
   {
-    CUiWatch ui;
+    testsupport::CUiThreadWatch ui;
     EXPECT_EQ(RunScript(page, "openMany('alerts.html?n=3', 20)").toInt(), 0);
     PumpFor(1500ms);
     EXPECT_LT(ui.Longest(), kUiAnswers);
@@ -85,7 +85,7 @@ TEST_F(HostileWindows, TheBoxesOfAWindowAndOfItsPopupsCountTogether) {
   ASSERT_EQ(window->LoadURL(win32::Utf8ToWide(Web("windows.html")).c_str(), nullptr), CEF_LOAD_URL_CREATING);
   ASSERT_TRUE(target.WaitFor(WM_BROWSER_LOAD_END));
   CKWClientHandler& handler = *window->ClientHandler();
-  CUiWatch ui;
+  testsupport::CUiThreadWatch ui;
   EXPECT_EQ(RunScript(BrowserOf(window)->Page(),
                       QString::fromStdString("openMany(" + Quoted(OtherOrigin("alerts.html?n=3")) + ", 5)"))
                 .toInt(),
@@ -157,7 +157,7 @@ TEST_F(HostileWindows, DownloadsWithoutTheUserStopAfterTheFirstUntilTheUserClick
   ASSERT_TRUE(window);
   CKWWebPage* page = BrowserOf(window)->Page();
   {
-    CUiWatch ui;
+    testsupport::CUiThreadWatch ui;
     RunScript(page, "frames('attachment.bin', 25)");
     ASSERT_TRUE(target.WaitFor(WM_BROWSER_DOWNLOAD_STATE, 25));
     PumpFor(500ms);

@@ -1,0 +1,43 @@
+// The calling thread's event loop watched while the object lives: a timer due every 20 ms
+// counts its turns and notes the longest time between two of them that the thread spent on its
+// own work or waits (a long computation, a blocking read, a modal loop). Time the thread spent
+// ready to run but waiting for a CPU (the kernel's run-queue wait: a loaded machine's share) is
+// not counted, so a bound on the stillness holds however loaded the machine is.
+//
+//   testsupport::CUiThreadWatch watch;
+//   ...                                         // the page floods the host, the event loop runs
+//   EXPECT_LT(watch.Longest(), std::chrono::milliseconds(500));
+#pragma once
+
+#include <QTimer>
+
+#include <chrono>
+
+namespace testsupport {
+
+class CUiThreadWatch {
+ public:
+  CUiThreadWatch();
+  CUiThreadWatch(const CUiThreadWatch&) = delete;
+  CUiThreadWatch& operator=(const CUiThreadWatch&) = delete;
+
+  // The longest the thread went without a turn of its loop, its waits for a CPU left out.
+  std::chrono::milliseconds Longest() const;
+  // The timer's turns so far.
+  int Turns() const { return m_turns; }
+
+ private:
+  void Turn();
+
+  QTimer m_timer;
+  std::chrono::steady_clock::time_point m_lastTurn;
+  std::chrono::nanoseconds m_lastCpuWait{0};
+  std::chrono::nanoseconds m_longest{0};
+  int m_turns = 0;
+};
+
+// The calling thread's time so far spent ready to run but waiting for a CPU
+// (/proc/thread-self/schedstat); zero where the kernel keeps no such count.
+std::chrono::nanoseconds ThreadCpuWait();
+
+}  // namespace testsupport
