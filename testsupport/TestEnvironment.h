@@ -2,12 +2,15 @@
 // the user's state of its own (HOME and MISCKIT_USER_DIR, for the program and every program it
 // starts), so no test reads or writes the user's real files under the home folder: a window
 // size saved by a test would greet the next real start, and the engine's certificate store,
-// the file dialog's settings and the Documents folder downloads go to all live there. A test
-// that needs other folders sets the variables itself with CScopedEnv. The kit's main makes
+// the file dialog's settings and the Documents folder downloads go to all live there. A
+// runtime folder of its own too (XDG_RUNTIME_DIR, private): the named mutexes, mappings and
+// window directory of its programs never meet those of test programs running beside it, nor
+// what a killed run left behind. A test that needs other folders sets the variables itself
+// with CScopedEnv. The kit's main makes
 // one; a test program with a main of its own does the same:
 //
 //   int main(int argc, char** argv) {
-//     testsupport::CTestEnvironment environment;
+//     static testsupport::CTestEnvironment s_environment;  // gone at exit() too
 //     ::testing::InitGoogleTest(&argc, argv);
 //     return RUN_ALL_TESTS();
 //   }
@@ -30,8 +33,10 @@ class CTestEnvironment {
  private:
   CTempFolder m_home{"test-home"};
   CTempFolder m_userState{"test-user-state"};
+  CTempFolder m_runtime{"test-runtime"};
   CScopedEnv m_homeVariable;
   CScopedEnv m_userStateVariable;
+  CScopedEnv m_runtimeVariable;
 };
 
 }  // namespace testsupport

@@ -5,7 +5,8 @@
 #include "testsupport/TestEnvironment.h"
 
 int main(int argc, char** argv) {
-  testsupport::CTestEnvironment environment;
+  // Static, so that a test's fresh process, which leaves through exit(), removes its folders too.
+  static testsupport::CTestEnvironment s_environment;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

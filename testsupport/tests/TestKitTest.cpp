@@ -298,33 +298,32 @@ TEST(OnXvfb, AWindowManagerRunsBesideTheProgramAndAStopEndsThemAll) {
   for (pid_t id : started) EXPECT_TRUE(WaitUntil([id] { return !ProcessAlive(id); })) << id;
 }
 
-TEST(TestEnvironment, GivesTheProgramAPrivateHomeAndUserStateFolder) {
-  for (const char* name : {"HOME", "MISCKIT_USER_DIR"}) {
+TEST(TestEnvironment, GivesTheProgramAPrivateHomeUserStateAndRuntimeFolder) {
+  const char* const names[] = {"HOME", "MISCKIT_USER_DIR", "XDG_RUNTIME_DIR"};
+  std::set<std::string> folders;
+  for (const char* name : names) {
     const char* folder = std::getenv(name);
     ASSERT_NE(folder, nullptr) << name;
     struct stat info {};
     ASSERT_EQ(stat(folder, &info), 0) << name;
     EXPECT_TRUE(S_ISDIR(info.st_mode)) << name;
     EXPECT_EQ(info.st_mode & 0777, 0700u) << name;
+    folders.insert(folder);
   }
-  const std::string home = std::getenv("HOME");
-  EXPECT_NE(std::string(std::getenv("MISCKIT_USER_DIR")), home);
-  const std::string userState = std::getenv("MISCKIT_USER_DIR");
+  EXPECT_EQ(folders.size(), 3u);
   // Each program its own, gone with it.
-  std::string otherHome, otherUserState;
+  std::set<std::string> others;
   {
     CTestEnvironment nested;
-    otherHome = std::getenv("HOME");
-    otherUserState = std::getenv("MISCKIT_USER_DIR");
-    EXPECT_NE(otherHome, home);
-    EXPECT_NE(otherUserState, userState);
-    EXPECT_EQ(nested.Home().Native(), otherHome);
-    EXPECT_EQ(nested.UserState().Native(), otherUserState);
+    for (const char* name : names) {
+      EXPECT_EQ(folders.count(std::getenv(name)), 0u) << name;
+      others.insert(std::getenv(name));
+    }
+    EXPECT_EQ(others.count(nested.Home().Native()), 1u);
+    EXPECT_EQ(others.count(nested.UserState().Native()), 1u);
   }
-  EXPECT_EQ(std::getenv("HOME"), home);
-  EXPECT_EQ(std::getenv("MISCKIT_USER_DIR"), userState);
-  EXPECT_FALSE(fs::exists(otherHome));
-  EXPECT_FALSE(fs::exists(otherUserState));
+  for (const char* name : names) EXPECT_EQ(folders.count(std::getenv(name)), 1u) << name;
+  for (const std::string& other : others) EXPECT_FALSE(fs::exists(other)) << other;
 }
 
 TEST(Md5sum, IsTheToolsDigestWhateverTheFileIsNamed) {

@@ -27,7 +27,8 @@ const char kChromiumFlags[] = "";
 int main(int argc, char** argv) {
   if (!testsupport::InProgramCopy() && !IsListing(argc, argv))
     return testsupport::RunProgramCopy(argc, argv, testsupport::BrowserCoreFolder(kChromiumFlags));
-  testsupport::CTestEnvironment environment;
+  // Static, so that a test's fresh process, which leaves through exit(), removes its folders too.
+  static testsupport::CTestEnvironment s_environment;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
