@@ -3,9 +3,10 @@
 // browser window (the page of another origin that the host's page went to) against a bare
 // QWebEngineView of a disk profile of its own showing the same page. For each: the calls the
 // page made, the longest stall of a 10 ms timer on the UI thread (from the first call until the
-// host has heard the last one), the UI thread's CPU time (in all and per call) and how long the
-// host needed after the page's last call; for the window also the time its close takes. Then
-// the ratio of the two UI-thread CPU times (window / bare).
+// host has heard the last one), the UI thread's CPU time (in all and per address change the
+// engine let through: it ignores calls beyond its own rate) and how long the host needed after
+// the page's last call; for the window also the time its close takes. Then the ratio of the two
+// UI-thread CPU times (window / bare).
 //
 // browser_address_bench [seconds] [path KB] (defaults 5 and 200); --help says so. Runs in a
 // temporary program folder, with the testbed server serving the page.
@@ -42,9 +43,10 @@ constexpr char kUsage[] =
     "A page of another origin calls history.pushState with new paths of that many KB as fast as\n"
     "it can for that many seconds, in the core's browser window (CKWChromeWnd) and then in a bare\n"
     "QWebEngineView showing the same page. Reports for each the calls made, the longest stall of\n"
-    "a 10 ms timer on the UI thread, the UI thread's CPU time (in all and per call) and the time\n"
-    "the host needed after the page's last call (the window: also its close), then the ratio of\n"
-    "the two UI-thread CPU times (window / bare). Aim: ratio at most 1.5, stall under 100 ms.\n";
+    "a 10 ms timer on the UI thread, the UI thread's CPU time (in all and per address change)\n"
+    "and the time the host needed after the page's last call (the window: also its close), then\n"
+    "the ratio of the two UI-thread CPU times (window / bare). Aim: ratio at most 1.5, stall under\n"
+    "100 ms. The engine lets about 200 address changes through per 10 s and ignores the other calls.\n";
 
 int s_loadEnds = 0;
 
@@ -118,9 +120,9 @@ CFlood Flood(QWebEnginePage* page, int seconds, int pathKB) {
 void Print(const char* name, const CFlood& flood) {
   std::printf(
       "%s: %d calls (%d taken by the engine, %d address changes heard), longest stall %lld ms, UI thread "
-      "CPU %.2f s (%.1f us per call), done %.2f s after the page's last call\n",
+      "CPU %.2f s (%.2f ms per address change), done %.2f s after the page's last call\n",
       name, flood.calls, flood.taken, flood.heard, static_cast<long long>(flood.longestStallMs), flood.cpuSeconds,
-      1e6 * flood.cpuSeconds / std::max(1, flood.calls), flood.afterLastCall);
+      1e3 * flood.cpuSeconds / std::max(1, flood.heard), flood.afterLastCall);
 }
 
 bool WantsHelp(int argc, char** argv) {
@@ -185,10 +187,10 @@ int main(int argc, char** argv) {
   Print("window (CKWChromeWnd)", windowFlood);
   std::printf("window close (SafeClose until TRUE): %.2f s\n", closeSeconds);
   Print("bare QWebEngineView", bareFlood);
-  std::printf("UI thread CPU ratio (window / bare): %.2f in all, %.2f per call\n",
+  std::printf("UI thread CPU ratio (window / bare): %.2f in all, %.2f per address change\n",
               windowFlood.cpuSeconds / bareFlood.cpuSeconds,
-              (windowFlood.cpuSeconds / std::max(1, windowFlood.calls)) /
-                  (bareFlood.cpuSeconds / std::max(1, bareFlood.calls)));
+              (windowFlood.cpuSeconds / std::max(1, windowFlood.heard)) /
+                  (bareFlood.cpuSeconds / std::max(1, bareFlood.heard)));
   ShutdownBrowserEngine();
   return 0;
 }
