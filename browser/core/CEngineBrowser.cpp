@@ -449,6 +449,7 @@ void CEngineBrowser::StopFinding(bool) {
 void CEngineBrowser::ConnectPage() {
   HookPage();
   connect(m_page, &QWebEnginePage::loadStarted, this, [this] {
+    if (!m_loading) NoteLoadStart();
     m_loading = true;
     CEngineBrowserRef self = shared_from_this();
     m_client->OnLoadingStateChange(self, true, m_page->history()->canGoBack(), m_page->history()->canGoForward());
@@ -456,9 +457,6 @@ void CEngineBrowser::ConnectPage() {
   });
   connect(m_page, &QWebEnginePage::loadFinished, this, &CEngineBrowser::OnLoadFinished);
   connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-    // Outside a load the page stepped in its own history (an anchor, pushState): the host
-    // knows that entry, and a load that ends on it later brought nothing new.
-    if (!m_loading) m_shownEntry = CommittedEntryOf(*m_page);
     m_client->OnAddressChange(shared_from_this(), true, url.toString().toStdWString());
   });
   connect(m_page, &QWebEnginePage::titleChanged, this,
@@ -510,8 +508,23 @@ void CEngineBrowser::NoteInterruption() {
 
 void CEngineBrowser::NoteNewLoad() {
   NoteInterruption();
+  if (!m_loading) NoteLoadStart();
   m_loading = true;  // from the request on: the engine may report its start later
   m_navigationAccepted = true;
+}
+
+void CEngineBrowser::NoteLoadStart() {
+  // Whatever the page did in its own history since the last load end, the entry shown now is
+  // the one the host knows of.
+  m_loadStartMark = HistoryMarkOf(*m_page);
+}
+
+bool CEngineBrowser::CommittedOwnEntry(const CCommittedEntry& shown, const CHistoryMark& now) const {
+  // The page had stepped in its own history before the load began: that entry is known by its
+  // mark.
+  if (m_loadStartMark && *m_loadStartMark != m_shownMark) return now != *m_loadStartMark;
+  // Else by the engine's exact time of the last load end's commit, which a reload renews.
+  return !shown.known || !shown.SameCommit(m_shownEntry);
 }
 
 void CEngineBrowser::LoadURL(const std::wstring& url) {
@@ -551,6 +564,7 @@ void CEngineBrowser::OnLoadFinished(bool ok) {
   // host hears nothing of it.
   if (!ok && !navigated && m_refusedCertificateURL.isEmpty()) {
     m_interrupted = false;
+    m_loadStartMark.reset();
     return;
   }
   ReportLoadEnd(ok);
@@ -560,8 +574,11 @@ void CEngineBrowser::ReportLoadEnd(bool ok) {
   if (m_closed || !m_client) return;
   CEngineBrowserRef self = shared_from_this();
   const CCommittedEntry shown = CommittedEntryOf(*m_page);
-  const bool ownDocument = !shown.known || !shown.SameCommit(m_shownEntry);
+  const CHistoryMark now = HistoryMarkOf(*m_page);
+  const bool ownDocument = CommittedOwnEntry(shown, now);
   m_shownEntry = shown;
+  m_shownMark = now;
+  m_loadStartMark.reset();
   const QUrl navigation = m_navigationURL.isEmpty() ? m_page->url() : m_navigationURL;
   if (ok) {
     m_client->OnLoadEnd(self, true, shown.httpStatus);

@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,10 @@ class KWBROWSERCORE_API CEngineBrowser : public QObject, public std::enable_shar
   // A load, stop or history step while a load runs ends that load: it is reported aborted.
   void NoteInterruption();
   void NoteNewLoad();
+  // A load begins (before anything of it commits): marks the history entry shown.
+  void NoteLoadStart();
+  // The load ending on `shown` (marked `now`) committed an entry of its own.
+  bool CommittedOwnEntry(const CCommittedEntry& shown, const CHistoryMark& now) const;
   // Deletes the view and the page and ends the browser; the host window too unless it is
   // being destroyed already.
   void Finish(bool hostDestroying);
@@ -151,9 +156,13 @@ class KWBROWSERCORE_API CEngineBrowser : public QObject, public std::enable_shar
   std::vector<QPointer<QWebEngineDownloadItem>> m_downloads;  // what the browser's pages save
   std::wstring m_lastFind;
   std::chrono::steady_clock::time_point m_lastUserInput{};
-  // The main frame's last navigation that went ahead, and the page's history entry the host
-  // knows of (committed before the last load end, or since by the page's own history steps):
-  // a load that ends on it brought no document of its own.
+  // The main frame's last navigation that went ahead. The page's history entry the host knows
+  // of is the one shown at the last load end (read from the history stream then, and marked);
+  // the page may step in its own history since (an anchor, pushState, replaceState) as often
+  // as it likes, which costs nothing here: the entry shown as the next load begins is marked
+  // then. A load that ends on the entry shown as it began brought no document of its own.
   QUrl m_navigationURL;
   CCommittedEntry m_shownEntry;
+  CHistoryMark m_shownMark;
+  std::optional<CHistoryMark> m_loadStartMark;
 };

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cwctype>
+#include <utility>
 
 #include "BrowserMessages.h"
 #include "CEngineBrowser.h"
@@ -380,10 +381,10 @@ void CKWClientHandler::OnLoadError(const CEngineBrowserRef& browser, bool mainFr
                Log(failedUrl));
 }
 
-void CKWClientHandler::OnAddressChange(const CEngineBrowserRef& browser, bool mainFrame, const std::wstring& url) {
+void CKWClientHandler::OnAddressChange(const CEngineBrowserRef& browser, bool mainFrame, std::wstring url) {
   if (!IsMainBrowser(browser) || !mainFrame) return;
-  m_strCurrentURL = url;
   LogToChannel(kCoreChannel, L"#%u URL Change: %s", m_serial, Log(url));
+  m_strCurrentURL = std::move(url);
 }
 
 void CKWClientHandler::OnTitleChange(const CEngineBrowserRef& browser, const std::wstring& title) {

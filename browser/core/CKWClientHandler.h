@@ -65,7 +65,7 @@ class KWBROWSERCORE_API CKWClientHandler : public IEngineBrowserClient,
   void OnLoadEnd(const CEngineBrowserRef& browser, bool mainFrame, int httpStatusCode) override;
   void OnLoadError(const CEngineBrowserRef& browser, bool mainFrame, int errorCode, const std::wstring& errorText,
                    const std::wstring& failedUrl) override;
-  void OnAddressChange(const CEngineBrowserRef& browser, bool mainFrame, const std::wstring& url) override;
+  void OnAddressChange(const CEngineBrowserRef& browser, bool mainFrame, std::wstring url) override;
   void OnTitleChange(const CEngineBrowserRef& browser, const std::wstring& title) override;
   bool OnConsoleMessage(const CEngineBrowserRef& browser, int level, const std::wstring& message,
                         const std::wstring& source, int line) override;

@@ -97,7 +97,8 @@ class IEngineBrowserClient : public IKWPageClient {
   virtual void OnLoadEnd(const CEngineBrowserRef& browser, bool mainFrame, int httpStatusCode) = 0;
   virtual void OnLoadError(const CEngineBrowserRef& browser, bool mainFrame, int errorCode,
                            const std::wstring& errorText, const std::wstring& failedUrl) = 0;
-  virtual void OnAddressChange(const CEngineBrowserRef& browser, bool mainFrame, const std::wstring& url) = 0;
+  // `url` is the client's to keep: an address may be megabytes long, and is never copied.
+  virtual void OnAddressChange(const CEngineBrowserRef& browser, bool mainFrame, std::wstring url) = 0;
   virtual void OnTitleChange(const CEngineBrowserRef& browser, const std::wstring& title) = 0;
   virtual bool OnConsoleMessage(const CEngineBrowserRef& browser, int level, const std::wstring& message,
                                 const std::wstring& source, int line) = 0;

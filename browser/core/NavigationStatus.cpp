@@ -1,6 +1,7 @@
 #include "NavigationStatus.h"
 
 #include <QDataStream>
+#include <QDateTime>
 #include <QIODevice>
 #include <QString>
 #include <QWebEngineHistory>
@@ -22,6 +23,18 @@ CCommittedEntry CommittedEntryOf(const QWebEnginePage& page) {
     LogToChannel(kCoreChannel,
                  L"The engine's history is of a form the core does not read: load statuses are not known");
   return entry;
+}
+
+CHistoryMark HistoryMarkOf(const QWebEnginePage& page) {
+  const QWebEngineHistory& history = *page.history();
+  CHistoryMark mark;
+  mark.count = history.count();
+  mark.index = history.currentItemIndex();
+  // The engine's own record of the entry, not the stream: an item reads one field of it.
+  const QWebEngineHistoryItem item = history.itemAt(mark.index);
+  if (item.isValid()) mark.committedMs = item.lastVisited().toMSecsSinceEpoch();
+  mark.url = page.url();  // shared with the page, not copied
+  return mark;
 }
 
 CCommittedEntry ReadCommittedEntry(const QByteArray& historyStream) {

@@ -32,6 +32,25 @@ struct CCommittedEntry {
   bool SameCommit(const CCommittedEntry& other) const { return index == other.index && committed == other.committed; }
 };
 
+// What tells the page's current history entry from the others and from a later commit of
+// itself, as the page object gives it without the history stream: its place, the history's
+// length, the time of its last commit (to the millisecond) and its address. Reading it costs
+// the same however long the history and its addresses, so it may be taken at every address
+// change a page makes.
+struct CHistoryMark {
+  int index = -1;
+  int count = 0;
+  qint64 committedMs = 0;
+  QUrl url;
+
+  bool operator==(const CHistoryMark& other) const {
+    return index == other.index && count == other.count && committedMs == other.committedMs && url == other.url;
+  }
+  bool operator!=(const CHistoryMark& other) const { return !(*this == other); }
+};
+
+// Reads the whole history: once per load end, never per address change.
 KWBROWSERCORE_API CCommittedEntry CommittedEntryOf(const QWebEnginePage& page);
+KWBROWSERCORE_API CHistoryMark HistoryMarkOf(const QWebEnginePage& page);
 // The current entry of a history stream as the engine writes it.
 KWBROWSERCORE_API CCommittedEntry ReadCommittedEntry(const QByteArray& historyStream);

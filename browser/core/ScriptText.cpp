@@ -1,5 +1,7 @@
 #include "ScriptText.h"
 
+#include <string_view>
+
 namespace kwcore {
 namespace {
 
@@ -50,7 +52,13 @@ std::wstring ScriptCall(const std::wstring& function, const std::wstring& argume
   return function + L"(" + ScriptStringLiteral(argument) + L");";
 }
 
-std::wstring UrlForLog(const std::wstring& url) { return url.substr(0, url.find_first_of(L"?#")); }
+std::wstring UrlForLog(const std::wstring& url) {
+  // Only the start is looked at: an address may be megabytes long.
+  const std::wstring_view start = std::wstring_view(url).substr(0, kLoggedUrlLimit);
+  const size_t query = start.find_first_of(L"?#");
+  if (query != std::wstring_view::npos) return std::wstring(start.substr(0, query));
+  return url.size() > kLoggedUrlLimit ? std::wstring(start) + L"…" : url;
+}
 
 std::wstring DialogText(const std::wstring& message) {
   return message.size() > kDialogTextLimit ? message.substr(0, kDialogTextLimit) + L"…" : message;

@@ -1,6 +1,7 @@
 // Texts the browser window builds for the page and for its log.
 //   ScriptCall(L"app.echo", L"a'b")  ->  app.echo('a\'b');
 //   UrlForLog(L"http://h/p?token=1#x")  ->  http://h/p
+//   UrlForLog(L"http://h/" + 5000 x L"p")  ->  the first 1024 characters + L"…"
 //   DialogText(5000 x L"l")  ->  3000 x L"l" + L"…"
 #pragma once
 
@@ -24,7 +25,10 @@ KWBROWSERCORE_API std::wstring ScriptCall(const std::wstring& function, const st
 // page's text of any length would stall the box.
 constexpr size_t kDialogTextLimit = 3000;
 KWBROWSERCORE_API std::wstring DialogText(const std::wstring& message);
-// A URL without its query and fragment, which may hold log-on tokens.
+// A URL without its query and fragment, which may hold log-on tokens, and cut after
+// kLoggedUrlLimit characters, then "…": a page may make its address as long as the engine
+// allows (2 MB), as often as it likes, and each log line would carry it whole.
+constexpr size_t kLoggedUrlLimit = 1024;
 KWBROWSERCORE_API std::wstring UrlForLog(const std::wstring& url);
 
 }  // namespace kwcore

@@ -1,5 +1,7 @@
 #include "testsupport/qt/UiThreadWatch.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <fstream>
 
@@ -11,6 +13,12 @@ std::chrono::nanoseconds ThreadCpuWait() {
   long long onCpu = 0, waiting = 0;
   if (!(stats >> onCpu >> waiting)) return std::chrono::nanoseconds(0);
   return std::chrono::nanoseconds(waiting);
+}
+
+std::chrono::nanoseconds ThreadCpuTime() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 CUiThreadWatch::CUiThreadWatch() : m_lastTurn(std::chrono::steady_clock::now()), m_lastCpuWait(ThreadCpuWait()) {

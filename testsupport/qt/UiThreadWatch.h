@@ -39,5 +39,8 @@ class CUiThreadWatch {
 // The calling thread's time so far spent ready to run but waiting for a CPU
 // (/proc/thread-self/schedstat); zero where the kernel keeps no such count.
 std::chrono::nanoseconds ThreadCpuWait();
+// The calling thread's time so far on a CPU: its own work, whatever the load (a test's measure
+// of what something costs the thread, where its wall time would tell the machine's load).
+std::chrono::nanoseconds ThreadCpuTime();
 
 }  // namespace testsupport

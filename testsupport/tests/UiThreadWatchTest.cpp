@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <QTimer>
@@ -20,14 +19,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using testsupport::CUiThreadWatch;
+using testsupport::ThreadCpuTime;
 
 const bool s_qt = testsupport::UseQtTestApplication();
-
-std::chrono::nanoseconds ThreadCpuTime() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
 
 // Work of the thread's own: 300 ms of its CPU time, however long a loaded machine makes that.
 void Compute() {

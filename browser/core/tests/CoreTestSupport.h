@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QWebEnginePage>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,15 +52,16 @@ inline bool Load(QWebEnginePage* page, const QString& url) {
   return ok;
 }
 
-// Runs the script in the page's main frame and waits for its value.
-inline QVariant RunScript(QWebEnginePage* page, const QString& script) {
+// Runs the script in the page's main frame and waits for its value (at most `limit`).
+inline QVariant RunScript(QWebEnginePage* page, const QString& script,
+                          std::chrono::milliseconds limit = std::chrono::seconds(60)) {
   bool done = false;
   QVariant result;
   page->runJavaScript(script, [&](const QVariant& value) {
     result = value;
     done = true;
   });
-  PumpUntil([&] { return done; });
+  PumpUntil([&] { return done; }, limit);
   return result;
 }
 

@@ -47,6 +47,12 @@ TEST(ScriptTexts, NamesArgumentsAndLoggedUrls) {
   EXPECT_EQ(kwcore::ScriptCall(L"x;y", L"a"), L"");
   EXPECT_EQ(kwcore::UrlForLog(L"http://h:1/p/q.html?token=s#frag"), L"http://h:1/p/q.html");
   EXPECT_EQ(kwcore::UrlForLog(L"http://h/p#a?b"), L"http://h/p");
+  // Long addresses are cut, their query still left out.
+  const std::wstring path = L"http://h/" + std::wstring(kwcore::kLoggedUrlLimit, L'p');
+  EXPECT_EQ(kwcore::UrlForLog(path), path.substr(0, kwcore::kLoggedUrlLimit) + L"…");
+  EXPECT_EQ(kwcore::UrlForLog(path.substr(0, kwcore::kLoggedUrlLimit)), path.substr(0, kwcore::kLoggedUrlLimit));
+  EXPECT_EQ(kwcore::UrlForLog(path.substr(0, 20) + L"?token=" + path), path.substr(0, 20));
+  EXPECT_EQ(kwcore::UrlForLog(path + L"?token=s"), path.substr(0, kwcore::kLoggedUrlLimit) + L"…");
 }
 
 TEST(ConsoleLog, LiesBelowTheProgramFolder) {

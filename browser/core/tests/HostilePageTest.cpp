@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "CPageScriptBridge.h"
 #include "ConsoleLog.h"
@@ -175,6 +177,53 @@ TEST_F(HostilePage, AConsoleFloodFillsTwoBoundedFilesOfCutRecords) {
   EXPECT_EQ(end - message, std::string("Message: ").size() + kwcore::kConsoleFieldBytes + 3);
   EXPECT_EQ(records.substr(end - 3, 3), "...");
   EXPECT_TRUE(CloseWindow(window));
+}
+
+// A page changes its address in place as often as it likes, each time to a new entry of its
+// history (fifty kept) with a path of 200 KB: the host's thread keeps answering, hears the last
+// address, logs a short line for each and, closed, ends its window soon. Each change costs the
+// host's thread a few milliseconds of its time (reading the history at each one took 200 and
+// more), which, unlike the times of a loaded machine, tells the fault apart from the load.
+TEST_F(HostilePage, LongAddressChangesInPlaceLeaveTheHostAnsweringAndItsWindowEndsSoon) {
+  constexpr int kCalls = 1000;
+  constexpr size_t kPathCharacters = 200 * 1024;
+  CEventTarget target;
+  CKWChromeWnd* window = OpenHostile(target, "pushstate.html");
+  ASSERT_TRUE(window);
+  CKWWebPage* page = BrowserOf(window)->Page();
+  testsupport::CUiThreadWatch ui;
+  const std::chrono::nanoseconds workBefore = testsupport::ThreadCpuTime();
+  // The page's renderer parses each address: its calls take it two seconds here, and half a
+  // minute or more on a machine loaded with the other browser tests.
+  const QVariantList made =
+      RunScript(page, QStringLiteral("pushMany(%1, %2)").arg(kCalls).arg(kPathCharacters), 300s).toList();
+  ASSERT_EQ(made.size(), 4);
+  EXPECT_EQ(made[0].toInt(), kCalls);
+  // The engine takes a few hundred (it ignores the calls beyond its own rate).
+  EXPECT_GT(made[1].toInt(), 100);
+  const std::wstring last = L"/" + std::to_wstring(made[2].toInt());
+  EXPECT_TRUE(PumpUntil([&] {
+    const std::wstring_view url = window->GetCurrentURL() ? window->GetCurrentURL() : L"";
+    return url.size() > kPathCharacters && url.substr(url.size() - last.size()) == last;
+  }));
+  const auto work = std::chrono::duration_cast<std::chrono::milliseconds>(testsupport::ThreadCpuTime() - workBefore);
+  EXPECT_LT(work.count(), 50 * made[1].toInt()) << "ms of the host's thread for " << made[1].toInt() << " changes";
+  const auto closing = std::chrono::steady_clock::now();
+  EXPECT_TRUE(CloseWindow(window));
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, 5s) << "from the close to the window's end";
+  EXPECT_LT(ui.Longest(), 500ms) << "the host's thread stood still";
+  // The log keeps a short line of each address (the older ones may have moved to the file before).
+  const std::string origin = " URL Change: http://localhost:" + std::to_string(s_server->Port()) + "/web/p";
+  size_t lines = 0, longest = 0;
+  std::istringstream log(RuntimeLog());
+  for (std::string line; std::getline(log, line);) {
+    if (!testsupport::Contains(line, origin)) continue;
+    ++lines;
+    longest = std::max(longest, line.size());
+  }
+  EXPECT_GT(lines, 0u);
+  EXPECT_LT(longest, 2000u);
+  EXPECT_EQ(target.Count(WM_BROWSER_LOAD_ERROR), 0u);
 }
 
 TEST_F(HostilePage, EndlessCallsFromAnotherOriginLeaveAFewLogLines) {

@@ -224,6 +224,54 @@ TEST_F(NoDocument, PostsNoLoadResultTheDownloadHappensAndThePageStays) {
   }
 }
 
+// The page steps in its own history first (a new entry, a replaced one, an anchor, also at the
+// same address, which the engine reports as no address change): a navigation that brings no
+// document posts nothing still, and a reload of the entry stepped to is a load of its own.
+TEST_F(NoDocument, AfterThePagesOwnHistoryStepsNothingIsPostedForNoDocumentAndAReloadLoads) {
+  const struct {
+    const char* step;
+    const char* then;  // a script of the page's, or "reload" by the host
+    bool loads;
+    // clang-format off
+  } cases[] = {
+      {"history.pushState(1, '', 'pushed.html')",      "go('nocontent')",    false},
+      {"history.replaceState(1, '', 'replaced.html')", "go('resetcontent')", false},
+      {"location.hash = 'anchor'",                     "go('nocontent')",    false},
+      {"history.pushState(1, '', location.href)",      "go('nocontent')",    false},
+      {"history.replaceState(1, '', location.href)",   "follow('nocontent')", false},
+      {"history.pushState(1, '', 'nodocument.html?pushed')",      "location.reload()", true},
+      {"history.replaceState(1, '', 'nodocument.html?replaced')", "reload",            true},
+      {"history.pushState(1, '', location.href)",                 "reload",            true},
+  };
+  // clang-format on
+  for (const Starter starter : {Starter::kTrustedPage, Starter::kUntrustedPage}) {
+    for (const auto& c : cases) {
+      const std::string name = std::to_string(static_cast<int>(starter)) + " " + c.step + ", " + c.then;
+      CEventTarget target;
+      CKWChromeWnd* window = Open(target, starter);
+      ASSERT_TRUE(window) << name;
+      CKWWebPage* page = BrowserOf(window)->Page();
+      const size_t heard = target.m_heard.size();
+      const size_t stops = target.Count(WM_BROWSER_LOADING_DONE);
+      RunScript(page, c.step);
+      const QUrl stepped = page->url();
+      if (std::string(c.then) == "reload") {
+        window->ReloadPage();
+      } else {
+        RunScript(page, c.then);
+      }
+      ASSERT_TRUE(target.WaitFor(WM_BROWSER_LOADING_DONE, stops + 1)) << name;
+      EXPECT_EQ(page->url(), stepped) << name << ": the page stays";
+      // A load the host gives afterwards is the next result heard after the reload's, if any.
+      ASSERT_EQ(window->LoadURL(W(Web("title.html")).c_str(), nullptr), CEF_LOAD_URL_LOADED);
+      ASSERT_TRUE(target.WaitFor(WM_BROWSER_LOADING_DONE, stops + 2)) << name;
+      EXPECT_EQ(LoadResults(target, heard), std::vector<UINT>(c.loads ? 2 : 1, WM_BROWSER_LOAD_END)) << name;
+      for (const CHeard& end : target.Of(WM_BROWSER_LOAD_END)) EXPECT_EQ(end.lParam, 200) << name;
+      EXPECT_TRUE(CloseWindow(window));
+    }
+  }
+}
+
 // The history stream the engine writes is read only in the forms it has: another version, or
 // fewer entries than it counts, gives no entry.
 TEST(CommittedEntry, OnlyTheEnginesHistoryFormsAreRead) {
