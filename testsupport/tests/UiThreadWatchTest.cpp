@@ -7,7 +7,6 @@
 
 #include <QTimer>
 
-#include <atomic>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -51,18 +50,19 @@ TEST(UiThreadWatch, CountsTheThreadsOwnWorkAndItsBlockingWaits) {
 
 // The run-queue wait the watch leaves out, as the kernel counts it: a thread made the CPU's last
 // choice (SCHED_IDLE) beside busy threads on its CPU waits for it after each of its sleeps,
-// while its own work is next to nothing.
+// while its own work is next to nothing. The busy threads stop after a second whatever the
+// waiting thread does: a CPU held for good would starve the kernel's own work on it too.
 TEST(UiThreadWatch, TheThreadsWaitForACpuIsWhatTheKernelCounts) {
   if (testsupport::ThreadCpuWait() == 0ns) GTEST_SKIP() << "the kernel keeps no run-queue times";
   cpu_set_t one;
   CPU_ZERO(&one);
   CPU_SET(sched_getcpu(), &one);
-  std::atomic<bool> done{false};
+  const auto busyUntil = std::chrono::steady_clock::now() + 1s;
   std::vector<std::thread> busy;
   for (int i = 0; i < 4; ++i)
     busy.emplace_back([&] {
       pthread_setaffinity_np(pthread_self(), sizeof one, &one);
-      while (!done) {}
+      while (std::chrono::steady_clock::now() < busyUntil) {}
     });
   std::chrono::nanoseconds waited{0}, worked{0};
   std::thread kept([&] {
@@ -70,12 +70,11 @@ TEST(UiThreadWatch, TheThreadsWaitForACpuIsWhatTheKernelCounts) {
     ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof one, &one), 0);
     ASSERT_EQ(pthread_setschedparam(pthread_self(), SCHED_IDLE, &none), 0);
     const std::chrono::nanoseconds waitedBefore = testsupport::ThreadCpuWait(), workedBefore = ThreadCpuTime();
-    for (int i = 0; i < 25; ++i) usleep(20000);
+    while (std::chrono::steady_clock::now() < busyUntil) usleep(20000);
     waited = testsupport::ThreadCpuWait() - waitedBefore;
     worked = ThreadCpuTime() - workedBefore;
   });
   kept.join();
-  done = true;
   for (std::thread& thread : busy) thread.join();
   EXPECT_GT(waited, 50ms);
   EXPECT_LT(worked, 100ms);
