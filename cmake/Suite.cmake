@@ -49,8 +49,8 @@ function(_suite_windows_name target winname subdir)
 endfunction()
 
 # A GoogleTest executable whose tests CTest lists as <prefix>.<Suite>.<Test>, linked with the
-# test kit (testsupport/) and its main (each test program's home and user state in folders of its
-# own); FIXTURES names CTest fixtures its tests require (such as sample_layout, the sample
+# test kit (testsupport/) and its main (each test program's home, user state and runtime folders
+# its own); FIXTURES names CTest fixtures its tests require (such as sample_layout, the sample
 # installation laid out before them); ELSEWHERE names tests (Suite.Test) left out here because
 # the caller registers them where they run.
 # Tests on a virtual display are registered one by one with the label display (`ctest -L
