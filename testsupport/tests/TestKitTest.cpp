@@ -189,6 +189,19 @@ TEST(FreshProcess, EachPartStartsNewAndFindsWhatTheOneBeforeLeft) {
   EXPECT_EQ(s_starts, 0);
 }
 
+// A part failing in its fresh process says why in the test's output, not only that it ended
+// with 1. The message is put together at run time, so the statement's own text cannot match.
+TEST(FreshProcess, APartThatFailsShowsItsMessage) {
+  if (InProgramCopy()) {
+    EXPECT_IN_FRESH_PROCESS([] {
+      ADD_FAILURE() << "failing in "
+                    << "the fresh process";
+    });
+    return;
+  }
+  EXPECT_NONFATAL_FAILURE(RunTestInProgramCopy(), "failing in the fresh process");
+}
+
 TEST(FindOnPath, IsTheProgramsPathOrEmpty) {
   CTempFolder folder("kit");
   folder.Write("bin/kit-tool", "#!/bin/sh\n");

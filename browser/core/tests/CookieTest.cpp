@@ -294,13 +294,17 @@ TEST_F(Cookies, AnswersComeFromTheStoreExpiredCookiesGoneAndHostAndDomainCookies
   ASSERT_EQ(DeleteGlobalCookie(L"twins.test", L"twin"), 1);
   EXPECT_EQ(Ask(target, L"twins.test", LR"({"cookies":["twin"]})"), LR"({"cookies":[]})");
 
+  // Found while it lives, then set again to expire at once: however slow the answers, the
+  // first is asked well before its expiry and the last after it.
   QNetworkCookie brief("brief", "1");
   brief.setDomain(QStringLiteral("brief.test"));
   brief.setPath(QStringLiteral("/"));
-  const QDateTime expiry = QDateTime::currentDateTimeUtc().addSecs(2);
-  brief.setExpirationDate(expiry);
+  brief.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
   store->setCookie(brief, QUrl(QStringLiteral("http://brief.test/")));
   EXPECT_EQ(Ask(target, L"brief.test", LR"({"cookies":["brief"]})"), LR"({"cookies":[{"key":"brief","value":"1"}]})");
+  const QDateTime expiry = QDateTime::currentDateTimeUtc().addSecs(1);
+  brief.setExpirationDate(expiry);
+  store->setCookie(brief, QUrl(QStringLiteral("http://brief.test/")));
   ASSERT_TRUE(PumpUntil([&] { return QDateTime::currentDateTimeUtc() > expiry; }));
   EXPECT_EQ(Ask(target, L"brief.test", LR"({"cookies":["brief"]})"), LR"({"cookies":[]})");
 }
@@ -363,17 +367,25 @@ TEST(CookieStore, CookiesPersistedBeforeTheStartAreFoundAndExpiredOnesAreNot) {
     EnsureApplication();
     ASSERT_EQ(InitializeBrowserEngine(GetModuleHandleW(nullptr)), 1);
     ASSERT_EQ(SetGlobalCookie(L"persist.test", L"kept", L"1"), 1);
+    // The brief one is found while it lives, then set again to expire a second later: however
+    // slow this start, it has expired before the next one.
     QNetworkCookie brief("brief", "2");
     brief.setDomain(QStringLiteral("persist.test"));
     brief.setPath(QStringLiteral("/"));
-    const QDateTime expiry = QDateTime::currentDateTimeUtc().addSecs(2);
-    brief.setExpirationDate(expiry);
-    kwengine::Profile()->cookieStore()->setCookie(brief, QUrl(QStringLiteral("http://persist.test/")));
+    brief.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+    const QUrl url(QStringLiteral("http://persist.test/"));
+    kwengine::Profile()->cookieStore()->setCookie(brief, url);
     CEventTarget target;
     ASSERT_EQ(GetGlobalCookie(L"persist.test", LR"({"cookies":["kept","brief"]})", target.Handle()), 1);
     ASSERT_TRUE(target.WaitFor(WM_BROWSER_COOKIE_RESULT));
     EXPECT_EQ(target.Of(WM_BROWSER_COOKIE_RESULT)[0].text,
               LR"({"cookies":[{"key":"kept","value":"1"},{"key":"brief","value":"2"}]})");
+    const QDateTime expiry = QDateTime::currentDateTimeUtc().addSecs(1);
+    brief.setExpirationDate(expiry);
+    kwengine::Profile()->cookieStore()->setCookie(brief, url);
+    // Answered once the store has taken the new expiry, so the store shuts down with it.
+    ASSERT_EQ(GetGlobalCookie(L"persist.test", LR"({"cookies":["kept"]})", target.Handle()), 1);
+    ASSERT_TRUE(target.WaitFor(WM_BROWSER_COOKIE_RESULT, 2));
     std::ofstream(expiryFile) << expiry.toMSecsSinceEpoch();
     ShutdownBrowserEngine();
   });
