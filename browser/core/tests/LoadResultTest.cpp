@@ -149,9 +149,12 @@ class NoDocument : public LoadResult {
   CKWChromeWnd* Open(CEventTarget& target, Starter starter) {
     CKWChromeWnd* window = MakeWindow(target);
     const std::string first = starter == Starter::kTrustedPage ? "nodocument.html" : "window.html";
+    // The host hears each load end by a posted message, which may come after the page's own
+    // signal: the window is ready once the host has heard every load it made.
     if (!window || window->LoadURL(W(Web(first)).c_str(), nullptr) != CEF_LOAD_URL_CREATING ||
         !target.WaitFor(WM_BROWSER_LOADING_DONE) ||
-        (starter == Starter::kUntrustedPage && !Navigate(BrowserOf(window)->Page(), OtherOrigin("nodocument.html")))) {
+        (starter == Starter::kUntrustedPage && (!Navigate(BrowserOf(window)->Page(), OtherOrigin("nodocument.html")) ||
+                                                !target.WaitFor(WM_BROWSER_LOADING_DONE, 2)))) {
       delete window;
       return nullptr;
     }

@@ -540,7 +540,8 @@ TEST_F(Popup, CtrlFInAPdfPopupFindsInItsPage) {
   EXPECT_EQ(dialogRect.top, popupRect.top + (popupRect.bottom - popupRect.top) / 4);
 
   EXPECT_TRUE(SaveShot(win32::WidgetFromHandle(dialog), "find-dialog.png", false));
-  // A new text first stops the last search (a result of its own): the last result counts.
+  // A new text first stops the last search, which answers at once with no matches; the engine's
+  // answer to the search itself comes second.
   std::vector<int> results;
   QObject::connect(popup->Page(), &QWebEnginePage::findTextFinished,
                    [&](const QWebEngineFindTextResult& result) { results.push_back(result.numberOfMatches()); });
@@ -560,9 +561,8 @@ TEST_F(Popup, CtrlFInAPdfPopupFindsInItsPage) {
     SetActiveWindow(dialog);
     EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == dialog; }, std::chrono::seconds(10)));
     PostMessageW(dialog, WM_KEYDOWN, VK_RETURN, 0);  // Enter, through the hook
-    EXPECT_TRUE(PumpUntil([&] { return !results.empty(); })) << f.text;
-    PumpFor(std::chrono::milliseconds(300));
-    EXPECT_EQ(results.empty() ? -1 : results.back(), f.matches) << f.text;
+    EXPECT_TRUE(PumpUntil([&] { return results.size() >= 2; })) << f.text;
+    EXPECT_EQ(results.size() < 2 ? -1 : results[1], f.matches) << f.text;
   }
   // Ctrl+F again: the dialog is shown again, then the cancel posted before it closes it.
   EXPECT_TRUE(handler.OnKeyEvent(popup, Key(kDown, 'F', kEventFlagControlDown)));
