@@ -93,12 +93,15 @@ std::string Envelope(const std::string& rows) {
 class CWatch {
  public:
   CWatch() : m_peak(testsupport::PeakResidentBytes()) {}
-  // Pumps for `seconds`; true when the timer fired at least a tenth of its turns meanwhile
-  // (a loaded machine gives fewer than all, a blocked thread none).
+  // Pumps for `seconds`; true when the loop never stood still for half a second meanwhile. Its
+  // waits for a CPU are left out: a loaded machine gives it fewer turns, never a longer gap.
   bool KeepsAnswering(int seconds) {
-    const int before = m_thread.Turns();
+    const testsupport::CUiThreadWatch window;
     testsupport::PumpFor(std::chrono::seconds(seconds));
-    return m_thread.Turns() - before >= seconds * 50 / 10;
+    // One more turn closes the gap the pump ended in.
+    const int turns = window.Turns();
+    const bool turned = testsupport::PumpUntil([&] { return window.Turns() > turns; });
+    return turned && window.Longest() < std::chrono::milliseconds(500);
   }
   long long PeakGrowth() const { return testsupport::PeakResidentBytes() - m_peak; }
   qint64 LongestStillMs() const { return m_thread.Longest().count(); }
