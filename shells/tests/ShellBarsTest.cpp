@@ -116,15 +116,19 @@ class ShellBars : public ::testing::TestWithParam<std::string> {
     if (m_xvfb) env["DISPLAY"] = m_xvfb->Display();
     return std::make_unique<CShellRun>((m_install / "orbapp.exe").string(), env);
   }
-  // The probe's state once `done` holds for it (at most a minute).
+  // The probe's state once `done` holds for it; the last one, and a failure, when it never does.
+  // The patience is long because on X each step of the shell is a chain of round trips through
+  // the X server: with 24 tests on one core, the home page's title took over a minute on xcb
+  // (2.5 s offscreen), each trip waiting for its turn on the CPU.
   Json::Value StateWhen(CShellRun& run, const std::function<bool(const Json::Value&)>& done) {
     Json::Value state;
-    testsupport::WaitUntil(
+    const bool reached = testsupport::WaitUntil(
         [&] {
           state = run.Probe(kProbeState);
           return done(state);
         },
-        std::chrono::seconds(60));
+        std::chrono::minutes(3));
+    if (!reached) ADD_FAILURE() << "the shell's state never came to what the test waits for; the last:\n" << state;
     return state;
   }
   std::vector<Json::Value> Calls(const std::string& call) const {
