@@ -236,6 +236,8 @@ void AfxEnsureQtApplication(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
 }
 
+void AfxEndQtApplication() { delete QCoreApplication::instance(); }
+
 int AfxWinMain(int argc, char** argv) {
   // The browser engine (Qt WebEngine) shares OpenGL contexts with the application's widgets;
   // Qt takes the attribute only before the application exists.
@@ -265,6 +267,7 @@ int AfxWinMain(int argc, char** argv) {
   } else {
     code = app->Run();
   }
+  AfxEndQtApplication();
   return code;
 }
 

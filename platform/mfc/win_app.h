@@ -125,3 +125,7 @@ CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority = THR
 // The Qt application is created here when none exists yet (with Qt::AA_ShareOpenGLContexts
 // set before, as the browser engine needs); later calls do nothing.
 void AfxEnsureQtApplication(int argc, char** argv);
+// Ends the Qt application, once the program's own end has run. Its end runs what Qt modules
+// asked to run then: the browser engine's orderly shut-down among them, which writes what the
+// engine keeps (its cookies) before the process goes.
+void AfxEndQtApplication();

@@ -375,19 +375,23 @@ TEST(CookieStore, CookiesPersistedBeforeTheStartAreFoundAndExpiredOnesAreNot) {
     brief.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
     const QUrl url(QStringLiteral("http://persist.test/"));
     kwengine::Profile()->cookieStore()->setCookie(brief, url);
-    CEventTarget target;
-    ASSERT_EQ(GetGlobalCookie(L"persist.test", LR"({"cookies":["kept","brief"]})", target.Handle()), 1);
-    ASSERT_TRUE(target.WaitFor(WM_BROWSER_COOKIE_RESULT));
-    EXPECT_EQ(target.Of(WM_BROWSER_COOKIE_RESULT)[0].text,
-              LR"({"cookies":[{"key":"kept","value":"1"},{"key":"brief","value":"2"}]})");
-    const QDateTime expiry = QDateTime::currentDateTimeUtc().addSecs(1);
-    brief.setExpirationDate(expiry);
-    kwengine::Profile()->cookieStore()->setCookie(brief, url);
-    // Answered once the store has taken the new expiry, so the store shuts down with it.
-    ASSERT_EQ(GetGlobalCookie(L"persist.test", LR"({"cookies":["kept"]})", target.Handle()), 1);
-    ASSERT_TRUE(target.WaitFor(WM_BROWSER_COOKIE_RESULT, 2));
-    std::ofstream(expiryFile) << expiry.toMSecsSinceEpoch();
+    {
+      CEventTarget target;
+      ASSERT_EQ(GetGlobalCookie(L"persist.test", LR"({"cookies":["kept","brief"]})", target.Handle()), 1);
+      ASSERT_TRUE(target.WaitFor(WM_BROWSER_COOKIE_RESULT));
+      EXPECT_EQ(target.Of(WM_BROWSER_COOKIE_RESULT)[0].text,
+                LR"({"cookies":[{"key":"kept","value":"1"},{"key":"brief","value":"2"}]})");
+      const QDateTime expiry = QDateTime::currentDateTimeUtc().addSecs(1);
+      brief.setExpirationDate(expiry);
+      kwengine::Profile()->cookieStore()->setCookie(brief, url);
+      // Answered once the store has taken the new expiry, so the store shuts down with it.
+      ASSERT_EQ(GetGlobalCookie(L"persist.test", LR"({"cookies":["kept"]})", target.Handle()), 1);
+      ASSERT_TRUE(target.WaitFor(WM_BROWSER_COOKIE_RESULT, 2));
+      std::ofstream(expiryFile) << expiry.toMSecsSinceEpoch();
+    }
+    // The process ends as a shell's does: the application's end lets the engine write its store.
     ShutdownBrowserEngine();
+    AfxEndQtApplication();
   });
   long long expiry = 0;
   std::ifstream(expiryFile) >> expiry;
@@ -396,12 +400,15 @@ TEST(CookieStore, CookiesPersistedBeforeTheStartAreFoundAndExpiredOnesAreNot) {
   EXPECT_IN_FRESH_PROCESS([] {
     EnsureApplication();
     ASSERT_EQ(InitializeBrowserEngine(GetModuleHandleW(nullptr)), 1);
-    CEventTarget target;
-    ASSERT_EQ(GetGlobalCookie(L"persist.test", LR"({"cookies":["kept","brief"]})", target.Handle()), 1);
-    ASSERT_TRUE(target.WaitFor(WM_BROWSER_COOKIE_RESULT));
-    EXPECT_EQ(target.Of(WM_BROWSER_COOKIE_RESULT)[0].text, LR"({"cookies":[{"key":"kept","value":"1"}]})");
-    DeleteGlobalCookie(L"persist.test", L"kept");
+    {
+      CEventTarget target;
+      ASSERT_EQ(GetGlobalCookie(L"persist.test", LR"({"cookies":["kept","brief"]})", target.Handle()), 1);
+      ASSERT_TRUE(target.WaitFor(WM_BROWSER_COOKIE_RESULT));
+      EXPECT_EQ(target.Of(WM_BROWSER_COOKIE_RESULT)[0].text, LR"({"cookies":[{"key":"kept","value":"1"}]})");
+      DeleteGlobalCookie(L"persist.test", L"kept");
+    }
     ShutdownBrowserEngine();
+    AfxEndQtApplication();
   });
 }
 
