@@ -207,7 +207,7 @@ TEST_P(ShellBars, TheCaptionBarMovesSizesAndClosesTheFrame) {
   EXPECT_EQ(run->Wait(60), 0);
   EXPECT_TRUE(InOrder(ShellLines(), {"App::InitInstance Successed", "COrbAppApp::ExitInstance begin",
                                      "COrbAppApp::ExitInstance end", "--------程序退出完成--------", "~COrbAppApp"}));
-  EXPECT_TRUE(testsupport::WaitUntil([&] { return kill(silent, 0) != 0; }, std::chrono::seconds(60)))
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return !testsupport::ProcessAlive(silent); }, std::chrono::seconds(60)))
       << "the silent updater ends after its client";
   EXPECT_TRUE(testsupport::ReadJsonLines((m_temp.Path() / "transcript.jsonl").string()).empty());  // no box
 }

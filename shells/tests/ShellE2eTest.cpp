@@ -153,7 +153,8 @@ TEST_F(ShellE2e, TheUpdaterBringsVersionOneToThreeAndStartsTheQuotesShellWhichAU
       testsupport::WaitUntil([&] { return ProgramsOf(m_install, "orbapp.exe").empty(); }, std::chrono::seconds(60)));
   EXPECT_TRUE(InOrder(ShellLines(), {"App::InitInstance Successed", "COrbAppApp::ExitInstance begin",
                                      "COrbAppApp::ExitInstance end", "~COrbAppApp"}));
-  EXPECT_TRUE(testsupport::WaitUntil([&] { return silent == 0 || kill(silent, 0) != 0; }, std::chrono::seconds(60)))
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return silent == 0 || !testsupport::ProcessAlive(silent); },
+                                     std::chrono::seconds(60)))
       << "the silent updater ends after its client";
 }
 
