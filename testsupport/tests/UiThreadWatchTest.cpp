@@ -51,45 +51,41 @@ TEST(UiThreadWatch, CountsTheThreadsOwnWorkAndItsBlockingWaits) {
 
 // The run-queue wait the watch leaves out, as the kernel counts it: a thread made the CPU's last
 // choice (SCHED_IDLE) beside busy threads on its CPU waits for it after each of its sleeps,
-// while its own work is next to nothing. Its half second of sleeps starts once every busy
-// thread spins, however late a loaded machine starts them; the busy threads stop when it is
-// done, and after 5 s whatever happens: a CPU held for good would starve the kernel's own work.
+// while its own work is next to nothing. The busy threads spin for one second from the moment
+// it is ready, however late a loaded machine starts it, and then stop whatever it does: a CPU
+// held for good would starve the kernel's own work on it too. It reads its counts after them.
 TEST(UiThreadWatch, TheThreadsWaitForACpuIsWhatTheKernelCounts) {
   if (testsupport::ThreadCpuWait() == 0ns) GTEST_SKIP() << "the kernel keeps no run-queue times";
+  using Clock = std::chrono::steady_clock;
   cpu_set_t one;
   CPU_ZERO(&one);
   CPU_SET(sched_getcpu(), &one);
-  constexpr int kBusy = 4;
-  std::atomic<int> spinning{0};
-  std::atomic<bool> done{false}, cutShort{false};
+  std::atomic<bool> ready{false};
+  std::atomic<Clock::rep> spinUntil{0};
   std::vector<std::thread> busy;
-  for (int i = 0; i < kBusy; ++i)
+  for (int i = 0; i < 4; ++i)
     busy.emplace_back([&] {
       pthread_setaffinity_np(pthread_self(), sizeof one, &one);
-      ++spinning;
-      const auto limit = std::chrono::steady_clock::now() + 5s;
-      while (!done) {
-        if (std::chrono::steady_clock::now() < limit) continue;
-        cutShort = true;
-        break;
-      }
+      const auto giveUp = Clock::now() + 60s;
+      while (!ready && Clock::now() < giveUp) usleep(1000);
+      while (Clock::now().time_since_epoch().count() < spinUntil) {}
     });
   std::chrono::nanoseconds waited{0}, worked{0};
   std::thread kept([&] {
     ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof one, &one), 0);
-    while (spinning < kBusy) usleep(1000);
     const sched_param none{};
     ASSERT_EQ(pthread_setschedparam(pthread_self(), SCHED_IDLE, &none), 0);
     const std::chrono::nanoseconds waitedBefore = testsupport::ThreadCpuWait(), workedBefore = ThreadCpuTime();
-    const auto until = std::chrono::steady_clock::now() + 500ms;
-    while (std::chrono::steady_clock::now() < until) usleep(20000);
+    const Clock::time_point until = Clock::now() + 1s;
+    spinUntil = until.time_since_epoch().count();
+    ready = true;
+    while (Clock::now() < until) usleep(20000);
     waited = testsupport::ThreadCpuWait() - waitedBefore;
     worked = ThreadCpuTime() - workedBefore;
   });
   kept.join();
-  done = true;
+  ready = true;  // should the waiting thread have failed before it was ready
   for (std::thread& thread : busy) thread.join();
-  ASSERT_FALSE(cutShort) << "a busy thread stopped at its limit before the measure ended";
   EXPECT_GT(waited, 50ms);
   EXPECT_LT(worked, 100ms);
 }
