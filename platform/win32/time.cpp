@@ -93,7 +93,11 @@ void Sleep(DWORD milliseconds) {
 }
 
 __time64_t _time64(__time64_t* out) {
-  __time64_t now = static_cast<__time64_t>(::time(nullptr));
+  // The clock GetSystemTime reads: time() reads the kernel's coarse copy, which can still show
+  // the last second a few milliseconds into the next, behind a GetSystemTime made before it.
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  __time64_t now = static_cast<__time64_t>(ts.tv_sec);
   if (out) *out = now;
   return now;
 }
