@@ -1,12 +1,12 @@
 # xdelta3's library (VCDIFF encoder and decoder with LZMA secondary compression), compiled
-# as C from Debian's source package that scripts/install-deps unpacks into third_party/.
+# as C from Debian's source package that scripts/fetch-xdelta3 unpacks into third_party/.
 # The SIZEOF_* and large-file defines decide the type of xoff_t, so every file that
 # includes xdelta3.h must see them: they are PUBLIC definitions of the target.
 include_guard(GLOBAL)
 
 set(XDELTA3_SOURCE_DIR ${CMAKE_SOURCE_DIR}/third_party/xdelta3)
 if(NOT EXISTS ${XDELTA3_SOURCE_DIR}/xdelta3.c)
-  message(FATAL_ERROR "xdelta3 source missing in ${XDELTA3_SOURCE_DIR}: run scripts/install-deps")
+  message(FATAL_ERROR "xdelta3 source missing in ${XDELTA3_SOURCE_DIR}: run scripts/fetch-xdelta3")
 endif()
 
 find_package(PkgConfig REQUIRED)
