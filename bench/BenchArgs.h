@@ -7,15 +7,19 @@
 //   const CBenchArgs args(argc, argv, "[size in MB] [folder]", "GetFileMd5 against md5sum ...", 2);
 //   if (args.HelpAsked()) return args.PrintHelp();
 //   long long megabytes = 200;
-//   if (!args.Known() || !args.Number(0, "size in MB", 1, 16384, megabytes)) return CBenchArgs::kBadArguments;
+//   std::string folder = "/tmp";
+//   if (!args.Known() || !args.Number(0, "size in MB", 1, 16384, megabytes) || !args.Folder(1, folder))
+//     return CBenchArgs::kBadArguments;
 #pragma once
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <system_error>
 #include <vector>
 
 class CBenchArgs {
@@ -75,9 +79,16 @@ class CBenchArgs {
     return true;
   }
 
-  // The positional argument `index` as given, or `fallback` when absent.
-  std::string Text(size_t index, const std::string& fallback) const {
-    return index < m_positional.size() ? m_positional[index] : fallback;
+  // The positional argument `index` as a folder that exists, into `folder`; absent, `folder`
+  // keeps its default. False, said on stderr, for anything else: a bench never makes the folder
+  // it was given, nor finds out midway that it cannot write there.
+  bool Folder(size_t index, std::string& folder) const {
+    if (index >= m_positional.size()) return true;
+    const std::string& text = m_positional[index];
+    std::error_code error;
+    if (!std::filesystem::is_directory(text, error)) return Refuse("no such folder: \"" + text + "\"");
+    folder = text;
+    return true;
   }
 
  private:

@@ -34,8 +34,9 @@ int main(int argc, char** argv) {
                         2);
   if (args.HelpAsked()) return args.PrintHelp();
   long long megabytes = 200;
-  if (!args.Known() || !args.Number(0, "size in MB", 1, 1 << 20, megabytes)) return CBenchArgs::kBadArguments;
-  const std::string folder = args.Text(1, "/tmp");
+  std::string folder = "/tmp";
+  if (!args.Known() || !args.Number(0, "size in MB", 1, 1 << 20, megabytes) || !args.Folder(1, folder))
+    return CBenchArgs::kBadArguments;
   const std::string path = folder + "/bench-md5-" + std::to_string(getpid()) + ".bin";
   const CScratchFiles scratch({path});
   if (!scratch.Complete()) {

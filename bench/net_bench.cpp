@@ -62,8 +62,10 @@ int main(int argc, char** argv) {
                         2);
   if (args.HelpAsked()) return args.PrintHelp();
   long long megabytes = 500;
-  if (!args.Known() || !args.Number(0, "size in MB", 1, 1 << 20, megabytes)) return CBenchArgs::kBadArguments;
-  const std::string dir = args.Text(1, "/tmp") + "/bench-net-" + std::to_string(getpid());
+  std::string folder = "/tmp";
+  if (!args.Known() || !args.Number(0, "size in MB", 1, 1 << 20, megabytes) || !args.Folder(1, folder))
+    return CBenchArgs::kBadArguments;
+  const std::string dir = folder + "/bench-net-" + std::to_string(getpid());
   const CScratchTree scratch(dir);
   std::filesystem::create_directories(dir + "/data");
   const std::string source = dir + "/data/package.zip";

@@ -91,15 +91,15 @@ int main(int argc, char** argv) {
       3);
   if (args.HelpAsked()) return args.PrintHelp();
   long long megabytes = 100, files = 200;
+  std::string folder = "/tmp";
   if (!args.Known() || !args.Number(0, "size in MB", 1, 16384, megabytes) ||
-      !args.Number(1, "number of files", 1, 100000, files))
+      !args.Number(1, "number of files", 1, 100000, files) || !args.Folder(2, folder))
     return CBenchArgs::kBadArguments;
   // Each file is made in memory before it is deflated.
   if (megabytes > 1024 * files) {
     std::fprintf(stderr, "bench_staging: at most 1024 MB a file: give more files for %lld MB\n", megabytes);
     return CBenchArgs::kBadArguments;
   }
-  const std::string folder = args.Text(2, "/tmp");
   const std::string base = folder + "/bench-staging-" + std::to_string(getpid());
   const std::string zip = base + ".zip", install = base + "-install", unzipped = base + "-unzip";
   const CScratchTree zipGoes(zip), installGoes(install), unzippedGoes(unzipped);

@@ -140,8 +140,9 @@ int main(int argc, char** argv) {
                         2);
   if (args.HelpAsked()) return args.PrintHelp();
   long long megabytes = 100;
-  if (!args.Known() || !args.Number(0, "size in MB", 1, MostMegabytes(), megabytes)) return CBenchArgs::kBadArguments;
-  const std::string folder = args.Text(1, "/tmp");
+  std::string folder = "/tmp";
+  if (!args.Known() || !args.Number(0, "size in MB", 1, MostMegabytes(), megabytes) || !args.Folder(1, folder))
+    return CBenchArgs::kBadArguments;
   const std::string base = folder + "/bench-vcdiff-" + std::to_string(getpid());
   const CScratchFiles scratch({base + ".old", base + ".new", base + ".delta", base + ".out1", base + ".out2"});
   if (!scratch.Complete()) {
