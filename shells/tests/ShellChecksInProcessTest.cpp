@@ -15,6 +15,7 @@
 #include "platform/win32.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/Files.h"
+#include "testsupport/ProgramCopy.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WaitUntil.h"
 
@@ -79,31 +80,37 @@ TEST(ShellKill, OnlyDirectChildrenWithTheNameEndWhateverTheLetterCase) {
   pclose(grandParent);
 }
 
-// The list is read from the working folder; its entries are files of the program folder
-// (the test program's), where MiscKit also writes finfo.txt.
+// The list is read from the working folder; its entries are files of the program folder,
+// where MiscKit also writes finfo.txt. Each test runs in a copy of the program folder of its
+// own: the tests of this program and of others run side by side, and one's finfo.txt must
+// never stand for another's (SetUp and TearDown act in the copy only).
 class ShellRepair : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!testsupport::InProgramCopy()) return;
     char cwd[4096];
     m_cwd = getcwd(cwd, sizeof(cwd)) ? cwd : "";
     ASSERT_EQ(chdir(m_list.Native().c_str()), 0);
     m_sub = "repair-" + std::to_string(getpid());
-    fs::create_directories(std::string(SUITE_TEST_BIN_DIR) + "/" + m_sub);
-    std::ofstream(std::string(SUITE_TEST_BIN_DIR) + "/" + m_sub + "/a.txt") << "a";
-    fs::remove(std::string(SUITE_TEST_BIN_DIR) + "/finfo.txt");
+    fs::create_directories(m_folder + "/" + m_sub);
+    std::ofstream(m_folder + "/" + m_sub + "/a.txt") << "a";
+    fs::remove(m_folder + "/finfo.txt");
   }
   void TearDown() override {
+    if (!testsupport::InProgramCopy()) return;
     if (!m_cwd.empty()) (void)chdir(m_cwd.c_str());
-    fs::remove_all(std::string(SUITE_TEST_BIN_DIR) + "/" + m_sub);
+    fs::remove_all(m_folder + "/" + m_sub);
   }
-  std::string Finfo() const { return testsupport::ReadFile(std::string(SUITE_TEST_BIN_DIR) + "/finfo.txt"); }
+  std::string Finfo() const { return testsupport::ReadFile(m_folder + "/finfo.txt"); }
 
+  const std::string m_folder = testsupport::ProgramCopyFolder();
   testsupport::CTempFolder m_list;
   std::string m_cwd;
   std::string m_sub;
 };
 
 TEST_F(ShellRepair, TheListIsReadByTheUpdatersRulesAndFinfoListsItsEntries) {
+  TESTSUPPORT_IN_PROGRAM_COPY();
   const std::string a = m_sub + "\\a.txt";
   struct Case {
     const char* name;
@@ -120,9 +127,9 @@ TEST_F(ShellRepair, TheListIsReadByTheUpdatersRulesAndFinfoListsItsEntries) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     m_list.Write("orb7_filelist.lst", c.list);
-    fs::remove(std::string(SUITE_TEST_BIN_DIR) + "/finfo.txt");
+    fs::remove(m_folder + "/finfo.txt");
     EXPECT_EQ(IsNeedRepair(SHELL_ORBAPP), c.repair);
-    ASSERT_TRUE(fs::exists(std::string(SUITE_TEST_BIN_DIR) + "/finfo.txt"));
+    ASSERT_TRUE(fs::exists(m_folder + "/finfo.txt"));
     // An entry is the program folder, "\" and the listed path, without its line end.
     std::string finfo = Finfo();
     if (!c.list.empty()) {
@@ -133,8 +140,9 @@ TEST_F(ShellRepair, TheListIsReadByTheUpdatersRulesAndFinfoListsItsEntries) {
 }
 
 TEST_F(ShellRepair, AListThatCannotBeOpenedNeedsRepair) {
+  TESTSUPPORT_IN_PROGRAM_COPY();
   EXPECT_EQ(IsNeedRepair(SHELL_DEALHOST), 1);
-  EXPECT_FALSE(fs::exists(std::string(SUITE_TEST_BIN_DIR) + "/finfo.txt"));
+  EXPECT_FALSE(fs::exists(m_folder + "/finfo.txt"));
 }
 
 }  // namespace
