@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
   int trips = 2000;
   if (!args.Known() || !args.Number(0, "number of round trips", 1, 10000000, trips)) return CBenchArgs::kBadArguments;
   if (!testsupport::InProgramCopy()) return testsupport::RunProgramCopy(argc, argv, testsupport::BrowserCoreFolder());
-  EnsureApplication();
+  const CEngineProgram program;  // ended as a shell ends, however main returns
   testbed::CTestbedProcess server(std::string(SUITE_SOURCE_DIR) + "/testbed/data");
   if (!server.Start() || InitializeBrowserEngine(nullptr) != 1) return 2;
   const QString url = QString::fromStdString(server.Url("/web/slow.html"));
@@ -142,7 +142,6 @@ int main(int argc, char** argv) {
               1e6 * bareSeconds / trips);
   std::printf("ratio (bridge / bare): %.2f\n", bridgeSeconds / bareSeconds);
   delete bare;
-  ShutdownBrowserEngine();
   return 0;
 }
 

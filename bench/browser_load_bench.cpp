@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   int loads = 40;
   if (!args.Known() || !args.Number(0, "number of loads", 1, 100000, loads)) return CBenchArgs::kBadArguments;
   if (!testsupport::InProgramCopy()) return testsupport::RunProgramCopy(argc, argv, testsupport::BrowserCoreFolder());
-  EnsureApplication();
+  const CEngineProgram program;  // ended as a shell ends, however main returns
   testbed::CTestbedProcess server(std::string(SUITE_SOURCE_DIR) + "/testbed/data");
   if (!server.Start() || InitializeBrowserEngine(nullptr) != 1) return 2;
   const std::string page = server.Url("/web/window.html");
@@ -111,6 +111,5 @@ int main(int argc, char** argv) {
   std::printf("ratio (window / bare): %.2f\n", windowSeconds / bareSeconds);
   PumpUntil([&] { return window->SafeClose() == TRUE; });
   delete window;
-  ShutdownBrowserEngine();
   return 0;
 }

@@ -53,5 +53,7 @@ int main(int argc, char** argv) {
   shutdown();
   shutdown();
   std::fflush(stdout);
+  // As a shell's main ends: the application's end stops the engine's threads before exit().
+  AfxEndQtApplication();
   return 0;
 }

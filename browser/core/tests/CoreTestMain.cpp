@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "CoreTestSupport.h"
 #include "testsupport/BrowserCoreFolder.h"
 #include "testsupport/TestEnvironment.h"
 
@@ -30,5 +31,7 @@ int main(int argc, char** argv) {
   // Static, so that a test's fresh process, which leaves through exit(), removes its folders too.
   static testsupport::CTestEnvironment s_environment;
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  core_testing::EndAsAShellEnds();
+  return result;
 }

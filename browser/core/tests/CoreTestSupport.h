@@ -1,7 +1,7 @@
 // Test support of the browser core: the program folder the test runs in (see
-// testsupport/BrowserCoreFolder.h), the Qt application as a shell makes it, pages loaded and scripts run
-// to their end (the test kit's waits while Qt runs), a client that records what pages send, and
-// the lines of the logs.
+// testsupport/BrowserCoreFolder.h), the Qt application as a shell makes and ends it, pages
+// loaded and scripts run to their end (the test kit's waits while Qt runs), a client that
+// records what pages send, and the lines of the logs.
 #pragma once
 
 #include <QApplication>
@@ -18,6 +18,7 @@
 
 #include "CKWWebPage.h"
 #include "IKWPageClient.h"
+#include "KWBrowserCoreExports.h"
 #include "platform/mfc/win_app.h"
 #include "testbed/server/TestCertificates.h"
 #include "testbed/server/TestbedProcess.h"
@@ -38,6 +39,24 @@ inline void EnsureApplication() {
   static char* argv[] = {name, nullptr};
   AfxEnsureQtApplication(1, argv);
 }
+
+// The end of a program that may have started the engine, as a shell's main ends: the engine,
+// then the application. Only the application's end stops the engine's threads, and one of them
+// left running beside exit() meets the statics it destroys.
+inline void EndAsAShellEnds() {
+  ShutdownBrowserEngine();
+  AfxEndQtApplication();
+}
+
+// For a program's main: the application made now and ended as a shell's main ends it, however
+// the main returns.
+class CEngineProgram {
+ public:
+  CEngineProgram() { EnsureApplication(); }
+  ~CEngineProgram() { EndAsAShellEnds(); }
+  CEngineProgram(const CEngineProgram&) = delete;
+  CEngineProgram& operator=(const CEngineProgram&) = delete;
+};
 
 // Loads the URL and waits for the end of the load: true when it succeeded.
 inline bool Load(QWebEnginePage* page, const QString& url) {
