@@ -100,7 +100,8 @@ class ShellBars : public ::testing::TestWithParam<std::string> {
     if (!m_install.empty()) testsupport::EndProgramsIn(m_install);
   }
 
-  std::unique_ptr<CShellRun> Start() {
+  // The shell with the probe, on the test's platform, `more` over its environment.
+  std::unique_ptr<CShellRun> Start(const std::map<std::string, std::string>& more = {}) {
     std::map<std::string, std::string> env{
         {"QT_QPA_PLATFORM", GetParam()},
         {"PLATFORM_MESSAGEBOX_SCRIPT", (m_temp.Path() / "script").string()},
@@ -114,6 +115,7 @@ class ShellBars : public ::testing::TestWithParam<std::string> {
     // the browser's views draw in software itself (asked for nothing, they would end it).
     if (GetParam() == "offscreen") env["QT_QUICK_BACKEND"] = "";
     if (m_xvfb) env["DISPLAY"] = m_xvfb->Display();
+    for (const auto& [name, value] : more) env[name] = value;
     return std::make_unique<CShellRun>((m_install / "orbapp.exe").string(), env);
   }
   // The probe's state once `done` holds for it; the last one, and a failure, when it never does.
@@ -277,6 +279,22 @@ TEST_P(ShellBars, TheToolBarOpensTheHomePageAndTheStockComparison) {
   EXPECT_FALSE(StateWhen(*run, [](const Json::Value& s) { return !s["pk"].asBool(); })["pk"].asBool());
 
   ASSERT_EQ(run->CloseWithWinPost(), 0);
+  EXPECT_EQ(run->Wait(60), 0);
+}
+
+// A user whose screen is at 150 % closes the client while a page's popup is open: the shell
+// ends by its exit road, and the engine's threads end before the program's statics do.
+TEST_P(ShellBars, AtOneAndAHalfTimesScaleTheCloseButtonEndsTheShellWithAPopupOpen) {
+  Replace(m_install / "config/EnvKit.ini", "/web/home.html", "/web/popup.html?open=title.html");
+  auto run = Start({{"QT_FONT_DPI", "144"}, {"MISCKIT_DPI", "144"}});
+  ASSERT_TRUE(run->WaitForProbe());
+  run->Probe(kProbeClick, ENVKIT_BUTTON_HOME);
+  ASSERT_TRUE(testsupport::WaitUntil(
+      [&] {
+        return testsupport::Contains(testsupport::ReadFile(m_install / "Logs/Runtime.log"), "Popup browser created.");
+      },
+      std::chrono::minutes(3)));
+  run->Probe(kProbeClick, ENVKIT_BUTTON_CLOSE);
   EXPECT_EQ(run->Wait(60), 0);
 }
 
