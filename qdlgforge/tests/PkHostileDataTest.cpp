@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -349,21 +348,22 @@ TEST(PkHostileData, AnItemFileThatIsAFifoIsMovedAsideAndTheDefaultItemsStand) {
   const QByteArray native = QFile::encodeName(userFile);
   ASSERT_TRUE(QDir().mkpath(QFileInfo(userFile).path()));
   ASSERT_EQ(mkfifo(native.constData(), 0600), 0);
-  // Should the read wait on the FIFO, a writer that comes and goes after 10 s ends the wait,
-  // so that the test fails on the time taken instead of waiting for good.
+  // Should the read wait on the FIFO, a writer that comes and goes after 10 s ends the wait. Its
+  // open succeeds only when a reader waits there: that, not the time taken, tells the fault
+  // from a slow machine.
   std::atomic<bool> made{false};
+  bool readerWaited = false;
   std::thread writer([&] {
     for (int i = 0; i < 200 && !made; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const int fd = made ? -1 : open(native.constData(), O_WRONLY | O_NONBLOCK);
+    readerWaited = fd >= 0;
     if (fd >= 0) close(fd);
   });
   pktest::CPkCentre centre;
-  QElapsedTimer taken;
-  taken.start();
   CShownDialog shown({kA});
   made = true;
   writer.join();
-  EXPECT_LT(taken.elapsed(), 5000);
+  EXPECT_FALSE(readerWaited) << "the dialog's thread waited on the FIFO";
   QVector<int> rows;
   for (int row = 1; row < shown.model()->rowCount(); ++row)
     if (shown.model()->formulaIdAt(row)) rows << shown.model()->formulaIdAt(row);
