@@ -2,6 +2,8 @@
 
 #include <json/json.h>
 
+#include <chrono>
+
 namespace testbed {
 
 CRequestLog::CRequestLog(const std::string& path) {
@@ -24,6 +26,11 @@ void CRequestLog::Write(const std::string& method, const std::string& target, co
   line["range"] = range;
   line["cookie"] = cookie;
   line["status"] = status;
+  // The machine's monotonic clock (a test's std::chrono::steady_clock): when the request came,
+  // however late a test reads the line.
+  line["steadyMs"] = static_cast<Json::Int64>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
   Json::StreamWriterBuilder writer;
   writer["indentation"] = "";
   const std::string text = Json::writeString(writer, line) + "\n";

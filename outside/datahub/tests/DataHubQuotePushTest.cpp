@@ -7,8 +7,6 @@
 #include <chrono>
 #include <string>
 
-#include <QTimer>
-
 #include <set>
 #include <sstream>
 #include <thread>
@@ -16,6 +14,7 @@
 
 #include "DataHubTestSupport.h"
 #include "testsupport/ProcessMemory.h"
+#include "testsupport/qt/UiThreadWatch.h"
 
 namespace datahub_test {
 namespace {
@@ -110,7 +109,7 @@ TEST_F(DataHubQuotePush, TenTicksWithinTheIntervalGiveOnePushThatCarriesTheLastS
 
 // A feed that sends as fast as the socket takes it, pushed at once (interval 0): the reader
 // keeps only the latest tick of each stock and the GUI thread takes them a turn at a time, so
-// its timers keep firing, the subscriber keeps getting pushes and memory does not grow.
+// it never stands still for long, the subscriber keeps getting pushes and memory does not grow.
 TEST_F(DataHubQuotePush, AFloodOfTicksLeavesTheGuiThreadAnsweringAndMemoryBounded) {
   std::string flood;
   for (int i = 0; i < 50; ++i) {
@@ -126,16 +125,16 @@ TEST_F(DataHubQuotePush, AFloodOfTicksLeavesTheGuiThreadAnsweringAndMemoryBounde
   requester.onAnswer = [](CRequester::CAnswer&) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
   Push(requester, {Stock("600000", 1), Stock("000001", 0)}, true);
 
-  QTimer timer;
-  int ticks = 0;
-  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-  timer.start(20);
   ASSERT_TRUE(testsupport::PumpUntil([&] { return requester.answers.size() >= 20; }));
   const long long residentBefore = testsupport::ResidentBytes();
-  const int ticksBefore = ticks;
   const size_t pushesBefore = requester.answers.size();
+  const testsupport::CUiThreadWatch gui;
   testsupport::PumpFor(std::chrono::seconds(3));  // three seconds of flood
-  EXPECT_GE(ticks - ticksBefore, 15);             // 150 at 20 ms; a loaded machine gives fewer
+  // One more turn closes the gap the pump ended in. The thread's waits for a CPU are left out:
+  // a loaded machine gives it fewer turns, never a longer gap.
+  const int turns = gui.Turns();
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return gui.Turns() > turns; }));
+  EXPECT_LT(gui.Longest(), std::chrono::milliseconds(500));
   EXPECT_GT(requester.answers.size(), pushesBefore);
   // Unbounded, a flood takes gigabytes within seconds.
   EXPECT_LT(testsupport::ResidentBytes() - residentBefore, (256LL << 20) + testsupport::kSanitizerSlackBytes);
@@ -159,20 +158,22 @@ TEST_F(DataHubQuotePush, AGarbageFeedIsSummedUpInTheLogAndReopenedAfterGrowingPa
   MakePushCentre(0);
   CRequester requester;
   Push(requester, {Stock("600000", 1)}, true);
+  // When each stream was asked for, by the server's clock (a late look at the log moves nothing).
   const auto opened = [&] {
-    size_t streams = 0;
-    for (const std::string& line : m_server.LogLines()) streams += line.find("/quotes/stream") != std::string::npos;
-    return streams;
+    std::vector<long long> when;
+    const std::string stamp = "\"steadyMs\":";
+    for (const std::string& line : m_server.LogLines()) {
+      const size_t at = line.find(stamp);
+      if (line.find("/quotes/stream") != std::string::npos && at != std::string::npos)
+        when.push_back(std::stoll(line.substr(at + stamp.size())));
+    }
+    return when;
   };
   // Four streams: opened, and again after 250, 500 and 1000 ms at least.
-  std::vector<std::chrono::steady_clock::time_point> when;
-  ASSERT_TRUE(testsupport::PumpUntil([&] {
-    const size_t streams = opened();
-    while (when.size() < streams) when.push_back(std::chrono::steady_clock::now());
-    return when.size() >= 4;
-  }));
-  EXPECT_GE(when[2] - when[1], std::chrono::milliseconds(450));
-  EXPECT_GE(when[3] - when[2], std::chrono::milliseconds(950));
+  std::vector<long long> when;
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return (when = opened()).size() >= 4; }));
+  EXPECT_GE(when[2] - when[1], 450);
+  EXPECT_GE(when[3] - when[2], 950);
   EXPECT_TRUE(requester.answers.empty());
 
   int summaries = 0, mentions = 0;

@@ -185,7 +185,7 @@ TEST_F(DataHubRecords, AFileOfMoreRecordsThanTheDialogAllowsIsKeptAsideAndAFullS
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(ReadFile(m_install.Native("config/user/" + *files.begin())), c.bytes);  // kept whole
   }
-  EXPECT_LT(testsupport::PeakResidentBytes() - peakBefore, 64LL << 20);
+  EXPECT_LT(testsupport::PeakResidentBytes() - peakBefore, (64LL << 20) + testsupport::kSanitizerSlackBytes);
 
   // 100 records read; the 101st is refused and the file stays as it was.
   std::filesystem::remove_all(m_install.Native("config/user"));
@@ -324,7 +324,7 @@ TEST_F(DataHubRecords, ANameThatHoldsNoRegularFileIsMovedAsideUnreadAndWhatItNam
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(name)));
     EXPECT_EQ(Uuids(), std::vector<std::string>{record.strUuid});
   }
-  EXPECT_LT(testsupport::PeakResidentBytes() - peakBefore, 64LL << 20);
+  EXPECT_LT(testsupport::PeakResidentBytes() - peakBefore, (64LL << 20) + testsupport::kSanitizerSlackBytes);
 
   // A link to a regular file is read, and written, through.
   std::filesystem::remove_all(m_install.Native("config/user"));
