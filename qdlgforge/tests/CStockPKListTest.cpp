@@ -88,7 +88,7 @@ class CShownTable {
   QString cell(int row, int column) const { return table.model()->data(table.model()->index(row, column)).toString(); }
   // Waits until the cell shows `text`.
   bool waitFor(int row, int column, const QString& text) {
-    return testsupport::PumpUntil([&] { return cell(row, column) == text; }, std::chrono::seconds(20));
+    return testsupport::PumpUntil([&] { return cell(row, column) == text; });
   }
   CStockPKList table{*CStockPKDataManager::getInstance()};
   QAbstractItemModelTester tester;
@@ -185,7 +185,7 @@ TEST(CStockPKList, ThePeriodListIgnoresTheWheelAndOnlyANewChoiceAsksTheServer) {
   combo->setCurrentIndex(1);
   EXPECT_EQ(table.reportPeriod(), QStringLiteral("2025中报"));
   EXPECT_EQ(table.model()->m_strReport, QStringLiteral("2025中报"));
-  EXPECT_TRUE(testsupport::PumpUntil([&] { return asksFor(world.centre, "2025中报"); }, std::chrono::seconds(20)));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return asksFor(world.centre, "2025中报"); }));
   EXPECT_TRUE(shown.waitFor(5, 2, "0.8660")) << shown.cell(5, 2).toStdString();
 }
 
@@ -212,7 +212,7 @@ TEST(CStockPKList, Broadcast237MovesListCellsAndRequestToTheNewPreselection) {
   EXPECT_EQ(indexChanged.count(), 0);  // filled with its signals blocked
   EXPECT_EQ(manager().currentReport(), QStringLiteral("2025年报"));
   // The sample data has no 2025年报: asked for, answered empty, shown as "--".
-  EXPECT_TRUE(testsupport::PumpUntil([&] { return asksFor(world.centre, "2025年报"); }, std::chrono::seconds(20)));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return asksFor(world.centre, "2025年报"); }));
   EXPECT_EQ(shown.cell(5, 2), QStringLiteral("--"));
 }
 
@@ -381,9 +381,8 @@ TEST(CStockPKList, APictureOfThreeStocksWithHighlighting) {
   EXPECT_TRUE(manager().highLightSel());
   ASSERT_TRUE(shown.waitFor(2, 4, "1106"));
   // The lowest popularity rank is best: 600000's 295.
-  EXPECT_TRUE(
-      testsupport::PumpUntil([&] { return table.model()->data(table.model()->index(2, 2), StockPKBestRole).toBool(); },
-                             std::chrono::seconds(20)));
+  EXPECT_TRUE(testsupport::PumpUntil(
+      [&] { return table.model()->data(table.model()->index(2, 2), StockPKBestRole).toBool(); }));
   EXPECT_FALSE(table.model()->data(table.model()->index(2, 3), StockPKBestRole).toBool());
   QApplication::processEvents();  // the layout the last answers asked for, before the picture
   const QImage image = table.grab().toImage();

@@ -90,7 +90,7 @@ class CPkCentre {
     std::filesystem::create_directories(folder + "/config/datahub");
     std::ofstream(folder + "/config/datahub/datahub.ini")
         << "[url]\ndatahub_domain_name=" << m_server.Url() << "/\nquote_feed=" << m_server.Url()
-        << "/quotes/stream\n[datahub]\npush_interval_ms=0\nmarket_date=20251114\n[system]\n"
+        << "/quotes/stream\n[datahub]\npush_interval_ms=0\nmarket_date=20251114\nhttp_timeout_ms=120000\n[system]\n"
         << system;
     m_env = CGlobalEnv::InitGlobalEnv();
     m_centre = CDataHubControl::CreateDataMgr(moduleDirectory().toStdWString());

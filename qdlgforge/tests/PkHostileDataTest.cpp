@@ -126,7 +126,7 @@ class CShownDialog {
     return QStringLiteral("?");
   }
   bool waitFor(int id, int position, const QString& text) {
-    return testsupport::PumpUntil([&] { return cell(id, position) == text; }, std::chrono::seconds(20));
+    return testsupport::PumpUntil([&] { return cell(id, position) == text; });
   }
   // The history page once it shows; null when the dialog has none.
   const QTableView* showHistory() {
