@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <string_view>
 
 #include "CPageScriptBridge.h"
 #include "ConsoleLog.h"
@@ -20,6 +19,7 @@
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/qt/QtTestApplication.h"
+#include "testsupport/web/AddressFlood.h"
 
 namespace {
 
@@ -180,38 +180,51 @@ TEST_F(HostilePage, AConsoleFloodFillsTwoBoundedFilesOfCutRecords) {
 }
 
 // A page changes its address in place as often as it likes, each time to a new entry of its
-// history (fifty kept) with a path of 200 KB: the host's thread keeps answering, hears the last
-// address, logs a short line for each and, closed, ends its window soon. Each change costs the
-// host's thread a few milliseconds of its time (reading the history at each one took 200 and
-// more), which, unlike the times of a loaded machine, tells the fault apart from the load.
+// history (fifty kept) with a path of 100 KB: the host's thread keeps answering, hears the last
+// address, logs a short line for each and, closed, ends its window soon. Almost all that the
+// changes cost the host's thread is the engine's own copying of the addresses, whose cost the
+// build and the machine decide (the sanitizer's allocator makes it nearly twenty times dearer),
+// so the window is bounded by a bare view flooded the same way in the same run. Reading the
+// history at each change cost the window fifty to a hundred times the bare view's time per
+// change, and stood its thread still fifteen times as long and more.
 TEST_F(HostilePage, LongAddressChangesInPlaceLeaveTheHostAnsweringAndItsWindowEndsSoon) {
-  constexpr int kCalls = 1000;
-  constexpr size_t kPathCharacters = 200 * 1024;
+  // More calls than the engine takes in ten seconds (two hundred): it ignores the others. A
+  // loaded machine, whose page takes longer over its calls, gets more of them taken, at most all.
+  constexpr int kCalls = 300;
+  const testsupport::CPushes pushes = testsupport::PushMany(kCalls, 100 * 1024);
   CEventTarget target;
   CKWChromeWnd* window = OpenHostile(target, "pushstate.html");
   ASSERT_TRUE(window);
-  CKWWebPage* page = BrowserOf(window)->Page();
-  testsupport::CUiThreadWatch ui;
-  const std::chrono::nanoseconds workBefore = testsupport::ThreadCpuTime();
-  // The page's renderer parses each address: its calls take it two seconds here, and half a
-  // minute or more on a machine loaded with the other browser tests.
-  const QVariantList made =
-      RunScript(page, QStringLiteral("pushMany(%1, %2)").arg(kCalls).arg(kPathCharacters), 300s).toList();
-  ASSERT_EQ(made.size(), 4);
-  EXPECT_EQ(made[0].toInt(), kCalls);
-  // The engine takes a few hundred (it ignores the calls beyond its own rate).
-  EXPECT_GT(made[1].toInt(), 100);
-  const std::wstring last = L"/" + std::to_wstring(made[2].toInt());
-  EXPECT_TRUE(PumpUntil([&] {
-    const std::wstring_view url = window->GetCurrentURL() ? window->GetCurrentURL() : L"";
-    return url.size() > kPathCharacters && url.substr(url.size() - last.size()) == last;
-  }));
-  const auto work = std::chrono::duration_cast<std::chrono::milliseconds>(testsupport::ThreadCpuTime() - workBefore);
-  EXPECT_LT(work.count(), 50 * made[1].toInt()) << "ms of the host's thread for " << made[1].toInt() << " changes";
+  const testsupport::CAddressFlood flood = testsupport::FloodAddresses(*BrowserOf(window)->Page(), pushes, [window] {
+    return QString::fromWCharArray(window->GetCurrentURL() ? window->GetCurrentURL() : L"");
+  });
+  ASSERT_TRUE(flood.ended) << "the host hears the last address the engine took";
+  EXPECT_EQ(flood.calls, kCalls);
+  EXPECT_GT(flood.taken, 100);
   const auto closing = std::chrono::steady_clock::now();
   EXPECT_TRUE(CloseWindow(window));
-  EXPECT_LT(std::chrono::steady_clock::now() - closing, 5s) << "from the close to the window's end";
-  EXPECT_LT(ui.Longest(), 500ms) << "the host's thread stood still";
+  const std::chrono::nanoseconds closed = std::chrono::steady_clock::now() - closing;
+
+  const testsupport::CTempFolder bareFolder("browser-bare-view");
+  const testsupport::CAddressFlood bare =
+      testsupport::FloodInBareView(QString::fromStdString(OtherOrigin("pushstate.html")), pushes, bareFolder.Native());
+  ASSERT_TRUE(bare.ended);
+  ASSERT_GT(bare.close.count(), 0) << "a bare view's page closes";
+  const auto ms = [](std::chrono::nanoseconds time) { return 1e-6 * static_cast<double>(time.count()); };
+  // With the window's own work the host's thread spent 1.0 to 1.9 times a bare view's per change,
+  // 2.7 at most on two loaded cores, where the bare view's flood met less load than the window's.
+  EXPECT_LT(ms(flood.CpuPerChange()), 5 * ms(bare.CpuPerChange()))
+      << "ms of the host's thread per change (" << flood.taken << " changes) against a bare view's (" << bare.taken
+      << ")";
+  // The host's thread may stand still as long as the bare view's did, and longer only by less
+  // than the engine's work for fifty changes: about what one read of the whole history (fifty
+  // entries) would cost it.
+  EXPECT_LT(ms(flood.longestStill), ms(bare.longestStill) + 50 * ms(bare.CpuPerChange()))
+      << "ms the host's thread stood still, against a bare view's " << bare.longestStill.count() << " ms";
+  // Closed, the window waits for its page's unload as a bare view does: within 5 s, or within five
+  // of a bare view's closes on a machine so loaded that one takes longer than a second.
+  EXPECT_LT(ms(closed), std::max(5000.0, 5 * ms(bare.close)))
+      << "ms from the close to the window's end, against a bare view's close of " << ms(bare.close) << " ms";
   // The log keeps a short line of each address (the older ones may have moved to the file before).
   const std::string origin = " URL Change: http://localhost:" + std::to_string(s_server->Port()) + "/web/p";
   size_t lines = 0, longest = 0;
