@@ -2,4 +2,4 @@
 # browser window against a bare QWebEngineView, the test kit's flood in both: calls, longest UI
 # stand-still, UI-thread CPU ratio.
 #   build/bench/browser_address_bench [seconds] [path KB]   (defaults 5 and 200; --help)
-bench_add_browser_bench(browser_address_bench testsupport_web)
+bench_add_browser_bench(browser_address_bench)

@@ -1,6 +1,5 @@
 #include "testsupport/web/AddressFlood.h"
 
-#include <QUrl>
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -8,6 +7,7 @@
 
 #include "testsupport/qt/QtTestApplication.h"
 #include "testsupport/qt/UiThreadWatch.h"
+#include "testsupport/web/PageLoad.h"
 
 namespace testsupport {
 
@@ -27,18 +27,6 @@ struct CPageAnswer {
 // Each entry's path ends in "/<its number>", after the path of the flood's length.
 bool ShowsEntry(const QString& address, int entry, int pathCharacters) {
   return address.size() > pathCharacters && address.endsWith(QLatin1Char('/') + QString::number(entry));
-}
-
-bool LoadPage(QWebEnginePage& page, const QString& url) {
-  bool finished = false, ok = false;
-  auto connection = QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool success) {
-    finished = true;
-    ok = success;
-  });
-  page.load(QUrl(url));
-  PumpUntil([&] { return finished; });
-  QObject::disconnect(connection);
-  return ok;
 }
 
 // The page asked to close, as a browser window closes it: until the engine lets it go.

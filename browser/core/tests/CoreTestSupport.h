@@ -26,6 +26,7 @@
 #include "testsupport/ProgramCopy.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/qt/QtTestApplication.h"
+#include "testsupport/web/PageLoad.h"
 
 namespace core_testing {
 
@@ -59,17 +60,7 @@ class CEngineProgram {
 };
 
 // Loads the URL and waits for the end of the load: true when it succeeded.
-inline bool Load(QWebEnginePage* page, const QString& url) {
-  bool finished = false, ok = false;
-  auto connection = QObject::connect(page, &QWebEnginePage::loadFinished, [&](bool success) {
-    finished = true;
-    ok = success;
-  });
-  page->load(QUrl(url));
-  PumpUntil([&] { return finished; });
-  QObject::disconnect(connection);
-  return ok;
-}
+inline bool Load(QWebEnginePage* page, const QString& url) { return testsupport::LoadPage(*page, url); }
 
 // Runs the script in the page's main frame and waits for its value (at most `limit`).
 inline QVariant RunScript(QWebEnginePage* page, const QString& script,
