@@ -95,12 +95,9 @@ class CWatch {
   // Pumps for `seconds`; true when the loop never stood still for half a second meanwhile. Its
   // waits for a CPU are left out: a loaded machine gives it fewer turns, never a longer gap.
   bool KeepsAnswering(int seconds) {
-    const testsupport::CUiThreadWatch window;
+    testsupport::CUiThreadWatch window;
     testsupport::PumpFor(std::chrono::seconds(seconds));
-    // One more turn closes the gap the pump ended in.
-    const int turns = window.Turns();
-    const bool turned = testsupport::PumpUntil([&] { return window.Turns() > turns; });
-    return turned && window.Longest() < std::chrono::milliseconds(500);
+    return window.CloseGap() && window.Longest() < std::chrono::milliseconds(500);
   }
   long long PeakGrowth() const { return testsupport::PeakResidentBytes() - m_peak; }
   qint64 LongestStillMs() const { return m_thread.Longest().count(); }

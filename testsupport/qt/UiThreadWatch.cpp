@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "testsupport/qt/QtTestApplication.h"
+
 namespace testsupport {
 
 std::chrono::nanoseconds ThreadCpuWait() {
@@ -34,6 +36,11 @@ void CUiThreadWatch::Turn() {
   m_lastTurn = now;
   m_lastCpuWait = cpuWait;
   ++m_turns;
+}
+
+bool CUiThreadWatch::CloseGap() {
+  const int turns = m_turns;
+  return PumpUntil([&] { return m_turns > turns; });
 }
 
 std::chrono::milliseconds CUiThreadWatch::Longest() const {

@@ -6,6 +6,7 @@
 //
 //   testsupport::CUiThreadWatch watch;
 //   ...                                         // the page floods the host, the event loop runs
+//   ASSERT_TRUE(watch.CloseGap());
 //   EXPECT_LT(watch.Longest(), std::chrono::milliseconds(500));
 #pragma once
 
@@ -25,6 +26,9 @@ class CUiThreadWatch {
   std::chrono::milliseconds Longest() const;
   // The timer's turns so far.
   int Turns() const { return m_turns; }
+  // Runs the event loop until the timer's next turn, which closes the gap the thread is in now
+  // (Longest leaves an open gap out): false when no turn came within the kit's patience.
+  bool CloseGap();
 
  private:
   void Turn();

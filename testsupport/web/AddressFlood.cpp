@@ -68,9 +68,7 @@ CAddressFlood FloodAddresses(QWebEnginePage& page, const CPushes& flood, const s
       PumpUntil([&] { return answer.given && ShowsEntry(shown(), answer.lastTaken, flood.pathCharacters); }, limit);
   result.cpu = ThreadCpuTime() - cpuBefore;
   result.afterLastCall = Clock::now() - asked - answer.calling;
-  // One more turn of the watch closes the gap the flood ended in.
-  const int turns = watch.Turns();
-  PumpUntil([&] { return watch.Turns() > turns; });
+  watch.CloseGap();  // the gap the flood ended in
   result.longestStill = watch.Longest();
   result.calls = answer.calls;
   result.taken = answer.taken;

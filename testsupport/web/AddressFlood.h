@@ -5,9 +5,10 @@
 // whose cost the build and the machine decide, so a bound on a host's figures holds only
 // against the same flood in a bare QWebEngineView of the same run.
 //
-//   const CAddressFlood window = FloodAddresses(*page, PushMany(1000, 200 * 1024), shown);
-//   const CAddressFlood bare = FloodInBareView(url, PushMany(1000, 200 * 1024), folder);
-//   EXPECT_LT(window.CpuPerChange(), 3 * bare.CpuPerChange());
+//   const CPushes pushes = PushMany(300, 100 * 1024);
+//   const CAddressFlood window = FloodAddresses(*page, pushes, shown);
+//   const CAddressFlood bare = FloodInBareView(url, pushes, folder);
+//   EXPECT_LT(window.CpuPerChange(), 5 * bare.CpuPerChange());
 #pragma once
 
 #include <QString>

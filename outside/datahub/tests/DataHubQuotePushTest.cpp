@@ -128,12 +128,11 @@ TEST_F(DataHubQuotePush, AFloodOfTicksLeavesTheGuiThreadAnsweringAndMemoryBounde
   ASSERT_TRUE(testsupport::PumpUntil([&] { return requester.answers.size() >= 20; }));
   const long long residentBefore = testsupport::ResidentBytes();
   const size_t pushesBefore = requester.answers.size();
-  const testsupport::CUiThreadWatch gui;
+  testsupport::CUiThreadWatch gui;
   testsupport::PumpFor(std::chrono::seconds(3));  // three seconds of flood
-  // One more turn closes the gap the pump ended in. The thread's waits for a CPU are left out:
-  // a loaded machine gives it fewer turns, never a longer gap.
-  const int turns = gui.Turns();
-  EXPECT_TRUE(testsupport::PumpUntil([&] { return gui.Turns() > turns; }));
+  // The thread's waits for a CPU are left out: a loaded machine gives it fewer turns, never a
+  // longer gap.
+  EXPECT_TRUE(gui.CloseGap());
   EXPECT_LT(gui.Longest(), std::chrono::milliseconds(500));
   EXPECT_GT(requester.answers.size(), pushesBefore);
   // Unbounded, a flood takes gigabytes within seconds.
